@@ -1,0 +1,74 @@
+# Flags every target carries: the program's narrow strings are CP932, integer
+# overflow wraps, floats are never contracted into FMA.
+set(MOORVALE_FLAGS -fwrapv -ffp-contract=off -fno-strict-aliasing -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND MOORVALE_FLAGS -fexec-charset=CP932)
+else()
+  # clang knows only UTF-8 as the execution charset: such builds (fuzzing)
+  # carry UTF-8 message literals, which no parser's behaviour depends on.
+  message(STATUS "moorvale: ${CMAKE_CXX_COMPILER_ID} build without -fexec-charset=CP932")
+endif()
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${MOORVALE_FLAGS}>")
+
+if(MOORVALE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(MOORVALE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+include_directories(${CMAKE_SOURCE_DIR}/include)
+
+# moorvale_library(NAME [DEPS lib...])
+# A static library made of every .cpp below the calling folder, except tests
+# (*_test.cpp), fuzz targets (*_fuzz.cpp) and sources under a "main" file.
+# Tests beside the code form one GoogleTest executable, NAME_tests.
+function(moorvale_library name)
+  cmake_parse_arguments(ML "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(srcs)
+  set(tests)
+  foreach(f ${all})
+    set(skip FALSE)
+    foreach(ex ${ML_EXCLUDE})
+      if(f MATCHES "${ex}")
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(skip)
+    elseif(f MATCHES "_test\\.cpp$")
+      list(APPEND tests ${f})
+    elseif(f MATCHES "_fuzz\\.cpp$")
+    else()
+      list(APPEND srcs ${f})
+    endif()
+  endforeach()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ML_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ML_DEPS})
+  endif()
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ML_TEST_DEPS} moorvale_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}_tests
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "MOORVALE_PLATFORM=headless;MOORVALE_SOURCE_DIR=${CMAKE_SOURCE_DIR};MOORVALE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;MOORVALE_PYTHON=${MOORVALE_PYTHON}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# moorvale_fuzzer(NAME SOURCE DEPS...): a libFuzzer target, built only with MOORVALE_FUZZ.
+function(moorvale_fuzzer name source)
+  if(MOORVALE_FUZZ)
+    add_executable(${name} ${source})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+  endif()
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+// The one image type of the system: 32-bit pixels stored blue, green, red, alpha (the AMap).
+#include <cstdint>
+#include "interface.h"
+
+class ISurface : public IInterface {
+public:
+    virtual uint8_t* GetPixelAddress(int x, int y) = 0;  // no range test
+    virtual uint8_t* GetAMapAddress(int x, int y) = 0;   // null where alpha is byte 3
+    virtual int GetWidth() = 0;
+    virtual int GetHeight() = 0;
+    virtual int GetBitsPerPixel() = 0;
+    virtual int GetPitch() = 0;
+    virtual int GetAMapPitch() = 0;
+    virtual bool HasPixel() = 0;
+    virtual bool HasAMap() = 0;
+protected:
+    ~ISurface() = default;
+};
+
+class ISurfaceFactory : public IInterface {
+public:
+    virtual ISurface* Create(int width, int height, int bitsPerPixel) = 0;
+    virtual ISurface* CreatePixelOnly(int width, int height, int bitsPerPixel) = 0;
+    virtual ISurface* CreateAMapOnly(int width, int height) = 0;
+protected:
+    ~ISurfaceFactory() = default;
+};
+
+inline constexpr InterfaceID IID_SurfaceFactoryUnshared = MakeID("{D6433348-4DB3-11D4-BEB2-00C0F6B0E9BE}");
+inline constexpr InterfaceID IID_SurfaceFactoryShared = MakeID("{65C9F15F-260C-474E-8712-F6990745B61F}");
+inline constexpr InterfaceID IID_SurfaceFactoryShared2 = MakeID("{F27189F4-9CA4-40A3-BE22-A332E2F192F8}");
