@@ -1,0 +1,19 @@
+#include "zlib_util.h"
+
+#include <zlib.h>
+
+#include <climits>
+
+bool InflateExact(void* dst, size_t dstLen, const void* src, size_t srcLen) {
+    if (dstLen > UINT_MAX || srcLen > UINT_MAX) return false;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return false;
+    zs.next_in = static_cast<Bytef*>(const_cast<void*>(src));
+    zs.avail_in = uInt(srcLen);
+    zs.next_out = static_cast<Bytef*>(dst);
+    zs.avail_out = uInt(dstLen);
+    int rc = inflate(&zs, Z_FINISH);
+    bool ok = rc == Z_STREAM_END && zs.total_out == dstLen;
+    inflateEnd(&zs);
+    return ok;
+}
