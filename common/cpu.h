@@ -1,0 +1,10 @@
+#pragma once
+// Processor extension tests. MOORVALE_CPU=scalar|mmx|sse|sse2 caps what they
+// report, process-wide, so every code path can be exercised on one machine.
+namespace cpu {
+
+bool IsMMXSupported();
+bool IsSSESupported();
+bool IsSSE2Supported();
+
+}  // namespace cpu

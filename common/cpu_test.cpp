@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "cpu.h"
+
+TEST(Cpu, OverrideCapsTheReportedExtensions) {
+    struct Case { const char* cap; bool mmx, sse, sse2; };
+    const Case cases[] = {
+        {"scalar", false, false, false},
+        {"mmx", true, false, false},
+        {"sse", true, true, false},
+        {"sse2", true, true, true},
+    };
+    for (const auto& c : cases) {
+        setenv("MOORVALE_CPU", c.cap, 1);
+        EXPECT_EQ(cpu::IsMMXSupported(), c.mmx) << c.cap;
+        EXPECT_EQ(cpu::IsSSESupported(), c.sse) << c.cap;
+        EXPECT_EQ(cpu::IsSSE2Supported(), c.sse2) << c.cap;
+    }
+    unsetenv("MOORVALE_CPU");
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(cpu::IsSSE2Supported());  // every x86-64 has SSE2
+}
