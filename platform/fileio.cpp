@@ -1,0 +1,283 @@
+#include "fileio.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "pathmap.h"
+#include "sjis.h"
+#include "textcodec.h"
+
+namespace platform {
+namespace {
+
+std::atomic<int> g_failRenames{0};
+
+mode_t NewFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = umask(022);
+        umask(mask);
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
+}
+
+bool WriteAll(int fd, const void* data, size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Splits a program path into its folder part (with separator) and last component.
+void SplitLast(std::string_view path, std::string_view* folder, std::string_view* last) {
+    size_t cut = 0;
+    for (size_t i = 0; i < path.size();) {
+        if (path[i] == '\\' || path[i] == '/') {
+            cut = i + 1;
+            ++i;
+        } else {
+            i += IsSjisLead(path[i]) && i + 1 < path.size() ? 2 : 1;
+        }
+    }
+    *folder = path.substr(0, cut);
+    *last = path.substr(cut);
+}
+
+void FillKind(const struct stat& st, FolderEntry* e) {
+    e->folder = S_ISDIR(st.st_mode);
+    e->system = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+    e->hidden = !e->name.empty() && e->name[0] == '.';
+}
+
+bool Passes(const FolderEntry& e, EntryFilter f) {
+    return f == EntryFilter::Any || (f == EntryFilter::FoldersOnly) == e.folder;
+}
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+size_t UnitLen(std::string_view s, size_t i) { return IsSjisLead(s[i]) && i + 1 < s.size() ? 2 : 1; }
+
+}  // namespace
+
+bool InputFile::Open(std::string_view path) {
+    if (!Close()) return false;
+    std::string native;
+    if (!MapPath(path, &native)) return false;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = uint64_t(st.st_size);
+    return true;
+}
+
+bool InputFile::Close() {
+    if (fd_ < 0) return true;
+    int r = close(fd_);
+    fd_ = -1;
+    size_ = 0;
+    return r == 0;
+}
+
+bool InputFile::Read(void* dst, size_t n, size_t* got) {
+    *got = 0;
+    if (fd_ < 0) return false;
+    char* p = static_cast<char*>(dst);
+    while (*got < n) {
+        ssize_t r = read(fd_, p + *got, n - *got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) break;
+        *got += size_t(r);
+    }
+    return true;
+}
+
+bool InputFile::Seek(uint64_t offset) {
+    if (fd_ < 0) return false;
+    return lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset);
+}
+
+bool OutputFile::Open(std::string_view path) {
+    Abort();
+    std::string native;
+    if (!MapPath(path, &native) || native.back() == '/') return false;
+    size_t slash = native.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
+    // A dot name: listings take it for hidden, so a half-written file never shows.
+    std::string temp = folder + "." + base + ".XXXXXX";
+    if (temp.size() - folder.size() > 255) temp = folder + ".moorvale-write.XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    mode_t mode = stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
+    fchmod(fd, mode);
+    fd_ = fd;
+    failed_ = false;
+    target_ = std::move(native);
+    temp_ = std::move(temp);
+    return true;
+}
+
+bool OutputFile::Write(const void* data, size_t n) {
+    if (fd_ < 0 || failed_) return false;
+    if (n == 0) return true;
+    if (!WriteAll(fd_, data, n)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && fsync(fd_) == 0;
+    ok = close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok) {
+        if (g_failRenames.load() > 0) {
+            --g_failRenames;
+            ok = false;
+        } else {
+            ok = rename(temp_.c_str(), target_.c_str()) == 0;
+        }
+    }
+    if (!ok) unlink(temp_.c_str());
+    temp_.clear();
+    target_.clear();
+    return ok;
+}
+
+void OutputFile::Abort() {
+    if (fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+    unlink(temp_.c_str());
+    temp_.clear();
+    target_.clear();
+}
+
+bool WriteFileAtomic(std::string_view path, const void* data, size_t size) {
+    OutputFile f;
+    return f.Open(path) && f.Write(data, size) && f.Commit();
+}
+
+bool ListFolder(std::string_view folder, std::vector<FolderEntry>* out) {
+    out->clear();
+    std::string native;
+    if (!MapPath(folder, &native)) return false;
+    if (native.back() != '/') native += '/';
+    DIR* d = opendir(native.c_str());
+    if (!d) return false;
+    while (struct dirent* e = readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n == "." || n == "..") continue;
+        struct stat st;
+        if (stat((native + e->d_name).c_str(), &st) != 0) continue;  // a dangling link names nothing
+        FolderEntry entry;
+        entry.name = Utf8ToCp932Name(n);
+        FillKind(st, &entry);
+        out->push_back(std::move(entry));
+    }
+    closedir(d);
+    std::sort(out->begin(), out->end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                                            [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+    });
+    return true;
+}
+
+bool MatchPattern(std::string_view pat, std::string_view name) {
+    if (pat == "*.*") pat = "*";  // Windows reads it as every name, dotted or not
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && pat[p] == '*') {
+            starP = ++p;
+            starN = n;
+            continue;
+        }
+        if (p < pat.size()) {
+            size_t pl = UnitLen(pat, p), nl = UnitLen(name, n);
+            bool same = pat[p] == '?' || (pl == nl && (pl == 2 ? pat.substr(p, 2) == name.substr(n, 2)
+                                                                : Fold(pat[p]) == Fold(name[n])));
+            if (same) {
+                p += pat[p] == '?' ? 1 : pl;
+                n += nl;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos) return false;
+        p = starP;
+        starN += UnitLen(name, starN);
+        n = starN;
+    }
+    while (p < pat.size() && pat[p] == '*') ++p;
+    return p == pat.size();
+}
+
+bool FindEntry(std::string_view path, EntryFilter filter, FolderEntry* out) {
+    std::string_view folder, last;
+    SplitLast(path, &folder, &last);
+    bool wild = last.find_first_of("*?") != std::string_view::npos;
+    if (!wild) {
+        std::string native;
+        if (!MapPath(path, &native)) return false;
+        while (native.size() > 1 && native.back() == '/') native.pop_back();
+        struct stat st;
+        if (stat(native.c_str(), &st) != 0) return false;
+        FolderEntry e;
+        size_t slash = native.rfind('/');
+        e.name = Utf8ToCp932Name(slash == std::string::npos ? native : native.substr(slash + 1));
+        FillKind(st, &e);
+        if (!Passes(e, filter)) return false;
+        *out = std::move(e);
+        return true;
+    }
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder.empty() ? std::string_view(".") : folder, &entries)) return false;
+    for (auto& e : entries) {
+        if (Passes(e, filter) && MatchPattern(last, e.name)) {
+            *out = std::move(e);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MakeFolder(std::string_view path) {
+    std::string native;
+    if (!MapPath(path, &native)) return false;
+    return mkdir(native.c_str(), 0777) == 0;
+}
+
+bool RemoveFile(std::string_view path) {
+    std::string native;
+    if (!MapPath(path, &native)) return false;
+    return unlink(native.c_str()) == 0;
+}
+
+void FailNextRenamesForTest(int count) { g_failRenames = count; }
+
+}  // namespace platform

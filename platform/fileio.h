@@ -1,0 +1,84 @@
+#pragma once
+// Files, folders and attributes by program path (see pathmap.h).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A file open for reading; only regular files open.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() { Close(); }
+
+    bool Open(std::string_view path);
+    bool Close();  // true when closed or already closed
+    bool IsOpen() const { return fd_ >= 0; }
+    uint64_t Size() const { return size_; }
+    // Reads up to n bytes; *got tells how many arrived. False on an error.
+    bool Read(void* dst, size_t n, size_t* got);
+    bool Seek(uint64_t offset);
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// A file written whole and then put in place: the bytes go to a temporary
+// file in the same folder, which Commit flushes and renames over the target.
+// Until then the old file is untouched; a failure at any step leaves it so
+// and removes the temporary file.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { Abort(); }
+
+    bool Open(std::string_view path);
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Write(const void* data, size_t n);  // a failure makes Commit fail
+    bool Commit();
+    void Abort();
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string target_;
+    std::string temp_;
+};
+
+// One call: true only when the whole content is in place.
+bool WriteFileAtomic(std::string_view path, const void* data, size_t size);
+
+struct FolderEntry {
+    std::string name;  // CP932
+    bool folder = false;
+    bool hidden = false;  // the name begins with '.'
+    bool system = false;  // neither a regular file nor a folder (device, pipe, socket)
+};
+
+// The entries of a folder except "." and "..", sorted by the bytes of their names.
+bool ListFolder(std::string_view folder, std::vector<FolderEntry>* out);
+
+// The entry a path names; with '*' or '?' in its last component, the first
+// entry of the folder (in byte order) that the pattern matches, ASCII case
+// folded, optionally only among folders or only among non-folders.
+enum class EntryFilter { Any, FilesOnly, FoldersOnly };
+bool FindEntry(std::string_view path, EntryFilter filter, FolderEntry* out);
+
+// Windows pattern match: '*' any run, '?' one character (a CP932 pair counts as one).
+bool MatchPattern(std::string_view pattern, std::string_view name);
+
+bool MakeFolder(std::string_view path);  // one level
+bool RemoveFile(std::string_view path);
+
+// Test hook: the next `count` renames that put written files in place fail.
+void FailNextRenamesForTest(int count);
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include "pathutil.h"
+
+#include "sjis.h"
+
+namespace {
+
+// Offset of the last single-byte `c`, or npos; `lastEnds` tells whether the
+// final character is that byte.
+size_t LastSingle(std::string_view s, char c, bool* lastIs = nullptr) {
+    size_t found = std::string_view::npos;
+    bool last = false;
+    for (size_t i = 0; i < s.size();) {
+        if (IsSjisLead(s[i])) {
+            i += 2;
+            last = false;
+        } else {
+            last = s[i] == c;
+            if (last) found = i;
+            ++i;
+        }
+    }
+    if (lastIs) *lastIs = last;
+    return found;
+}
+
+}  // namespace
+
+std::string GetDirectoryPart(std::string_view path) {
+    size_t p = LastSingle(path, '\\');
+    return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
+}
+
+std::string AddTrailingBackslash(std::string_view path) {
+    bool ends;
+    LastSingle(path, '\\', &ends);
+    std::string out(path);
+    if (!ends) out += '\\';
+    return out;
+}
+
+std::string RemoveExtension(std::string_view name) {
+    size_t p = LastSingle(name, '.');
+    return std::string(p == std::string_view::npos ? name : name.substr(0, p));
+}
+
+std::string GetFileNamePart(std::string_view path) {
+    size_t p = LastSingle(path, '\\');
+    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string StripTrailingBackslash(std::string_view path) {
+    bool ends;
+    LastSingle(path, '\\', &ends);
+    return std::string(ends ? path.substr(0, path.size() - 1) : path);
+}
+
+std::string GetFolderNoBackslash(std::string_view path) { return StripTrailingBackslash(GetDirectoryPart(path)); }
