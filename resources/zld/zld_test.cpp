@@ -60,7 +60,8 @@ TEST_F(Zld, NoArchivesGivesEmptySets) {
 }
 
 TEST_F(Zld, OnlyCopiesFailTheScanEachTime) {
-    fixtures::WriteZldSet(dir_, "コピー Game", 'W', 2, {{1, 0, "a", Bytes(10, 1)}});
+    // On disk names are UTF-8; the loader sees them as CP932.
+    fixtures::WriteZldSet(dir_, reinterpret_cast<const char*>(u8"コピー Game"), 'W', 2, {{1, 0, "a", Bytes(10, 1)}});
     EXPECT_EQ(Manager()->GetFile(1), nullptr);
     fixtures::WriteZldSet(dir_, "Game", 'W', 2, {{1, 0, "a", Bytes(10, 1)}});
     ASSERT_NE(Manager()->GetFile(1), nullptr);  // scanned again, now with a real set
