@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "res_shell.h"
+#include "shown_messages.h"
 #include "xxi_loader.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "istring.h"
-#include "res_shell.h"
+#include "shown_messages.h"
 #include "table_writers.h"
 #include "zcx_loader.h"
 

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "fileio.h"
-#include "res_shell.h"
+#include "fileutil.h"
+#include "shellmemory.h"
+#include "usernotice.h"
 
 namespace zldloader {
 namespace {
@@ -176,7 +178,7 @@ IMemory* CZLDFile::Load(int32_t link) {
     Link& l = links_[size_t(link)];
     if (!ReadHead(*v, entry, &l.offset, &l.size)) return nullptr;
     l.cached = true;
-    IMemory* mem = ResNewMemory();
+    IMemory* mem = common::CIMemory::Create();
     if (!mem) return nullptr;
     platform::InputFile f;
     bool ok = mem->Alloc(l.size) && f.Open(v->fileName) &&

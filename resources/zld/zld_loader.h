@@ -56,6 +56,7 @@ public:
     IZLDFile2* GetFile(int32_t set) override;
     bool Reserved(int32_t) override { return false; }
     IZLDFile2* GetFile2(int32_t set) override { return GetFile(set); }
+    virtual ~CZLDLoader() = default;
 
 private:
     bool Scan();

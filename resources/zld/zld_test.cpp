@@ -65,7 +65,8 @@ TEST_F(Zld, OnlyCopiesFailTheScanEachTime) {
     EXPECT_EQ(Manager()->GetFile(1), nullptr);
     fixtures::WriteZldSet(dir_, "Game", 'W', 2, {{1, 0, "a", Bytes(10, 1)}});
     ASSERT_NE(Manager()->GetFile(1), nullptr);  // scanned again, now with a real set
-    EXPECT_EQ(Manager()->GetFile(1)->GetCount(), 2);
+    // The map fills whole sectors: 256 / 3 records after link 0.
+    EXPECT_EQ(Manager()->GetFile(1)->GetCount(), 86);
 }
 
 TEST_F(Zld, ReadsEntriesAcrossVolumes) {
@@ -77,7 +78,7 @@ TEST_F(Zld, ReadsEntriesAcrossVolumes) {
                            {4, 0, "noname", Bytes(5, 3)}});
     IZLDFile2* set = Manager()->GetFile(1);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->GetCount(), 5);
+    EXPECT_EQ(set->GetCount(), 86);
     for (int32_t link : {1, 2}) {
         IMemory* m = set->Load(link);
         ASSERT_NE(m, nullptr) << link;
@@ -95,7 +96,9 @@ TEST_F(Zld, ReadsEntriesAcrossVolumes) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t[7], 8);
     EXPECT_EQ(set->Load(0), nullptr);
-    EXPECT_EQ(set->Load(5), nullptr);
+    EXPECT_EQ(set->Load(5), nullptr);   // a link without an entry
+    EXPECT_FALSE(set->IsExist(5));
+    EXPECT_EQ(set->Load(86), nullptr);  // link = count
     EXPECT_STREQ(set->GetVolumeFileName(1), "GameWB.ZLD");
     EXPECT_EQ(set->GetVolumeFileName(26), nullptr);
     // Other sets have no links but their volume names are known.
@@ -144,7 +147,7 @@ TEST_F(Zld, VolumeLettersResolveWhateverTheirCase) {
     fs::rename("GameWA.ZLD", "gamewa.zld");
     IZLDFile2* set = Manager()->GetFile(1);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->GetCount(), 2);
+    EXPECT_EQ(set->GetCount(), 86);
     IMemory* m = set->Load(1);
     ASSERT_NE(m, nullptr);
     m->Release();
