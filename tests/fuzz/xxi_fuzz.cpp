@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "responder.h"
-#include "xxi_loader.h"
+#include "xxi/xxi_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xxi::CApp text;

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "responder.h"
-#include "zcx_loader.h"
+#include "zcx/zcx_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zcxloader::ZCXState st;
