@@ -149,3 +149,24 @@ TEST(VMErrorDialog, OverLongMessageIsCutToTheEditBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VMErrorDialog, AnswersWrittenAsScriptText) {
+    using namespace usernotice;
+    ResponderScope responder;
+    CVMErrorDialog first;  // registers the dialog's answer names
+    first.DoModal(nullptr);
+    platform::responder::Reset();
+    ASSERT_TRUE(platform::responder::QueueAnswerText("copy skip continue"));
+    CVMErrorDialog d;
+    d.message = "m";
+    EXPECT_EQ(d.DoModal(nullptr), 1);
+    EXPECT_TRUE(d.skip);
+    auto r = responder.Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].presses, (std::vector<int>{kIdCopy, kIdSkipFromNowOn, kIdContinue}));
+    EXPECT_EQ(r[0].copied.size(), 1u);
+}
+
+}  // namespace
