@@ -112,6 +112,9 @@ void RegisterVMErrorAnswers() {
     });
 }
 
+// Scripted answers may name the dialog's buttons before it first opens.
+const bool g_answerNamesRegistered = (RegisterVMErrorAnswers(), true);
+
 }  // namespace
 
 int CDialog::OnInitDialog(platform::DialogView&) { return 1; }

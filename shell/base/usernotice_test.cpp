@@ -155,9 +155,6 @@ namespace {
 TEST(VMErrorDialog, AnswersWrittenAsScriptText) {
     using namespace usernotice;
     ResponderScope responder;
-    CVMErrorDialog first;  // registers the dialog's answer names
-    first.DoModal(nullptr);
-    platform::responder::Reset();
     ASSERT_TRUE(platform::responder::QueueAnswerText("copy skip continue"));
     CVMErrorDialog d;
     d.message = "m";
