@@ -50,6 +50,10 @@ protected:
         if (handle_) {
             setSupplier_(nullptr);
             EXPECT_EQ(dlclose(handle_), 0);
+            // Really gone: nothing in it may pin it in memory after the last close.
+            void* again = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+            EXPECT_EQ(again, nullptr) << "the library stayed loaded";
+            if (again) dlclose(again);
         }
     }
 
