@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "native_file.h"
+#include "file_reader.h"
 
 namespace zarloader {
 

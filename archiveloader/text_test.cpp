@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "native_file.h"
+#include "file_reader.h"
 #include "zar_loader_object.h"
 #include "zar_test_support.h"
 
@@ -43,31 +43,7 @@ TEST(ZarText, OverridePathReplacesTheExtension) {
     EXPECT_EQ(OverridePath("a.b\\c"), "a2.red");  // the last '.' even in a folder name
 }
 
-TEST(ZarNativePath, MapsSeparatorsShiftJisAware) {
-    struct Case {
-        const char* in;
-        bool ok;
-        const char* out;  // UTF-8
-    } cases[] = {
-        {"dir\\sub\\a.zar", true, "dir/sub/a.zar"},
-        {"/tmp/a.zar", true, "/tmp/a.zar"},
-        {"\x95\x5C\\a.zar", true, "\xE8\xA1\xA8/a.zar"},  // the 0x5C of the kanji stays
-        {"\x83\x41.zar", true, "\xE3\x82\xA2.zar"},
-        {"\x85\x40.zar", true, "\xEF\xBF\xBD.zar"},  // unmapped: replaced, not dropped
-        {"C:\\game\\a.zar", false, ""},
-        {"\\\\server\\share\\a.zar", false, ""},
-        {"", false, ""},
-    };
-    for (const Case& c : cases) {
-        std::string native;
-        EXPECT_EQ(NativePath(c.in, native), c.ok) << c.in;
-        if (c.ok) {
-            EXPECT_EQ(native, c.out) << c.in;
-        }
-    }
-}
-
-TEST(ZarNativePath, OpensIgnoringAsciiCaseAndPrefersTheExactName) {
+TEST(ZarFiles, OpenProgramPathsIgnoringAsciiCaseAndPreferTheExactName) {
     zartest::TempDir dir;
     std::filesystem::create_directories(dir / "Data/\xE8\xA1\xA8");
     std::ofstream(dir / "Data/\xE8\xA1\xA8/Arc.ZAR") << "x";
@@ -77,6 +53,7 @@ TEST(ZarNativePath, OpensIgnoringAsciiCaseAndPrefersTheExactName) {
     EXPECT_TRUE(CanOpenForReading(dir.path() + "\\DATA\\\x95\x5C\\arc.zar"));
     EXPECT_FALSE(CanOpenForReading(dir.path() + "\\DATA\\\x95\x5C\\arc.za"));
     EXPECT_FALSE(CanOpenForReading(dir.path() + "\\Data"));  // a folder is no file
+    EXPECT_FALSE(CanOpenForReading("C:\\Data\\twin.txt"));
 
     FileReader r;
     ASSERT_TRUE(r.Open(dir.path() + "\\Data\\twin.txt"));

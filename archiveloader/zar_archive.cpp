@@ -5,7 +5,7 @@
 
 #include "buffered_file_reader.h"
 #include "memory_block.h"
-#include "native_file.h"
+#include "file_reader.h"
 #include "text.h"
 #include "zlib_util.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "memory_block.h"
-#include "native_file.h"
+#include "file_reader.h"
 #include "text.h"
 
 namespace zarloader {
