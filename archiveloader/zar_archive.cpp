@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "buffered_file_reader.h"
-#include "memory_block.h"
-#include "file_reader.h"
-#include "text.h"
+#include "zar_buffered_reader.h"
+#include "zar_memory.h"
+#include "zar_file_reader.h"
+#include "zar_text.h"
 #include "zlib_util.h"
 
 namespace zarloader {

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "buffered_file_reader.h"
-#include "memory_block.h"
+#include "zar_buffered_reader.h"
+#include "zar_memory.h"
 #include "zar_test_support.h"
 #include "zar_writer.h"
 

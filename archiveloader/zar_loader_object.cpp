@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "memory_block.h"
-#include "file_reader.h"
-#include "text.h"
+#include "zar_memory.h"
+#include "zar_file_reader.h"
+#include "zar_text.h"
 
 namespace zarloader {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "memory_block.h"
+#include "zar_memory.h"
 #include "zar_archive.h"
 #include "zar_test_support.h"
 

@@ -1,10 +1,10 @@
-#include "text.h"
+#include "zar_text.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "file_reader.h"
+#include "zar_file_reader.h"
 #include "zar_loader_object.h"
 #include "zar_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "file_reader.h"
+#include "zar_file_reader.h"
 
 namespace zarloader {
 

@@ -1,4 +1,4 @@
-#include "buffered_file_reader.h"
+#include "zar_buffered_reader.h"
 
 #include <algorithm>
 #include <cstring>

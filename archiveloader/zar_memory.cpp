@@ -1,4 +1,4 @@
-#include "memory_block.h"
+#include "zar_memory.h"
 
 #include <new>
 

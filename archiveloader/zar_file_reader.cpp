@@ -1,4 +1,4 @@
-#include "file_reader.h"
+#include "zar_file_reader.h"
 
 namespace zarloader {
 

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "zar_text.h"
 
 #include "sjis.h"
 
