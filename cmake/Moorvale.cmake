@@ -20,6 +20,18 @@ endif()
 
 include_directories(${CMAKE_SOURCE_DIR}/include)
 
+# moorvale_gtest(TARGET): registers a GoogleTest executable's tests with CTest,
+# run headless and told where the sources, the programs and Python are.
+# The discovered tests' properties pass through a flattened list, which would
+# split a multi-variable ENVIRONMENT, so it is set once the tests are known.
+function(moorvale_gtest target)
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  set(env "MOORVALE_PLATFORM=headless;MOORVALE_SOURCE_DIR=${CMAKE_SOURCE_DIR};MOORVALE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;MOORVALE_PYTHON=${MOORVALE_PYTHON}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake)
+endfunction()
+
 # moorvale_library(NAME [DEPS lib...])
 # A static library made of every .cpp below the calling folder, except tests
 # (*_test.cpp), fuzz targets (*_fuzz.cpp) and sources under a "main" file.
@@ -56,10 +68,7 @@ function(moorvale_library name)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ML_TEST_DEPS} moorvale_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}_tests
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "MOORVALE_PLATFORM=headless;MOORVALE_SOURCE_DIR=${CMAKE_SOURCE_DIR};MOORVALE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;MOORVALE_PYTHON=${MOORVALE_PYTHON}"
-      DISCOVERY_TIMEOUT 60)
+    moorvale_gtest(${name}_tests)
   endif()
 endfunction()
 
