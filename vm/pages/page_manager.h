@@ -1,0 +1,173 @@
+#pragma once
+// The page manager: hands out page numbers, creates the five kinds of page,
+// counts references, runs struct destructors once and tears pages down,
+// recycles page objects and numbers, and works on page contents.
+//
+// Constructors and destructors run script code (through IPageRunner) from
+// inside these operations; that code may create and release pages, so the
+// operations hold page numbers, never table positions or slot pointers,
+// across anything that can run it. Page objects themselves never move.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pages/memory_frame.h"
+#include "pages/page_program.h"
+#include "pages/page_types.h"
+
+namespace orvanevm {
+
+// Dimension counts by level (entry k = element count at level k).
+inline constexpr int kMaxArrayRank = 4;
+using ArrayDims = int32_t[kMaxArrayRank];
+
+class CMemoryFrameManager {
+public:
+    static constexpr size_t kPoolLimit = 32;
+
+    explicit CMemoryFrameManager(const PageProgram* program = nullptr, IPageRunner* runner = nullptr);
+    virtual ~CMemoryFrameManager();
+    CMemoryFrameManager(const CMemoryFrameManager&) = delete;
+    CMemoryFrameManager& operator=(const CMemoryFrameManager&) = delete;
+
+    void SetProgram(const PageProgram* program) { program_ = program; }
+    void SetRunner(IPageRunner* runner) { runner_ = runner; }
+    const PageProgram* Program() const { return program_; }
+
+    // ---- numbers and pages ----
+    int32_t NewPageNumber();
+    CMemoryFrame* GetPage(int32_t p) const {
+        return static_cast<uint32_t>(p) < table_.size() ? table_[static_cast<uint32_t>(p)] : nullptr;
+    }
+    int32_t GlobalPageNumber() const { return globalPage_; }
+    void SetGlobalPageNumber(int32_t p) { globalPage_ = p; }  // save loaders
+    bool CreateGlobalPage();
+    // Local page of function f (owner index f); null on failure.
+    CMemoryFrame* CreateLocalPage(int32_t function, int32_t* number);
+    int32_t CreateStringPage();
+    int32_t CreateTemporaryString(std::string_view text);
+    int32_t CopyToTemporaryString(int32_t page);
+    int32_t CreateArrayPage();
+    int32_t CreateStructPage(int32_t structNumber, bool runConstructors);
+    int32_t DuplicateStructPage(int32_t source, int32_t structNumber);
+
+    bool AddRefPage(int32_t p);
+    bool DropReference(int32_t p);
+    bool ReleasePage(int32_t p);
+    bool ReleaseWithoutFree(int32_t p);
+    bool FreePage(int32_t p);
+    bool ReleaseGlobalPage();
+
+    bool ReadSlot(int32_t p, int32_t i, int32_t* w) const {
+        const CMemoryFrame* page = GetPage(p);
+        if (!page || static_cast<uint32_t>(i) >= page->SlotCount()) return false;
+        *w = page->Slots()[i];
+        return true;
+    }
+    bool WriteSlot(int32_t p, int32_t i, int32_t w) {
+        CMemoryFrame* page = GetPage(p);
+        if (!page || static_cast<uint32_t>(i) >= page->SlotCount()) return false;
+        page->Slots()[i] = w;
+        return true;
+    }
+    bool ReadSlotPair(int32_t p, int32_t i, int32_t* w0, int32_t* w1) const;
+    bool WriteSlotPair(int32_t p, int32_t i, int32_t w0, int32_t w1);
+
+    int32_t CountLivePages() const;
+    int32_t GetSlotCount(int32_t p) const;
+    bool IsArrayPage(int32_t p) const;
+    size_t TableSize() const { return table_.size(); }
+    size_t PoolSize() const { return pool_.size(); }
+    std::vector<int32_t> FreeNumbers() const;  // bottom to top
+
+    void RebuildFreeNumbers();
+    bool ResetReferences();
+    void DestroyAllPages();
+
+    // ---- page contents ----
+    bool SetSlotCount(CMemoryFrame* page, int64_t n);
+    bool InitSlots(CMemoryFrame* page, std::span<const PageVariable> list);
+    bool BuildMembers(int32_t p, std::span<const PageVariable> list, int32_t owner, bool runConstructors);
+    bool BuildLocals(CMemoryFrame* page, int32_t owner, int32_t n, std::span<const PageVariable> list);
+    bool BuildGlobals(int32_t p);
+    bool ApplyInitialValues();
+    // words[0] is the last argument.
+    bool CopyArguments(const int32_t* words, int32_t p, int32_t n);
+
+    bool AddRefReferenceSlots(int32_t p);
+    bool ReleaseReferenceSlots(int32_t p);
+    bool ReleaseMembers(int32_t p);
+    bool ReleaseMembersWithoutFree(int32_t p);
+    const PageOwner* GetStructDefinition(const CMemoryFrame* page) const;
+    bool CallDestructor(int32_t p);
+    bool CopyStructMembers(int32_t d, int32_t s);
+    bool CopyMember(int32_t d, int32_t i, int32_t word, const PageVariable& record);
+    bool AssignStruct(int32_t d, int32_t s);
+
+    // ---- text of string pages ----
+    std::string GetText(int32_t p) const;
+    bool SetText(int32_t p, std::string_view text);
+    bool AssignText(int32_t d, int32_t s);
+    bool AppendText(int32_t d, int32_t s);
+    int32_t TextEquals(std::string_view text, int32_t p) const;
+    bool EraseChar(int32_t p, int32_t k);
+    bool SetCharCode(int32_t p, int32_t k, int32_t code);
+
+    // ---- slots and sizes ----
+    bool GetWord(int32_t p, int32_t i, int32_t* w) const { return ReadSlot(p, i, w); }
+    bool SetWord(int32_t p, int32_t i, int32_t w) { return WriteSlot(p, i, w); }
+    bool ResizeBytes(CMemoryFrame* page, uint64_t n) { return page->block.SetLength(n); }
+    bool SetWordCount(CMemoryFrame* page, int64_t n);
+
+    // ---- arrays ----
+    int32_t GetElementType(int32_t p) const;
+    int32_t GetElementCount(int32_t p) const;
+    // dims by level: dims[rank - 1] is the top level's count.
+    bool AllocArray(int32_t p, int32_t rank, const ArrayDims dims, bool runConstructors);
+    bool AllocOneElement(int32_t p);
+    bool GetDimensions(int32_t p, ArrayDims dims) const;
+    bool FreeArray(int32_t p);
+    bool GrowArray(int32_t p, int32_t from, int32_t to);
+    bool ShrinkArray(int32_t p, int32_t from, int32_t to);
+    bool ReleaseElement(int32_t p, int32_t k);
+    bool PushBackString(int32_t p, int32_t source);
+    bool PushBackStruct(int32_t p, int32_t source);
+    bool GetDimensionCount(int32_t p, int32_t d, int32_t* count) const;
+    bool CopyArrayContents(int32_t d, int32_t s);
+    int32_t DuplicateArrayPage(int32_t s);
+    bool CopyRange(int32_t d, int32_t i, int32_t s, int32_t j, int32_t n, int32_t* copied);
+    bool FillRange(int32_t p, int32_t k, int32_t n, int32_t v, int32_t* filled);
+    bool AllocArrayPage(int32_t p, const ArrayDims dims, int32_t rank, bool runConstructors);
+    bool FreeArrayPage(int32_t p);
+    bool ReallocArrayPage(int32_t p, int32_t n);
+    bool SwapPageData(int32_t p, int32_t q);
+    bool SwapStructPages(int32_t p, int32_t q);
+    bool SwapArrayPages(int32_t p, int32_t q);
+
+private:
+    CMemoryFrame* TakeFromPool(int32_t kind);
+    void ReturnToPool(CMemoryFrame* page);
+    static void DestroyPage(CMemoryFrame* page);
+    // A number and a fresh page object of the kind, stored in the table; -1 on failure.
+    int32_t NewPage(int32_t kind);
+    bool RunConstructor(int32_t p, int32_t function);
+    bool TeardownArrayWithoutFree(int32_t p, int depth);
+    bool CopyArrayContentsAt(int32_t d, int32_t s, int depth);
+
+    const PageProgram* program_;
+    IPageRunner* runner_;
+    std::vector<CMemoryFrame*> table_;
+    int32_t globalPage_ = -1;
+    std::vector<CMemoryFrame*> pool_;
+    VMWordBuffer freeNumbers_;
+};
+
+// Shift-JIS character positions over a text (no NUL inside the view). A lead
+// byte as the last byte is a character of its own and ends the text.
+int32_t CharCount(std::string_view text);
+std::string_view Substring(std::string_view text, int32_t k, int32_t n);
+int32_t GetCharCode(std::string_view text, int32_t k);
+
+}  // namespace orvanevm

@@ -1,0 +1,33 @@
+#include "pages/page_message.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace orvanevm {
+namespace {
+
+void DefaultSink(const char* text) {
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+}
+
+PageErrorSink g_sink = DefaultSink;
+
+}  // namespace
+
+PageErrorSink SetPageErrorSink(PageErrorSink sink) {
+    PageErrorSink old = g_sink;
+    g_sink = sink ? sink : DefaultSink;
+    return old;
+}
+
+void ShowPageError(const char* format, ...) {
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    g_sink(text);
+}
+
+}  // namespace orvanevm
