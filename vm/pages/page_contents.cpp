@@ -60,6 +60,20 @@ int32_t GetCharCode(std::string_view t, int32_t k) {
     return code;
 }
 
+bool DimsFromOutermostFirst(std::span<const int32_t> sizes, ArrayDims dims) {
+    if (sizes.empty() || sizes.size() > kMaxArrayRank) return false;
+    std::fill_n(dims, kMaxArrayRank, 0);
+    for (size_t k = 0; k < sizes.size(); ++k) dims[sizes.size() - 1 - k] = sizes[k];
+    return true;
+}
+
+bool DimsFromInnermostFirst(std::span<const int32_t> sizes, ArrayDims dims) {
+    if (sizes.empty() || sizes.size() > kMaxArrayRank) return false;
+    std::fill_n(dims, kMaxArrayRank, 0);
+    std::copy(sizes.begin(), sizes.end(), dims);
+    return true;
+}
+
 // ---------------------------------------------------------------- text of string pages
 
 std::string CMemoryFrameManager::GetText(int32_t p) const {

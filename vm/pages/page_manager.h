@@ -164,6 +164,14 @@ private:
     VMWordBuffer freeNumbers_;
 };
 
+// Dimension lists as callers hold them, turned into lists by level. Both
+// refuse counts outside 1 to 4 and clear the unused entries.
+// Outermost first: native code's array allocation (sizes[0] is the first index).
+bool DimsFromOutermostFirst(std::span<const int32_t> sizes, ArrayDims dims);
+// Innermost first: sizes in the order the allocation instruction pops them
+// (the last popped is the outermost), and the order global saves store them.
+bool DimsFromInnermostFirst(std::span<const int32_t> sizes, ArrayDims dims);
+
 // Shift-JIS character positions over a text (no NUL inside the view). A lead
 // byte as the last byte is a character of its own and ends the text.
 int32_t CharCount(std::string_view text);
