@@ -90,6 +90,16 @@ int32_t CMemoryFrameManager::NewPage(int32_t kind) {
     return p;
 }
 
+CMemoryFrame* CMemoryFrameManager::CreatePageAt(int32_t p, int32_t kind) {
+    if (p < 0) return nullptr;
+    if (static_cast<size_t>(p) >= table_.size()) table_.resize(static_cast<size_t>(p) + 1, nullptr);
+    if (table_[p]) return nullptr;
+    CMemoryFrame* page = TakeFromPool(kind);
+    if (!page) return nullptr;
+    table_[p] = page;
+    return page;
+}
+
 bool CMemoryFrameManager::CreateGlobalPage() {
     int32_t p = NewPage(kGlobalPage);
     if (p < 0) return false;

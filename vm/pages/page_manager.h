@@ -43,6 +43,10 @@ public:
     }
     int32_t GlobalPageNumber() const { return globalPage_; }
     void SetGlobalPageNumber(int32_t p) { globalPage_ = p; }  // save loaders
+    // A fresh page object of the kind at number p, for loaders that restore a
+    // whole page table (then RebuildFreeNumbers); null when p is negative,
+    // beyond the table cap or in use.
+    CMemoryFrame* CreatePageAt(int32_t p, int32_t kind);
     bool CreateGlobalPage();
     // Local page of function f (owner index f); null on failure.
     CMemoryFrame* CreateLocalPage(int32_t function, int32_t* number);

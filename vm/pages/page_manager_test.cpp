@@ -69,6 +69,23 @@ TEST(PageNumbers, RebuildPushesFreeNumbersAscendingSoTheHighestComesFirst) {
     EXPECT_EQ(m.CreateStringPage(), 12);
 }
 
+TEST(PageNumbers, AFreeNumberWhoseEntryIsInUseIsRefused) {
+    MessageCapture msgs;
+    CMemoryFrameManager m;
+    for (int k = 0; k < 4; ++k) m.CreateStringPage();
+    ASSERT_TRUE(m.ReleasePage(3));
+    ASSERT_NE(m.CreatePageAt(3, kStringPage), nullptr);  // as a loader would
+    EXPECT_EQ(m.CreatePageAt(3, kStringPage), nullptr);
+    EXPECT_EQ(m.CreateStringPage(), -1);
+    ASSERT_EQ(msgs.texts().size(), 1u);
+    EXPECT_EQ(msgs.texts()[0], "ページNULLチェックエラー");
+    EXPECT_EQ(m.CreateStringPage(), 4);  // the number stayed consumed
+    ASSERT_NE(m.CreatePageAt(9, kArrayPage), nullptr);
+    m.RebuildFreeNumbers();
+    EXPECT_EQ(m.FreeNumbers(), (std::vector<int32_t>{5, 6, 7, 8}));
+    EXPECT_EQ(m.CreatePageAt(-1, kStringPage), nullptr);
+}
+
 TEST(PagePool, KeepsThirtyTwoObjectsWithTheirStorage) {
     CMemoryFrameManager m;
     std::vector<int32_t> pages;
@@ -79,9 +96,8 @@ TEST(PagePool, KeepsThirtyTwoObjectsWithTheirStorage) {
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) ASSERT_TRUE(m.ReleasePage(*it));
     EXPECT_EQ(m.PoolSize(), 32u);  // the 33rd to 40th freed objects were destroyed
     EXPECT_EQ(m.CountLivePages(), 0);
-    // The pool hands out its last object: the one freed last is the long text's
-    // neighbour... freed first was the long page, so it sits at the bottom.
-    // Drain the pool until the long page's object comes back.
+    // The long page was freed first and sits at the bottom of the pool:
+    // drain it until that object comes back.
     std::vector<int32_t> again;
     const CMemoryFrame* found = nullptr;
     for (int k = 0; k < 32; ++k) {
@@ -120,6 +136,17 @@ TEST(PageRelease, AtCountThreeOneAndZero) {
     EXPECT_FALSE(m.ReleasePage(-1));
     EXPECT_FALSE(m.ReleasePage(999));
     EXPECT_EQ(msgs.texts().size(), 1u);
+}
+
+TEST(PageRelease, WithoutFreeBelowZeroShowsTheNewCount) {
+    MessageCapture msgs;
+    CMemoryFrameManager m;
+    int32_t p = m.CreateStringPage();
+    ASSERT_TRUE(m.ReleaseWithoutFree(p));
+    EXPECT_FALSE(m.ReleaseWithoutFree(p));
+    ASSERT_EQ(msgs.texts().size(), 1u);
+    EXPECT_EQ(msgs.texts()[0], "ReleasePage(0)で参照カウンタが【 -1 】です");
+    EXPECT_FALSE(m.ReleaseWithoutFree(-1));
 }
 
 TEST(PageRelease, FreePageRefusesALiveCount) {
