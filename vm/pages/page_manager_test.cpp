@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pages/page_test_support.h"
+#include "responder_access.h"
 
 namespace orvanevm {
 namespace {
@@ -147,6 +148,15 @@ TEST(PageRelease, WithoutFreeBelowZeroShowsTheNewCount) {
     ASSERT_EQ(msgs.texts().size(), 1u);
     EXPECT_EQ(msgs.texts()[0], "ReleasePage(0)で参照カウンタが【 -1 】です");
     EXPECT_FALSE(m.ReleaseWithoutFree(-1));
+}
+
+TEST(PageRelease, MessagesGoToTheErrorBox) {
+    ResponderScope responder;
+    CMemoryFrameManager m;
+    int32_t p = m.CreateStringPage();
+    m.AddRefPage(p);
+    EXPECT_FALSE(m.FreePage(p));
+    EXPECT_EQ(responder.BoxTexts(), std::vector<std::string>{"Page = 0, RefCounter = 2"});
 }
 
 TEST(PageRelease, FreePageRefusesALiveCount) {

@@ -3,13 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "usernotice.h"
+
 namespace orvanevm {
 namespace {
 
-void DefaultSink(const char* text) {
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
-}
+void DefaultSink(const char* text) { ShowErrorText(text); }
 
 PageErrorSink g_sink = DefaultSink;
 
