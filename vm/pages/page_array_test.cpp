@@ -118,6 +118,19 @@ TEST_F(ArrayFixture, OneToFourDimensions) {
     EXPECT_FALSE(m.AllocArray(p, 5, five, false));
 }
 
+TEST_F(ArrayFixture, SizesBeyondTheCapAreRefusedBeforeAllocating) {
+    int32_t p = NewArray(14);
+    ArrayDims huge = {0x7FFFFFFF, 0, 0, 0};
+    EXPECT_FALSE(m.AllocArray(p, 1, huge, false));
+    EXPECT_FALSE(m.GetPage(p)->allocated);
+    EXPECT_LT(m.GetPage(p)->block.capacity, 16u);
+    ArrayDims fits = {3, 0, 0, 0};
+    EXPECT_TRUE(m.AllocArray(p, 1, fits, false));  // the page is still usable
+    EXPECT_FALSE(m.SetSlotCount(m.GetPage(p), int64_t{1} << 40));
+    EXPECT_FALSE(m.GrowArray(p, 3, 0x7FFFFFFF));
+    EXPECT_EQ(m.GetElementCount(p), 3);
+}
+
 TEST_F(ArrayFixture, RankTwoThreeByTwo) {
     int32_t p = NewArray(14);
     ArrayDims dims = {3, 2, 0, 0};
