@@ -372,6 +372,28 @@ TEST_F(ArrayFixture, PushBackStringsAndStructs) {
     EXPECT_EQ(w, 31);
 }
 
+TEST_F(ArrayFixture, OneElementAndElementTypes) {
+    struct Case {
+        int32_t type, elementType;
+    } cases[] = {{14, 10}, {15, 11}, {16, 12}, {17, 13}, {30, 27}, {50, 47}, {58, 55}, {22, 10}, {60, 55}, {13, -1}};
+    for (const Case& c : cases) {
+        int32_t p = NewArray(c.type, 0);
+        EXPECT_EQ(m.GetElementType(p), c.elementType) << c.type;
+    }
+    int32_t s = NewArray(17, 0);
+    ASSERT_TRUE(m.AllocOneElement(s));
+    EXPECT_EQ(runner.CallsOf(0), 1);
+    EXPECT_EQ(m.GetElementCount(s), 1);
+    EXPECT_FALSE(m.AllocOneElement(s));
+    int32_t i = NewArray(50);
+    ASSERT_TRUE(m.AllocOneElement(i));
+    EXPECT_EQ(Words(i), std::vector<int32_t>{0});
+    int32_t grid = NewArray(14);
+    ArrayDims dims = {2, 2, 0, 0};
+    ASSERT_TRUE(m.AllocArray(grid, 2, dims, false));
+    EXPECT_EQ(m.GetElementType(grid), 14);  // elements are arrays
+}
+
 TEST_F(ArrayFixture, ReleaseElementOnlyForPageElements) {
     int32_t s = NewStrings({"a", "b"});
     int32_t e;

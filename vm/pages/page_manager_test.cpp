@@ -299,6 +299,33 @@ TEST_F(StructFixture, DestructorTakingAReferenceKeepsThePage) {
     EXPECT_EQ(m.CountLivePages(), 1);
 }
 
+TEST_F(StructFixture, DestructorsThatGrowTheTableDuringATeardown) {
+    CMemoryFrameManager* mm = &m;
+    std::vector<int32_t> made;
+    runner.actions[2] = [mm, &made](int32_t) {
+        // Script code in the destructor: new pages move the table's storage.
+        for (int k = 0; k < 200; ++k) made.push_back(mm->CreateStringPage());
+        for (int k = 0; k < 150; ++k) {
+            EXPECT_TRUE(mm->ReleasePage(made.back()));
+            made.pop_back();
+        }
+        return true;
+    };
+    int32_t p = m.CreateStructPage(1, true);
+    ASSERT_TRUE(m.ReleasePage(p));
+    EXPECT_EQ(runner.CallsOf(2), 2);
+    EXPECT_EQ(m.CountLivePages(), 100);
+    for (int32_t q : made) ASSERT_TRUE(m.ReleasePage(q));
+    EXPECT_EQ(m.CountLivePages(), 0);
+}
+
+TEST_F(StructFixture, ResetReferencesNeedsAnOwner) {
+    int32_t p = m.CreateStructPage(2, false);
+    EXPECT_TRUE(m.ResetReferences());
+    m.GetPage(p)->owner = 9999;
+    EXPECT_FALSE(m.ResetReferences());
+}
+
 TEST_F(StructFixture, FailingDestructorLeavesThePage) {
     runner.actions[2] = [](int32_t) { return false; };
     int32_t p = m.CreateStructPage(0, true);
