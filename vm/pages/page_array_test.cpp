@@ -14,8 +14,8 @@ using testing::MessageCapture;
 
 PageVariable V(int32_t type, int32_t s = -1) { return PageVariable{type, s}; }
 
-struct ArrayFixture : ::testing::Test {
-    ArrayFixture() {
+struct PageArrays : ::testing::Test {
+    PageArrays() {
         program.AddFunction({});
         program.AddFunction({});
         program.AddStruct(0, 1, {V(10), V(12)});  // struct 0: ctor f0, dtor f1
@@ -60,7 +60,7 @@ struct ArrayFixture : ::testing::Test {
     CMemoryFrameManager m;
 };
 
-TEST_F(ArrayFixture, OneToFourDimensions) {
+TEST_F(PageArrays, OneToFourDimensions) {
     struct Case {
         std::vector<int32_t> byLevel;  // entry k = count at level k
         int32_t type;
@@ -118,7 +118,7 @@ TEST_F(ArrayFixture, OneToFourDimensions) {
     EXPECT_FALSE(m.AllocArray(p, 5, five, false));
 }
 
-TEST_F(ArrayFixture, SizesBeyondTheCapAreRefusedBeforeAllocating) {
+TEST_F(PageArrays, SizesBeyondTheCapAreRefusedBeforeAllocating) {
     int32_t p = NewArray(14);
     ArrayDims huge = {0x7FFFFFFF, 0, 0, 0};
     EXPECT_FALSE(m.AllocArray(p, 1, huge, false));
@@ -131,7 +131,7 @@ TEST_F(ArrayFixture, SizesBeyondTheCapAreRefusedBeforeAllocating) {
     EXPECT_EQ(m.GetElementCount(p), 3);
 }
 
-TEST_F(ArrayFixture, RankTwoThreeByTwo) {
+TEST_F(PageArrays, RankTwoThreeByTwo) {
     int32_t p = NewArray(14);
     ArrayDims dims = {3, 2, 0, 0};
     ASSERT_TRUE(m.AllocArray(p, 2, dims, false));
@@ -151,7 +151,7 @@ TEST_F(ArrayFixture, RankTwoThreeByTwo) {
     EXPECT_EQ(n, 3);
 }
 
-TEST_F(ArrayFixture, TheThreeDimensionOrdersGiveTheSameShape) {
+TEST_F(PageArrays, TheThreeDimensionOrdersGiveTheSameShape) {
     // The script writes sizes 4, 3, 2 (outermost first).
     const int32_t outermostFirst[] = {4, 3, 2};
     const int32_t popped[] = {2, 3, 4};  // the instruction pops the innermost first
@@ -175,7 +175,7 @@ TEST_F(ArrayFixture, TheThreeDimensionOrdersGiveTheSameShape) {
     EXPECT_FALSE(DimsFromInnermostFirst({}, fromNative));
 }
 
-TEST_F(ArrayFixture, TopLevelOfZeroLeavesTheArrayUnallocated) {
+TEST_F(PageArrays, TopLevelOfZeroLeavesTheArrayUnallocated) {
     int32_t p = NewArray(14);
     ArrayDims dims = {3, 0, 0, 0};
     ASSERT_TRUE(m.AllocArray(p, 2, dims, false));
@@ -188,7 +188,7 @@ TEST_F(ArrayFixture, TopLevelOfZeroLeavesTheArrayUnallocated) {
     EXPECT_FALSE(m.AllocArray(q, 1, dims, false));  // already allocated
 }
 
-TEST_F(ArrayFixture, StructElementsWithAndWithoutConstructors) {
+TEST_F(PageArrays, StructElementsWithAndWithoutConstructors) {
     int32_t p = NewArray(17, 0);
     ArrayDims dims = {3, 0, 0, 0};
     ASSERT_TRUE(m.AllocArray(p, 1, dims, false));
@@ -201,7 +201,7 @@ TEST_F(ArrayFixture, StructElementsWithAndWithoutConstructors) {
     EXPECT_EQ(order, Words(q));
 }
 
-TEST_F(ArrayFixture, ConstructorThatGrowsTheSameArrayDoesNotCorruptIt) {
+TEST_F(PageArrays, ConstructorThatGrowsTheSameArrayDoesNotCorruptIt) {
     int32_t p = NewArray(17, 0);
     CMemoryFrameManager* mm = &m;
     int calls = 0;
@@ -220,7 +220,7 @@ TEST_F(ArrayFixture, ConstructorThatGrowsTheSameArrayDoesNotCorruptIt) {
     for (int32_t e : Words(p)) EXPECT_EQ(m.GetPage(e)->kind, kStructPage);
 }
 
-TEST_F(ArrayFixture, CopyRangeExamples) {
+TEST_F(PageArrays, CopyRangeExamples) {
     int32_t a = NewInts({1, 2, 3, 4});
     int32_t copied;
     ASSERT_TRUE(m.CopyRange(a, 1, a, 0, 3, &copied));  // overlapping: copied backwards
@@ -262,7 +262,7 @@ Clip ClipRange(int64_t di, int64_t sj, int64_t n, int64_t dcount, int64_t scount
     return {di, sj, n};
 }
 
-TEST_F(ArrayFixture, CopyRangeMatchesMemmoveOnRandomOverlaps) {
+TEST_F(PageArrays, CopyRangeMatchesMemmoveOnRandomOverlaps) {
     std::mt19937 rng(12345);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 300; ++round) {
@@ -302,7 +302,7 @@ TEST_F(ArrayFixture, CopyRangeMatchesMemmoveOnRandomOverlaps) {
     EXPECT_EQ(m.CountLivePages(), 0);
 }
 
-TEST_F(ArrayFixture, FillRangeWithANegativeStart) {
+TEST_F(PageArrays, FillRangeWithANegativeStart) {
     int32_t a = NewInts({0, 0, 0, 0});
     int32_t filled;
     ASSERT_TRUE(m.FillRange(a, -1, 3, 9, &filled));
@@ -324,7 +324,7 @@ TEST_F(ArrayFixture, FillRangeWithANegativeStart) {
     EXPECT_FALSE(m.FillRange(s, 0, 1, 12345, &filled));
 }
 
-TEST_F(ArrayFixture, ReallocGrowsAndShrinksReleasingDroppedPages) {
+TEST_F(PageArrays, ReallocGrowsAndShrinksReleasingDroppedPages) {
     int32_t s = NewStrings({"a", "b", "c"});
     const int32_t live = m.CountLivePages();
     ASSERT_TRUE(m.ReallocArrayPage(s, 5));
@@ -350,7 +350,7 @@ TEST_F(ArrayFixture, ReallocGrowsAndShrinksReleasingDroppedPages) {
     EXPECT_FALSE(m.GrowArray(ints, 0, 0));
 }
 
-TEST_F(ArrayFixture, PushBackStringsAndStructs) {
+TEST_F(PageArrays, PushBackStringsAndStructs) {
     int32_t s = NewArray(16);
     int32_t src = m.CreateTemporaryString("一");
     ASSERT_TRUE(m.PushBackString(s, src));
@@ -372,7 +372,7 @@ TEST_F(ArrayFixture, PushBackStringsAndStructs) {
     EXPECT_EQ(w, 31);
 }
 
-TEST_F(ArrayFixture, OneElementAndElementTypes) {
+TEST_F(PageArrays, OneElementAndElementTypes) {
     struct Case {
         int32_t type, elementType;
     } cases[] = {{14, 10}, {15, 11}, {16, 12}, {17, 13}, {30, 27}, {50, 47}, {58, 55}, {22, 10}, {60, 55}, {13, -1}};
@@ -394,7 +394,7 @@ TEST_F(ArrayFixture, OneElementAndElementTypes) {
     EXPECT_EQ(m.GetElementType(grid), 14);  // elements are arrays
 }
 
-TEST_F(ArrayFixture, ReleaseElementOnlyForPageElements) {
+TEST_F(PageArrays, ReleaseElementOnlyForPageElements) {
     int32_t s = NewStrings({"a", "b"});
     int32_t e;
     ASSERT_TRUE(m.ReadSlot(s, 0, &e));
@@ -408,7 +408,7 @@ TEST_F(ArrayFixture, ReleaseElementOnlyForPageElements) {
     ASSERT_TRUE(m.FreeArray(s));  // the released element is skipped
 }
 
-TEST_F(ArrayFixture, DuplicateAndCopyContents) {
+TEST_F(PageArrays, DuplicateAndCopyContents) {
     int32_t g = NewArray(16);
     ArrayDims dims = {2, 3, 0, 0};
     ASSERT_TRUE(m.AllocArray(g, 2, dims, false));
@@ -441,7 +441,7 @@ TEST_F(ArrayFixture, DuplicateAndCopyContents) {
     EXPECT_FALSE(m.GetPage(edup)->allocated);
 }
 
-TEST_F(ArrayFixture, SwapsExchangeContentsAndDescriptions) {
+TEST_F(PageArrays, SwapsExchangeContentsAndDescriptions) {
     int32_t a = NewInts({1, 2, 3});
     int32_t b = NewArray(15);
     ASSERT_TRUE(m.SwapArrayPages(a, b));
@@ -466,7 +466,7 @@ TEST_F(ArrayFixture, SwapsExchangeContentsAndDescriptions) {
     EXPECT_FALSE(m.SwapPageData(x, 4444));
 }
 
-TEST_F(ArrayFixture, StructMembersOfArrayTypeAreCopiedDeep) {
+TEST_F(PageArrays, StructMembersOfArrayTypeAreCopiedDeep) {
     program.AddStruct(-1, -1, {V(14), V(16)});  // struct 1
     int32_t a = m.CreateStructPage(1, false);
     int32_t b = m.CreateStructPage(1, false);
@@ -490,7 +490,7 @@ TEST_F(ArrayFixture, StructMembersOfArrayTypeAreCopiedDeep) {
     EXPECT_FALSE(m.GetPage(ib)->allocated);
 }
 
-TEST_F(ArrayFixture, ShutdownWithoutFreeCallsEachStructDestructorOnce) {
+TEST_F(PageArrays, ShutdownWithoutFreeCallsEachStructDestructorOnce) {
     int32_t grid = NewArray(17, 0);
     ArrayDims dims = {2, 3, 0, 0};
     ASSERT_TRUE(m.AllocArray(grid, 2, dims, true));

@@ -212,8 +212,8 @@ TEST(PageSlots, SetSlotCountZeroAndSlotPairs) {
 //   1 Outer {Inner, Inner, string, int[]}   ctor f3, dtor f4
 //   2 Plain {int, string}    no ctor, no dtor
 //   3 Holder {ref struct, int, Inner[]}  dtor f5
-struct StructFixture : ::testing::Test {
-    StructFixture() {
+struct PageStructs : ::testing::Test {
+    PageStructs() {
         for (int f = 0; f < 6; ++f) program.AddFunction({});
         program.AddStruct(1, 2, {V(10)});
         program.AddStruct(3, 4, {V(13, 0), V(13, 0), V(12), V(14)});
@@ -227,7 +227,7 @@ struct StructFixture : ::testing::Test {
     CMemoryFrameManager m;
 };
 
-TEST_F(StructFixture, NestedConstructorsRunBeforeTheParents) {
+TEST_F(PageStructs, NestedConstructorsRunBeforeTheParents) {
     int32_t p = m.CreateStructPage(1, true);
     ASSERT_GE(p, 0);
     int32_t a, b;
@@ -251,13 +251,13 @@ TEST_F(StructFixture, NestedConstructorsRunBeforeTheParents) {
     EXPECT_TRUE(runner.calls.empty());
 }
 
-TEST_F(StructFixture, FailingConstructorFailsTheCreation) {
+TEST_F(PageStructs, FailingConstructorFailsTheCreation) {
     runner.actions[3] = [](int32_t) { return false; };
     EXPECT_EQ(m.CreateStructPage(1, true), -1);
     EXPECT_EQ(m.CreateStructPage(99, true), -1);
 }
 
-TEST_F(StructFixture, DestructorRunsOnceThenMembersAreReleased) {
+TEST_F(PageStructs, DestructorRunsOnceThenMembersAreReleased) {
     int32_t p = m.CreateStructPage(1, true);
     const int32_t live = m.CountLivePages();
     EXPECT_EQ(live, 5);  // outer, two inners, string, array
@@ -269,7 +269,7 @@ TEST_F(StructFixture, DestructorRunsOnceThenMembersAreReleased) {
     EXPECT_EQ(m.CountLivePages(), 0);
 }
 
-TEST_F(StructFixture, DestructorReleasingItsOwnPageIsRefusedOnce) {
+TEST_F(PageStructs, DestructorReleasingItsOwnPageIsRefusedOnce) {
     MessageCapture msgs;
     CMemoryFrameManager* mm = &m;
     runner.actions[4] = [mm](int32_t self) {
@@ -285,7 +285,7 @@ TEST_F(StructFixture, DestructorReleasingItsOwnPageIsRefusedOnce) {
     EXPECT_EQ(m.GetPage(p), nullptr);
 }
 
-TEST_F(StructFixture, DestructorTakingAReferenceKeepsThePage) {
+TEST_F(PageStructs, DestructorTakingAReferenceKeepsThePage) {
     CMemoryFrameManager* mm = &m;
     runner.actions[4] = [mm](int32_t self) { return mm->AddRefPage(self); };
     int32_t p = m.CreateStructPage(1, true);
@@ -299,7 +299,7 @@ TEST_F(StructFixture, DestructorTakingAReferenceKeepsThePage) {
     EXPECT_EQ(m.CountLivePages(), 1);
 }
 
-TEST_F(StructFixture, DestructorsThatGrowTheTableDuringATeardown) {
+TEST_F(PageStructs, DestructorsThatGrowTheTableDuringATeardown) {
     CMemoryFrameManager* mm = &m;
     std::vector<int32_t> made;
     runner.actions[2] = [mm, &made](int32_t) {
@@ -319,14 +319,14 @@ TEST_F(StructFixture, DestructorsThatGrowTheTableDuringATeardown) {
     EXPECT_EQ(m.CountLivePages(), 0);
 }
 
-TEST_F(StructFixture, ResetReferencesNeedsAnOwner) {
+TEST_F(PageStructs, ResetReferencesNeedsAnOwner) {
     int32_t p = m.CreateStructPage(2, false);
     EXPECT_TRUE(m.ResetReferences());
     m.GetPage(p)->owner = 9999;
     EXPECT_FALSE(m.ResetReferences());
 }
 
-TEST_F(StructFixture, FailingDestructorLeavesThePage) {
+TEST_F(PageStructs, FailingDestructorLeavesThePage) {
     runner.actions[2] = [](int32_t) { return false; };
     int32_t p = m.CreateStructPage(0, true);
     EXPECT_FALSE(m.ReleasePage(p));
@@ -334,7 +334,7 @@ TEST_F(StructFixture, FailingDestructorLeavesThePage) {
     EXPECT_EQ(m.GetPage(p)->refCount, 1);
 }
 
-TEST_F(StructFixture, AssignCopiesMembersAndMovesReferenceCounts) {
+TEST_F(PageStructs, AssignCopiesMembersAndMovesReferenceCounts) {
     int32_t target = m.CreateStructPage(2, false);
     int32_t other = m.CreateStructPage(2, false);
     int32_t a = m.CreateStructPage(3, false);
@@ -373,7 +373,7 @@ TEST_F(StructFixture, AssignCopiesMembersAndMovesReferenceCounts) {
     EXPECT_EQ(m.GetPage(target)->refCount, 4);
 }
 
-TEST_F(StructFixture, StructTextMembersAreCopiedNotShared) {
+TEST_F(PageStructs, StructTextMembersAreCopiedNotShared) {
     int32_t a = m.CreateStructPage(2, false);
     int32_t b = m.CreateStructPage(2, false);
     int32_t sa, sb;
@@ -387,7 +387,7 @@ TEST_F(StructFixture, StructTextMembersAreCopiedNotShared) {
 
 // Globals: 0 Outer, 1 Inner[2], 2 ref Inner -> the first element, 3 Inner[2][2],
 // 4 string, 5 int, 6 Holder.
-TEST_F(StructFixture, ShutdownRunsEveryReachableDestructorExactlyOnce) {
+TEST_F(PageStructs, ShutdownRunsEveryReachableDestructorExactlyOnce) {
     program.SetGlobals({V(13, 1), V(17, 0), V(21, 0), V(17, 0), V(12), V(10), V(13, 3)});
     ASSERT_TRUE(m.CreateGlobalPage());
     ASSERT_TRUE(m.BuildGlobals(0));
@@ -426,7 +426,7 @@ TEST_F(StructFixture, ShutdownRunsEveryReachableDestructorExactlyOnce) {
     EXPECT_EQ(m.TableSize(), 0u);
 }
 
-TEST_F(StructFixture, ReleasingTheGlobalPageOnItsCountAlsoRunsDestructors) {
+TEST_F(PageStructs, ReleasingTheGlobalPageOnItsCountAlsoRunsDestructors) {
     program.SetGlobals({V(13, 0)});
     ASSERT_TRUE(m.CreateGlobalPage());
     ASSERT_TRUE(m.BuildGlobals(0));
