@@ -30,3 +30,11 @@ protected:
 inline constexpr InterfaceID IID_SurfaceFactoryUnshared = MakeID("{D6433348-4DB3-11D4-BEB2-00C0F6B0E9BE}");
 inline constexpr InterfaceID IID_SurfaceFactoryShared = MakeID("{65C9F15F-260C-474E-8712-F6990745B61F}");
 inline constexpr InterfaceID IID_SurfaceFactoryShared2 = MakeID("{F27189F4-9CA4-40A3-BE22-A332E2F192F8}");
+
+// Entries of the component "SurfaceFactory" (the first component the system creates).
+namespace surfacefactory {
+bool CreateComponent();   // (re)creates the unshared and the shared factory
+void DestroyComponent();  // frees both factories whatever their counts; surfaces stay valid
+// The factory for one of the three identifiers above, not AddRef'd; null for any other.
+ISurfaceFactory* GetInterface(const InterfaceID& id);
+}  // namespace surfacefactory
