@@ -14,8 +14,9 @@ bool CSurface::Init(int width, int height, bool hasPixel, bool hasAMap) {
     if (pitch > std::numeric_limits<int32_t>::max()) return false;
     const uint64_t bytes = uint64_t(pitch) * uint64_t(height) + kSpareBytes + 7;
     if (bytes > uint64_t(std::numeric_limits<ptrdiff_t>::max())) return false;
-    // new[]() zero-fills; the 7 extra bytes leave room to align the base to 8.
-    buffer_.reset(new (std::nothrow) uint8_t[size_t(bytes)]());
+    // calloc hands out zero pages lazily, so a large surface costs nothing
+    // until it is drawn on; the 7 extra bytes leave room to align the base to 8.
+    buffer_.reset(static_cast<uint8_t*>(std::calloc(size_t(bytes), 1)));
     if (!buffer_) return false;
     const uintptr_t start = reinterpret_cast<uintptr_t>(buffer_.get());
     base_ = buffer_.get() + ((8 - (start & 7)) & 7);

@@ -2,6 +2,7 @@
 // Memory surfaces and the two factories that make them.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include "surface.h"
@@ -45,7 +46,10 @@ private:
     int32_t bitsPerPixel_ = 0, bytesPerPixel_ = 0;
     int32_t pitch_ = 0;
     bool hasPixel_ = false, hasAMap_ = false;
-    std::unique_ptr<uint8_t[]> buffer_;
+    struct FreeBytes {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeBytes> buffer_;
     uint8_t* base_ = nullptr;
 };
 
