@@ -52,7 +52,7 @@ class ICGPalette : public IInterface {
 public:
     virtual int GetNumofColor() = 0;
     virtual int Reserved() = 0;
-    virtual bool GetColor(int index, int* red, int* green, int* blue) = 0;
+    virtual void GetColor(int index, int* red, int* green, int* blue) = 0;
 protected:
     ~ICGPalette() = default;
 };
