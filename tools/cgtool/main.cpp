@@ -1,0 +1,206 @@
+// cgtool: looks at the system's images from the command line.
+//   cgtool decode IN OUT.png      any image the system reads, to PNG
+//   cgtool encode-qnt IN.png OUT.qnt
+//   cgtool info IN                detected format, size, display offset, planes
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cgimage.h"
+#include "decodecg/decode_cg.h"
+#include "decodecg/encode_cg.h"
+
+namespace {
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Written beside the target and renamed over it, so a failure never leaves half a file.
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(static_cast<const char*>(data), std::streamsize(size));
+        out.flush();
+        if (!out) {
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Fail(const std::string& msg) {
+    std::fprintf(stderr, "cgtool: %s\n", msg.c_str());
+    return 1;
+}
+
+struct Components {
+    Components() {
+        surfacefactory::CreateComponent();
+        decodecg::CreateComponent();
+    }
+    ~Components() {
+        decodecg::DestroyComponent();
+        surfacefactory::DestroyComponent();
+    }
+};
+
+const char* FormatName(int code) {
+    const decodecg::FormatEntry* f = decodecg::FindFormat(code);
+    return f ? f->name : "unknown";
+}
+
+ICGSurface* DecodeFile(const std::string& path, int* format, std::string* err) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, &bytes)) {
+        *err = "cannot read " + path;
+        return nullptr;
+    }
+    if (bytes.size() > 0x7FFFFFFF) {
+        *err = path + ": too large";
+        return nullptr;
+    }
+    IDecodeCG2* d = decodecg::GetDecoder();
+    *format = d->GetFormat(bytes.data(), int32_t(bytes.size()));
+    ICGSurface* s = d->Decode(bytes.data(), int32_t(bytes.size()));
+    if (!s) *err = path + ": not decoded (format " + FormatName(*format) + ")";
+    return s;
+}
+
+// Images with colour become RGBA (alpha 255 where the image has none); an
+// alpha-only image (a mask) becomes an 8-bit grey image of its alpha.
+bool WritePNG(ISurface* s, const std::string& path) {
+    const int w = s->GetWidth(), h = s->GetHeight();
+    const bool mask = !s->HasPixel() && s->HasAMap(), alpha = s->HasAMap();
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(w);
+    img.height = png_uint_32(h);
+    img.format = mask ? PNG_FORMAT_GRAY : PNG_FORMAT_RGBA;
+    const size_t channels = mask ? 1 : 4;
+    std::vector<uint8_t> rows(size_t(w) * h * channels);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = s->GetPixelAddress(0, y);
+        uint8_t* o = &rows[size_t(y) * w * channels];
+        for (int x = 0; x < w; ++x, p += 4) {
+            if (mask) {
+                *o++ = p[3];
+            } else {
+                *o++ = p[2];
+                *o++ = p[1];
+                *o++ = p[0];
+                *o++ = alpha ? p[3] : 255;
+            }
+        }
+    }
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, rows.data(), 0, nullptr)) return false;
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, rows.data(), 0, nullptr)) return false;
+    return WriteFile(path, out.data(), size);
+}
+
+int CmdDecode(const std::vector<std::string>& a) {
+    Components c;
+    int format;
+    std::string err;
+    ICGSurface* s = DecodeFile(a[0], &format, &err);
+    if (!s) return Fail(err);
+    const bool ok = WritePNG(s, a[1]);
+    s->Release();
+    return ok ? 0 : Fail("cannot write " + a[1]);
+}
+
+int CmdInfo(const std::vector<std::string>& a) {
+    Components c;
+    int format;
+    std::string err;
+    ICGSurface* s = DecodeFile(a[0], &format, &err);
+    std::printf("format: %s\n", FormatName(format));
+    if (!s) return Fail(err);
+    std::printf("size: %d x %d\noffset: %d, %d\ncolour: %s\nalpha: %s\n", s->GetWidth(), s->GetHeight(),
+                s->GetOffsetX(), s->GetOffsetY(), s->HasPixel() ? "yes" : "no", s->HasAMap() ? "yes" : "no");
+    s->Release();
+    return 0;
+}
+
+int CmdEncodeQNT(const std::vector<std::string>& a) {
+    Components c;
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(a[0], &bytes)) return Fail("cannot read " + a[0]);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
+        return Fail(a[0] + ": not a PNG (" + img.message + ")");
+    const bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    img.format = PNG_FORMAT_BGRA;
+    ISurfaceFactory* f = surfacefactory::GetInterface(IID_SurfaceFactoryShared);
+    const int w = int(img.width), h = int(img.height);
+    if (!decodecg::ImageSizeAcceptable(w, h)) {
+        png_image_free(&img);
+        return Fail(a[0] + ": image too large");
+    }
+    ISurface* s = alpha ? f->Create(w, h, 32) : f->CreatePixelOnly(w, h, 32);
+    if (!s) {
+        png_image_free(&img);
+        return Fail("out of memory");
+    }
+    if (!png_image_finish_read(&img, nullptr, s->GetPixelAddress(0, 0), s->GetPitch(), nullptr)) {
+        s->Release();
+        return Fail(a[0] + ": " + img.message);
+    }
+    std::vector<uint8_t> file;
+    const bool ok = encodecg::EncodeQNT(s, &file);
+    s->Release();
+    if (!ok) return Fail("cannot encode " + a[0]);
+    return WriteFile(a[1], file.data(), file.size()) ? 0 : Fail("cannot write " + a[1]);
+}
+
+struct Command {
+    const char* name;
+    const char* args;
+    size_t argc;
+    int (*run)(const std::vector<std::string>&);
+    const char* help;
+};
+
+const Command kCommands[] = {
+    {"decode", "IN OUT.png", 2, CmdDecode, "decode any image the system reads to PNG (a mask becomes grey)"},
+    {"encode-qnt", "IN.png OUT.qnt", 2, CmdEncodeQNT, "encode a PNG as QNT (alpha kept when the PNG has it)"},
+    {"info", "IN", 1, CmdInfo, "print the detected format, size, display offset and planes"},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage:\n");
+    for (const Command& c : kCommands) std::fprintf(stderr, "  cgtool %s %s\n      %s\n", c.name, c.args, c.help);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    for (const Command& c : kCommands) {
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        if (size_t(argc - 2) != c.argc) return Usage();
+        return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    return Usage();
+}
