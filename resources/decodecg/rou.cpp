@@ -19,8 +19,9 @@ bool ReadROU(const uint8_t* data, size_t size, CCGSurface* out) {
     // The declared blocks must lie inside the file and hold the rows read from them.
     const int64_t colorBytes = hasColor ? colorSize : 0;
     if (headerSize < 0 || uint64_t(headerSize) + colorBytes + (hasAlpha ? alphaSize : 0) > size) return false;
+    // Colour rows of another depth are skipped, but must still be there.
     const bool readColor = hasColor && depth == 24;
-    if (readColor && colorSize < pixels * 3) return false;
+    if (hasColor && colorSize < pixels * 3) return false;
     if (hasAlpha && alphaSize < pixels) return false;
 
     const SurfaceKind kind = hasColor ? (hasAlpha ? SurfaceKind::ColorAndAlpha : SurfaceKind::ColorOnly)

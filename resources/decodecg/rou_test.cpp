@@ -84,6 +84,7 @@ TEST_F(RouTest, BadFilesAreRefused) {
         {"colour size below the rows", with({{RouField::ColorSize, 35}, {RouField::AlphaSize, 13}})},
         {"alpha past the end", with({{RouField::AlphaSize, 13}})},
         {"alpha size below the rows", with({{RouField::AlphaSize, 11}}, 1)},
+        {"skipped colour rows missing", with({{RouField::Depth, 32}, {RouField::ColorSize, 1}})},
         {"width grown", with({{RouField::Width, 5}})},
         {"height grown", with({{RouField::Height, 4}})},
         {"width 0", with({{RouField::Width, 0}})},
