@@ -73,6 +73,10 @@ int DetectFormat(const void* data, int64_t size) {
 
 ISurfaceFactory* DecoderSurfaceFactory() { return g_factory; }
 
+void SetDecoderSurfaceFactory(ISurfaceFactory* factory) {
+    g_factory = factory ? factory : surfacefactory::GetInterface(IID_SurfaceFactoryUnshared);
+}
+
 ISurface* MakeSurface(SurfaceKind kind, int64_t width, int64_t height) {
     if (!g_factory || !ImageSizeAcceptable(width, height)) return nullptr;
     const int w = int(width), h = int(height);

@@ -25,8 +25,10 @@ enum class SurfaceKind { ColorAndAlpha, ColorOnly, AlphaOnly };
 // (by the cap or by the factory) or no factory is set.
 ISurface* MakeSurface(SurfaceKind kind, int64_t width, int64_t height);
 
-// The factory the readers use (the unshared one), chosen by CreateComponent.
+// The factory the readers use (the unshared one), chosen by CreateComponent;
+// tests put one of their own in its place (null restores the chosen one).
 ISurfaceFactory* DecoderSurfaceFactory();
+void SetDecoderSurfaceFactory(ISurfaceFactory* factory);
 
 // A reader decodes data[0..size) into out (SetSurface, SetOffset); false on
 // any fault, leaving the caller's bytes untouched.

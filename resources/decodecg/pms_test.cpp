@@ -98,6 +98,7 @@ TEST_F(PmsTest, TokenTables) {
         {"8-bit: 0xFD n = 0 gives four values", 8, 4, 1, {0xFD, 0x00, 0x80}, {}, Masks({0x80, 0x80, 0x80, 0x80})},
         {"8-bit: 0xF9 alone produces nothing", 8, 1, 1, {0xF9, 0x07}, {}, Masks({7})},
     };
+    WithBothFactories([&] {
     for (const TokenCase& c : cases) {
         PmsOptions o;
         o.bpp = c.bpp;
@@ -107,6 +108,7 @@ TEST_F(PmsTest, TokenTables) {
         o.alphaStream = c.alpha;
         EXPECT_EQ(DecodePixels(o), c.want) << c.what;
     }
+    });
 }
 
 TEST_F(PmsTest, SurfaceKindsAndOffsets) {
@@ -166,6 +168,7 @@ TEST_F(PmsTest, CraftedStreamsFail) {
         {"8: only skipped bytes", 8, 2, 2, {0xF9, 0xFA, 0xFB, 0xF9}},
         {"8: stream ends early", 8, 4, 4, {1, 2, 3}},
     };
+    WithBothFactories([&] {
     for (const Crafted& c : cases) {
         PmsOptions o;
         o.bpp = c.bpp;
@@ -176,6 +179,7 @@ TEST_F(PmsTest, CraftedStreamsFail) {
         EXPECT_EQ(s, nullptr) << c.what;
         if (s) s->Release();
     }
+    });
     // A bad alpha stream fails the image too.
     PmsOptions o;
     o.width = 2;

@@ -48,12 +48,14 @@ const Shape kShapes[] = {
 };
 
 TEST_F(QntTest, FixtureFilesDecode) {
-    uint32_t seed = 1;
-    for (const Shape& sh : kShapes) {
-        SCOPED_TRACE(testing::Message() << sh.w << "x" << sh.h << " color " << sh.color << " alpha " << sh.alpha);
-        Image img = fixtures::RandomImage(sh.w, sh.h, seed++, sh.color, sh.alpha);
-        ExpectDecodes(fixtures::WriteQNT(img), img);
-    }
+    WithBothFactories([&] {
+        uint32_t seed = 1;
+        for (const Shape& sh : kShapes) {
+            SCOPED_TRACE(testing::Message() << sh.w << "x" << sh.h << " color " << sh.color << " alpha " << sh.alpha);
+            Image img = fixtures::RandomImage(sh.w, sh.h, seed++, sh.color, sh.alpha);
+            ExpectDecodes(fixtures::WriteQNT(img), img);
+        }
+    });
 }
 
 TEST_F(QntTest, EncodeDecodeIsExact) {
@@ -149,11 +151,13 @@ TEST_F(QntTest, BadFilesAreRefused) {
         {"alpha plane one byte long", [] { QntOptions o; o.alphaPlaneDelta = 1; return o; }()},
         {"file truncated", [] { QntOptions o; o.truncate = 3; return o; }()},
     };
-    for (const BadCase& c : cases) {
-        ICGSurface* s = Decode(fixtures::WriteQNT(img, c.opt));
-        EXPECT_EQ(s, nullptr) << c.what;
-        if (s) s->Release();
-    }
+    WithBothFactories([&] {
+        for (const BadCase& c : cases) {
+            ICGSurface* s = Decode(fixtures::WriteQNT(img, c.opt));
+            EXPECT_EQ(s, nullptr) << c.what;
+            if (s) s->Release();
+        }
+    });
     // Headers cut anywhere are refused without reading past the data.
     const std::vector<uint8_t> good = fixtures::WriteQNT(img);
     for (size_t n = 3; n < 68; ++n) {

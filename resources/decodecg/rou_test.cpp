@@ -94,11 +94,13 @@ TEST_F(RouTest, BadFilesAreRefused) {
         {"header size negative", with({{RouField::HeaderSize, -68}})},
         {"truncated", with({}, 1)},
     };
-    for (const auto& c : cases) {
-        ICGSurface* s = Decode(c.file);
-        EXPECT_EQ(s, nullptr) << c.what;
-        if (s) s->Release();
-    }
+    WithBothFactories([&] {
+        for (const auto& c : cases) {
+            ICGSurface* s = Decode(c.file);
+            EXPECT_EQ(s, nullptr) << c.what;
+            if (s) s->Release();
+        }
+    });
     const std::vector<uint8_t> good = fixtures::WriteROU(img);
     for (size_t n = 3; n < 68; ++n) EXPECT_EQ(Decode(std::vector<uint8_t>(good.begin(), good.begin() + n)), nullptr);
 }
