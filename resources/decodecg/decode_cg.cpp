@@ -77,15 +77,19 @@ void SetDecoderSurfaceFactory(ISurfaceFactory* factory) {
     g_factory = factory ? factory : surfacefactory::GetInterface(IID_SurfaceFactoryUnshared);
 }
 
-ISurface* MakeSurface(SurfaceKind kind, int64_t width, int64_t height) {
-    if (!g_factory || !ImageSizeAcceptable(width, height)) return nullptr;
+ISurface* MakeSurfaceWith(ISurfaceFactory* factory, SurfaceKind kind, int64_t width, int64_t height) {
+    if (!factory || !ImageSizeAcceptable(width, height)) return nullptr;
     const int w = int(width), h = int(height);
     switch (kind) {
-    case SurfaceKind::ColorAndAlpha: return g_factory->Create(w, h, 32);
-    case SurfaceKind::ColorOnly: return g_factory->CreatePixelOnly(w, h, 32);
-    case SurfaceKind::AlphaOnly: return g_factory->CreateAMapOnly(w, h);
+    case SurfaceKind::ColorAndAlpha: return factory->Create(w, h, 32);
+    case SurfaceKind::ColorOnly: return factory->CreatePixelOnly(w, h, 32);
+    case SurfaceKind::AlphaOnly: return factory->CreateAMapOnly(w, h);
     }
     return nullptr;
+}
+
+ISurface* MakeSurface(SurfaceKind kind, int64_t width, int64_t height) {
+    return MakeSurfaceWith(g_factory, kind, width, height);
 }
 
 int CDecodeCG::Release() {

@@ -24,6 +24,8 @@ enum class SurfaceKind { ColorAndAlpha, ColorOnly, AlphaOnly };
 // A zeroed surface of the decoder's factory, or null when the size is refused
 // (by the cap or by the factory) or no factory is set.
 ISurface* MakeSurface(SurfaceKind kind, int64_t width, int64_t height);
+// The same from a given factory (the JPEG reader's surfaces come from the shared one).
+ISurface* MakeSurfaceWith(ISurfaceFactory* factory, SurfaceKind kind, int64_t width, int64_t height);
 
 // The factory the readers use (the unshared one), chosen by CreateComponent;
 // tests put one of their own in its place (null restores the chosen one).

@@ -4,6 +4,7 @@
 
 #include "decode_test_util.h"
 #include "encode_cg.h"
+#include "zlib_util.h"
 
 namespace {
 
@@ -81,7 +82,17 @@ TEST_F(QntTest, EncodeDecodeIsExact) {
         EXPECT_EQ(decodecg::LoadI32(&file[32]), 1);
         EXPECT_EQ(decodecg::LoadI32(&file[36]) > 0, sh.color);
         EXPECT_EQ(decodecg::LoadI32(&file[40]) > 0, sh.alpha);
-        EXPECT_EQ(file.size(), 68u + decodecg::LoadI32(&file[36]) + decodecg::LoadI32(&file[40]));
+        const int32_t colorSize = decodecg::LoadI32(&file[36]), alphaSize = decodecg::LoadI32(&file[40]);
+        EXPECT_EQ(file.size(), 68u + colorSize + alphaSize);
+        // The planes cover the size rounded up to even (1 x 1: 2 x 2 x 3 bytes).
+        const size_t cells = size_t((sh.w + 1) & ~1) * size_t((sh.h + 1) & ~1);
+        std::vector<uint8_t> plane(cells * 3);
+        if (sh.color) {
+            EXPECT_TRUE(InflateExact(plane.data(), cells * 3, &file[68], size_t(colorSize)));
+        }
+        if (sh.alpha) {
+            EXPECT_TRUE(InflateExact(plane.data(), cells, &file[68 + colorSize], size_t(alphaSize)));
+        }
         ExpectDecodes(file, img);
         // And the fixture writer's own file of the same image decodes the same.
         QntOptions nine;
