@@ -1,0 +1,54 @@
+#pragma once
+// Controls of the headless back end: the virtual clock, scripted input, answers
+// for message boxes and the frames the program presented. Tests use these
+// directly; MOORVALE_HEADLESS_SCRIPT feeds the same script from a file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win.h"
+
+namespace platform::win::headless {
+
+// Clears the clock (to 0), pending events, answers and records. Windows stay.
+void Reset();
+uint64_t Now();
+void Advance(uint64_t ms);
+// Virtual milliseconds that a pump finding nothing to do counts as waiting
+// (so that a program polling without sleeping still moves on); 0 by default,
+// 1 when the script comes from MOORVALE_HEADLESS_SCRIPT.
+void SetIdleAdvance(uint32_t ms);
+
+// Script lines (see the README): "at T key down NAME", "at T key up NAME",
+// "at T mouse move X Y", "at T mouse down|up left|right|middle", "at T wheel D",
+// "at T text UTF8...", "at T close", "at T resize W H", "at T focus lost|gained",
+// "at T minimize|restore|maximize", "answer ok|cancel|yes|no|N". '#' starts a comment.
+bool AddScript(const std::string& text, std::string* error);
+
+// The answer the next message box gets (IDOK, IDYES, ...). Boxes without a
+// queued answer take their first button.
+void QueueBoxAnswer(int answer);
+struct BoxRecord {
+    std::string text, caption;  // CP932
+    uint32_t flags = 0;
+    int answer = 0;
+};
+const std::vector<BoxRecord>& Boxes();
+
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // blue, green, red, alpha; width x 4 per row
+    uint64_t presents = 0;
+};
+Frame LastFrame(WindowHandle w);
+
+bool CursorVisible();
+Point CursorPos();
+bool ScreensaverAllowed();
+bool Captured();
+void SetScreenSize(int width, int height);
+
+// Writes 32-bit pixels (blue, green, red, alpha) as an RGBA PNG through libpng.
+bool WritePng(const std::string& path, int width, int height, const uint8_t* bgra, int pitch);
+
+}  // namespace platform::win::headless

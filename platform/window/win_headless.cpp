@@ -1,0 +1,409 @@
+// The headless back end: no display, a virtual clock, input from a script and
+// frames kept for tests (and written as PNG files on request).
+#include <SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "headless.h"
+#include "win_internal.h"
+
+namespace platform::win {
+namespace {
+
+struct ScriptEvent {
+    uint64_t at = 0;
+    uint64_t seq = 0;
+    InputEvent ev;
+};
+
+struct HeadlessState {
+    uint64_t now = 0;
+    uint32_t idleAdvance = 0;
+    uint64_t seq = 0;
+    std::vector<ScriptEvent> events;  // kept sorted by (at, seq)
+    std::vector<int> answers;
+    std::vector<headless::BoxRecord> boxes;
+    Point cursor{0, 0};
+    bool cursorVisible = true;
+    bool screensaver = true;
+    bool captured = false;
+    int screenW = 1920, screenH = 1080;
+    bool altDown = false, ctrlDown = false, shiftDown = false;
+    std::string framesDir;
+    uint64_t framesEvery = 0;  // 0: only the last frame at exit
+};
+
+HeadlessState& S() {
+    static HeadlessState s;
+    return s;
+}
+
+int ScancodeFromName(const std::string& name) {
+    static const std::map<std::string, std::string> aliases = {
+        {"alt", "Left Alt"}, {"lalt", "Left Alt"}, {"ralt", "Right Alt"}, {"ctrl", "Left Ctrl"},
+        {"control", "Left Ctrl"}, {"lctrl", "Left Ctrl"}, {"rctrl", "Right Ctrl"}, {"shift", "Left Shift"},
+        {"lshift", "Left Shift"}, {"rshift", "Right Shift"}, {"enter", "Return"}, {"esc", "Escape"},
+        {"back", "Backspace"}, {"del", "Delete"}, {"pgup", "PageUp"}, {"pgdn", "PageDown"},
+    };
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    auto it = aliases.find(lower);
+    const SDL_Scancode sc = SDL_GetScancodeFromName(it != aliases.end() ? it->second.c_str() : name.c_str());
+    return sc == SDL_SCANCODE_UNKNOWN ? -1 : static_cast<int>(sc);
+}
+
+void AddEvent(uint64_t at, const InputEvent& e) {
+    HeadlessState& s = S();
+    ScriptEvent se{at, s.seq++, e};
+    auto pos = std::upper_bound(s.events.begin(), s.events.end(), se, [](const ScriptEvent& a, const ScriptEvent& b) {
+        return a.at < b.at || (a.at == b.at && a.seq < b.seq);
+    });
+    s.events.insert(pos, se);
+}
+
+bool ParseAnswer(const std::string& word, int& out) {
+    if (word == "ok") out = IDOK;
+    else if (word == "cancel") out = IDCANCEL;
+    else if (word == "yes") out = IDYES;
+    else if (word == "no") out = IDNO;
+    else {
+        char* end = nullptr;
+        const long v = std::strtol(word.c_str(), &end, 10);
+        if (word.empty() || *end) return false;
+        out = static_cast<int>(v);
+    }
+    return true;
+}
+
+bool ParseLine(const std::string& raw, std::string& err) {
+    std::string line = raw;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') return true;
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    if (word == "answer") {
+        std::string a;
+        int v = 0;
+        if (!(in >> a) || !ParseAnswer(a, v)) {
+            err = "answer needs ok, cancel, yes, no or a number";
+            return false;
+        }
+        headless::QueueBoxAnswer(v);
+        return true;
+    }
+    if (word != "at") {
+        err = "a line starts with 'at' or 'answer'";
+        return false;
+    }
+    unsigned long long t = 0;
+    if (!(in >> t)) {
+        err = "'at' needs a time in milliseconds";
+        return false;
+    }
+    std::string what;
+    in >> what;
+    InputEvent e;
+    if (what == "key") {
+        std::string dir, name;
+        in >> dir;
+        std::getline(in >> std::ws, name);
+        const int sc = ScancodeFromName(name);
+        if ((dir != "down" && dir != "up") || sc < 0) {
+            err = "key down|up NAME with a known key name";
+            return false;
+        }
+        e.kind = dir == "down" ? InputEvent::KeyDown : InputEvent::KeyUp;
+        e.scancode = sc;
+    } else if (what == "mouse") {
+        std::string sub;
+        in >> sub;
+        if (sub == "move") {
+            e.kind = InputEvent::MouseMove;
+            if (!(in >> e.x >> e.y)) {
+                err = "mouse move X Y";
+                return false;
+            }
+        } else if (sub == "down" || sub == "up") {
+            std::string b;
+            in >> b;
+            e.kind = sub == "down" ? InputEvent::ButtonDown : InputEvent::ButtonUp;
+            e.button = b == "left" ? 1 : b == "middle" ? 2 : b == "right" ? 3 : 0;
+            if (!e.button) {
+                err = "mouse down|up left|right|middle";
+                return false;
+            }
+        } else {
+            err = "mouse move|down|up";
+            return false;
+        }
+    } else if (what == "wheel") {
+        e.kind = InputEvent::Wheel;
+        if (!(in >> e.delta)) {
+            err = "wheel DELTA (120 a notch)";
+            return false;
+        }
+    } else if (what == "text") {
+        e.kind = InputEvent::Text;
+        std::getline(in >> std::ws, e.text);
+    } else if (what == "close") {
+        e.kind = InputEvent::Close;
+    } else if (what == "resize") {
+        e.kind = InputEvent::Resize;
+        if (!(in >> e.x >> e.y) || e.x <= 0 || e.y <= 0) {
+            err = "resize W H";
+            return false;
+        }
+    } else if (what == "focus") {
+        std::string f;
+        in >> f;
+        if (f != "lost" && f != "gained") {
+            err = "focus lost|gained";
+            return false;
+        }
+        e.kind = f == "lost" ? InputEvent::FocusLost : InputEvent::FocusGained;
+    } else if (what == "minimize") {
+        e.kind = InputEvent::Minimize;
+    } else if (what == "restore") {
+        e.kind = InputEvent::Restore;
+    } else if (what == "maximize") {
+        e.kind = InputEvent::Maximize;
+    } else {
+        err = "unknown event '" + what + "'";
+        return false;
+    }
+    AddEvent(t, e);
+    return true;
+}
+
+WindowRec* Target() {
+    if (WindowHandle a = GetActiveWindow()) return a;
+    const auto& ws = LiveWindows();
+    return ws.empty() ? nullptr : ws.front();
+}
+
+void WriteFrameFile(WindowRec& w, const std::string& name) {
+    const std::string path = S().framesDir + "/" + name;
+    if (!headless::WritePng(path, w.width, w.height, w.frame.data(), w.width * 4))
+        std::fprintf(stderr, "moorvale: cannot write frame %s\n", path.c_str());
+}
+
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend() {
+        HeadlessState& s = S();
+        if (const char* dir = std::getenv("MOORVALE_HEADLESS_FRAMES"); dir && *dir) s.framesDir = dir;
+        if (const char* n = std::getenv("MOORVALE_HEADLESS_FRAMES_EVERY"); n && *n)
+            s.framesEvery = std::strtoull(n, nullptr, 10);
+        if (const char* file = std::getenv("MOORVALE_HEADLESS_SCRIPT"); file && *file) {
+            std::ifstream f(file, std::ios::binary);
+            if (!f) {
+                std::fprintf(stderr, "moorvale: cannot read the headless script %s\n", file);
+                std::exit(2);
+            }
+            std::string line, err;
+            int n = 0;
+            while (std::getline(f, line)) {
+                ++n;
+                if (!ParseLine(line, err)) {
+                    std::fprintf(stderr, "moorvale: headless script %s, line %d: %s\n", file, n, err.c_str());
+                    std::exit(2);
+                }
+            }
+            s.idleAdvance = 1;
+        }
+    }
+    ~HeadlessBackend() override {
+        for (WindowRec* w : LiveWindows()) FlushLast(*w);
+    }
+
+    void Poll(std::vector<InputEvent>& out) override {
+        HeadlessState& s = S();
+        size_t n = 0;
+        while (n < s.events.size() && s.events[n].at <= s.now) ++n;
+        if (n == 0) {
+            // Nothing due: a poll that finds nothing counts as a short wait.
+            s.now += s.idleAdvance;
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            InputEvent e = s.events[i].ev;
+            Apply(e);
+            out.push_back(e);
+        }
+        s.events.erase(s.events.begin(), s.events.begin() + static_cast<ptrdiff_t>(n));
+    }
+    uint64_t Now() override { return S().now; }
+    void Sleep(uint32_t ms) override { S().now += ms; }
+    bool CreateNative(WindowRec&) override { return true; }
+    void DestroyNative(WindowRec& w) override { FlushLast(w); }
+    void ApplyTitle(WindowRec&) override {}
+    void ApplyGeometry(WindowRec&) override {}
+    void ApplyVisibility(WindowRec&) override {}
+    void ApplyFullScreen(WindowRec& w) override {
+        if (w.fullScreen) {
+            w.x = 0;
+            w.y = 0;
+            w.width = S().screenW;
+            w.height = S().screenH;
+        }
+    }
+    void ApplyMinimumSize(WindowRec&) override {}
+    void Present(WindowRec& w) override {
+        HeadlessState& s = S();
+        if (!s.framesDir.empty() && s.framesEvery > 0 && w.presents % s.framesEvery == 0) {
+            char name[64];
+            std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(w.presents));
+            WriteFrameFile(w, name);
+        }
+    }
+    Point CursorPos() override { return S().cursor; }
+    bool SetCursorPos(Point p) override {
+        S().cursor = p;
+        return true;
+    }
+    void SetCursorVisible(bool v) override { S().cursorVisible = v; }
+    void SetCapture(bool on) override { S().captured = on; }
+    void SetScreensaver(bool allowed) override { S().screensaver = allowed; }
+    void SetTextInput(bool) override {}
+    void ScreenSize(int& w, int& h) override {
+        w = S().screenW;
+        h = S().screenH;
+    }
+    int ShowMessageBox(WindowRec*, const std::string& text, const std::string& caption, uint32_t flags) override {
+        HeadlessState& s = S();
+        int answer = (flags & 0xF) == MB_YESNO ? IDYES : IDOK;
+        if (!s.answers.empty()) {
+            answer = s.answers.front();
+            s.answers.erase(s.answers.begin());
+        }
+        s.boxes.push_back({Utf8ToCp932(text), Utf8ToCp932(caption), flags, answer});
+        return answer;
+    }
+    WindowRec* Focused() override { return GetActiveWindow(); }
+
+private:
+    static void FlushLast(WindowRec& w) {
+        if (!S().framesDir.empty() && w.presents > 0 && !w.frame.empty()) WriteFrameFile(w, "last.png");
+    }
+    // Keeps the modifier state and the cursor, which the script does not repeat per line.
+    static void Apply(InputEvent& e) {
+        HeadlessState& s = S();
+        if (e.kind == InputEvent::KeyDown || e.kind == InputEvent::KeyUp) {
+            const bool down = e.kind == InputEvent::KeyDown;
+            if (e.scancode == SDL_SCANCODE_LALT || e.scancode == SDL_SCANCODE_RALT) s.altDown = down;
+            if (e.scancode == SDL_SCANCODE_LCTRL || e.scancode == SDL_SCANCODE_RCTRL) s.ctrlDown = down;
+            if (e.scancode == SDL_SCANCODE_LSHIFT || e.scancode == SDL_SCANCODE_RSHIFT) s.shiftDown = down;
+            e.alt = s.altDown;
+            e.control = s.ctrlDown;
+            e.shift = s.shiftDown;
+        } else if (e.kind == InputEvent::MouseMove) {
+            if (WindowRec* w = Target()) s.cursor = {w->x + e.x, w->y + e.y};
+            else s.cursor = {e.x, e.y};
+        } else if (e.kind == InputEvent::ButtonDown || e.kind == InputEvent::ButtonUp) {
+            if (WindowRec* w = Target()) {
+                e.x = s.cursor.x - w->x;
+                e.y = s.cursor.y - w->y;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+namespace headless {
+
+void Reset() {
+    HeadlessState& s = S();
+    s.now = 0;
+    s.idleAdvance = 0;
+    s.events.clear();
+    s.answers.clear();
+    s.boxes.clear();
+    s.cursor = {0, 0};
+    s.altDown = s.ctrlDown = s.shiftDown = false;
+}
+uint64_t Now() { return S().now; }
+void Advance(uint64_t ms) { S().now += ms; }
+void SetIdleAdvance(uint32_t ms) { S().idleAdvance = ms; }
+
+bool AddScript(const std::string& text, std::string* error) {
+    std::istringstream in(text);
+    std::string line, err;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!ParseLine(line, err)) {
+            if (error) *error = "line " + std::to_string(n) + ": " + err;
+            return false;
+        }
+    }
+    return true;
+}
+
+void QueueBoxAnswer(int answer) { S().answers.push_back(answer); }
+const std::vector<BoxRecord>& Boxes() { return S().boxes; }
+
+Frame LastFrame(WindowHandle h) {
+    Frame f;
+    for (WindowRec* w : LiveWindows()) {
+        if (w == h) {
+            f.width = w->width;
+            f.height = w->height;
+            f.pixels = w->frame;
+            f.presents = w->presents;
+        }
+    }
+    return f;
+}
+
+bool CursorVisible() { return S().cursorVisible; }
+Point CursorPos() { return S().cursor; }
+bool ScreensaverAllowed() { return S().screensaver; }
+bool Captured() { return S().captured; }
+void SetScreenSize(int width, int height) {
+    S().screenW = width;
+    S().screenH = height;
+}
+
+bool WritePng(const std::string& path, int width, int height, const uint8_t* bgra, int pitch) {
+    if (width <= 0 || height <= 0 || !bgra) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+    bool ok = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* src = bgra + static_cast<ptrdiff_t>(y) * pitch;
+            for (int x = 0; x < width; ++x) {
+                row[x * 4 + 0] = src[x * 4 + 2];
+                row[x * 4 + 1] = src[x * 4 + 1];
+                row[x * 4 + 2] = src[x * 4 + 0];
+                row[x * 4 + 3] = src[x * 4 + 3];
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace headless
+}  // namespace platform::win

@@ -1,0 +1,99 @@
+#pragma once
+// Shared between the message core and the two back ends.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win.h"
+
+namespace platform::win {
+
+struct TimerRec {
+    uintptr_t id = 0;
+    uint32_t period = 0;
+    uint64_t due = 0;
+};
+
+struct WindowRec {
+    WndProc proc = nullptr;
+    void* userData = nullptr;
+    std::string title;  // CP932
+    WindowHandle parent = nullptr;
+    int x = 0, y = 0;  // client origin on the screen
+    int width = 0, height = 0;
+    int minWidth = 0, minHeight = 0;
+    bool resizable = true;
+    bool visible = false;
+    bool iconic = false;
+    bool fullScreen = false;
+    bool paintPending = false;
+    bool destroying = false;
+    bool everShown = false;
+    std::vector<uint8_t> frame;  // client-sized, blue green red alpha
+    std::vector<TimerRec> timers;
+    uint64_t presents = 0;
+    void* native = nullptr;  // back-end data
+};
+
+// One input event of either back end, before it becomes window messages.
+struct InputEvent {
+    enum Kind {
+        KeyDown, KeyUp, Text, MouseMove, ButtonDown, ButtonUp, Wheel, Close, Resize, Move,
+        FocusGained, FocusLost, Minimize, Maximize, Restore, Expose,
+    };
+    Kind kind = KeyDown;
+    WindowHandle window = nullptr;  // null: the foreground window
+    int scancode = 0;
+    bool repeat = false;
+    bool alt = false, control = false, shift = false;
+    int x = 0, y = 0;  // client pixels (mouse) or size or position
+    int button = 0;    // 1 left, 2 middle, 3 right
+    int delta = 0;     // wheel, in 1/120 notches
+    std::string text;  // UTF-8
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void Poll(std::vector<InputEvent>& out) = 0;
+    virtual uint64_t Now() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+    virtual bool CreateNative(WindowRec& w) = 0;
+    virtual void DestroyNative(WindowRec& w) = 0;
+    virtual void ApplyTitle(WindowRec& w) = 0;
+    virtual void ApplyGeometry(WindowRec& w) = 0;
+    virtual void ApplyVisibility(WindowRec& w) = 0;
+    virtual void ApplyFullScreen(WindowRec& w) = 0;
+    virtual void ApplyMinimumSize(WindowRec& w) = 0;
+    virtual void Present(WindowRec& w) = 0;
+    virtual Point CursorPos() = 0;
+    virtual bool SetCursorPos(Point p) = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual void SetCapture(bool on) = 0;
+    virtual void SetScreensaver(bool allowed) = 0;
+    virtual void SetTextInput(bool on) = 0;
+    virtual void ScreenSize(int& w, int& h) = 0;
+    virtual int ShowMessageBox(WindowRec* owner, const std::string& textUtf8, const std::string& captionUtf8,
+                               uint32_t flags) = 0;
+    // The window the system would let the player type into; null when none of ours.
+    virtual WindowRec* Focused() = 0;
+    // Folds the native window's real size and place into the record after a change.
+    virtual void ReadBack(WindowRec&) {}
+};
+
+Backend& CurrentBackendObject();
+std::unique_ptr<Backend> MakeSdlBackend();
+std::unique_ptr<Backend> MakeHeadlessBackend();
+
+// The core's view of live windows (used by the back ends to map native windows).
+const std::vector<WindowRec*>& LiveWindows();
+// Called by the headless back end when a presented frame should be written out.
+void OnFramePresented(WindowRec& w);
+
+// CP932 <-> UTF-8 at the OS edge; characters that do not convert are replaced by '?'
+// (to UTF-8) or dropped (to CP932).
+std::string Cp932ToUtf8(const std::string& s);
+std::string Utf8ToCp932(const std::string& s);
+
+}  // namespace platform::win

@@ -1,0 +1,305 @@
+// The SDL2 back end: one SDL window per window record, its picture shown through
+// one streaming texture that serves every presentation path.
+#include <SDL.h>
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "win_internal.h"
+
+namespace platform::win {
+namespace {
+
+struct SdlWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texW = 0, texH = 0;
+};
+
+SdlWindow* Native(WindowRec& w) { return static_cast<SdlWindow*>(w.native); }
+
+WindowRec* RecordOf(uint32_t windowId) {
+    SDL_Window* sw = SDL_GetWindowFromID(windowId);
+    if (!sw) return nullptr;
+    for (WindowRec* w : LiveWindows())
+        if (w->native && Native(*w)->window == sw) return w;
+    return nullptr;
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend() {
+        // The game decides about the screensaver, and a lost focus must not
+        // minimise the window behind the game's back.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            std::fprintf(stderr, "moorvale: no video: %s\n", SDL_GetError());
+        else
+            videoUp_ = true;
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        start_ = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+    }
+    ~SdlBackend() override {
+        if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void Poll(std::vector<InputEvent>& out) override {
+        if (!videoUp_) return;
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            InputEvent e;
+            switch (ev.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                e.kind = ev.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
+                e.window = RecordOf(ev.key.windowID);
+                e.scancode = ev.key.keysym.scancode;
+                e.repeat = ev.key.repeat != 0;
+                e.alt = (ev.key.keysym.mod & KMOD_ALT) != 0 || (ev.type == SDL_KEYDOWN && IsAlt(e.scancode));
+                if (ev.type == SDL_KEYUP && IsAlt(e.scancode)) e.alt = true;
+                e.control = (ev.key.keysym.mod & KMOD_CTRL) != 0;
+                e.shift = (ev.key.keysym.mod & KMOD_SHIFT) != 0;
+                break;
+            case SDL_TEXTINPUT:
+                e.kind = InputEvent::Text;
+                e.window = RecordOf(ev.text.windowID);
+                e.text = ev.text.text;
+                break;
+            case SDL_MOUSEMOTION:
+                e.kind = InputEvent::MouseMove;
+                e.window = RecordOf(ev.motion.windowID);
+                e.x = ev.motion.x;
+                e.y = ev.motion.y;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::ButtonDown : InputEvent::ButtonUp;
+                e.window = RecordOf(ev.button.windowID);
+                e.button = ev.button.button;  // 1 left, 2 middle, 3 right
+                e.x = ev.button.x;
+                e.y = ev.button.y;
+                break;
+            case SDL_MOUSEWHEEL:
+                e.kind = InputEvent::Wheel;
+                e.window = RecordOf(ev.wheel.windowID);
+                e.delta = ev.wheel.y * 120 * (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1);
+                if (e.delta == 0) continue;
+                break;
+            case SDL_QUIT:
+                e.kind = InputEvent::Close;  // a signal or the desktop asking us to end
+                break;
+            case SDL_WINDOWEVENT:
+                e.window = RecordOf(ev.window.windowID);
+                switch (ev.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: e.kind = InputEvent::Close; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    e.kind = InputEvent::Resize;
+                    e.x = ev.window.data1;
+                    e.y = ev.window.data2;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    e.kind = InputEvent::Move;
+                    e.x = ev.window.data1;
+                    e.y = ev.window.data2;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = InputEvent::FocusGained; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = InputEvent::FocusLost; break;
+                case SDL_WINDOWEVENT_MINIMIZED: e.kind = InputEvent::Minimize; break;
+                case SDL_WINDOWEVENT_MAXIMIZED: e.kind = InputEvent::Maximize; break;
+                case SDL_WINDOWEVENT_RESTORED: e.kind = InputEvent::Restore; break;
+                case SDL_WINDOWEVENT_EXPOSED: e.kind = InputEvent::Expose; break;
+                default: continue;
+                }
+                break;
+            default: continue;
+            }
+            out.push_back(e);
+        }
+    }
+
+    uint64_t Now() override {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000 - start_;
+    }
+    void Sleep(uint32_t ms) override {
+        timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+        while (nanosleep(&ts, &ts) != 0) {
+        }
+    }
+
+    bool CreateNative(WindowRec& w) override {
+        if (!videoUp_) return false;
+        auto* n = new SdlWindow;
+        const std::string title = Cp932ToUtf8(w.title);
+        n->window = SDL_CreateWindow(title.c_str(), w.x, w.y, w.width, w.height,
+                                     SDL_WINDOW_HIDDEN | (w.resizable ? SDL_WINDOW_RESIZABLE : 0));
+        if (!n->window) {
+            std::fprintf(stderr, "moorvale: cannot create a window: %s\n", SDL_GetError());
+            delete n;
+            return false;
+        }
+        n->renderer = SDL_CreateRenderer(n->window, -1, 0);
+        if (!n->renderer) n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_SOFTWARE);
+        w.native = n;
+        return true;
+    }
+    void DestroyNative(WindowRec& w) override {
+        SdlWindow* n = Native(w);
+        if (!n) return;
+        if (n->texture) SDL_DestroyTexture(n->texture);
+        if (n->renderer) SDL_DestroyRenderer(n->renderer);
+        SDL_DestroyWindow(n->window);
+        delete n;
+        w.native = nullptr;
+    }
+    void ApplyTitle(WindowRec& w) override {
+        if (SdlWindow* n = Native(w)) SDL_SetWindowTitle(n->window, Cp932ToUtf8(w.title).c_str());
+    }
+    void ApplyGeometry(WindowRec& w) override {
+        SdlWindow* n = Native(w);
+        if (!n || w.fullScreen) return;
+        int cw = 0, ch = 0;
+        SDL_GetWindowSize(n->window, &cw, &ch);
+        if (cw != w.width || ch != w.height) SDL_SetWindowSize(n->window, w.width, w.height);
+        int cx = 0, cy = 0;
+        SDL_GetWindowPosition(n->window, &cx, &cy);
+        if (cx != w.x || cy != w.y) SDL_SetWindowPosition(n->window, w.x, w.y);
+    }
+    void ApplyVisibility(WindowRec& w) override {
+        SdlWindow* n = Native(w);
+        if (!n) return;
+        if (!w.visible) {
+            SDL_HideWindow(n->window);
+        } else if (w.iconic) {
+            SDL_MinimizeWindow(n->window);
+        } else {
+            SDL_ShowWindow(n->window);
+            if (SDL_GetWindowFlags(n->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(n->window);
+        }
+    }
+    void ApplyFullScreen(WindowRec& w) override {
+        SdlWindow* n = Native(w);
+        if (!n) return;
+        SDL_SetWindowFullscreen(n->window, w.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (w.fullScreen) {
+            SDL_Rect r{};
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(n->window), &r) == 0) {
+                w.x = r.x;
+                w.y = r.y;
+                w.width = r.w;
+                w.height = r.h;
+            }
+        } else {
+            SDL_SetWindowSize(n->window, w.width, w.height);
+            SDL_SetWindowPosition(n->window, w.x, w.y);
+        }
+    }
+    void ApplyMinimumSize(WindowRec& w) override {
+        if (SdlWindow* n = Native(w)) SDL_SetWindowMinimumSize(n->window, w.minWidth, w.minHeight);
+    }
+    void Present(WindowRec& w) override {
+        SdlWindow* n = Native(w);
+        if (!n || !n->renderer || w.width <= 0 || w.height <= 0) return;
+        if (!n->texture || n->texW != w.width || n->texH != w.height) {
+            if (n->texture) SDL_DestroyTexture(n->texture);
+            // ARGB8888 is blue, green, red, alpha in memory on little-endian machines.
+            n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width,
+                                           w.height);
+            n->texW = w.width;
+            n->texH = w.height;
+            if (!n->texture) return;
+        }
+        SDL_UpdateTexture(n->texture, nullptr, w.frame.data(), w.width * 4);
+        SDL_RenderClear(n->renderer);
+        SDL_Rect dst{0, 0, w.width, w.height};
+        SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
+        SDL_RenderPresent(n->renderer);
+    }
+    Point CursorPos() override {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return {x, y};
+    }
+    bool SetCursorPos(Point p) override { return SDL_WarpMouseGlobal(p.x, p.y) == 0; }
+    void SetCursorVisible(bool v) override { SDL_ShowCursor(v ? SDL_ENABLE : SDL_DISABLE); }
+    void SetCapture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+    void SetScreensaver(bool allowed) override {
+        if (allowed) SDL_EnableScreenSaver();
+        else SDL_DisableScreenSaver();
+    }
+    void SetTextInput(bool on) override {
+        if (on) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+    void ScreenSize(int& w, int& h) override {
+        SDL_Rect r{0, 0, 1024, 768};
+        if (videoUp_) SDL_GetDisplayBounds(0, &r);
+        w = r.w;
+        h = r.h;
+    }
+    int ShowMessageBox(WindowRec* owner, const std::string& text, const std::string& caption,
+                       uint32_t flags) override {
+        std::vector<SDL_MessageBoxButtonData> buttons;
+        switch (flags & 0xF) {
+        case MB_OKCANCEL:
+            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
+                       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "キャンセル"}};
+            break;
+        case MB_YESNO:
+            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "はい"},
+                       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "いいえ"}};
+            break;
+        default:
+            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"}};
+            break;
+        }
+        // Button labels are written in this file's UTF-8 and the program's
+        // narrow strings are CP932: convert the labels back for SDL.
+        std::vector<std::string> labels;
+        for (auto& b : buttons) labels.push_back(Cp932ToUtf8(b.text));
+        for (size_t i = 0; i < buttons.size(); ++i) buttons[i].text = labels[i].c_str();
+        SDL_MessageBoxData data{};
+        data.flags = (flags & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        data.window = owner && owner->native ? Native(*owner)->window : nullptr;
+        data.title = caption.c_str();
+        data.message = text.c_str();
+        data.numbuttons = static_cast<int>(buttons.size());
+        data.buttons = buttons.data();
+        int hit = -1;
+        if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
+            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+            return (flags & 0xF) == MB_YESNO ? IDNO : (flags & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+        }
+        return hit;
+    }
+    WindowRec* Focused() override {
+        SDL_Window* f = SDL_GetKeyboardFocus();
+        if (!f) return nullptr;
+        for (WindowRec* w : LiveWindows())
+            if (w->native && Native(*w)->window == f) return w;
+        return nullptr;
+    }
+    void ReadBack(WindowRec& w) override {
+        SdlWindow* n = Native(w);
+        if (!n) return;
+        SDL_GetWindowPosition(n->window, &w.x, &w.y);
+    }
+
+private:
+    static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
+    bool videoUp_ = false;
+    uint64_t start_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform::win

@@ -1,0 +1,535 @@
+#include "main_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace orvane {
+
+namespace pw = platform::win;
+
+namespace {
+
+// Window styles as the window class records them.
+constexpr uint32_t WS_CLIPCHILDREN = 0x02000000, WS_SYSMENU = 0x00080000, WS_THICKFRAME = 0x00040000,
+                   WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000;
+constexpr uint32_t kResetPlacementCommand = 40112;
+
+}  // namespace
+
+// Until the shared error box is wired in, window errors go to a plain box.
+void ShowWindowError(pw::WindowHandle owner, const std::string& caption, const std::string& text) {
+    pw::MessageBox(owner, text, caption, pw::MB_OK | pw::MB_ICONERROR);
+}
+
+bool CWinMsg::Peek() {
+    if (!window_ || !alive_) return false;
+    return window_->PumpMessages();
+}
+
+bool CWinMsg::IsAlive() { return window_ && alive_ && !window_->QuitFlag() && !window_->RestartPending(); }
+
+bool CWindowSettingProxy::Set(int item, int value) { return window_->SetWindowSetting(item, value); }
+bool CWindowSettingProxy::Get(int item, int* value) { return window_->GetWindowSetting(item, value); }
+
+CMainWindow::CMainWindow()
+    : pump_(this),
+      settingProxy_(this),
+      updateResult_(&surface_),
+      input_(this),
+      cursorConfig_(&cursor_),
+      hideByGame_(&cursor_) {
+    className_ = "VelqRunWindowClass";
+    keyState_ = new CKeyState(&active_);
+    surface_.Attach(&presenter_, &settings_.presentationMode);
+}
+
+CMainWindow::~CMainWindow() {
+    SafeRelease(keyState_);
+    if (GetHandle()) pw::KillTimer(GetHandle(), kTickTimer);
+    presenter_.ReleasePresentation();
+}
+
+void CMainWindow::FreeBackBuffer() {
+    presenter_.ReleasePresentation();
+    surface_.Buffer().Free();
+}
+
+bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
+    title_ = p.gameName;
+    gameName_ = p.gameName;
+    style_ = WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    useJoypad_ = p.useJoypad;
+    settingsFolder_ = p.settingsFolder;
+    settingsFolderKnown_ = !settingsFolder_.empty();
+    quit_ = false;
+    if (settingsFolderKnown_) {
+        // The file exists again only after an orderly end: a crashed run starts from the defaults.
+        settings_.Read(settingsFolder_);
+        settings_.Delete(settingsFolder_);
+        cursor_.Read(settingsFolder_);
+    }
+    displayModeKind_ = settings_.keepDesktopMode ? 2 : 0;
+    viewW_ = std::max(p.viewWidth, 1);
+    viewH_ = std::max(p.viewHeight, 1);
+    viewRect_.SetWidth(viewW_);
+    viewRect_.SetHeight(viewH_);
+    const FrameMetrics m = Metrics();
+    width_ = viewW_ + 2 * m.cxFrame;
+    height_ = viewH_ + 2 * m.cyFrame + m.cyMenu + m.cyCaption;
+    if (!RegisterAndCreate(p.instance)) return false;
+    accel_ = {{true, false, false, pw::VK_RETURN, 40020}, {true, false, false, 'R', 40021},
+              {true, false, false, 'S', 40022}};
+    pw::SetMinimumClientSize(GetHandle(), viewW_, viewH_);
+    PositionWindow(false);
+    if (hooks_.setDirect3DOption1) hooks_.setDirect3DOption1(settings_.direct3DOption1);
+    ready_ = true;
+    SetUpPresenter();
+    return true;
+}
+
+void CMainWindow::SetUpPresenter() {
+    presenter_.SetUp(GetHandle(), &surface_, settings_.presentationMode);
+    presenter_.SetClientSize(clientW_, clientH_);
+}
+
+FrameMetrics CMainWindow::Metrics() const {
+    // The desktop draws frame and caption outside the client area here, and
+    // there is no menu strip: those measures are 0.
+    FrameMetrics m;
+    pw::GetVirtualScreenOrigin(m.xVirtual, m.yVirtual);
+    pw::GetMaxTrackSize(m.cxMaxTrack, m.cyMaxTrack);
+    return m;
+}
+
+bool CMainWindow::PumpMessages() {
+    if (quit_ || RestartPending()) return false;
+    pw::Msg m;
+    while (pw::PeekMessage(m)) {
+        if (m.message == pw::WM_QUIT) {
+            quit_ = true;
+            return false;
+        }
+        if (!GetHandle() || !pw::TranslateAccelerator(GetHandle(), accel_, m)) {
+            pw::TranslateMessage(m);
+            pw::DispatchMessage(m);
+        }
+    }
+    return true;
+}
+
+void CMainWindow::Shutdown() {
+    pump_.SetAlive(false);
+    pw::PostMessage(GetHandle(), MSG_SHUTDOWN, 0, 0);
+}
+
+void CMainWindow::PositionWindow(bool forced) {
+    const WindowHandle w = GetHandle();
+    if (!w) return;
+    int sw = 0, sh = 0;
+    pw::GetScreenSize(sw, sh);
+    int tw = viewW_, th = viewH_;
+    if (fullScreen_) {
+        tw = sw;
+        th = sh;
+    } else if (!forced && settings_.useSavedPlacement) {
+        tw = std::max(settings_.clientWidth, viewW_);
+        th = std::max(settings_.clientHeight, viewH_);
+    }
+    const bool saved = !forced && settings_.useSavedPlacement && !(settings_.x == -1 && settings_.y == -1);
+    int cw = 0, ch = 0;
+    for (int i = 0; i < 3; ++i) {
+        int x = 0, y = 0;
+        if (fullScreen_) {
+            x = y = 0;
+        } else if (!saved) {
+            x = (sw - tw) / 2;
+            y = (sh - th) / 2;
+        } else {
+            x = settings_.x;
+            y = settings_.y;
+        }
+        if (y < 0) y = 0;
+        pw::SetClientSize(w, tw, th);
+        pw::SetWindowPosition(w, x, y);
+        pw::ShowWindow(w, pw::SW_SHOW);
+        pw::GetClientSize(w, cw, ch);
+        if (cw == tw && ch == th) break;
+    }
+    if ((cw != tw || ch != th) && !fullScreen_)
+        ShowWindowError(w, gameName_,
+                        "ウィンドウのサイズが画面内に収まりませんでした。\nフルスクリーン化してプレイすることをおすすめします。");
+    pw::SetFocus(w);
+    clientW_ = cw;
+    clientH_ = ch;
+    presenter_.SetClientSize(cw, ch);
+}
+
+void CMainWindow::RememberWindowPlacement() {
+    const WindowHandle w = GetHandle();
+    if (!w || fullScreen_ || pw::IsIconic(w)) return;
+    pw::Rect r;
+    if (!pw::GetClientScreenRect(w, r)) return;
+    settings_.x = r.left;
+    settings_.y = r.top;
+    settings_.clientWidth = r.Width();
+    settings_.clientHeight = r.Height();
+}
+
+void CMainWindow::ResetWindowPlacement() {
+    const WindowHandle w = GetHandle();
+    if (!w) return;
+    if (pw::IsIconic(w)) pw::ShowWindow(w, pw::SW_RESTORE);
+    if (fullScreen_ && !LeaveFullScreen()) return;
+    PositionWindow(true);
+}
+
+// A desktop-sized window stands in for the display-mode switch until the full
+// screen service replaces these two.
+bool CMainWindow::EnterFullScreen() {
+    const WindowHandle w = GetHandle();
+    if (!w || fullScreen_) return false;
+    RememberWindowPlacement();
+    ready_ = false;
+    presenter_.SetRebuilding(true);
+    if (!pw::SetFullScreen(w, true)) {
+        presenter_.SetRebuilding(false);
+        ready_ = true;
+        ShowWindowError(w, gameName_, "フルスクリーンへの切り替えに失敗しました");
+        return false;
+    }
+    fullScreen_ = true;
+    settings_.lastRunFullScreen = true;
+    pw::GetClientSize(w, clientW_, clientH_);
+    presenter_.SetRebuilding(false);
+    ready_ = true;
+    SetUpPresenter();
+    pw::InvalidateWindow(w);
+    return true;
+}
+
+bool CMainWindow::LeaveFullScreen() {
+    const WindowHandle w = GetHandle();
+    if (!w || !fullScreen_) return false;
+    ready_ = false;
+    pw::SetFullScreen(w, false);
+    fullScreen_ = false;
+    settings_.lastRunFullScreen = false;
+    ready_ = true;
+    PositionWindow(false);
+    SetUpPresenter();
+    pw::InvalidateWindow(w);
+    return true;
+}
+
+bool CMainWindow::SetWindowSetting(int item, int value) {
+    const bool b = value != 0;
+    switch (item) {
+    case 0:
+        if (b != settings_.keepDesktopMode) {
+            settings_.keepDesktopMode = b;
+            displayModeKind_ = b ? 2 : 0;
+            if (fullScreen_) {
+                LeaveFullScreen();
+                pw::Sleep(200);
+                EnterFullScreen();
+            }
+        }
+        return true;
+    case 1:
+        if (value != settings_.presentationMode) {
+            settings_.presentationMode = value;
+            SetUpPresenter();
+        }
+        return true;
+    case 2:
+        if (b != settings_.direct3DOption1) {
+            if (hooks_.setDirect3DOption1 && !hooks_.setDirect3DOption1(b)) return false;
+            settings_.direct3DOption1 = b;
+            SetUpPresenter();
+        }
+        return true;
+    case 3: settings_.useSavedPlacement = b; return true;
+    case 4: settings_.minimiseOnFocusLoss = b; return true;
+    default: return false;
+    }
+}
+
+bool CMainWindow::GetWindowSetting(int item, int* value) {
+    if (!value) return false;
+    switch (item) {
+    case 0: *value = settings_.keepDesktopMode; return true;
+    case 1: *value = settings_.presentationMode; return true;
+    case 2: *value = settings_.direct3DOption1; return true;
+    case 3: *value = settings_.useSavedPlacement; return true;
+    case 4: *value = settings_.minimiseOnFocusLoss; return true;
+    default: return false;
+    }
+}
+
+bool CMainWindow::PlaceCursor(int sx, int sy) {
+    const WindowHandle w = GetHandle();
+    if (!w || pw::IsIconic(w)) return false;
+    pw::Rect r;
+    if (!pw::GetClientScreenRect(w, r)) return false;
+    if (sx < r.left || sy < r.top || sx >= r.right || sy >= r.bottom) return false;
+    return pw::SetCursorScreenPos({sx, sy});
+}
+
+bool CMainWindow::MoveCursorTo(int vx, int vy) {
+    if (!active_ || !GetHandle()) return false;
+    int cx = 0, cy = 0;
+    if (!presenter_.SurfaceToClient(vx, vy, &cx, &cy)) return false;
+    const pw::Point s = pw::ClientToScreen(GetHandle(), {cx, cy});
+    return PlaceCursor(s.x, s.y);
+}
+
+bool CMainWindow::GlideCursorTo(int vx, int vy) {
+    if (!GetHandle()) return false;
+    int cx = 0, cy = 0;
+    if (!presenter_.SurfaceToClient(vx, vy, &cx, &cy)) return false;
+    const pw::Point start = pw::GetCursorScreenPos();
+    const pw::Point target = pw::ClientToScreen(GetHandle(), {cx, cy});
+    const double dx = target.x - start.x, dy = target.y - start.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const int64_t duration = static_cast<int64_t>(cursorSpeed_ * d / (viewW_ / 2.5));
+    const uint64_t t0 = MonotonicTime64();
+    for (;;) {
+        const int64_t elapsed = static_cast<int64_t>(MonotonicTime64() - t0);
+        if (elapsed >= duration) return PlaceCursor(target.x, target.y);
+        const int x = start.x + static_cast<int>((target.x - start.x) * elapsed / duration);
+        const int y = start.y + static_cast<int>((target.y - start.y) * elapsed / duration);
+        if (!PlaceCursor(x, y)) return false;
+        // Each step waits a millisecond rather than spinning the processor.
+        pw::Sleep(1);
+    }
+}
+
+bool CMainWindow::CursorPosInView(int* x, int* y) {
+    if (!active_ || !GetHandle() || !x || !y) return false;
+    const pw::Point c = pw::ScreenToClient(GetHandle(), pw::GetCursorScreenPos());
+    return presenter_.ClientToSurface(c.x, c.y, x, y);
+}
+
+void CMainWindow::ConfirmClose() {
+    if (hooks_.confirmClose) hooks_.confirmClose();
+    else AskToQuit(*this, gameName_);
+}
+
+void AskToQuit(CMainWindow& w, const std::string& gameName) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "『%s』を終了しますか？\n\n※セーブされていないデータは失われます", gameName.c_str());
+    if (pw::MessageBox(w.GetHandle(), text, gameName, pw::MB_YESNO | pw::MB_ICONQUESTION) == pw::IDYES) w.Shutdown();
+}
+
+LResult CMainWindow::OnCreate(WindowHandle w, WParam, LParam) {
+    input_.Enable(true);
+    input_.ClearAll();
+    pw::KillTimer(w, kTickTimer);
+    timerRunning_ = pw::SetTimer(w, kTickTimer, kTickMs);
+    return 0;
+}
+
+LResult CMainWindow::OnPaint(WindowHandle w, WParam, LParam) {
+    presenter_.PaintWindow(w);
+    return 0;
+}
+
+LResult CMainWindow::OnActivate(WindowHandle w, WParam wp, LParam lp) {
+    active_ = pw::LoWord(wp) != pw::WA_INACTIVE && pw::HiWord(wp) == 0;
+    if (active_) {
+        pw::InvalidateWindow(w);
+    } else {
+        // lp names the window gaining activation; null means another program.
+        if (settings_.minimiseOnFocusLoss && fullScreen_ && pw::LoWord(wp) == pw::WA_INACTIVE && lp == 0)
+            pw::ShowWindow(w, pw::SW_MINIMIZE);
+        if (captureCount_ > 0) pw::ReleaseCapture();
+        captureCount_ = 0;
+        input_.ClearAll();
+    }
+    return 0;
+}
+
+LResult CMainWindow::OnSysCommand(WindowHandle w, WParam wp, LParam lp) {
+    const uint32_t cmd = static_cast<uint32_t>(wp & 0xFFF0);
+    auto fullScreenRestore = [&]() -> LResult {
+        // Back from an icon in full screen: the desktop-sized window comes back as it was.
+        pw::ShowWindow(w, pw::SW_RESTORE);
+        if (!pw::SetFullScreen(w, true)) LeaveFullScreen();
+        return 0;
+    };
+    if (cmd == kResetPlacementCommand) {
+        ResetWindowPlacement();
+        return 0;
+    }
+    switch (cmd) {
+    case pw::SC_MINIMIZE: return CWindow::OnSysCommand(w, wp, lp);
+    case pw::SC_MAXIMIZE:
+        if (!fullScreen_) {
+            if (pw::IsIconic(w)) pw::ShowWindow(w, pw::SW_RESTORE);
+            EnterFullScreen();
+            return 0;
+        }
+        return pw::IsIconic(w) ? fullScreenRestore() : 0;
+    case pw::SC_RESTORE:
+        if (!fullScreen_) {
+            if (pw::IsIconic(w)) pw::ShowWindow(w, pw::SW_RESTORE);
+            return 0;
+        }
+        if (pw::IsIconic(w)) return fullScreenRestore();
+        LeaveFullScreen();
+        return 0;
+    case pw::SC_SCREENSAVE:
+        if (screensaver_.IsSet()) return 1;
+        return CWindow::OnSysCommand(w, wp, lp);
+    default: return CWindow::OnSysCommand(w, wp, lp);
+    }
+}
+
+LResult CMainWindow::OnKeyDown(WindowHandle, WParam wp, LParam) {
+    input_.SetKey(static_cast<int>(wp & 0xFF), true);
+    return 0;
+}
+
+LResult CMainWindow::OnKeyUp(WindowHandle, WParam wp, LParam) {
+    input_.SetKey(static_cast<int>(wp & 0xFF), false);
+    return 0;
+}
+
+void CMainWindow::ButtonDown(int vk) {
+    if (captureCount_ == 0) pw::SetCapture(GetHandle());
+    ++captureCount_;
+    input_.SetKey(vk, true);
+}
+
+void CMainWindow::ButtonUp(int vk) {
+    if (captureCount_ > 0) {
+        if (captureCount_ == 1) pw::ReleaseCapture();
+        --captureCount_;
+    }
+    input_.SetKey(vk, false);
+}
+
+LResult CMainWindow::OnLButtonDown(WindowHandle, WParam, LParam) { ButtonDown(pw::VK_LBUTTON); return 0; }
+LResult CMainWindow::OnLButtonUp(WindowHandle, WParam, LParam) { ButtonUp(pw::VK_LBUTTON); return 0; }
+LResult CMainWindow::OnRButtonDown(WindowHandle, WParam, LParam) { ButtonDown(pw::VK_RBUTTON); return 0; }
+LResult CMainWindow::OnRButtonUp(WindowHandle, WParam, LParam) { ButtonUp(pw::VK_RBUTTON); return 0; }
+LResult CMainWindow::OnMButtonDown(WindowHandle, WParam, LParam) { ButtonDown(pw::VK_MBUTTON); return 0; }
+LResult CMainWindow::OnMButtonUp(WindowHandle, WParam, LParam) { ButtonUp(pw::VK_MBUTTON); return 0; }
+
+LResult CMainWindow::OnImeStartComposition(WindowHandle w, WParam wp, LParam lp) {
+    if (hooks_.composing) hooks_.composing(true);
+    return CWindow::OnImeStartComposition(w, wp, lp);
+}
+
+LResult CMainWindow::OnImeEndComposition(WindowHandle w, WParam wp, LParam lp) {
+    if (hooks_.composing) hooks_.composing(false);
+    return CWindow::OnImeEndComposition(w, wp, lp);
+}
+
+LResult CMainWindow::OnChar(WindowHandle w, WParam wp, LParam lp) {
+    const unsigned c = static_cast<unsigned>(wp & 0xFF);
+    if (hooks_.character && ((c >= 32 && c <= 126) || c >= 128)) hooks_.character(static_cast<uint8_t>(c));
+    return CWindow::OnChar(w, wp, lp);
+}
+
+LResult CMainWindow::OnSize(WindowHandle, WParam, LParam lp) {
+    const int cw = static_cast<int>(pw::LoWord(static_cast<uintptr_t>(lp)));
+    const int ch = static_cast<int>(pw::HiWord(static_cast<uintptr_t>(lp)));
+    if (cw > 0 && ch > 0 && (cw != clientW_ || ch != clientH_)) {
+        clientW_ = cw;
+        clientH_ = ch;
+        presenter_.SetClientSize(cw, ch);
+        if (ready_) {
+            presenter_.ReleasePresentation();
+            SetUpPresenter();
+        }
+    }
+    return 0;
+}
+
+LResult CMainWindow::OnSizing(WindowHandle w, WParam wp, LParam lp) {
+    const int W = surface_.GetWidth(), H = surface_.GetHeight();
+    if (fullScreen_ || W <= 0 || H <= 0 || !lp) return CWindow::OnSizing(w, wp, lp);
+    auto* r = reinterpret_cast<pw::Rect*>(lp);
+    *r = ApplySizingRule(static_cast<uint32_t>(wp), *r, W, H, Metrics());
+    return 1;
+}
+
+void CMainWindow::TickCursor() {
+    const WindowHandle w = GetHandle();
+    if (!w) return;
+    cursor_.TrackCursor(w);
+    if (fullScreen_ && pw::GetForegroundWindow() == w) {
+        const pw::Point c = pw::ScreenToClient(w, pw::GetCursorScreenPos());
+        if (c.y == 0) {
+            if (!hovering_) {
+                hovering_ = true;
+                hoverStart_ = MonotonicTime64();
+            }
+            // After 300 ms the full-screen menu bar would show; it comes with the full screen service.
+        } else {
+            hovering_ = false;
+        }
+    }
+}
+
+LResult CMainWindow::OnMouseMove(WindowHandle, WParam, LParam) {
+    TickCursor();
+    return 0;
+}
+
+LResult CMainWindow::OnCommand(WindowHandle, WParam wp, LParam lp) {
+    if (hooks_.command) hooks_.command(wp, lp);
+    return 0;
+}
+
+LResult CMainWindow::OnTimer(WindowHandle, WParam wp, LParam) {
+    if (wp != kTickTimer) return 0;
+    TickCursor();
+    // The desktop has no screensaver request to refuse: hold it off instead.
+    pw::SetScreensaverAllowed(!screensaver_.IsSet());
+    return 0;
+}
+
+LResult CMainWindow::OnMouseWheel(WindowHandle, WParam wp, LParam) {
+    wheel_.Add(pw::SignedHi(wp), wheelRemainder_);
+    return 0;
+}
+
+LResult CMainWindow::OnMenuSelect(WindowHandle, WParam wp, LParam lp) {
+    input_.ClearAll();
+    cursor_.menuOpen = !(pw::HiWord(wp) == 0xFFFF && lp == 0);
+    return 0;
+}
+
+LResult CMainWindow::OnClose(WindowHandle, WParam, LParam) {
+    ConfirmClose();
+    return 0;
+}
+
+LResult CMainWindow::OnDestroy(WindowHandle w, WParam, LParam) {
+    pump_.SetAlive(false);
+    if (captureCount_ > 0) pw::ReleaseCapture();
+    captureCount_ = 0;
+    pw::KillTimer(w, kTickTimer);
+    timerRunning_ = false;
+    pw::PostQuitMessage(0);
+    window_ = nullptr;
+    return 0;
+}
+
+LResult CMainWindow::OnShutdownMessage(WindowHandle w, WParam, LParam) {
+    RememberWindowPlacement();
+    if (hooks_.releasePerRun) hooks_.releasePerRun();
+    if (settingsFolderKnown_) {
+        settings_.Write(settingsFolder_);
+        cursor_.Write(settingsFolder_);
+    }
+    if (fullScreen_) pw::SetFullScreen(w, false);
+    pw::ShowWindow(w, pw::SW_HIDE);
+    pw::DestroyWindow(w);
+    return 0;
+}
+
+}  // namespace orvane

@@ -1,0 +1,198 @@
+#pragma once
+// The program's one top-level window: it owns the view's surface and presenter,
+// the input state, the pump and the window settings, sizes itself for the view,
+// keeps the view's aspect ratio and ends the program in order.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clock.h"
+#include "component.h"
+#include "input.h"
+#include "main_surface.h"
+#include "window.h"
+#include "window_services.h"
+#include "window_settings.h"
+
+namespace orvane {
+
+class CMainWindow;
+
+class CWinMsg final : public IWinMsg2 {
+public:
+    explicit CWinMsg(CMainWindow* w) : window_(w) {}
+    bool Peek() override;
+    bool IsAlive() override;
+    void SetAlive(bool on) { alive_ = on; }
+    bool Alive() const { return alive_; }
+
+private:
+    CMainWindow* window_;
+    bool alive_ = true;
+};
+
+class CWindowSettingProxy final : public IWindowSetting {
+public:
+    explicit CWindowSettingProxy(CMainWindow* w) : window_(w) {}
+    bool Set(int item, int value) override;
+    bool Get(int item, int* value) override;
+
+private:
+    CMainWindow* window_;
+};
+
+struct MainWindowParams {
+    void* instance = nullptr;
+    int viewWidth = 800, viewHeight = 600;
+    std::string settingsFolder;  // save root + "SaveFolder" + "\"; empty: none known
+    std::string gameName;        // CP932: the title and the boxes' caption
+    bool useJoypad = false;
+};
+
+// What the main system plugs in: the parts of the window built elsewhere. Each is optional.
+struct MainWindowHooks {
+    std::function<void(WParam, LParam)> command;  // WM_COMMAND: menu (high word 0) and accelerator (1) commands
+    std::function<void()> confirmClose;           // WM_CLOSE; without it the window asks itself
+    std::function<void()> releasePerRun;          // the per-run release list, at the orderly end
+    std::function<bool(bool)> setDirect3DOption1; // settings item 2; false keeps the old value
+    std::function<void(uint8_t)> character;       // WM_CHAR bytes for the text input
+    std::function<void(bool)> composing;          // start and end of an IME composition
+};
+
+class CMainWindow : public CWindow, public IShutdown {
+public:
+    CMainWindow();
+    ~CMainWindow() override;
+
+    bool CreateMainWindow(const MainWindowParams& p);
+    bool CreateBackBuffer(int width, int height) { return surface_.Buffer().Create(GetHandle(), width, height); }
+    void ClearBackBuffer() { surface_.Buffer().Clear(); }
+    void FreeBackBuffer();
+    void SetHooks(MainWindowHooks h) { hooks_ = std::move(h); }
+    void SetRestartFlag(const bool* flag) { restartFlag_ = flag; }
+    void SetDirect3D(IDirect3DPresentation* d) { presenter_.SetDirect3D(d); }
+
+    // The pump: drains every message, never waits.
+    bool PumpMessages();
+    void Shutdown() override;
+
+    void PositionWindow(bool forced);
+    void RememberWindowPlacement();
+    void ResetWindowPlacement();
+    virtual bool EnterFullScreen();
+    virtual bool LeaveFullScreen();
+    bool SetWindowSetting(int item, int value);
+    bool GetWindowSetting(int item, int* value);
+
+    // Cursor placement in screen and view points, and the smooth move.
+    bool PlaceCursor(int screenX, int screenY);
+    bool MoveCursorTo(int viewX, int viewY);
+    bool GlideCursorTo(int viewX, int viewY);
+    bool CursorPosInView(int* x, int* y);
+
+    // Services handed out by the main system.
+    CWinMsg& Pump() { return pump_; }
+    CMainSurface& Surface() { return surface_; }
+    CUpdateResult& UpdateResult() { return updateResult_; }
+    CUsePower2Texture& UsePower2Texture() { return usePower2_; }
+    CWindowSettingProxy& WindowSetting() { return settingProxy_; }
+    CInputDevice& InputDevice() { return input_; }
+    CKeyState* KeyState() { return keyState_; }  // the window's reference; the caller adds its own
+    CMouseWheel& MouseWheel() { return wheel_; }
+    CMouseCursorConfigProxy& MouseCursorConfig() { return cursorConfig_; }
+    CHideMouseCursorByGameProxy& HideMouseCursorByGame() { return hideByGame_; }
+    CDisableScreensaver& DisableScreensaver() { return screensaver_; }
+    CursorState& Cursor() { return cursor_; }
+    WindowSettings& Settings() { return settings_; }
+    ScreenPresenter& Presenter() { return presenter_; }
+    const platform::win::AccelTable& Accelerators() const { return accel_; }
+
+    bool IsActive() const { return active_; }
+    bool IsReady() const { return ready_; }
+    bool IsFullScreen() const { return fullScreen_; }
+    bool QuitFlag() const { return quit_; }
+    bool RestartPending() const { return restartFlag_ && *restartFlag_; }
+    int ViewWidth() const { return viewW_; }
+    int ViewHeight() const { return viewH_; }
+    int CaptureCount() const { return captureCount_; }
+    const std::string& SettingsFolder() const { return settingsFolder_; }
+
+    // Handlers.
+    LResult OnCreate(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnPaint(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnActivate(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnSysCommand(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnKeyDown(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnKeyUp(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnLButtonDown(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnLButtonUp(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnRButtonDown(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnRButtonUp(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnMButtonDown(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnMButtonUp(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnImeStartComposition(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnImeEndComposition(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnChar(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnSize(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnSizing(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnMouseMove(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnCommand(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnTimer(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnMouseWheel(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnMenuSelect(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnClose(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnDestroy(WindowHandle w, WParam wp, LParam lp) override;
+    LResult OnShutdownMessage(WindowHandle w, WParam wp, LParam lp) override;
+
+    static constexpr uintptr_t kTickTimer = 1;
+    static constexpr uint32_t kTickMs = 200;
+
+protected:
+    FrameMetrics Metrics() const;
+    void ConfirmClose();
+    void ButtonDown(int vk);
+    void ButtonUp(int vk);
+    void TickCursor();
+    void SetUpPresenter();
+
+    CWinMsg pump_;
+    bool quit_ = false;
+    int captureCount_ = 0;
+    bool active_ = false;
+    int clientW_ = 0, clientH_ = 0;
+    WindowSettings settings_;
+    CWindowSettingProxy settingProxy_;
+    CMainSurface surface_;
+    CUpdateResult updateResult_;
+    ScreenPresenter presenter_;
+    CUsePower2Texture usePower2_;
+    CInputDevice input_;
+    CursorState cursor_;
+    CMouseWheel wheel_;
+    int wheelRemainder_ = 0;
+    CDisableScreensaver screensaver_;
+    CMouseCursorConfigProxy cursorConfig_;
+    CHideMouseCursorByGameProxy hideByGame_;
+    bool ready_ = false;
+    bool fullScreen_ = false;
+    int displayModeKind_ = 0;
+    uint64_t hoverStart_ = 0;
+    bool hovering_ = false;
+    uint32_t hoverDelay_ = 300;
+    platform::win::AccelTable accel_;
+    bool timerRunning_ = false;
+    int cursorSpeed_ = 100;
+    std::string settingsFolder_;
+    bool settingsFolderKnown_ = false;
+    CKeyState* keyState_ = nullptr;
+    MainWindowHooks hooks_;
+    const bool* restartFlag_ = nullptr;
+    int viewW_ = 800, viewH_ = 600;
+    std::string gameName_;
+    bool useJoypad_ = false;
+};
+
+// The quit question of WM_CLOSE: Yes shuts the window down in order.
+void AskToQuit(CMainWindow& w, const std::string& gameName);
+
+}  // namespace orvane
