@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 
 #include "../backend.h"
@@ -220,6 +221,19 @@ Backend& CurrentBackendObject() {
 }
 
 const std::vector<WindowRec*>& LiveWindows() { return C().windows; }
+
+void ResetQueues() {
+    Core& c = C();
+    {
+        std::lock_guard<std::mutex> g(c.postedLock);
+        c.posted.clear();
+    }
+    c.input.clear();
+    c.quitPending = false;
+    std::fill(std::begin(c.keys), std::end(c.keys), short{0});
+    c.capture = nullptr;
+    c.cursorCount = 0;
+}
 
 WindowHandle CreateWindow(const WindowDesc& desc, WndProc proc, void* createParams) {
     Backend& b = CurrentBackendObject();

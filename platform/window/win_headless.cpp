@@ -331,6 +331,9 @@ void Reset() {
     s.boxes.clear();
     s.cursor = {0, 0};
     s.altDown = s.ctrlDown = s.shiftDown = false;
+    s.cursorVisible = true;
+    s.captured = false;
+    ResetQueues();
 }
 uint64_t Now() { return S().now; }
 void Advance(uint64_t ms) { S().now += ms; }

@@ -91,6 +91,9 @@ const std::vector<WindowRec*>& LiveWindows();
 // Called by the headless back end when a presented frame should be written out.
 void OnFramePresented(WindowRec& w);
 
+// Empties the queues, the quit flag and the key table (headless tests).
+void ResetQueues();
+
 // CP932 <-> UTF-8 at the OS edge; characters that do not convert are replaced by '?'
 // (to UTF-8) or dropped (to CP932).
 std::string Cp932ToUtf8(const std::string& s);
