@@ -10,7 +10,8 @@
 
 namespace platform::win::headless {
 
-// Clears the clock (to 0), pending events, answers and records. Windows stay.
+// Clears pending events, answers and records, and starts a new epoch: script
+// times and Now() count from here (the clock itself never goes back). Windows stay.
 void Reset();
 uint64_t Now();
 void Advance(uint64_t ms);

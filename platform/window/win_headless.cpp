@@ -24,6 +24,7 @@ struct ScriptEvent {
 
 struct HeadlessState {
     uint64_t now = 0;
+    uint64_t epoch = 0;  // script times count from here; the clock itself never goes back
     uint32_t idleAdvance = 0;
     uint64_t seq = 0;
     std::vector<ScriptEvent> events;  // kept sorted by (at, seq)
@@ -60,7 +61,7 @@ int ScancodeFromName(const std::string& name) {
 
 void AddEvent(uint64_t at, const InputEvent& e) {
     HeadlessState& s = S();
-    ScriptEvent se{at, s.seq++, e};
+    ScriptEvent se{s.epoch + at, s.seq++, e};
     auto pos = std::upper_bound(s.events.begin(), s.events.end(), se, [](const ScriptEvent& a, const ScriptEvent& b) {
         return a.at < b.at || (a.at == b.at && a.seq < b.seq);
     });
@@ -324,7 +325,7 @@ namespace headless {
 
 void Reset() {
     HeadlessState& s = S();
-    s.now = 0;
+    s.epoch = s.now;
     s.idleAdvance = 0;
     s.events.clear();
     s.answers.clear();
@@ -335,7 +336,7 @@ void Reset() {
     s.captured = false;
     ResetQueues();
 }
-uint64_t Now() { return S().now; }
+uint64_t Now() { return S().now - S().epoch; }
 void Advance(uint64_t ms) { S().now += ms; }
 void SetIdleAdvance(uint32_t ms) { S().idleAdvance = ms; }
 
