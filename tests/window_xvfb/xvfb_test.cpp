@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_env.h"
+
+extern char** environ;
+
+namespace {
+
+int Spawn(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(Xvfb, ClientAreaHoldsThePresentedView) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    if (access("/usr/bin/import", X_OK) != 0) GTEST_SKIP() << "no ImageMagick import";
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    const std::string shot =
+        (std::filesystem::temp_directory_path() / ("moorvale-xvfb-" + std::to_string(getpid()) + ".png")).string();
+    const int rc = Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -br", BinDir() + "/window_xvfb_child", shot});
+    ASSERT_EQ(rc, 0) << "the window program failed";
+    EXPECT_EQ(Spawn({py, SourceDir() + "/tests/window_xvfb/find_view.py", shot}), 0);
+    std::filesystem::remove(shot);
+}
+
+}  // namespace
