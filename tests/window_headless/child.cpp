@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     if (!win.CreateMainWindow(p) || !win.CreateBackBuffer(800, 600)) return 3;
     auto& s = win.Surface();
     int frames = 0;
+    bool sawKey = false;
     for (;;) {
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x) {
@@ -26,11 +27,12 @@ int main(int argc, char** argv) {
         s.UpdateRect(0, 0, 800, 600);
         ++frames;
         if (!win.Pump().Peek()) break;
+        sawKey = sawKey || win.InputDevice().IsKeyDown('A');
         platform::win::Sleep(16);
     }
     while (win.PumpMessages()) {
     }
-    std::printf("frames %d keys %d wheel %d\n", frames, win.InputDevice().IsKeyDown('A') ? 1 : 0,
+    std::printf("frames %d keys %d wheel %d\n", frames, sawKey ? 1 : 0,
                 win.MouseWheel().GetForward());
     return 0;
 }
