@@ -46,7 +46,7 @@ public:
         start_ = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
     }
     ~SdlBackend() override {
-        if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (videoUp_) SDL_Quit();
     }
 
     void Poll(std::vector<InputEvent>& out) override {

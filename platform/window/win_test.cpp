@@ -381,6 +381,7 @@ TEST(SettingsFile, ShiftJisTrailBackslashIsNotASeparator) {
 
 TEST(Png, WrittenFramesReadBackWithPillow) {
     const char* py = std::getenv("MOORVALE_PYTHON");
+    if ((!py || !*py) && access("/usr/bin/python3", X_OK) == 0) py = "/usr/bin/python3";
     if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
     const std::string d = TempDir("png");
     std::vector<uint8_t> px = {10, 20, 30, 255, 1, 2, 3, 128};  // blue, green, red, alpha
