@@ -10,7 +10,7 @@
 
 namespace platform::win::headless {
 
-// Clears pending events, answers and records, and starts a new epoch: script
+// Clears pending events, the responder's answers and records, and starts a new epoch: script
 // times and Now() count from here (the clock itself never goes back). Windows stay.
 void Reset();
 uint64_t Now();
@@ -26,15 +26,10 @@ void SetIdleAdvance(uint32_t ms);
 // "at T minimize|restore|maximize", "answer ok|cancel|yes|no|N". '#' starts a comment.
 bool AddScript(const std::string& text, std::string* error);
 
-// The answer the next message box gets (IDOK, IDYES, ...). Boxes without a
-// queued answer take their first button.
+// The answer the next message box gets (IDOK, IDYES, ...), queued with the
+// shared responder (platform/responder.h), which also records every box shown.
+// Boxes without a queued answer take their first button.
 void QueueBoxAnswer(int answer);
-struct BoxRecord {
-    std::string text, caption;  // CP932
-    uint32_t flags = 0;
-    int answer = 0;
-};
-const std::vector<BoxRecord>& Boxes();
 
 struct Frame {
     int width = 0, height = 0;

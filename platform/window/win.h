@@ -184,7 +184,11 @@ uint64_t TickCount64();  // monotonic ms; virtual in headless mode
 void Sleep(uint32_t ms);
 
 // --- message boxes (text and caption CP932) ---
+// OK and OK/Cancel boxes go through the shared message box (and the headless
+// responder); Yes/No questions are answered with IDYES or IDNO.
 int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t flags);
+// The native window behind a handle (the SDL window), for owner-aware boxes.
+void* NativeWindowOf(WindowHandle w);
 
 // --- key translation (public for tests) ---
 int ScancodeToVK(int sdlScancode);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "../backend.h"
+#include "../dialogs.h"
 #include "win_internal.h"
 
 namespace platform::win {
@@ -663,8 +664,17 @@ void StopTextInput() { CurrentBackendObject().SetTextInput(false); }
 uint64_t TickCount64() { return CurrentBackendObject().Now(); }
 void Sleep(uint32_t ms) { CurrentBackendObject().Sleep(ms); }
 
+void* NativeWindowOf(WindowHandle w) {
+    WindowRec* r = Find(w);
+    return r ? CurrentBackendObject().NativeWindow(*r) : nullptr;
+}
+
 int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t flags) {
-    return CurrentBackendObject().ShowMessageBox(Find(owner), Cp932ToUtf8(text), Cp932ToUtf8(caption), flags);
+    if ((flags & 0xF) == MB_YESNO) return CurrentBackendObject().AskYesNo(Find(owner), text, caption);
+    const bool okCancel = (flags & 0xF) == MB_OKCANCEL;
+    const int r = platform::ShowMessageBox(NativeWindowOf(owner), text, caption,
+                                           okCancel ? platform::BoxButtons::OkCancel : platform::BoxButtons::Ok);
+    return r == platform::kBoxOk || (!okCancel && r == 0) ? IDOK : IDCANCEL;
 }
 
 }  // namespace platform::win

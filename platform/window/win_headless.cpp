@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "../responder.h"
 #include "headless.h"
 #include "win_internal.h"
 
@@ -28,8 +29,6 @@ struct HeadlessState {
     uint32_t idleAdvance = 0;
     uint64_t seq = 0;
     std::vector<ScriptEvent> events;  // kept sorted by (at, seq)
-    std::vector<int> answers;
-    std::vector<headless::BoxRecord> boxes;
     Point cursor{0, 0};
     bool cursorVisible = true;
     bool screensaver = true;
@@ -68,18 +67,13 @@ void AddEvent(uint64_t at, const InputEvent& e) {
     s.events.insert(pos, se);
 }
 
-bool ParseAnswer(const std::string& word, int& out) {
-    if (word == "ok") out = IDOK;
-    else if (word == "cancel") out = IDCANCEL;
-    else if (word == "yes") out = IDYES;
-    else if (word == "no") out = IDNO;
-    else {
-        char* end = nullptr;
-        const long v = std::strtol(word.c_str(), &end, 10);
-        if (word.empty() || *end) return false;
-        out = static_cast<int>(v);
-    }
-    return true;
+void RegisterYesNo() {
+    static const bool once = [] {
+        responder::RegisterAnswerName("yes", IDYES);
+        responder::RegisterAnswerName("no", IDNO);
+        return true;
+    }();
+    (void)once;
 }
 
 bool ParseLine(const std::string& raw, std::string& err) {
@@ -91,13 +85,15 @@ bool ParseLine(const std::string& raw, std::string& err) {
     std::string word;
     in >> word;
     if (word == "answer") {
-        std::string a;
-        int v = 0;
-        if (!(in >> a) || !ParseAnswer(a, v)) {
-            err = "answer needs ok, cancel, yes, no or a number";
+        // The rest of the line is one answer for the next box or dialog: its
+        // presses, as numbers or names (ok, cancel, yes, no, or a dialog's own).
+        RegisterYesNo();
+        std::string rest;
+        std::getline(in >> std::ws, rest);
+        if (rest.empty() || !responder::QueueAnswerText(rest)) {
+            err = "answer needs ok, cancel, yes, no, a number or a dialog's answer name";
             return false;
         }
-        headless::QueueBoxAnswer(v);
         return true;
     }
     if (word != "at") {
@@ -278,14 +274,21 @@ public:
         w = S().screenW;
         h = S().screenH;
     }
-    int ShowMessageBox(WindowRec*, const std::string& text, const std::string& caption, uint32_t flags) override {
-        HeadlessState& s = S();
-        int answer = (flags & 0xF) == MB_YESNO ? IDYES : IDOK;
-        if (!s.answers.empty()) {
-            answer = s.answers.front();
-            s.answers.erase(s.answers.begin());
+    int AskYesNo(WindowRec*, const std::string& text, const std::string& caption) override {
+        // OK counts as Yes and Cancel as No; without an answer the first button, Yes.
+        responder::Record r;
+        r.kind = responder::Record::Kind::MessageBox;
+        r.caption = caption;
+        r.text = text;
+        int answer = IDYES;
+        responder::Answer a;
+        if (responder::TakeAnswer(&a) && !a.presses.empty()) {
+            r.presses = a.presses;
+            const int p = a.presses[0];
+            answer = p == IDNO || p == IDCANCEL ? IDNO : IDYES;
         }
-        s.boxes.push_back({Utf8ToCp932(text), Utf8ToCp932(caption), flags, answer});
+        r.result = answer;
+        responder::AddRecord(std::move(r));
         return answer;
     }
     WindowRec* Focused() override { return GetActiveWindow(); }
@@ -328,8 +331,7 @@ void Reset() {
     s.epoch = s.now;
     s.idleAdvance = 0;
     s.events.clear();
-    s.answers.clear();
-    s.boxes.clear();
+    responder::Reset();
     s.cursor = {0, 0};
     s.altDown = s.ctrlDown = s.shiftDown = false;
     s.cursorVisible = true;
@@ -354,8 +356,10 @@ bool AddScript(const std::string& text, std::string* error) {
     return true;
 }
 
-void QueueBoxAnswer(int answer) { S().answers.push_back(answer); }
-const std::vector<BoxRecord>& Boxes() { return S().boxes; }
+void QueueBoxAnswer(int answer) {
+    RegisterYesNo();
+    responder::QueueAnswer(answer);
+}
 
 Frame LastFrame(WindowHandle h) {
     Frame f;

@@ -74,8 +74,9 @@ public:
     virtual void SetScreensaver(bool allowed) = 0;
     virtual void SetTextInput(bool on) = 0;
     virtual void ScreenSize(int& w, int& h) = 0;
-    virtual int ShowMessageBox(WindowRec* owner, const std::string& textUtf8, const std::string& captionUtf8,
-                               uint32_t flags) = 0;
+    // A Yes/No question (other boxes go through the shared message box); CP932 texts.
+    virtual int AskYesNo(WindowRec* owner, const std::string& text, const std::string& caption) = 0;
+    virtual void* NativeWindow(WindowRec&) { return nullptr; }
     // The window the system would let the player type into; null when none of ours.
     virtual WindowRec* Focused() = 0;
     // Folds the native window's real size and place into the record after a change.
@@ -94,8 +95,8 @@ void OnFramePresented(WindowRec& w);
 // Empties the queues, the quit flag and the key table (headless tests).
 void ResetQueues();
 
-// CP932 <-> UTF-8 at the OS edge; characters that do not convert are replaced by '?'
-// (to UTF-8) or dropped (to CP932).
+// CP932 <-> UTF-8 at the OS edge: shown text keeps a mark for what does not
+// convert; typed characters that CP932 lacks are dropped.
 std::string Cp932ToUtf8(const std::string& s);
 std::string Utf8ToCp932(const std::string& s);
 

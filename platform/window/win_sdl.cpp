@@ -6,6 +6,7 @@
 #include <ctime>
 #include <vector>
 
+#include "../sdl_video.h"
 #include "win_internal.h"
 
 namespace platform::win {
@@ -37,7 +38,7 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!platform::EnsureSdlVideo())
             std::fprintf(stderr, "moorvale: no video: %s\n", SDL_GetError());
         else
             videoUp_ = true;
@@ -244,41 +245,27 @@ public:
         w = r.w;
         h = r.h;
     }
-    int ShowMessageBox(WindowRec* owner, const std::string& text, const std::string& caption,
-                       uint32_t flags) override {
-        std::vector<SDL_MessageBoxButtonData> buttons;
-        switch (flags & 0xF) {
-        case MB_OKCANCEL:
-            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
-                       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "キャンセル"}};
-            break;
-        case MB_YESNO:
-            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "はい"},
-                       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "いいえ"}};
-            break;
-        default:
-            buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"}};
-            break;
-        }
-        // Button labels are written in this file's UTF-8 and the program's
-        // narrow strings are CP932: convert the labels back for SDL.
-        std::vector<std::string> labels;
-        for (auto& b : buttons) labels.push_back(Cp932ToUtf8(b.text));
-        for (size_t i = 0; i < buttons.size(); ++i) buttons[i].text = labels[i].c_str();
+    int AskYesNo(WindowRec* owner, const std::string& text, const std::string& caption) override {
+        // Labels are CP932 here like every literal of the program.
+        const std::string yes = Cp932ToUtf8("はい"), no = Cp932ToUtf8("いいえ");
+        const std::string t = Cp932ToUtf8(text), c = Cp932ToUtf8(caption);
+        const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, yes.c_str()},
+                                                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, no.c_str()}};
         SDL_MessageBoxData data{};
-        data.flags = (flags & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        data.flags = SDL_MESSAGEBOX_INFORMATION;
         data.window = owner && owner->native ? Native(*owner)->window : nullptr;
-        data.title = caption.c_str();
-        data.message = text.c_str();
-        data.numbuttons = static_cast<int>(buttons.size());
-        data.buttons = buttons.data();
+        data.title = c.c_str();
+        data.message = t.c_str();
+        data.numbuttons = 2;
+        data.buttons = buttons;
         int hit = -1;
-        if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
-            std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-            return (flags & 0xF) == MB_YESNO ? IDNO : (flags & 0xF) == MB_OKCANCEL ? IDCANCEL : IDOK;
+        if (!platform::EnsureSdlVideo() || SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
+            std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
+            return IDNO;
         }
         return hit;
     }
+    void* NativeWindow(WindowRec& w) override { return w.native ? Native(w)->window : nullptr; }
     WindowRec* Focused() override {
         SDL_Window* f = SDL_GetKeyboardFocus();
         if (!f) return nullptr;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "responder.h"
 #include "window/headless.h"
 #include "window/settings_file.h"
 #include "window/win.h"
@@ -281,9 +282,13 @@ TEST_F(WinTest, BoxesTakeQueuedAnswersAndAreRecorded) {
     EXPECT_EQ(pw::MessageBox(w, "q?", "cap", pw::MB_YESNO), pw::IDNO);
     EXPECT_EQ(pw::MessageBox(w, "q2", "cap", pw::MB_OKCANCEL), pw::IDCANCEL);
     EXPECT_EQ(pw::MessageBox(w, "i", "cap", pw::MB_YESNO), pw::IDYES);  // first button by default
-    ASSERT_EQ(hl::Boxes().size(), 3u);
-    EXPECT_EQ(hl::Boxes()[0].text, "q?");
-    EXPECT_EQ(hl::Boxes()[1].answer, pw::IDCANCEL);
+    EXPECT_EQ(pw::MessageBox(w, "plain", "cap", pw::MB_OK), pw::IDOK);
+    const auto rec = platform::responder::Records();
+    ASSERT_EQ(rec.size(), 4u);
+    EXPECT_EQ(rec[0].text, "q?");
+    EXPECT_EQ(rec[0].result, pw::IDNO);
+    EXPECT_TRUE(rec[1].okCancel);
+    EXPECT_EQ(rec[1].result, 2);
 }
 
 TEST_F(WinTest, BadScriptLinesAreRefused) {
@@ -376,7 +381,10 @@ TEST(SettingsFile, KilledWriterLeavesOldOrNewNeverPartial) {
 
 TEST(SettingsFile, ShiftJisTrailBackslashIsNotASeparator) {
     // ソ is 0x83 0x5C in CP932: the 0x5C stays part of the name.
-    EXPECT_EQ(pw::NativePath("a\\\x83\x5C\\b"), "a/\xE3\x82\xBD/b");
+    const std::string d = TempDir("sjis");
+    ASSERT_TRUE(pw::WriteSettingsFileAtomic(d + "\\\x83\x5C.sav", {7}));
+    EXPECT_TRUE(std::filesystem::exists(d + "/\xE3\x82\xBD.sav"));
+    std::filesystem::remove_all(d);
 }
 
 TEST(Png, WrittenFramesReadBackWithPillow) {

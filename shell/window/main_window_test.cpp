@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "main_window.h"
+#include "responder.h"
 #include "window/headless.h"
 
 namespace pw = platform::win;
@@ -86,7 +87,7 @@ TEST_F(MainWindowTest, ClientAreaIsTheViewSize) {
     EXPECT_EQ(ch, 600);
     EXPECT_TRUE(win->IsActive());
     EXPECT_TRUE(win->IsReady());
-    EXPECT_TRUE(hl::Boxes().empty());
+    EXPECT_TRUE(platform::responder::Records().empty());
 }
 
 TEST_F(MainWindowTest, CloseAsksThenShutsDownAndWritesTheSettings) {
@@ -101,14 +102,16 @@ TEST_F(MainWindowTest, CloseAsksThenShutsDownAndWritesTheSettings) {
 
     Script("answer no\nanswer yes\nat 100 close\nat 200 close");
     EXPECT_TRUE(RunUntil(150));  // "no": the game goes on
-    ASSERT_EQ(hl::Boxes().size(), 1u);
-    EXPECT_EQ(hl::Boxes()[0].text, "『テスト』を終了しますか？\n\n※セーブされていないデータは失われます");
-    EXPECT_EQ(hl::Boxes()[0].caption, "テスト");
-    EXPECT_EQ(hl::Boxes()[0].flags, pw::MB_YESNO | pw::MB_ICONQUESTION);
+    auto boxes = platform::responder::Records();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "『テスト』を終了しますか？\n\n※セーブされていないデータは失われます");
+    EXPECT_EQ(boxes[0].caption, "テスト");
+    EXPECT_EQ(boxes[0].result, pw::IDNO);
     EXPECT_TRUE(win->Pump().Peek());
 
     EXPECT_FALSE(RunUntil(300));  // "yes": shutdown, window destroyed, quit
-    EXPECT_EQ(hl::Boxes().size(), 2u);
+    EXPECT_EQ(platform::responder::Records().size(), 2u);
+    EXPECT_EQ(platform::responder::Records()[1].result, pw::IDYES);
     EXPECT_FALSE(win->Pump().Peek());
     EXPECT_FALSE(win->Pump().IsAlive());
     EXPECT_FALSE(win->PumpMessages());
