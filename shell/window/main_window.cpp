@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "strutil.h"
+#include "usernotice.h"
+
 namespace orvane {
 
 namespace pw = platform::win;
@@ -17,10 +20,7 @@ constexpr uint32_t kResetPlacementCommand = 40112;
 
 }  // namespace
 
-// Until the shared error box is wired in, window errors go to a plain box.
-void ShowWindowError(pw::WindowHandle owner, const std::string& caption, const std::string& text) {
-    pw::MessageBox(owner, text, caption, pw::MB_OK | pw::MB_ICONERROR);
-}
+void ShowWindowError(pw::WindowHandle, const std::string&, const std::string& text) { ShowErrorText(text); }
 
 bool CWinMsg::Peek() {
     if (!window_ || !alive_) return false;
@@ -317,8 +317,7 @@ void CMainWindow::ConfirmClose() {
 }
 
 void AskToQuit(CMainWindow& w, const std::string& gameName) {
-    char text[1024];
-    std::snprintf(text, sizeof text, "『%s』を終了しますか？\n\n※セーブされていないデータは失われます", gameName.c_str());
+    const std::string text = FormatString("『%s』を終了しますか？\n\n※セーブされていないデータは失われます", gameName.c_str());
     if (pw::MessageBox(w.GetHandle(), text, gameName, pw::MB_YESNO | pw::MB_ICONQUESTION) == pw::IDYES) w.Shutdown();
 }
 
