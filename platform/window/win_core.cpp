@@ -210,6 +210,12 @@ void Translate(const InputEvent& e) {
     case InputEvent::Expose:
         if (w) w->paintPending = true;
         return;
+    case InputEvent::ImeStart:
+        if (w) Queue(w, WM_IME_STARTCOMPOSITION, 0, 0);
+        return;
+    case InputEvent::ImeEnd:
+        if (w) Queue(w, WM_IME_ENDCOMPOSITION, 0, 0);
+        return;
     }
 }
 

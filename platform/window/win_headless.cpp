@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,7 +25,7 @@ struct ScriptEvent {
 };
 
 struct HeadlessState {
-    uint64_t now = 0;
+    std::atomic<uint64_t> now{0};  // read by other threads through the clock
     uint64_t epoch = 0;  // script times count from here; the clock itself never goes back
     uint32_t idleAdvance = 0;
     uint64_t seq = 0;
@@ -150,6 +151,14 @@ bool ParseLine(const std::string& raw, std::string& err) {
     } else if (what == "text") {
         e.kind = InputEvent::Text;
         std::getline(in >> std::ws, e.text);
+    } else if (what == "ime") {
+        std::string f;
+        in >> f;
+        if (f != "start" && f != "end") {
+            err = "ime start|end";
+            return false;
+        }
+        e.kind = f == "start" ? InputEvent::ImeStart : InputEvent::ImeEnd;
     } else if (what == "close") {
         e.kind = InputEvent::Close;
     } else if (what == "resize") {

@@ -40,7 +40,7 @@ struct WindowRec {
 struct InputEvent {
     enum Kind {
         KeyDown, KeyUp, Text, MouseMove, ButtonDown, ButtonUp, Wheel, Close, Resize, Move,
-        FocusGained, FocusLost, Minimize, Maximize, Restore, Expose,
+        FocusGained, FocusLost, Minimize, Maximize, Restore, Expose, ImeStart, ImeEnd,
     };
     Kind kind = KeyDown;
     WindowHandle window = nullptr;  // null: the foreground window

@@ -67,7 +67,27 @@ public:
                 e.control = (ev.key.keysym.mod & KMOD_CTRL) != 0;
                 e.shift = (ev.key.keysym.mod & KMOD_SHIFT) != 0;
                 break;
+            case SDL_TEXTEDITING:
+                // A composition under way shows as editing text; it ends empty or with the text.
+                e.window = RecordOf(ev.edit.windowID);
+                if (ev.edit.text[0] && !composing_) {
+                    composing_ = true;
+                    e.kind = InputEvent::ImeStart;
+                } else if (!ev.edit.text[0] && composing_) {
+                    composing_ = false;
+                    e.kind = InputEvent::ImeEnd;
+                } else {
+                    continue;
+                }
+                break;
             case SDL_TEXTINPUT:
+                if (composing_) {
+                    composing_ = false;
+                    InputEvent end;
+                    end.kind = InputEvent::ImeEnd;
+                    end.window = RecordOf(ev.text.windowID);
+                    out.push_back(end);
+                }
                 e.kind = InputEvent::Text;
                 e.window = RecordOf(ev.text.windowID);
                 e.text = ev.text.text;
@@ -282,6 +302,7 @@ public:
 private:
     static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
     bool videoUp_ = false;
+    bool composing_ = false;
     uint64_t start_ = 0;
 };
 

@@ -362,3 +362,22 @@ TEST_F(MainWindowTest, ClockNeverGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TypedTextAndCompositionReachTheTextInput) {
+    std::vector<int> log;  // -1 composing starts, -2 ends, else a byte
+    orvane::MainWindowHooks h;
+    h.character = [&](uint8_t c) { log.push_back(c); };
+    h.composing = [&](bool on) { log.push_back(on ? -1 : -2); };
+    win = std::make_unique<CMainWindow>();
+    win->SetHooks(h);
+    orvane::MainWindowParams p;
+    p.settingsFolder = dir + "\\";
+    ASSERT_TRUE(win->CreateMainWindow(p));
+    Script("at 0 ime start\nat 0 text \xE3\x81\x82z\nat 0 ime end\nat 0 key down Backspace");
+    RunUntil(0);
+    EXPECT_EQ(log, (std::vector<int>{-1, 0x82, 0xA0, 'z', -2}));  // the backspace byte is not collected
+}
+
+}  // namespace
