@@ -188,8 +188,9 @@ void CMainWindow::ResetWindowPlacement() {
 // screen service replaces these two.
 bool CMainWindow::EnterFullScreen() {
     const WindowHandle w = GetHandle();
-    if (!w || fullScreen_) return false;
-    RememberWindowPlacement();
+    if (!w) return false;
+    if (fullScreen_) return true;
+    if (!pw::IsIconic(w)) RememberWindowPlacement();
     ready_ = false;
     presenter_.SetRebuilding(true);
     if (!pw::SetFullScreen(w, true)) {
@@ -210,7 +211,8 @@ bool CMainWindow::EnterFullScreen() {
 
 bool CMainWindow::LeaveFullScreen() {
     const WindowHandle w = GetHandle();
-    if (!w || !fullScreen_) return false;
+    if (!w) return false;
+    if (!fullScreen_) return true;
     ready_ = false;
     pw::SetFullScreen(w, false);
     fullScreen_ = false;

@@ -381,3 +381,49 @@ TEST_F(MainWindowTest, TypedTextAndCompositionReachTheTextInput) {
 }
 
 }  // namespace
+
+namespace {
+
+pw::LResult PlainProc(pw::WindowHandle w, uint32_t m, pw::WParam wp, pw::LParam lp) {
+    return pw::DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(MainWindowTest, MaximiseEntersFullScreenAndRestoreLeavesIt) {
+    Create();
+    Script("at 0 maximize");
+    RunUntil(0);
+    ASSERT_TRUE(win->IsFullScreen());
+    int cw = 0, ch = 0;
+    pw::GetClientSize(win->GetHandle(), cw, ch);
+    EXPECT_EQ(cw, 1920);
+    EXPECT_EQ(ch, 1080);
+    EXPECT_TRUE(win->Settings().lastRunFullScreen);
+    EXPECT_EQ(win->Presenter().OffsetX(), 560);  // the view centred at 1:1
+    pw::PostMessage(win->GetHandle(), pw::WM_SYSCOMMAND, pw::SC_RESTORE, 0);
+    RunUntil(1);
+    EXPECT_FALSE(win->IsFullScreen());
+    EXPECT_FALSE(win->Settings().lastRunFullScreen);
+    pw::Rect r;
+    pw::GetClientScreenRect(win->GetHandle(), r);
+    EXPECT_EQ(r, (pw::Rect{560, 240, 1360, 840}));
+}
+
+TEST_F(MainWindowTest, FocusToAnotherProgramInFullScreenMinimises) {
+    Create();
+    ASSERT_TRUE(win->EnterFullScreen());
+    // Focus moving to another window of ours leaves the game as it is.
+    pw::WindowDesc d;
+    pw::WindowHandle other = pw::CreateWindow(d, &PlainProc, nullptr);
+    ASSERT_NE(other, nullptr);
+    pw::ShowWindow(other, pw::SW_SHOW);
+    EXPECT_FALSE(win->IsActive());
+    EXPECT_FALSE(pw::IsIconic(win->GetHandle()));
+    pw::SetFocus(win->GetHandle());
+    EXPECT_TRUE(win->IsActive());
+    Script("at 0 focus lost");
+    RunUntil(0);
+    EXPECT_TRUE(pw::IsIconic(win->GetHandle()));
+    pw::DestroyWindow(other);
+}
+
+}  // namespace
