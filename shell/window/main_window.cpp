@@ -115,6 +115,7 @@ bool CMainWindow::PumpMessages() {
             pw::DispatchMessage(m);
         }
     }
+    if (hooks_.afterPump) hooks_.afterPump();
     return true;
 }
 
@@ -468,7 +469,7 @@ void CMainWindow::TickCursor() {
                 hovering_ = true;
                 hoverStart_ = MonotonicTime64();
             }
-            // After 300 ms the full-screen menu bar would show; it comes with the full screen service.
+            if (MonotonicTime64() - hoverStart_ >= hoverDelay_ && hooks_.showFullScreenMenu) hooks_.showFullScreenMenu();
         } else {
             hovering_ = false;
         }

@@ -57,6 +57,8 @@ struct MainWindowHooks {
     std::function<bool(bool)> setDirect3DOption1; // settings item 2; false keeps the old value
     std::function<void(uint8_t)> character;       // WM_CHAR bytes for the text input
     std::function<void(bool)> composing;          // start and end of an IME composition
+    std::function<void()> showFullScreenMenu;     // the cursor rested 300 ms on the top row in full screen
+    std::function<void()> afterPump;              // the queue is empty: the full-screen bar's hide check
 };
 
 class CMainWindow : public CWindow, public IShutdown {

@@ -427,3 +427,34 @@ TEST_F(MainWindowTest, FocusToAnotherProgramInFullScreenMinimises) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, FullScreenMenuBarAfterThreeHundredMilliseconds) {
+    int shown = 0;
+    uint64_t at = 0;
+    orvane::MainWindowHooks h;
+    h.showFullScreenMenu = [&] {
+        if (!shown++) at = hl::Now();
+    };
+    win = std::make_unique<CMainWindow>();
+    win->SetHooks(h);
+    orvane::MainWindowParams p;
+    ASSERT_TRUE(win->CreateMainWindow(p));
+    ASSERT_TRUE(win->CreateBackBuffer(800, 600));
+    ASSERT_TRUE(win->EnterFullScreen());
+    // On the top row from 10 ms; the 200 ms tick at 200 is too early, the one at 400 is not.
+    Script("at 10 mouse move 500 0");
+    RunUntil(399);
+    EXPECT_EQ(shown, 0);
+    RunUntil(400);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(at, 400u);
+    // Below the top row the wait starts again.
+    Script("at 500 mouse move 500 1\nat 510 mouse move 500 0");
+    const int before = shown;
+    RunUntil(799);
+    EXPECT_EQ(shown, before);
+}
+
+}  // namespace
