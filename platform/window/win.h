@@ -119,6 +119,9 @@ bool PostMessage(WindowHandle w, uint32_t msg, WParam wp, LParam lp);
 void PostQuitMessage(int code);
 // Never waits. Removal order: posted, input, quit, paint, timers.
 bool PeekMessage(Msg& out);
+// Waits until a message may be there, a timer falls due or timeoutMs passed
+// (on the headless back end the virtual clock moves on instead).
+void WaitMessage(uint32_t timeoutMs);
 void TranslateMessage(const Msg& m);
 LResult DispatchMessage(const Msg& m);
 

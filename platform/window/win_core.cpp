@@ -387,6 +387,23 @@ bool PeekMessage(Msg& out) {
     return false;
 }
 
+void WaitMessage(uint32_t timeoutMs) {
+    Core& c = C();
+    Backend& b = CurrentBackendObject();
+    {
+        std::lock_guard<std::mutex> g(c.postedLock);
+        if (!c.posted.empty()) return;
+    }
+    if (!c.input.empty() || c.quitPending) return;
+    for (WindowRec* w : c.windows)
+        if (w->paintPending && w->visible && !w->iconic) return;
+    const uint64_t now = b.Now();
+    uint64_t limit = now + timeoutMs;
+    for (WindowRec* w : c.windows)
+        for (const TimerRec& t : w->timers) limit = std::min(limit, std::max(t.due, now));
+    if (limit > now) b.WaitInput(static_cast<uint32_t>(limit - now));
+}
+
 void TranslateMessage(const Msg&) {
     // Characters arrive from the text-input events already; nothing to derive here.
 }

@@ -248,6 +248,12 @@ public:
     }
     uint64_t Now() override { return S().now; }
     void Sleep(uint32_t ms) override { S().now += ms; }
+    void WaitInput(uint32_t ms) override {
+        HeadlessState& s = S();
+        uint64_t until = s.now + ms;
+        if (!s.events.empty()) until = std::min(until, std::max<uint64_t>(s.events.front().at, s.now));
+        s.now = until;
+    }
     bool CreateNative(WindowRec&) override { return true; }
     void DestroyNative(WindowRec& w) override { FlushLast(w); }
     void ApplyTitle(WindowRec&) override {}

@@ -59,6 +59,8 @@ public:
     virtual void Poll(std::vector<InputEvent>& out) = 0;
     virtual uint64_t Now() = 0;
     virtual void Sleep(uint32_t ms) = 0;
+    // Waits up to ms for input; the headless back end moves its clock to its next event instead.
+    virtual void WaitInput(uint32_t ms) = 0;
     virtual bool CreateNative(WindowRec& w) = 0;
     virtual void DestroyNative(WindowRec& w) = 0;
     virtual void ApplyTitle(WindowRec& w) = 0;

@@ -2,6 +2,7 @@
 // one streaming texture that serves every presentation path.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -148,6 +149,10 @@ public:
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000 - start_;
+    }
+    void WaitInput(uint32_t ms) override {
+        if (videoUp_) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(ms, 1u << 30)));
+        else Sleep(ms);
     }
     void Sleep(uint32_t ms) override {
         timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};

@@ -119,6 +119,37 @@ bool CMainWindow::PumpMessages() {
     return true;
 }
 
+void CMainWindow::ClearAndPresent() {
+    surface_.Buffer().Clear();
+    surface_.UpdateRect(0, 0, surface_.GetWidth(), surface_.GetHeight());
+}
+
+void CMainWindow::RestoreCursorAfterRestart() {
+    if (cursor_.hiddenByGame) hideByGame_.Set(false);
+}
+
+void* CMainWindow::GetService(const InterfaceID& id) {
+    if (id == IID_MainSurface) return static_cast<IMainSurface*>(&surface_);
+    if (id == IID_WinMsg) return static_cast<IWinMsg*>(&pump_);
+    if (id == IID_WinMsg2) return static_cast<IWinMsg2*>(&pump_);
+    if (id == IID_InputDevice) return static_cast<IInputDevice*>(&input_);
+    if (id == IID_InputDevice2) return static_cast<IInputDevice2*>(&input_);
+    if (id == IID_MouseWheel) return static_cast<IMouseWheel*>(&wheel_);
+    if (id == IID_Shutdown) return static_cast<IShutdown*>(this);
+    if (id == IID_UpdateResult) return static_cast<IUpdateResult*>(&updateResult_);
+    if (id == IID_KeyState) {
+        if (!keyState_) return nullptr;
+        keyState_->AddRef();
+        return static_cast<IKeyState*>(keyState_);
+    }
+    if (id == IID_UsePower2Texture) return static_cast<IUsePower2Texture*>(&usePower2_);
+    if (id == IID_WindowSetting) return static_cast<IWindowSetting*>(&settingProxy_);
+    if (id == IID_MouseCursorConfig) return static_cast<IMouseCursorConfig*>(&cursorConfig_);
+    if (id == IID_HideMouseCursorByGame) return static_cast<IHideMouseCursorByGame*>(&hideByGame_);
+    if (id == IID_DisableScreensaver) return static_cast<IDisableScreensaver*>(&screensaver_);
+    return nullptr;
+}
+
 void CMainWindow::Shutdown() {
     pump_.SetAlive(false);
     pw::PostMessage(GetHandle(), MSG_SHUTDOWN, 0, 0);

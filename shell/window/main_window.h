@@ -76,6 +76,17 @@ public:
 
     // The pump: drains every message, never waits.
     bool PumpMessages();
+    // For a clean-up that pumps until the end: waits for the next message (at most ms).
+    void WaitForMessage(uint32_t ms = 100) { platform::win::WaitMessage(ms); }
+    // Clears the view and shows it (a restart request).
+    void ClearAndPresent();
+    // After a restart: a cursor the script had hidden shows again, idle tracking restarts.
+    void RestoreCursorAfterRestart();
+    // Before a dialog: the cursor must be visible.
+    void ShowCursorForDialog() { cursor_.Show(); }
+    // The window-owned services by interface identifier (IKeyState with a reference
+    // for the caller), or null.
+    void* GetService(const InterfaceID& id);
     void Shutdown() override;
 
     void PositionWindow(bool forced);

@@ -458,3 +458,36 @@ TEST_F(MainWindowTest, FullScreenMenuBarAfterThreeHundredMilliseconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ServicesByIdentifier) {
+    Create();
+    EXPECT_EQ(win->GetService(IID_WinMsg2), static_cast<IWinMsg2*>(&win->Pump()));
+    EXPECT_EQ(win->GetService(IID_MainSurface), static_cast<IMainSurface*>(&win->Surface()));
+    EXPECT_EQ(win->GetService(IID_Shutdown), static_cast<IShutdown*>(win.get()));
+    EXPECT_EQ(win->GetService(IID_InputDevice), static_cast<IInputDevice*>(&win->InputDevice()));
+    EXPECT_EQ(win->GetService(IID_MainSystem), nullptr);
+    // The key state comes with a reference for each asker.
+    auto* a = static_cast<IKeyState*>(win->GetService(IID_KeyState));
+    auto* b = static_cast<IKeyState*>(win->GetService(IID_KeyState));
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(a->Release(), 2);
+    EXPECT_EQ(b->Release(), 1);  // the window's own
+}
+
+TEST_F(MainWindowTest, CleanupThatWaitsTakesNoWallTime) {
+    Create();
+    Script("answer yes\nat 60000 close");
+    int waits = 0;
+    while (win->PumpMessages()) {
+        win->WaitForMessage(1000);
+        ++waits;
+    }
+    // Woken by each 200 ms tick and by the close request at one minute.
+    EXPECT_GE(hl::Now(), 60000u);
+    EXPECT_LT(waits, 400);
+    EXPECT_TRUE(std::filesystem::exists(File("WindowSetting.sav")));
+}
+
+}  // namespace
