@@ -53,6 +53,12 @@ public:
 
     void Poll(std::vector<InputEvent>& out) override {
         if (!videoUp_) return;
+        // The machine pumps every few instructions while stepping: asking the
+        // display server more than once a millisecond buys nothing.
+        const uint64_t now = Now();
+        if (polled_ && now == lastPoll_) return;
+        polled_ = true;
+        lastPoll_ = now;
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             InputEvent e;
@@ -308,6 +314,8 @@ private:
     static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
     bool videoUp_ = false;
     bool composing_ = false;
+    bool polled_ = false;
+    uint64_t lastPoll_ = 0;
     uint64_t start_ = 0;
 };
 

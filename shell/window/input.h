@@ -42,6 +42,8 @@ public:
         return n;
     }
     bool IsKeyDown(int vk) override { return active_ && *active_ && platform::win::GetKeyState(vk) < 0; }
+    // The window is going: a reference still held elsewhere then answers false.
+    void Detach() { active_ = nullptr; }
 
 private:
     ~CKeyState() = default;

@@ -45,6 +45,7 @@ CMainWindow::CMainWindow()
 }
 
 CMainWindow::~CMainWindow() {
+    if (keyState_) keyState_->Detach();
     SafeRelease(keyState_);
     if (GetHandle()) pw::KillTimer(GetHandle(), kTickTimer);
     presenter_.ReleasePresentation();

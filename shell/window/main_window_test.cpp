@@ -491,3 +491,18 @@ TEST_F(MainWindowTest, CleanupThatWaitsTakesNoWallTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, KeyStateOutlivingTheWindowAnswersFalse) {
+    Create();
+    auto* ks = static_cast<IKeyState*>(win->GetService(IID_KeyState));
+    Script("at 0 key down A");
+    RunUntil(0);
+    EXPECT_TRUE(ks->IsKeyDown('A'));
+    win.reset();
+    EXPECT_FALSE(ks->IsKeyDown('A'));
+    EXPECT_EQ(ks->Release(), 0);
+}
+
+}  // namespace
