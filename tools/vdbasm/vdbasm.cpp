@@ -49,11 +49,30 @@ public:
     }
 
 private:
-    static std::string Convert(const std::string& utf8, int line) {
+    // Text that is valid UTF-8 is converted; anything else is taken as CP932
+    // already (C++ literals compiled for CP932 reach the library that way).
+    std::string Convert(const std::string& text, int line) const {
+        if (mode_ == Mode::Cp932 || (mode_ == Mode::Auto && !ValidUtf8(text))) return text;
         std::string out;
-        if (!Utf8ToCp932(utf8, &out)) throw AsmError(line, "text has no CP932 form: " + utf8);
+        if (!Utf8ToCp932(text, &out)) throw AsmError(line, "text has no CP932 form: " + text);
         return out;
     }
+
+    static bool ValidUtf8(const std::string& s) {
+        size_t i = 0;
+        while (i < s.size()) {
+            uint8_t c = uint8_t(s[i]);
+            int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+            if (n < 0 || (n == 1 && c < 0xC2) || i + size_t(n) >= s.size()) return false;
+            for (int k = 1; k <= n; ++k)
+                if ((uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) return false;
+            i += size_t(n) + 1;
+        }
+        return true;
+    }
+
+    enum class Mode { Auto, Utf8, Cp932 };
+    Mode mode_ = Mode::Auto;
 
     // A quoted string: UTF-8 text converted to CP932, escapes kept as bytes.
     std::string ReadQuoted() {
@@ -143,6 +162,14 @@ private:
                 t.text = Convert(w.substr(eq + 1), t.line);
             }
             return t;
+        }
+        if (w == "encoding") {
+            Token m = Next();
+            if (m.text == "utf8" || m.text == "utf-8") mode_ = Mode::Utf8;
+            else if (m.text == "cp932" || m.text == "sjis") mode_ = Mode::Cp932;
+            else if (m.text == "auto") mode_ = Mode::Auto;
+            else throw AsmError(t.line, "encoding is utf8, cp932 or auto");
+            return Next();
         }
         t.text = Convert(w, t.line);
         return t;

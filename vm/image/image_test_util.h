@@ -1,0 +1,57 @@
+#pragma once
+// Assembles sources and loads them with the error box recorded.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hll.h"
+#include "image_host.h"
+#include "vdbasm.h"
+#include "vdbfile.h"
+
+namespace orvanevm::testing {
+
+struct ErrorRecorder {
+    std::vector<std::string> shown;
+    ErrorRecorder() {
+        SetImageErrorSink([this](const std::string& t) { shown.push_back(t); });
+    }
+    ~ErrorRecorder() { SetImageErrorSink(nullptr); }
+};
+
+inline std::vector<uint8_t> Assemble(const std::string& src) {
+    std::vector<uint8_t> image;
+    std::string error;
+    EXPECT_TRUE(AssembleVdb(src, &image, &error)) << error;
+    return image;
+}
+
+// A registry with libraries and typed functions given by the test.
+class FakeRegistry : public ILibraryRegistry {
+public:
+    struct Fn {
+        int32_t ret;
+        std::vector<int32_t> params;
+    };
+    std::map<std::string, std::map<std::string, Fn>> libs;
+    std::vector<std::string> asked;
+
+    bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) override {
+        asked.push_back(library);
+        binding->moduleName = library;
+        return libs.count(library) != 0;
+    }
+    const void* GetBuiltInLibraryFunction(const HLLBinding& b, const std::string& function,
+                                          NativeSignature* sig) override {
+        auto& lib = libs[b.moduleName];
+        auto it = lib.find(function);
+        if (it == lib.end()) return nullptr;
+        sig->returnType = it->second.ret;
+        sig->paramTypes = it->second.params;
+        return &it->second;
+    }
+};
+
+}  // namespace orvanevm::testing
