@@ -148,8 +148,9 @@ TEST(Lomba, CompressEdgeCases) {
 
 // Python's zlib reads what we write and writes what we read.
 TEST(Lomba, InteroperatesWithPythonZlib) {
-    const char* py = std::getenv("MOORVALE_PYTHON");
-    if (!py || !*py) GTEST_SKIP() << "MOORVALE_PYTHON not set";
+    std::string py = std::getenv("MOORVALE_PYTHON") ? std::getenv("MOORVALE_PYTHON") : "";
+    if (py.empty() && std::system("test -x /usr/bin/python3") == 0) py = "/usr/bin/python3";
+    if (py.empty()) GTEST_SKIP() << "no Python";
     std::string dir = testing::TempDir();
     std::string a = dir + "/lomba_a.bin", b = dir + "/lomba_b.bin", r = dir + "/lomba_r.bin";
     std::vector<uint8_t> in;
@@ -163,7 +164,7 @@ TEST(Lomba, InteroperatesWithPythonZlib) {
         std::ofstream g(b, std::ios::binary);
         g.write(reinterpret_cast<const char*>(in.data()), std::streamsize(in.size()));
     }
-    std::string cmd = std::string(py) + " -c \"import zlib,sys; d=zlib.decompress(open(sys.argv[1],'rb').read());"
+    std::string cmd = py + " -c \"import zlib,sys; d=zlib.decompress(open(sys.argv[1],'rb').read());"
                       " assert d==open(sys.argv[2],'rb').read(); open(sys.argv[3],'wb').write(zlib.compress(d,9))\" " +
                       a + " " + b + " " + r;
     ASSERT_EQ(std::system(cmd.c_str()), 0);

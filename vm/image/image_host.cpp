@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "fileutil.h"
+#include "usernotice.h"
+
 namespace orvanevm {
 
 namespace {
@@ -21,24 +24,23 @@ bool ShowImageError(const char* format, ...) {
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     if (Sink()) Sink()(buf);
-    else std::fprintf(stderr, "%s\n", buf);
+    else ShowErrorText(buf);
     return false;
 }
 
 FileReadResult ReadImageFile(const std::string& name, std::vector<uint8_t>* out, uint64_t* size, size_t limit) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return FileReadResult::CannotOpen;
-    FileReadResult r = FileReadResult::Failed;
-    long len = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
-    if (len >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-        if (size) *size = uint64_t(len);
-        size_t n = size_t(len) < limit ? size_t(len) : limit;
-        out->resize(n);
-        if (n == 0 || std::fread(out->data(), 1, n, f) == n) r = FileReadResult::Ok;
+    CFileReader r;
+    if (!r.Open(name)) return FileReadResult::CannotOpen;
+    if (size) *size = r.GetSize();
+    size_t n = r.GetSize() < limit ? r.GetSize() : limit;
+    try {
+        out->assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        out->clear();
+        return FileReadResult::Failed;
     }
-    std::fclose(f);
-    return r;
+    bool ok = n == 0 || r.Read(out->data(), uint32_t(n));
+    return r.Close() && ok ? FileReadResult::Ok : FileReadResult::Failed;
 }
 
 }  // namespace orvanevm

@@ -1,6 +1,6 @@
 #pragma once
-// The loader's few needs of the shell: whole-file reads and the error box.
-// Both are seams so that tests and tools can record or redirect them.
+// The loader's few needs of the shell: file reads and the error box, the
+// latter with a seam so that tools and fuzzing can redirect it.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,7 +12,7 @@ namespace orvanevm {
 // a caller reports and fails in one step.
 bool ShowImageError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Replaces the box (null restores the default, which writes to stderr).
+// Replaces the box (null restores the shell's error box).
 using ImageErrorSink = std::function<void(const std::string& text)>;
 void SetImageErrorSink(ImageErrorSink sink);
 

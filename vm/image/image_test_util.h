@@ -2,6 +2,9 @@
 // Assembles sources and loads them with the error box recorded.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +23,22 @@ struct ErrorRecorder {
     }
     ~ErrorRecorder() { SetImageErrorSink(nullptr); }
 };
+
+// The folder of the built tools: MOORVALE_BIN_DIR, else this test's own folder.
+inline std::string ToolDir() {
+    if (const char* d = std::getenv("MOORVALE_BIN_DIR")) return d;
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string exe(buf, size_t(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+// MOORVALE_PYTHON, else Debian's interpreter when it is there; empty when none.
+inline std::string Python() {
+    if (const char* p = std::getenv("MOORVALE_PYTHON"); p && *p) return p;
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "";
+}
 
 inline std::vector<uint8_t> Assemble(const std::string& src) {
     std::vector<uint8_t> image;

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "image_test_util.h"
-#include "test_env.h"
 #include "vdbdump.h"
 
 using namespace orvanevm;
@@ -104,22 +103,22 @@ g:
 }
 
 TEST(Vdbasm, ContainerIsPlainZlibAndTheToolsRun) {
-    const char* py = std::getenv("MOORVALE_PYTHON");
+    std::string py = orvanevm::testing::Python();
     std::string dir = ::testing::TempDir();
     std::string src = dir + "/vdbtools.vdbs", img = dir + "/vdbtools.vdb", dump = dir + "/vdbtools.txt";
     {
         std::ofstream f(src, std::ios::binary);
         f << U8(u8"VERS 6\nSTR0 { \"日本語\" }\nFUNC { main }\nCODE { main: PUSH 7 RETURN }\n");
     }
-    std::string bin = BinDir();
+    std::string bin = orvanevm::testing::ToolDir();
     ASSERT_EQ(std::system((bin + "/vdbasm " + src + " -o " + img).c_str()), 0);
     ASSERT_EQ(std::system((bin + "/vdbdump " + img + " > " + dump).c_str()), 0);
     std::ifstream d(dump);
     std::string listing((std::istreambuf_iterator<char>(d)), std::istreambuf_iterator<char>());
     EXPECT_NE(listing.find(U8(u8"0: \"日本語\"")), std::string::npos) << listing;
     EXPECT_NE(listing.find("00000000  PUSH 7\n    00000006  RETURN\n"), std::string::npos) << listing;
-    if (py && *py) {
-        std::string cmd = std::string(py) +
+    if (!py.empty()) {
+        std::string cmd = py +
                           " -c \"import zlib,struct,sys; b=open(sys.argv[1],'rb').read();"
                           " assert b[:3]==b'ZI2'; u,p=struct.unpack('<II',b[8:16]); d=zlib.decompress(b[16:16+p]);"
                           " assert len(d)==u and d[:8]==b'VERS\\x06\\x00\\x00\\x00';"
