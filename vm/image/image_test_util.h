@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "hll.h"
+#include "responder_access.h"
 #include "image_host.h"
 #include "vdbasm.h"
 #include "vdbfile.h"
 
 namespace orvanevm::testing {
 
+// The error boxes shown while it lives, as the headless responder recorded them.
 struct ErrorRecorder {
-    std::vector<std::string> shown;
-    ErrorRecorder() {
-        SetImageErrorSink([this](const std::string& t) { shown.push_back(t); });
-    }
-    ~ErrorRecorder() { SetImageErrorSink(nullptr); }
+    ResponderScope responder;
+    std::vector<std::string> Shown() const { return responder.BoxTexts(); }
 };
 
 // The folder of the built tools: MOORVALE_BIN_DIR, else this test's own folder.

@@ -91,7 +91,7 @@ TEST(VdbFile, EveryChunkKindRoundTrips) {
     ErrorRecorder errors;
     CVdbFile img;
     ASSERT_TRUE(LoadSource(&img, kFull));
-    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_TRUE(errors.Shown().empty());
 
     EXPECT_EQ(img.version, 6);
     EXPECT_EQ(img.keyCode, 0x0BADF00D);
@@ -272,8 +272,8 @@ TEST(VdbFile, RecordShapesFollowTheVersionReadSoFar) {
     ErrorRecorder errors;
     CVdbFile other;
     EXPECT_FALSE(LoadSource(&other, "shape 6\nFUNC { f crc=0 }\n"));
-    ASSERT_EQ(errors.shown.size(), 1u);
-    EXPECT_NE(errors.shown[0].find("解析不能なチャンク"), std::string::npos);
+    ASSERT_EQ(errors.Shown().size(), 1u);
+    EXPECT_NE(errors.Shown()[0].find("解析不能なチャンク"), std::string::npos);
 }
 
 TEST(VdbFile, LaterChunksReplaceOrExtend) {
@@ -415,15 +415,15 @@ TEST(VdbFile, MalformedImagesFailWithTheirMessage) {
         bool ok = img.LoadFromMemory("code.vdb", bytes.data(), bytes.size());
         if (c.message == "ok") {
             EXPECT_TRUE(ok);
-            EXPECT_TRUE(errors.shown.empty());
+            EXPECT_TRUE(errors.Shown().empty());
             continue;
         }
         EXPECT_FALSE(ok);
         if (c.message.empty()) {
-            EXPECT_TRUE(errors.shown.empty()) << errors.shown[0];
+            EXPECT_TRUE(errors.Shown().empty()) << errors.Shown()[0];
         } else {
-            ASSERT_EQ(errors.shown.size(), 1u);
-            EXPECT_EQ(errors.shown[0], c.message);
+            ASSERT_EQ(errors.Shown().size(), 1u);
+            EXPECT_EQ(errors.Shown()[0], c.message);
         }
     }
 }
@@ -451,8 +451,8 @@ TEST(VdbFile, LoadReadsTheNamedFile) {
     EXPECT_EQ(img.keyCode, 42);
     std::remove(path.c_str());
     EXPECT_FALSE(img.Load(path));
-    ASSERT_EQ(errors.shown.size(), 1u);
-    EXPECT_EQ(errors.shown[0], "Ｖｄｂファイル【 " + path + " 】\nの読み込みに失敗しました");
+    ASSERT_EQ(errors.Shown().size(), 1u);
+    EXPECT_EQ(errors.Shown()[0], "Ｖｄｂファイル【 " + path + " 】\nの読み込みに失敗しました");
 }
 
 TEST(VdbFile, CopyVariableTypesKeepsTypesOnly) {
@@ -475,6 +475,6 @@ TEST(VdbFile, NoRegistryBindsNothing) {
     CVdbFile img;
     EXPECT_TRUE(LoadSource(&img, "VERS 6\nHLL0 count=0 { }\n"));
     EXPECT_FALSE(LoadSource(&img, "VERS 6\nHLL0 { Math functions=0 }\n"));
-    ASSERT_EQ(errors.shown.size(), 1u);
-    EXPECT_EQ(errors.shown[0], "以下のHLL関数アドレス取得に失敗しました\n\nMath\n");
+    ASSERT_EQ(errors.Shown().size(), 1u);
+    EXPECT_EQ(errors.Shown()[0], "以下のHLL関数アドレス取得に失敗しました\n\nMath\n");
 }
