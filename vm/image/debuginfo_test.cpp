@@ -22,7 +22,7 @@ std::vector<uint8_t> Header(const char* magic, uint32_t version, const char* tag
 std::string WriteTemp(const char* name, const std::vector<uint8_t>& bytes) {
     std::string path = ::testing::TempDir() + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return path;
 }

@@ -478,3 +478,13 @@ TEST(VdbFile, NoRegistryBindsNothing) {
     ASSERT_EQ(errors.Shown().size(), 1u);
     EXPECT_EQ(errors.Shown()[0], "以下のHLL関数アドレス取得に失敗しました\n\nMath\n");
 }
+
+TEST(VdbFile, SharedEntryOffsetsAndNamesKeepTheHigherNumber) {
+    CVdbFile img;
+    ASSERT_TRUE(LoadSource(&img, "VERS 6\nFUNC { a entry=8  b entry=8  a entry=2 }\n"));
+    EXPECT_EQ(img.FindFunctionAt(9)->number, 1);
+    EXPECT_EQ(img.FindFunctionAt(2)->number, 2);
+    EXPECT_EQ(img.FindFunctionNumberOrNone("a"), 2);
+    EXPECT_EQ(img.funcList.Find("a"), 0);  // the libraries' list keeps every name in number order
+    EXPECT_EQ(img.funcList.GetNumof(), 3);
+}

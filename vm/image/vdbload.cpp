@@ -194,9 +194,8 @@ private:
         img_->functionTypes.assign(size_t(n), FunctionInfo{});
         for (int32_t i = 0; i < n; ++i) {
             FunctionInfo& f = img_->functionTypes[size_t(i)];
+            // A function type has no code, hence entry 0; its CRC stays the default.
             f.entry = 0;
-            f.scenario = 0;
-            f.crc = 0;
             f.number = i;
             if (!r->ReadString(&f.name) || !r->ReadInt(&f.returnType) || !r->ReadInt(&f.returnStruct) ||
                 !r->ReadInt(&f.argCount) || !r->ReadInt(&f.varCount) || !ReadVariables(r, f.varCount, &f.vars))
