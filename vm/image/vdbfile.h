@@ -92,7 +92,7 @@ public:
         index_.clear();
     }
     void Add(const std::string& name) {
-        index_.emplace(name, int32_t(names_.size()));  // the first of equal names wins
+        index_[name] = int32_t(names_.size());  // of equal names, the later one is found
         names_.push_back(name);
     }
     int32_t GetNumof() const { return int32_t(names_.size()); }

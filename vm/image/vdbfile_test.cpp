@@ -485,6 +485,7 @@ TEST(VdbFile, SharedEntryOffsetsAndNamesKeepTheHigherNumber) {
     EXPECT_EQ(img.FindFunctionAt(9)->number, 1);
     EXPECT_EQ(img.FindFunctionAt(2)->number, 2);
     EXPECT_EQ(img.FindFunctionNumberOrNone("a"), 2);
-    EXPECT_EQ(img.funcList.Find("a"), 0);  // the libraries' list keeps every name in number order
+    EXPECT_EQ(img.funcList.Find("a"), 2);
+    EXPECT_STREQ(img.funcList.GetName(0), "a");  // every name stays listed in number order
     EXPECT_EQ(img.funcList.GetNumof(), 3);
 }
