@@ -4,21 +4,11 @@
 #include <vector>
 
 #include "image_host.h"
-#include "sjis.h"
+#include "pathutil.h"
 
 namespace orvanevm {
 
-std::string DebugInfoFileName(const std::string& imageName) {
-    size_t dot = std::string::npos;
-    for (size_t i = 0; i < imageName.size(); ++i) {
-        if (IsSjisLead(imageName[i])) {
-            ++i;  // the trail byte is never a dot
-            continue;
-        }
-        if (imageName[i] == '.') dot = i;
-    }
-    return imageName.substr(0, dot) + ".DebugA";
-}
+std::string DebugInfoFileName(const std::string& imageName) { return RemoveExtension(imageName) + ".DebugA"; }
 
 bool ParseDebugHeader(const uint8_t* data, size_t size, DebugKeyRecord* record) {
     record->present = false;

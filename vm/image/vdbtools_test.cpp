@@ -131,3 +131,24 @@ TEST(Vdbasm, ContainerIsPlainZlibAndTheToolsRun) {
     EXPECT_FALSE(DumpVdb(bad, &out));
     EXPECT_NE(out.find("error: chunk tag cut short"), std::string::npos);
 }
+
+TEST(Vdbdump, ListsEveryChunkKind) {
+    auto image = orvanevm::testing::Assemble(R"(
+VERS 6  KEYC 1  MAIN 0  MSGF -1  OJMP -1  GVER 2
+STR0 { "s" }  MSG0 { "m" }  FNAM { "f" }  OBJG { "g" }  SLBL { l 1 }
+STRT { S { int a } }  FUNC { f { int x } }  FNCT { t ret=int }
+GLOB { int g group=g }  GSET { g int 3  g float 1.5  g string "x" }
+SWI0 { int { 1 0 } }  HLL0 { L { F ret=int { int a float b } } }
+CODE { PUSH 5 F_PUSH 0.5 JUMP 0 u16 0x47 }
+)");
+    std::string out;
+    ASSERT_TRUE(DumpVdb(image, &out)) << out;
+    for (const char* tag : {"VERS", "KEYC", "CODE", "FUNC", "FNCT", "STRT", "GLOB", "GSET", "MSG0", "STR0", "FNAM",
+                            "HLL0", "SWI0", "SLBL", "OBJG", "MAIN", "MSGF", "OJMP", "GVER"})
+        EXPECT_NE(out.find(std::string("chunk \"") + tag + "\""), std::string::npos) << tag;
+    EXPECT_NE(out.find("global 0: \"g\" type=10 struct=-1 rank=0 group=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("global 0 type=11 value 1.5"), std::string::npos) << out;
+    EXPECT_NE(out.find("function 0: \"F\" ret=10 params=2 (\"a\":10, \"b\":11)"), std::string::npos) << out;
+    EXPECT_NE(out.find("00000006  F_PUSH 0.5\n    0000000C  JUMP 0x0\n    00000012  u16 0x0047  ; undefined"),
+              std::string::npos) << out;
+}
