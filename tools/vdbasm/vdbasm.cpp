@@ -439,17 +439,22 @@ private:
     // -- symbols: a later chunk's declaration of a name wins, as in the loader
     void Collect() {
         for (const Chunk& c : chunks_) {
-            auto index = [&](std::map<std::string, int32_t>* m, size_t at) {
+            // Declarations: the later of equal names, as the loader's maps keep
+            // it. Texts: the first, so that a constant names its first copy.
+            auto index = [&](std::map<std::string, int32_t>* m, size_t at, bool later) {
                 std::map<std::string, int32_t> fresh;
-                for (size_t i = 0; i < c.records.size(); ++i) fresh.emplace(c.records[i].pos[at].text, int32_t(i));
+                for (size_t i = 0; i < c.records.size(); ++i) {
+                    if (later) fresh[c.records[i].pos[at].text] = int32_t(i);
+                    else fresh.emplace(c.records[i].pos[at].text, int32_t(i));
+                }
                 for (auto& [k, v] : fresh) (*m)[k] = v;
             };
-            if (c.tag == "FUNC") index(&functions_, 0);
-            else if (c.tag == "STRT") index(&structs_, 0);
-            else if (c.tag == "STR0") index(&strings_, 0);
-            else if (c.tag == "MSG0") index(&messages_, 0);
-            else if (c.tag == "GLOB") index(&globals_, 1);
-            else if (c.tag == "FNCT") index(&functionTypes_, 0);
+            if (c.tag == "FUNC") index(&functions_, 0, true);
+            else if (c.tag == "STRT") index(&structs_, 0, true);
+            else if (c.tag == "STR0") index(&strings_, 0, false);
+            else if (c.tag == "MSG0") index(&messages_, 0, false);
+            else if (c.tag == "GLOB") index(&globals_, 1, true);
+            else if (c.tag == "FNCT") index(&functionTypes_, 0, true);
             else if (c.tag == "OBJG") {
                 for (const Node& n : c.records) groups_.emplace(n.pos[0].text, int32_t(groupCount_++));
             } else if (c.tag == "SWI0") {
