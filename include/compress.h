@@ -24,3 +24,8 @@ inline constexpr InterfaceID IID_CompressorDefault = MakeID("{F5AAE46B-53A2-40DF
 inline constexpr InterfaceID IID_CompressorLevel1 = MakeID("{E581A213-2231-48E6-890D-7C536605BE7C}");
 inline constexpr InterfaceID IID_CompressorLevel9 = MakeID("{06B99829-AC15-40B4-BB0A-A5A49846A261}");
 inline constexpr InterfaceID IID_CompressorLevel0 = MakeID("{4365362D-691A-4819-BEEF-09AF1FF7EEC6}");
+
+namespace lomba {
+// The component's entry: a new object (count 1) for one of the identifiers above, else null.
+IInterface* CreateInterface(const InterfaceID& id);
+}  // namespace lomba

@@ -1,0 +1,51 @@
+#pragma once
+// Native library declarations of the image and their binding through the
+// script-library registry.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytereader.h"
+#include "vdbfile.h"
+
+namespace orvanevm {
+
+// Working record of one library while it is bound.
+struct HLLBinding {
+    std::string moduleName;
+    void* moduleHandle = nullptr;  // null for a built-in library
+};
+
+// The typed form of a native function, as its descriptor states it.
+struct NativeSignature {
+    int32_t returnType = 0;
+    std::vector<int32_t> paramTypes;
+};
+
+// What binding asks of the registry. The shell's registry implements it.
+class ILibraryRegistry {
+public:
+    // Copies the name into the binding and answers whether the library is
+    // built in or a module already loaded (then its handle is stored).
+    virtual bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) = 0;
+    // The function's entry point, null when the library has no such function;
+    // `signature` receives its typed form when there is one.
+    virtual const void* GetBuiltInLibraryFunction(const HLLBinding& binding, const std::string& function,
+                                                  NativeSignature* signature) = 0;
+
+protected:
+    ~ILibraryRegistry() = default;
+};
+
+inline constexpr int32_t kMaxHLLParameters = 26;
+
+// The HLL0 chunk reader.
+bool ReadHLLDeclarations(ByteReader* reader, CVdbFile* image);
+// Puts an entry point into every declared function. Every library that is not
+// found, every function not resolved and every function whose declared types
+// differ from its native signature is listed in one error box.
+bool BindLibraries(CVdbFile* image, ILibraryRegistry* registry);
+// Declared return and parameter type codes agree with the native signature.
+bool DeclarationMatches(const HLLFunctionInfo& declared, const NativeSignature& native);
+
+}  // namespace orvanevm
