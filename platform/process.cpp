@@ -1,0 +1,90 @@
+#include "process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "interim.h"
+
+extern char** environ;
+
+namespace platform {
+
+std::string GetCurrentFolder() {
+    std::vector<char> buf(PATH_MAX);
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE) return std::string();
+        buf.resize(buf.size() * 2);
+    }
+    std::string s = interim::FromNativePath(buf.data());
+    if (s.size() > 1 && s.back() == '\\') s.pop_back();
+    return s;
+}
+
+bool SetCurrentFolder(const std::string& path) {
+    return chdir(interim::ToNativePath(path).c_str()) == 0;
+}
+
+std::string GetModulePath() {
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return std::string();
+    return interim::FromNativePath(std::string(buf.data(), size_t(n)));
+}
+
+void WaitForProcessExit(int pid, const std::function<void()>& pump, int pumpIntervalMs) {
+    if (pid <= 0) return;
+    int fd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        if (errno != ENOSYS) return;  // no such process
+        // Kernels without pidfd: look again at each pump interval.
+        while (kill(pid, 0) == 0 || errno == EPERM) {
+            if (pump) pump();
+            usleep(useconds_t(pumpIntervalMs) * 1000);
+        }
+        return;
+    }
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int r = poll(&p, 1, pumpIntervalMs);
+        if (r > 0 || (r < 0 && errno != EINTR)) break;
+        if (pump) pump();
+    }
+    close(fd);
+}
+
+int64_t TempFolderFreeBytes() {
+    const char* dir = std::getenv("TMPDIR");
+    struct statvfs st;
+    if (statvfs(dir && *dir ? dir : "/tmp", &st) != 0) return -1;
+    return int64_t(st.f_bavail) * int64_t(st.f_frsize);
+}
+
+bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> utf8;
+    utf8.push_back(program);
+    for (const auto& a : args) utf8.push_back(interim::Cp932ToUtf8(a));
+    std::vector<char*> argv;
+    for (auto& s : utf8) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    // Children that have ended since the last start are reaped here, so none stays a zombie.
+    static std::vector<pid_t> started;
+    for (size_t i = 0; i < started.size();) {
+        if (waitpid(started[i], nullptr, WNOHANG) != 0) started.erase(started.begin() + long(i));
+        else ++i;
+    }
+    pid_t pid;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    started.push_back(pid);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// Process-level services of start-up: the current folder, the program file, waiting
+// for another process, free temporary space, and starting a helper program.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Program form (CP932, '\' separators), without a trailing backslash.
+std::string GetCurrentFolder();
+bool SetCurrentFolder(const std::string& path);
+std::string GetModulePath();
+
+// Blocks until process pid has ended, calling pump between waits (at most every
+// pumpIntervalMs while the process lives). Returns at once when the process cannot be
+// watched (no such process). Never spins.
+void WaitForProcessExit(int pid, const std::function<void()>& pump, int pumpIntervalMs = 50);
+
+// Bytes free to the caller in the temporary-files folder ($TMPDIR, else /tmp); -1 unknown.
+int64_t TempFolderFreeBytes();
+
+// Starts a program found on PATH with these arguments, without a shell; does not wait.
+bool SpawnDetached(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace platform
