@@ -10,8 +10,11 @@ namespace platform {
 
 namespace {
 
-LibraryHandle OpenNative(const std::string& utf8) {
-    return dlopen(utf8.c_str(), RTLD_NOW | RTLD_LOCAL);
+// A path with a folder goes through the path mapper; a bare name is left to the loader's search.
+LibraryHandle Open(const std::string& path) {
+    bool hasFolder = path.find('\\') != std::string::npos || path.find('/') != std::string::npos;
+    std::string native = hasFolder ? interim::ToNativePath(path) : interim::Cp932ToUtf8(path);
+    return dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 bool EndsWithDll(const std::string& s) {
@@ -23,18 +26,13 @@ bool EndsWithDll(const std::string& s) {
 }  // namespace
 
 LibraryHandle LoadLibraryPath(const std::string& path) {
-    std::string native = interim::ToNativePath(path);
-    if (!EndsWithDll(native)) {
-        // A bare name must not be taken for a file in the current folder by dlopen's rules
-        // unless it has a slash: that is the loader's search, as intended.
-        return OpenNative(native);
-    }
-    std::string stem = native.substr(0, native.size() - 4);
-    if (LibraryHandle h = OpenNative(stem + ".so")) return h;
-    size_t slash = stem.rfind('/');
+    if (!EndsWithDll(path)) return Open(path);
+    std::string stem = path.substr(0, path.size() - 4);
+    if (LibraryHandle h = Open(stem + ".so")) return h;
+    size_t slash = stem.find_last_of("\\/");
     std::string dir = slash == std::string::npos ? std::string() : stem.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
-    return OpenNative(dir + "lib" + base + ".so");
+    return Open(dir + "lib" + base + ".so");
 }
 
 void* FindLibrarySymbol(LibraryHandle lib, const char* name) {

@@ -1,0 +1,60 @@
+#include "component_supplier.h"
+
+#include "compress.h"
+#include "interface_map.h"
+#include "surface.h"
+
+namespace startup {
+
+namespace {
+
+// Getters join as their components are built. DecodeCG and the sprite engine's plug-in
+// manager add a reference for the caller; Graph, the shared surface factory and the model
+// engine add none; the zlib rows make a new object of count 1.
+const SupplierRow kRows[] = {
+    {MakeID("{49DFC85D-8828-4A86-958C-4A6B37DF1FE9}"), nullptr},  // IDecodeCG
+    {MakeID("{B69DA3CA-91BD-42F2-95FD-775D66B5CBAF}"), nullptr},  // IDecodeCG2
+    {MakeID("{58AD7D01-4DAE-11D4-BEB2-00C0F6B0E9BE}"), nullptr},  // IGraph
+    {MakeID("{46F1EC26-82CD-4A69-A0BF-8F7D6975ABDA}"), nullptr},  // IGraph2
+    {MakeID("{CE5621DE-42AE-4681-8498-92933441D5BB}"), nullptr},  // IGraph3
+    {IID_SurfaceFactoryShared, nullptr},
+    {MakeID("{E8E1172B-49C5-4DF7-8527-D0F140E344EE}"), nullptr},  // IDrawD3DPluginManager
+    {MakeID("{2B63D887-EBF3-41F7-BCF9-70B88E6651CD}"), nullptr},  // ITorvikModelEngine
+    {IID_Decompressor, nullptr},
+    {IID_CompressorDefault, nullptr},
+    {IID_CompressorLevel1, nullptr},
+    {IID_CompressorLevel9, nullptr},
+    {IID_CompressorLevel0, nullptr},
+};
+
+}  // namespace
+
+const SupplierRow* BuiltInSupplierRows(size_t* count) {
+    *count = sizeof kRows / sizeof kRows[0];
+    return kRows;
+}
+
+CComponentSupplier::CComponentSupplier() : rows_(kRows), rowCount_(sizeof kRows / sizeof kRows[0]) {}
+
+CComponentSupplier::CComponentSupplier(const SupplierRow* rows, size_t count) : rows_(rows), rowCount_(count) {}
+
+int CComponentSupplier::Release() {
+    int n = --count_;
+    if (n <= 0) {
+        delete this;
+        return 0;
+    }
+    return n;
+}
+
+IMainSystem* CComponentSupplier::GetMainSystem() {
+    return static_cast<IMainSystem*>(GetGlobalInterface(IID_MainSystem));
+}
+
+void* CComponentSupplier::GetComponent(const InterfaceID& id) {
+    for (size_t i = 0; i < rowCount_; ++i)
+        if (IsEqualInterfaceID(rows_[i].id, id)) return rows_[i].get ? rows_[i].get(id) : nullptr;
+    return nullptr;
+}
+
+}  // namespace startup

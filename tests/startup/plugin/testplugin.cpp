@@ -1,0 +1,31 @@
+// A plug-in library for the start-up tests; built several times with different defines.
+#include "component.h"
+#include "native.h"
+
+namespace {
+#ifndef PLUGIN_NO_EXPORTS
+IComponentSupplier* g_supplier = nullptr;
+IMainSystem* g_system = nullptr;
+int g_calls = 0;
+#endif
+
+void AddThunk(const NativeArg* args, NativeRet* ret) { ret->i = args[0].i + args[1].i; }
+const int32_t kAddParams[] = {10, 10};
+const NativeFunction kFunctions[] = {{"Plug_Add", AddThunk, 10, 2, kAddParams}};
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const char* PluginWhere() { return PLUGIN_WHERE; }
+
+#ifndef PLUGIN_NO_EXPORTS
+extern "C" __attribute__((visibility("default"))) void SetComponentSupplier(IComponentSupplier* s) {
+    g_supplier = s;
+    g_system = s ? s->GetMainSystem() : nullptr;
+    ++g_calls;
+}
+extern "C" __attribute__((visibility("default"))) IComponentSupplier* PluginSupplier() { return g_supplier; }
+extern "C" __attribute__((visibility("default"))) IMainSystem* PluginMainSystem() { return g_system; }
+extern "C" __attribute__((visibility("default"))) int PluginSupplierCalls() { return g_calls; }
+extern "C" __attribute__((visibility("default"))) const NativeFunction* LookupNativeFunction(const char* name) {
+    return FindNativeFunction(kFunctions, 1, name);
+}
+#endif
