@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
+#include "backend.h"
 #include "interim.h"
 
 extern char** environ;
@@ -68,7 +70,19 @@ int64_t TempFolderFreeBytes() {
     return int64_t(st.f_bavail) * int64_t(st.f_frsize);
 }
 
+std::vector<std::vector<std::string>>& SpawnRecords() {
+    static std::vector<std::vector<std::string>> records;
+    return records;
+}
+
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+    if (IsHeadless()) {
+        // Tests see what would have started; nothing leaves the test machine.
+        std::vector<std::string> r{program};
+        r.insert(r.end(), args.begin(), args.end());
+        SpawnRecords().push_back(r);
+        return true;
+    }
     std::vector<std::string> utf8;
     utf8.push_back(program);
     for (const auto& a : args) utf8.push_back(interim::Cp932ToUtf8(a));
@@ -87,4 +101,13 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
     return true;
 }
 
+}  // namespace platform
+
+namespace platform {
+void SleepMilliseconds(int ms) {
+    if (ms <= 0) return;
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
 }  // namespace platform

@@ -22,6 +22,12 @@ void WaitForProcessExit(int pid, const std::function<void()>& pump, int pumpInte
 int64_t TempFolderFreeBytes();
 
 // Starts a program found on PATH with these arguments, without a shell; does not wait.
+// Headless runs only record the request (program first, then the arguments).
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args);
+std::vector<std::vector<std::string>>& SpawnRecords();
 
+}  // namespace platform
+
+namespace platform {
+void SleepMilliseconds(int ms);
 }  // namespace platform

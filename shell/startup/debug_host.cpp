@@ -1,0 +1,82 @@
+#include "debug_host.h"
+
+#include "errors.h"
+
+namespace startup {
+
+namespace {
+
+const char* const kPluginNames[] = {"DPAnalysis", "DPVariable", "DPLogViewer", "DPSprite", "DPParts"};
+
+// Each debugger plug-in joins here when its component is built.
+struct BuiltInSource : DebugPluginSource {
+    bool Known(const std::string& name) override {
+        for (const char* n : kPluginNames)
+            if (name == n) return true;
+        return false;
+    }
+    IPellamDebugPlugin* Find(const std::string&) override { return nullptr; }
+};
+
+const char kPopupText[] = "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)";
+
+}  // namespace
+
+DebugPluginSource* BuiltInDebugPlugins() {
+    static BuiltInSource source;
+    return &source;
+}
+
+bool DebugPluginHost::AttachDebugPlugins(IPellamDebug* access) {
+    access_ = access;
+    DetachDebugPlugins();
+    entries_.assign(kMaxDebugPlugins, nullptr);
+    count_ = 0;
+    for (const char* n : kPluginNames)
+        if (!AttachDebugPlugin(n)) return false;
+    return true;
+}
+
+bool DebugPluginHost::AttachDebugPlugin(const std::string& name) {
+    if (count_ >= int(entries_.size()))
+        return ReportError("%d個以上のデバッグプラグインＤＬＬは読み込めません", count_);
+    int slot = count_++;
+    if (!source_->Known(name)) return ReportError("【 %s 】不明なデバッグプラグインです", name.c_str());
+    IPellamDebugPlugin* p = source_->Find(name);
+    if (!p) return ReportError("【 %s 】のCreatePlugin関数が失敗しました", name.c_str());
+    entries_[size_t(slot)] = p;
+    if (!p->Init(access_)) return ReportError("【 %s 】の初期化に失敗しました", name.c_str());
+    return true;
+}
+
+void DebugPluginHost::DetachDebugPlugins() {
+    for (auto& p : entries_) {
+        if (!p) continue;
+        IPellamDebugPlugin* q = p;
+        p = nullptr;
+        q->Close();
+        q->Release();
+    }
+}
+
+bool DebugPluginHost::BuildDebugPluginMenu(DebugMenuTarget* menu) {
+    if (count_ == 0 || !menu) return true;
+    if (!popup_) {
+        void* popup = menu->CreatePopup();
+        if (!popup) return false;
+        for (int i = 0; i < count_; ++i) {
+            IPellamDebugPlugin* p = Entry(i);
+            if (p && !menu->InsertItem(popup, i, p->GetMenuName(), kCommandBase + i)) return false;
+        }
+        popup_ = popup;
+    }
+    if (!menu->HasSubmenuAt(2)) return menu->InsertSubMenu(2, kPopupText, popup_);
+    return true;
+}
+
+void DebugPluginHost::OpenDebugPlugin(int index) {
+    if (index >= 0 && index < count_)
+        if (IPellamDebugPlugin* p = Entry(index)) p->Open();
+}
+
+}  // namespace startup
