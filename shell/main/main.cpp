@@ -1,9 +1,4 @@
 // Program entry of the game runtime.
-#include <cstdio>
+#include "main_system.h"
 
-#include "backend.h"
-
-int main(int, char**) {
-    std::fprintf(stderr, "moorvale: %s back end\n", platform::IsHeadless() ? "headless" : "SDL");
-    return 0;
-}
+int main(int argc, char** argv) { return startup::ProgramMain(argc, argv); }

@@ -1,0 +1,286 @@
+#include "main_system.h"
+
+#include <cstdio>
+
+#include "errors.h"
+#include "global_map.h"
+#include "interim.h"
+#include "process.h"
+
+namespace startup {
+
+MachineFactoryFn& DefaultMachineFactory() {
+    static MachineFactoryFn factory = nullptr;
+    return factory;
+}
+
+namespace {
+constexpr int64_t kTempSpaceWarning = 536870912;  // 512 MB
+}
+
+CMainSystem::CMainSystem(const MainSystemParts& parts)
+    : window_(parts.window ? parts.window : &nullWindow_),
+      components_(parts.components ? CComponentManager(parts.components, parts.componentCount) : CComponentManager()),
+      supplierRows_(parts.supplierRows),
+      supplierRowCount_(parts.supplierRowCount),
+      machineFactory_(parts.machineFactory ? parts.machineFactory : DefaultMachineFactory()),
+      debugHost_(parts.debugPlugins ? parts.debugPlugins : BuiltInDebugPlugins()),
+      debugMode_(this),
+      reset_(&restart_, [this] { window_->ClearAndPresent(); }),
+      openWeb_(&msgBox_) {}
+
+CMainSystem::~CMainSystem() {
+    // Reverse of what start-up built; the components release their objects before the
+    // plug-in libraries that may have made them are unmapped.
+    if (supplier_) {
+        supplier_->Release();
+        supplier_ = nullptr;
+    }
+    debugHost_.DetachDebugPlugins();
+    releaseList_.ReleaseAll();
+    ReleaseMachine();
+    components_.ReleaseComponents();
+    window_->ReleaseDevices();
+    plugins_.Free();
+    DestroyInterfaceMap();
+    volume_.Save();
+    if (timerBegun_) window_->EndTimerPeriod();
+    timerBegun_ = false;
+}
+
+void CMainSystem::WaitForProcess(int pid) {
+    platform::WaitForProcessExit(pid, [this] { window_->PumpMessages(); });
+}
+
+bool CMainSystem::Init(const std::string& commandLine, void* instance) {
+    instance_ = instance;
+
+    std::vector<CommandLineEntry> entries;
+    if (ParseCommandLine(commandLine, &entries)) {
+        struct Actions : CommandLineActions {
+            CMainSystem* s;
+            void ShowError(const std::string& t) override { ReportError("%s", t.c_str()); }
+            void WaitForProcess(int pid) override { s->WaitForProcess(pid); }
+            bool ChangeFolder(const std::string& f) override { return platform::SetCurrentFolder(f); }
+        } actions;
+        actions.s = this;
+        ReadCommandLine(entries, &cmd_, &actions);
+    }
+    pluginFolder_ = cmd_.pluginFolder;
+    if (cmd_.hasDevWindow) ideWnd_.SetWindow(reinterpret_cast<void*>(uintptr_t(cmd_.devWindow)));
+
+    if (!ini_.LoadIniFile(AddTrailingBackslash(platform::GetCurrentFolder()) + "VelqStart.ini")) return false;
+    path_.Init(ini_.GetGameName());
+    pluginLibraryFolder_ = std::string(path_.GetGameFolder()) + ini_.GetDLL();
+    gameName_ = ini_.GetGameName();
+    SetErrorCaption(gameName_);
+    msgBox_.SetCaption(gameName_);
+
+    if (!lock_.Acquire(ini_.GetBootName()))
+        return ReportError("『%s』は、\n既に起動しています", gameName_.c_str());
+
+    if (!window_->CreateMainWindow(&ini_, instance_)) return false;
+    msgBox_.SetOwner(window_->Handle());
+    if (!window_->CreateBackBuffer(ini_.GetViewWidth(), ini_.GetViewHeight())) return false;
+    window_->UpdateImeScale();
+
+    if (!RebuildComponents()) return false;
+    if (window_->LastRunEndedInFullScreen()) window_->EnterFullScreen();
+    CheckTempDriveSpace();
+    window_->BeginTimerPeriod();
+    timerBegun_ = true;
+
+    volume_.Attach(&path_, &ini_, "Volume.sav");
+
+    if (!RecreateMachine()) return false;
+    pellamDebug_.Set(window_->Handle(), this);
+    if (machine_ && !machine_->Init(this)) {
+        Cleanup();
+        return false;
+    }
+    if (machine_ && IsDebugMode()) {
+        debugHost_.AttachDebugPlugins(&pellamDebug_);
+        debugHost_.BuildDebugPluginMenu(window_->DebugMenu());
+    }
+    initialised_ = true;
+    return true;
+}
+
+int CMainSystem::Run() {
+    if (!machine_) {
+        Cleanup();
+        return -1;
+    }
+    for (;;) {
+        window_->ClearBackBuffer();
+        machine_->Run();
+        releaseList_.ReleaseAll();
+        debugHost_.DetachDebugPlugins();
+        ReleaseMachine();
+        if (!restart_) {
+            Cleanup();
+            return 0;
+        }
+        window_->ShutdownDirect3DClients();
+        restart_ = false;
+        reset_.Done();
+        TearDownComponents();
+        volume_.ClearListeners();
+        if (!RebuildComponents()) return -1;
+        window_->BeginTimerPeriod();
+        timerBegun_ = true;
+        if (!RecreateMachine()) return -1;
+        if (!machine_) break;
+        window_->RestoreCursorAfterRestart();
+        if (!machine_->Init(this)) {
+            ReleaseMachine();
+            break;
+        }
+        if (IsDebugMode())
+            debugHost_.AttachDebugPlugins(&pellamDebug_);
+        else
+            window_->GreyDebugEntryAfterRestart();
+    }
+    Cleanup();
+    return -1;
+}
+
+void CMainSystem::Cleanup() {
+    window_->ReleasePresentation();
+    if (window_->Exists()) {
+        // The window stays open until the player closes it, without spinning meanwhile.
+        while (window_->PumpMessages()) window_->WaitForMessage();
+    }
+    TearDownComponents();
+    window_->ReleaseDevices();
+    if (timerBegun_) {
+        window_->EndTimerPeriod();
+        timerBegun_ = false;
+    }
+}
+
+bool CMainSystem::RebuildComponents() {
+    TearDownComponents();
+    CreateInterfaceMap();
+    *RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(this);
+    if (!components_.CreateComponents(instance_)) return false;
+    supplier_ = supplierRows_ ? new CComponentSupplier(supplierRows_, supplierRowCount_) : new CComponentSupplier();
+    return plugins_.Load(pluginLibraryFolder_, supplier_, ini_.LoadDllList(), pluginFolder_);
+}
+
+void CMainSystem::TearDownComponents() {
+    if (supplier_) {
+        supplier_->Release();
+        supplier_ = nullptr;
+    }
+    components_.ReleaseComponents();
+    // After the components: objects they took from a plug-in are gone before its code is.
+    plugins_.Free();
+    DestroyInterfaceMap();
+}
+
+void CMainSystem::ReleaseMachine() {
+    debugModeCache_ = nullptr;
+    SafeRelease(machine_);
+    SafeRelease(programMachine_);
+}
+
+bool CMainSystem::RecreateMachine() {
+    ReleaseMachine();
+    if (!machineFactory_) return true;  // a build without the script machine
+    if (!machineFactory_(instance_, &programMachine_)) return false;
+    if (!programMachine_) return ReportError("VMの作成に失敗しました");
+    machine_ = programMachine_;
+    machine_->AddRef();
+    return true;
+}
+
+bool CMainSystem::IsDebugMode() {
+    if (!machine_) return false;
+    if (!debugModeCache_) debugModeCache_ = static_cast<IVMDebugMode*>(machine_->GetInterface(IID_VMDebugMode));
+    return debugModeCache_ && debugModeCache_->IsDebugMode();
+}
+
+void CMainSystem::CheckTempDriveSpace() {
+    int64_t free = platform::TempFolderFreeBytes();
+    if (free >= 0 && free < kTempSpaceWarning)
+        ReportError("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい",
+                    '/');
+}
+
+void* CMainSystem::GetInterface(const InterfaceID& id) {
+    // First match wins, in this order.
+    struct Row {
+        InterfaceID id;
+        void* mine;  // null: the window layer answers
+    };
+    const Row rows[] = {
+        {MakeID("{691A9267-E4E6-43FC-860E-C98604F0DDEB}"), nullptr},  // IMainSurface
+        {MakeID("{C8F8BCB0-014D-42FC-A36F-61BD185F05CF}"), nullptr},  // IWindow
+        {MakeID("{860DCAD5-DE1F-4B97-A27A-14FFF74A0CF5}"), nullptr},  // IMainWindow
+        {MakeID("{39042592-FFE5-4E7E-8524-7EE341709D68}"), nullptr},  // IMainWindow2
+        {MakeID("{17540B16-68CB-49C0-9960-8BF5DA1E2B37}"), nullptr},  // IWinMsg
+        {MakeID("{89DD9CB8-7A66-44F0-90F4-65B8292688D4}"), nullptr},  // IWinMsg2
+        {MakeID("{BB684490-CB5A-4F65-87C1-759495155205}"), nullptr},  // IInputDevice
+        {MakeID("{E92C923B-46C6-41C7-A535-185583A3C942}"), nullptr},  // IInputDevice2
+        {MakeID("{A7DA89EA-C1BB-48C9-BD0D-7F1EBD5A042A}"), nullptr},  // IMouseWheel
+        {MakeID("{114CE6BD-E8CE-4C55-919F-E382308DC8AF}"), nullptr},  // ITimer
+        {IID_MsgBox, static_cast<IMsgBox*>(&msgBox_)},
+        {IID_OrvaneIni, static_cast<IOrvaneIni*>(&ini_)},
+        {IID_OrvaneIni2, static_cast<IOrvaneIni2*>(&ini_)},
+        {IID_SetCallback, static_cast<ISetCallback*>(&releaseList_)},
+        {IID_VolumeValancer, static_cast<IVolumeValancer*>(&volume_)},
+        {IID_GameVersion, static_cast<IGameVersion*>(&gameVersion_)},
+        {MakeID("{F9E568C8-0B04-4360-96F4-A1AE3C58A805}"), nullptr},  // IShutdown
+        {IID_Reset, static_cast<IReset*>(&reset_)},
+        {IID_Reset2, static_cast<IReset2*>(&reset_)},
+        {IID_OpenWeb, static_cast<IOpenWeb*>(&openWeb_)},
+        {IID_OrvanePath, static_cast<IOrvanePath*>(&path_)},
+        {IID_VM, nullptr},
+        {MakeID("{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}"), nullptr},  // IDSPointer
+        {IID_IDEWnd, static_cast<IIDEWnd*>(&ideWnd_)},
+        {IID_Sleep, static_cast<ISleep*>(&sleep_)},
+        {MakeID("{7B19A52D-5891-42E3-B080-4D623450B238}"), nullptr},  // IFullScreen
+        {MakeID("{85B2FE8F-F895-4505-B05C-8AED98AC45B4}"), nullptr},  // ID3DFactory
+        {MakeID("{AC78116C-12CA-47A9-99E6-C4627D49E025}"), nullptr},  // IDXSystem
+        {MakeID("{7D53FB48-B44D-4D8A-AAD7-307EB0837501}"), nullptr},  // IDXOption
+        {MakeID("{41DB4894-12F5-4AFF-83D5-EE6917E69B5B}"), nullptr},  // IUpdateResult
+        {IID_DebugMode, static_cast<IDebugMode*>(&debugMode_)},
+        {MakeID("{667BACF8-8514-40AC-8E29-53007E7A0031}"), nullptr},  // IKeyState, counted
+        {MakeID("{6693000C-EFA5-43F5-9E77-DED9398F1422}"), nullptr},  // IJoystick, counted
+        {MakeID("{4C59A2AD-2752-4E0B-86DD-C27400D32963}"), nullptr},  // IMouseCursorPos
+        {MakeID("{024E274F-AABF-4FE6-9DD0-96D2F78AE46D}"), nullptr},  // IUsePower2Texture
+        {MakeID("{F66E7994-A2E7-4CA4-80E2-B96D709364DF}"), nullptr},  // IWindowSetting
+        {MakeID("{D0B5F8ED-8B8C-4992-A336-1E18E2013475}"), nullptr},  // IMouseCursorConfig
+        {MakeID("{CA7B00C8-DBF5-4419-8686-860493EFC5C4}"), nullptr},  // IHideMouseCursorByGame
+        {MakeID("{CD76455F-53E4-4589-B94E-6B87172FCD76}"), nullptr},  // IDisableScreensaver
+        {MakeID("{A23CDDED-8A25-4AFD-98EC-AD6C130D35A3}"), nullptr},  // IVideoMemoryStatus
+        {MakeID("{6DD02307-C02F-4259-90E9-092F597B233D}"), nullptr},  // the IME text input
+    };
+    static_assert(sizeof rows / sizeof rows[0] == 41);
+    for (const Row& r : rows) {
+        if (!IsEqualInterfaceID(r.id, id)) continue;
+        if (IsEqualInterfaceID(id, IID_VM)) return machine_;
+        return r.mine ? r.mine : window_->GetService(id);
+    }
+    return nullptr;
+}
+
+int ProgramMain(int argc, const char* const* argv, const MainSystemParts& parts) {
+    std::vector<std::string> words;
+    for (int i = 0; i < argc; ++i) words.push_back(platform::interim::Utf8ToCp932(argv[i]));
+    std::vector<const char*> ptrs;
+    for (const auto& w : words) ptrs.push_back(w.c_str());
+    std::string line = JoinArguments(argc, ptrs.data());
+
+    if (!parts.machineFactory && !DefaultMachineFactory())
+        std::fprintf(stderr, "moorvale: this build has no script machine; start-up runs, then cleans up\n");
+    auto system = std::make_unique<CMainSystem>(parts);
+    if (!system->Init(line, nullptr)) {
+        system->Cleanup();
+        return -1;
+    }
+    return system->Run();
+}
+
+}  // namespace startup
