@@ -96,10 +96,12 @@ std::string JoinArguments(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (!line.empty()) line.push_back(' ');
-        bool blank = a.find(' ') != std::string::npos || a.empty();
-        if (!blank) {
+        bool option = a.size() >= 3 && (a[0] == '-' || a[0] == '/') && a[2] == '=';
+        // An absolute path would read as a '/' option: it goes in quotes like a word with blanks.
+        bool quote = a.find(' ') != std::string::npos || a.empty() || (a[0] == '/' && !option);
+        if (!quote) {
             line += a;
-        } else if (a.size() >= 3 && (a[0] == '-' || a[0] == '/') && a[2] == '=') {
+        } else if (option) {
             line += a.substr(0, 3) + '"' + a.substr(3) + '"';
         } else {
             line += '"' + a + '"';

@@ -14,7 +14,8 @@ struct CommandLineEntry {
 bool ParseCommandLine(const std::string& text, std::vector<CommandLineEntry>* entries);
 
 // argv words as the one command-line text the parser reads: a word holding a blank is
-// quoted (after its '=' for an option), so the shell's own quoting survives.
+// quoted (after its '=' for an option), so the shell's own quoting survives; so is an
+// absolute path, which would otherwise read as a '/' option.
 std::string JoinArguments(int argc, const char* const* argv);
 
 struct CommandLineEffects {

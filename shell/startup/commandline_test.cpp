@@ -89,12 +89,14 @@ TEST(CommandLine, HugeNumbersSaturate) {
 }
 
 TEST(CommandLine, JoinArgumentsKeepsBlanks) {
-    const char* argv[] = {"moorvale", "-D=my plugins", "game dir", "-P=12", ""};
-    std::string line = JoinArguments(5, argv);
-    EXPECT_EQ(line, "-D=\"my plugins\" \"game dir\" -P=12 \"\"");
+    const char* argv[] = {"moorvale", "-D=my plugins", "game dir", "-P=12", "", "/abs/game", "/H=1"};
+    std::string line = JoinArguments(7, argv);
+    EXPECT_EQ(line, "-D=\"my plugins\" \"game dir\" -P=12 \"\" \"/abs/game\" /H=1");
     std::vector<CommandLineEntry> e;
     ASSERT_TRUE(ParseCommandLine(line, &e));
-    ASSERT_EQ(e.size(), 4u);
+    ASSERT_EQ(e.size(), 6u);
+    EXPECT_EQ(e[4].value, "/abs/game");
+    EXPECT_EQ(e[5].name, "H");
     EXPECT_EQ(e[0].value, "my plugins");
     EXPECT_EQ(e[1].value, "game dir");
 }

@@ -1,0 +1,130 @@
+// The moorvale program as a process: a second copy refused, P waiting on a real process.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+#include <filesystem>
+#include <fstream>
+
+#include "instance_lock.h"
+#include "test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+extern "C" char** environ;
+
+struct Result {
+    int status = -1;
+    std::string output;
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+};
+
+// Runs a program with the environment plus extra entries; stdout and stderr captured.
+Result RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : const_cast<std::vector<std::string>&>(args)) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    pid_t pid;
+    Result r;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) return r;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, size_t(n));
+    close(fds[0]);
+    int status;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    r.wallSeconds = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+    r.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct GameFolder {
+    fs::path root;
+    GameFolder(const std::string& bootName) {
+        char tmpl[] = "/tmp/moorvale-prog-XXXXXX";
+        root = mkdtemp(tmpl);
+        fs::create_directories(root / "docs");
+        fs::create_directories(root / "game");
+        std::ofstream(root / "game" / "VelqStart.ini") << "GameName = \"Prog\"\nBootName = \"" << bootName << "\"\n";
+    }
+    ~GameFolder() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::vector<std::string> Env() const { return {"MOORVALE_DOCUMENTS_DIR=" + (root / "docs").string()}; }
+};
+
+std::string Moorvale() { return BinDir() + "/moorvale"; }
+
+TEST(Program, SecondCopyIsRefused) {
+    std::string boot = "moorvale-second-" + std::to_string(getpid());
+    GameFolder g(boot);
+    platform::InstanceLock first;  // the copy already running holds this
+    ASSERT_TRUE(first.Acquire(boot));
+    EXPECT_TRUE(platform::IsInstanceRunning(boot));
+    Result r = RunProgram({Moorvale(), (g.root / "game").string()}, g.Env());
+    EXPECT_EQ(r.status, 255);  // -1
+    EXPECT_NE(r.output.find(std::string("message: ") + "『Prog』は、\n既に起動しています"), std::string::npos)
+        << r.output;
+    EXPECT_TRUE(first.Held());
+    first.Release();
+    EXPECT_FALSE(platform::IsInstanceRunning(boot));
+    // Once the first copy is gone, start-up gets past the lock (and, without a machine, ends).
+    r = RunProgram({Moorvale(), (g.root / "game").string()}, g.Env());
+    EXPECT_EQ(r.output.find("既に起動しています"), std::string::npos) << r.output;
+}
+
+TEST(Program, MissingIniFailsWithMinusOne) {
+    GameFolder g("moorvale-noini");
+    fs::remove(g.root / "game" / "VelqStart.ini");
+    Result r = RunProgram({Moorvale(), (g.root / "game").string()}, g.Env());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.output.find("の読み込みに失敗しました"), std::string::npos);
+}
+
+TEST(Program, WaitsForAProcessWithoutSpinning) {
+    GameFolder g("moorvale-wait-" + std::to_string(getpid()));
+    pid_t child;
+    const char* sleepArgs[] = {"sleep", "0.7", nullptr};
+    ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, const_cast<char**>(sleepArgs), environ), 0);
+    Result r = RunProgram({Moorvale(), "-P=" + std::to_string(child), (g.root / "game").string()}, g.Env());
+    int status;
+    waitpid(child, &status, 0);
+    EXPECT_GE(r.wallSeconds, 0.5);
+    EXPECT_LT(r.cpuSeconds, 0.2) << "waited with " << r.cpuSeconds << " s of CPU";
+    // It went on with start-up afterwards: the folders were made.
+    EXPECT_TRUE(fs::is_directory(g.root / "docs" / "VelqSoft" / "Prog"));
+
+    // A process that has already ended: no wait at all.
+    r = RunProgram({Moorvale(), "-P=" + std::to_string(child), (g.root / "game").string()}, g.Env());
+    EXPECT_LT(r.wallSeconds, 0.5);
+}
+
+}  // namespace
