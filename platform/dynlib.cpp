@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "interim.h"
+#include "pathmap.h"
+#include "textcodec.h"
 
 namespace platform {
 
@@ -13,7 +14,12 @@ namespace {
 // A path with a folder goes through the path mapper; a bare name is left to the loader's search.
 LibraryHandle Open(const std::string& path) {
     bool hasFolder = path.find('\\') != std::string::npos || path.find('/') != std::string::npos;
-    std::string native = hasFolder ? interim::ToNativePath(path) : interim::Cp932ToUtf8(path);
+    std::string native;
+    if (hasFolder) {
+        if (!MapPath(path, &native)) return nullptr;
+    } else {
+        native = Cp932ToUtf8Name(path);
+    }
     return dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -14,32 +14,18 @@
 #include <ctime>
 
 #include "backend.h"
-#include "interim.h"
+#include "pathmap.h"
+#include "textcodec.h"
 
 extern char** environ;
 
 namespace platform {
 
-std::string GetCurrentFolder() {
-    std::vector<char> buf(PATH_MAX);
-    while (!getcwd(buf.data(), buf.size())) {
-        if (errno != ERANGE) return std::string();
-        buf.resize(buf.size() * 2);
-    }
-    std::string s = interim::FromNativePath(buf.data());
-    if (s.size() > 1 && s.back() == '\\') s.pop_back();
-    return s;
-}
-
-bool SetCurrentFolder(const std::string& path) {
-    return chdir(interim::ToNativePath(path).c_str()) == 0;
-}
-
 std::string GetModulePath() {
     std::vector<char> buf(PATH_MAX + 1);
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     if (n <= 0) return std::string();
-    return interim::FromNativePath(std::string(buf.data(), size_t(n)));
+    return ToProgramPath(std::string(buf.data(), size_t(n)));
 }
 
 void WaitForProcessExit(int pid, const std::function<void()>& pump, int pumpIntervalMs) {
@@ -85,7 +71,7 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
     }
     std::vector<std::string> utf8;
     utf8.push_back(program);
-    for (const auto& a : args) utf8.push_back(interim::Cp932ToUtf8(a));
+    for (const auto& a : args) utf8.push_back(Cp932ToUtf8Name(a));
     std::vector<char*> argv;
     for (auto& s : utf8) argv.push_back(s.data());
     argv.push_back(nullptr);

@@ -8,9 +8,7 @@
 
 namespace platform {
 
-// Program form (CP932, '\' separators), without a trailing backslash.
-std::string GetCurrentFolder();
-bool SetCurrentFolder(const std::string& path);
+// The program file's full path, program form (CP932, '\' separators).
 std::string GetModulePath();
 
 // Blocks until process pid has ended, calling pump between waits (at most every

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "errors.h"
+#include "usernotice.h"
 #include "ini_tokenizer.h"
-#include "interim.h"
+#include "fileutil.h"
 #include "sjis.h"
 
 namespace startup {
@@ -80,16 +80,16 @@ private:
 
 bool CIniFile::LoadAt(const std::string& path, int depth) {
     std::vector<uint8_t> bytes;
-    if (!platform::interim::ReadWholeFile(path, &bytes))
-        return ReportError("【 %s 】の読み込みに失敗しました", path.c_str());
+    if (!ReadFileToVector(path, &bytes))
+        return ShowErrorMessage("【 %s 】の読み込みに失敗しました", path.c_str());
     Reader rd(bytes);
-    auto rest_error = [&] { return ReportError("【 %s 】解析エラー", path.c_str()); };
+    auto rest_error = [&] { return ShowErrorMessage("【 %s 】解析エラー", path.c_str()); };
 
     for (;;) {
         std::string key;
         IniTokenResult r = rd.Next(&key);
         if (r == IniTokenResult::End) return true;
-        if (r == IniTokenResult::Error) return ReportError("【 %s 】の解析に失敗しました", path.c_str());
+        if (r == IniTokenResult::Error) return ShowErrorMessage("【 %s 】の解析に失敗しました", path.c_str());
 
         int32_t n = 0;
         std::string v;
@@ -136,7 +136,7 @@ bool CIniFile::LoadAt(const std::string& path, int depth) {
                 if (r == IniTokenResult::Error) return rest_error();
                 if (entry == "}") break;
                 std::string ext = GetFileExtensionLower(entry);
-                if (ext == "inc" || (ext == "inn" && platform::interim::IsFile(entry))) {
+                if (ext == "inc" || (ext == "inn" && IsFileExist(entry))) {
                     if (depth + 1 > kMaxIncludeDepth) return rest_error();
                     if (!LoadAt(entry, depth + 1)) return false;
                 } else if (ext != "inn") {
@@ -148,11 +148,11 @@ bool CIniFile::LoadAt(const std::string& path, int depth) {
                 if (r == IniTokenResult::Error) return rest_error();
                 if (sep == "}") break;
                 if (sep != ",")
-                    return ReportError("ＩＮＩファイル【 %s 】\n【 %s 】の後に【 , 】がありません", path.c_str(),
+                    return ShowErrorMessage("ＩＮＩファイル【 %s 】\n【 %s 】の後に【 , 】がありません", path.c_str(),
                                        sep.c_str());
             }
         } else {
-            ReportError("ＩＮＩファイルに解析不能な記号【 %s 】が見つかりました", key.c_str());
+            ShowErrorMessage("ＩＮＩファイルに解析不能な記号【 %s 】が見つかりました", key.c_str());
         }
     }
 }

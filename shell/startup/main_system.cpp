@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
-#include "errors.h"
+#include "usernotice.h"
 #include "global_map.h"
-#include "interim.h"
+#include "fileutil.h"
+#include "folders.h"
+#include "pathutil.h"
+#include "textcodec.h"
 #include "process.h"
 
 namespace startup {
@@ -59,7 +62,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     if (ParseCommandLine(commandLine, &entries)) {
         struct Actions : CommandLineActions {
             CMainSystem* s;
-            void ShowError(const std::string& t) override { ReportError("%s", t.c_str()); }
+            void ShowError(const std::string& t) override { ShowErrorMessage("%s", t.c_str()); }
             void WaitForProcess(int pid) override { s->WaitForProcess(pid); }
             bool ChangeFolder(const std::string& f) override { return platform::SetCurrentFolder(f); }
         } actions;
@@ -69,18 +72,19 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     pluginFolder_ = cmd_.pluginFolder;
     if (cmd_.hasDevWindow) ideWnd_.SetWindow(reinterpret_cast<void*>(uintptr_t(cmd_.devWindow)));
 
-    if (!ini_.LoadIniFile(AddTrailingBackslash(platform::GetCurrentFolder()) + "VelqStart.ini")) return false;
+    if (!ini_.LoadIniFile(AddTrailingBackslash(platform::CurrentFolder()) + "VelqStart.ini")) return false;
     path_.Init(ini_.GetGameName());
     pluginLibraryFolder_ = std::string(path_.GetGameFolder()) + ini_.GetDLL();
     gameName_ = ini_.GetGameName();
-    SetErrorCaption(gameName_);
+    SetMessageCaption(gameName_);
     msgBox_.SetCaption(gameName_);
 
     if (!lock_.Acquire(ini_.GetBootName()))
-        return ReportError("『%s』は、\n既に起動しています", gameName_.c_str());
+        return ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
 
     if (!window_->CreateMainWindow(&ini_, instance_)) return false;
     msgBox_.SetOwner(window_->Handle());
+    SetMessageOwner(window_->Handle());
     if (!window_->CreateBackBuffer(ini_.GetViewWidth(), ini_.GetViewHeight())) return false;
     window_->UpdateImeScale();
 
@@ -189,7 +193,7 @@ bool CMainSystem::RecreateMachine() {
     ReleaseMachine();
     if (!machineFactory_) return true;  // a build without the script machine
     if (!machineFactory_(instance_, &programMachine_)) return false;
-    if (!programMachine_) return ReportError("VMの作成に失敗しました");
+    if (!programMachine_) return ShowErrorMessage("VMの作成に失敗しました");
     machine_ = programMachine_;
     machine_->AddRef();
     return true;
@@ -204,7 +208,7 @@ bool CMainSystem::IsDebugMode() {
 void CMainSystem::CheckTempDriveSpace() {
     int64_t free = platform::TempFolderFreeBytes();
     if (free >= 0 && free < kTempSpaceWarning)
-        ReportError("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい",
+        ShowErrorMessage("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい",
                     '/');
 }
 
@@ -268,7 +272,7 @@ void* CMainSystem::GetInterface(const InterfaceID& id) {
 
 int ProgramMain(int argc, const char* const* argv, const MainSystemParts& parts) {
     std::vector<std::string> words;
-    for (int i = 0; i < argc; ++i) words.push_back(platform::interim::Utf8ToCp932(argv[i]));
+    for (int i = 0; i < argc; ++i) words.push_back(platform::Utf8ToCp932Name(argv[i]));
     std::vector<const char*> ptrs;
     for (const auto& w : words) ptrs.push_back(w.c_str());
     std::string line = JoinArguments(argc, ptrs.data());

@@ -8,7 +8,7 @@
 #include "component_manager.h"
 #include "component_supplier.h"
 #include "debug_host.h"
-#include "folders.h"
+#include "orvane_path.h"
 #include "ini_file.h"
 #include "instance_lock.h"
 #include "ivm.h"

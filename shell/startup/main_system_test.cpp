@@ -6,7 +6,8 @@
 #include <filesystem>
 
 #include "global_map.h"
-#include "interim.h"
+#include "pathmap.h"
+#include "textcodec.h"
 #include "test_util.h"
 
 namespace startup {
@@ -243,7 +244,7 @@ TEST_F(MainFixture, CommandLineOptionsReachTheServices) {
     EXPECT_STREQ(sys.Ini().GetGameName(), "Sub");
     EXPECT_EQ(static_cast<IIDEWnd*>(sys.GetInterface(IID_IDEWnd))->GetWindow(), reinterpret_cast<void*>(0x1A2B));
     EXPECT_EQ(sys.CommandLine().pluginFolder, "plug");
-    EXPECT_EQ(sys.PluginLibraryFolder(), platform::interim::FromNativePath(dir.Path()) + "\\sub dir\\DLL");
+    EXPECT_EQ(sys.PluginLibraryFolder(), platform::ToProgramPath(dir.Path()) + "\\sub dir\\DLL");
     sys.Run();
     ASSERT_EQ(chdir(dir.Path().c_str()), 0);
 }
@@ -258,7 +259,7 @@ TEST_F(MainFixture, Failures) {
     }
     ASSERT_EQ(test::Messages().size(), 1u);
     EXPECT_EQ(test::Messages()[0],
-              "【 " + platform::interim::FromNativePath(dir.Path()) + "\\VelqStart.ini 】の読み込みに失敗しました");
+              "【 " + platform::ToProgramPath(dir.Path()) + "\\VelqStart.ini 】の読み込みに失敗しました");
     EXPECT_EQ(g_trace, V{"release presentation"});  // no window was made
 
     // A factory that leaves no machine.

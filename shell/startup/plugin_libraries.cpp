@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "errors.h"
+#include "usernotice.h"
 #include "sjis.h"
 
 namespace startup {
@@ -63,7 +63,7 @@ bool PluginLibraries::Load(const std::string& libraryFolder, IComponentSupplier*
     for (size_t i = 0; i < list.size(); ++i)
         for (size_t j = i + 1; j < list.size(); ++j)
             if (PluginBaseName(list[i]) == PluginBaseName(list[j]))
-                ReportError("DLL【 %s 】は重複してロードされています", list[i].c_str());
+                ShowErrorMessage("DLL【 %s 】は重複してロードされています", list[i].c_str());
 
     Free();
     handles_.assign(list.size(), nullptr);
@@ -74,7 +74,7 @@ bool PluginLibraries::Load(const std::string& libraryFolder, IComponentSupplier*
         if (!pluginFolder.empty()) h = TryLoad(pluginFolder + "\\" + entry);
         if (!h) h = TryLoad(libraryFolder + "\\" + entry);
         if (!h) h = TryLoad(entry);
-        if (!h) return ReportError("DLL【 %s 】の読み込みに失敗しました", entry.c_str());
+        if (!h) return ShowErrorMessage("DLL【 %s 】の読み込みに失敗しました", entry.c_str());
         handles_[i] = h;
         names_[i] = PluginBaseName(entry);
         Registry().push_back({names_[i], h});

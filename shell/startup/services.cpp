@@ -4,21 +4,18 @@
 #include <vector>
 
 #include "component.h"
-#include "interim.h"
+#include "fileutil.h"
+#include "usernotice.h"
 #include "process.h"
 
 namespace startup {
 
 int CMsgBox::Show(const char* text) {
-    platform::interim::ShowMessage(caption_, text ? text : "");
+    ShowErrorText(text ? text : "");
     return 1;
 }
 
-int CMsgBox::ShowOkCancel(const char* text) {
-    // Until the dialog layer exists the box shows its text and answers OK.
-    platform::interim::ShowMessage(caption_, text ? text : "");
-    return 1;
-}
+int CMsgBox::ShowOkCancel(const char* text) { return ShowConfirmText(text ? text : ""); }
 
 void CReset::Reset() {
     if (*restart_) return;
@@ -75,7 +72,7 @@ void LOpenWeb::Open(const char* address) {
 
 std::string GetVersionText(const std::string& gameFolder, int version) {
     std::vector<uint8_t> b;
-    if (platform::interim::ReadWholeFile(gameFolder + "Version.txt", &b) && !b.empty() && b.size() <= 255)
+    if (ReadFileToVector(gameFolder + "Version.txt", &b) && !b.empty() && b.size() <= 255)
         return std::string(b.begin(), b.end());
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d.%02d", version / 100, version % 100);

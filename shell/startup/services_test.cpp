@@ -4,9 +4,10 @@
 #include <filesystem>
 
 #include "debug_host.h"
-#include "folders.h"
+#include "orvane_path.h"
 #include "ini_file.h"
-#include "interim.h"
+#include "pathmap.h"
+#include "textcodec.h"
 #include "process.h"
 #include "services.h"
 #include "test_util.h"
@@ -18,7 +19,7 @@ namespace {
 using V = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-std::string Prog(const std::string& native) { return platform::interim::FromNativePath(native); }
+std::string Prog(const std::string& native) { return platform::ToProgramPath(native); }
 
 struct EnvGuard {
     std::string name;
@@ -26,12 +27,7 @@ struct EnvGuard {
     ~EnvGuard() { unsetenv(name.c_str()); }
 };
 
-TEST(FolderHelpers, Backslashes) {
-    EXPECT_EQ(AddTrailingBackslash(""), "\\");
-    EXPECT_EQ(AddTrailingBackslash("a\\"), "a\\");
-    EXPECT_EQ(AddTrailingBackslash("\x95\x5c"), "\x95\x5c\\");  // 表 ends in 0x5C, not a backslash
-    EXPECT_EQ(GetDirectoryPart("a\\b\\c.txt"), "a\\b\\");
-    EXPECT_EQ(GetDirectoryPart("\x83\x5c" "x"), "");
+TEST(FolderHelpers, StripKeepsDriveRoot) {
     std::string s = "C:\\";
     StripFolderBackslash(&s);
     EXPECT_EQ(s, "C:\\");
@@ -45,7 +41,7 @@ struct FolderFixture : ::testing::Test {
     fs::path docs = fs::path(dir.Path()) / "docs";
     fs::path appdata = fs::path(dir.Path()) / "appdata";
     EnvGuard d{"MOORVALE_DOCUMENTS_DIR", docs.string()};
-    EnvGuard a{"MOORVALE_APPDATA_DIR", appdata.string()};
+    EnvGuard a{"MOORVALE_DATA_DIR", appdata.string()};
     void SetUp() override {
         fs::create_directories(docs);
         fs::create_directories(appdata);
@@ -82,7 +78,7 @@ TEST_F(FolderFixture, SaveRootByMode) {
         ASSERT_TRUE(p.Init(game));
         std::string want = Prog((c.base / "VelqSoft").string()) + "\\" + game + "\\";
         EXPECT_EQ(p.GetSaveFolder(), want);
-        EXPECT_TRUE(fs::is_directory(c.base / "VelqSoft" / platform::interim::Cp932ToUtf8(game)));
+        EXPECT_TRUE(fs::is_directory(c.base / "VelqSoft" / platform::Cp932ToUtf8Name(game)));
         EXPECT_EQ(p.ScreenshotFolder(), want + "Screenshot\\");
         EXPECT_EQ(p.GetGameFolder(), Prog(dir.Path()) + "\\");
         std::string module = p.GetModuleFolder();

@@ -20,7 +20,7 @@ private:
     std::string oldCwd_;
 };
 
-std::vector<std::string>& Messages();  // error boxes shown since the last clear
+std::vector<std::string> Messages();  // box texts shown since the last clear
 void ClearMessages();
 
 }  // namespace startup::test

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "interim.h"
+#include "responder.h"
 #include "test_util.h"
 
 namespace startup::test {
@@ -44,7 +44,12 @@ bool TempDir::Exists(const std::string& name) const {
     return std::filesystem::exists(std::filesystem::path(path_) / name);
 }
 
-std::vector<std::string>& Messages() { return platform::interim::RecordedMessages(); }
-void ClearMessages() { Messages().clear(); }
+std::vector<std::string> Messages() {
+    std::vector<std::string> texts;
+    for (const auto& r : platform::responder::Records())
+        if (r.kind == platform::responder::Record::Kind::MessageBox) texts.push_back(r.text);
+    return texts;
+}
+void ClearMessages() { platform::responder::Reset(); }
 
 }  // namespace startup::test

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "errors.h"
+#include "usernotice.h"
 #include "ini_file.h"
-#include "interim.h"
+#include "fileutil.h"
 
 namespace startup {
 
@@ -43,7 +43,7 @@ void CVolumeDlg::Attach(IOrvanePath* path, CIniFile* ini, const std::string& fil
 
 bool CVolumeDlg::ReadFile(const std::string& path) {
     std::vector<uint8_t> b;
-    if (!platform::interim::ReadWholeFile(path, &b) || b.empty()) return false;
+    if (!ReadFileToVector(path, &b) || b.empty()) return false;
     if (b.size() < 2) return true;
     size_t n = b[1];
     for (size_t i = 0; i < n && 2 + 3 * i + 3 <= b.size(); ++i) {
@@ -64,10 +64,10 @@ bool CVolumeDlg::Save() {
         b.push_back(0);
     }
     std::string folder = SettingsFolder();
-    if (!platform::interim::IsDirectory(folder)) platform::interim::MakeDirectory(folder);
+    if (!IsDirectoryExist(folder)) MakeDirectory(folder);
     std::string file = folder + fileName_;
-    if (!platform::interim::WriteFileAtomic(file, b.data(), b.size()))
-        return ReportError("【 %s 】の保存に失敗しました", file.c_str());
+    if (!WriteVectorToFile(b, file))
+        return ShowErrorMessage("【 %s 】の保存に失敗しました", file.c_str());
     return true;
 }
 

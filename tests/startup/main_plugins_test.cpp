@@ -10,7 +10,8 @@
 
 #include "dynlib.h"
 #include "interface_map.h"
-#include "interim.h"
+#include "pathmap.h"
+#include "textcodec.h"
 #include "main_system.h"
 #include "plugin_libraries.h"
 #include "test_env.h"

@@ -4,7 +4,9 @@
 #include "component_supplier.h"
 #include "dynlib.h"
 #include "global_map.h"
-#include "interim.h"
+#include "pathmap.h"
+#include "responder.h"
+#include "textcodec.h"
 #include "library_registry.h"
 #include "plugin_libraries.h"
 #include "test_env.h"
@@ -14,7 +16,7 @@ namespace {
 
 using V = std::vector<std::string>;
 
-std::string ProgramPath(const std::string& native) { return platform::interim::FromNativePath(native); }
+std::string ProgramPath(const std::string& native) { return platform::ToProgramPath(native); }
 std::string Root() { return ProgramPath(BinDir() + "/plugtest"); }
 
 const char* Where(platform::LibraryHandle h) {
@@ -23,8 +25,12 @@ const char* Where(platform::LibraryHandle h) {
 }
 
 struct PluginFixture : ::testing::Test {
-    void SetUp() override { platform::interim::RecordedMessages().clear(); }
-    V& Messages() { return platform::interim::RecordedMessages(); }
+    void SetUp() override { platform::responder::Reset(); }
+    V Messages() {
+        V texts;
+        for (const auto& r : platform::responder::Records()) texts.push_back(r.text);
+        return texts;
+    }
 };
 
 TEST_F(PluginFixture, FolderOrder) {

@@ -13,6 +13,7 @@
 
 #include "instance_lock.h"
 #include "test_env.h"
+#include "textcodec.h"
 
 namespace {
 
@@ -28,9 +29,19 @@ struct Result {
 
 // Runs a program with the environment plus extra entries; stdout and stderr captured.
 Result RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+    // "NAME=value" replaces, a bare "NAME" removes.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const auto& x : extraEnv) {
+            std::string key = x.substr(0, x.find('='));
+            if (entry.compare(0, key.size() + 1, key + "=") == 0) replaced = true;
+        }
+        if (!replaced) env.push_back(entry);
+    }
+    for (const auto& x : extraEnv)
+        if (x.find('=') != std::string::npos) env.push_back(x);
     std::vector<char*> argv, envp;
     for (auto& a : const_cast<std::vector<std::string>&>(args)) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -78,7 +89,11 @@ struct GameFolder {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    std::vector<std::string> Env() const { return {"MOORVALE_DOCUMENTS_DIR=" + (root / "docs").string()}; }
+    // The SDL back end without a display writes each box to stderr, which the test reads.
+    std::vector<std::string> Env() const {
+        return {"MOORVALE_DOCUMENTS_DIR=" + (root / "docs").string(), "MOORVALE_PLATFORM=sdl", "SDL_VIDEODRIVER=dummy",
+                "DISPLAY", "WAYLAND_DISPLAY"};
+    }
 };
 
 std::string Moorvale() { return BinDir() + "/moorvale"; }
@@ -91,14 +106,14 @@ TEST(Program, SecondCopyIsRefused) {
     EXPECT_TRUE(platform::IsInstanceRunning(boot));
     Result r = RunProgram({Moorvale(), (g.root / "game").string()}, g.Env());
     EXPECT_EQ(r.status, 255);  // -1
-    EXPECT_NE(r.output.find(std::string("message: ") + "『Prog』は、\n既に起動しています"), std::string::npos)
+    EXPECT_NE(r.output.find("[Prog] " + platform::Cp932ToUtf8("『Prog』は、\n既に起動しています")), std::string::npos)
         << r.output;
     EXPECT_TRUE(first.Held());
     first.Release();
     EXPECT_FALSE(platform::IsInstanceRunning(boot));
     // Once the first copy is gone, start-up gets past the lock (and, without a machine, ends).
     r = RunProgram({Moorvale(), (g.root / "game").string()}, g.Env());
-    EXPECT_EQ(r.output.find("既に起動しています"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(platform::Cp932ToUtf8("既に起動しています")), std::string::npos) << r.output;
 }
 
 TEST(Program, MissingIniFailsWithMinusOne) {
@@ -106,7 +121,8 @@ TEST(Program, MissingIniFailsWithMinusOne) {
     fs::remove(g.root / "game" / "VelqStart.ini");
     Result r = RunProgram({Moorvale(), (g.root / "game").string()}, g.Env());
     EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.output.find("の読み込みに失敗しました"), std::string::npos);
+    EXPECT_NE(r.output.find(platform::Cp932ToUtf8("VelqStart.ini 】の読み込みに失敗しました")), std::string::npos)
+        << r.output;
 }
 
 TEST(Program, WaitsForAProcessWithoutSpinning) {

@@ -1,15 +1,14 @@
 #pragma once
 // The game, module, save-root and screenshot folders, fixed once at start-up.
+#include <cstdint>
 #include <string>
 
 #include "shell_services.h"
 
 namespace startup {
 
-// Shift-JIS-aware helpers over program-form paths.
-std::string AddTrailingBackslash(const std::string& path);     // "" gives "\"
-std::string GetDirectoryPart(const std::string& path);         // up to and including the last '\'
-void StripFolderBackslash(std::string* path);                  // keeps a drive root "X:\"
+// Shift-JIS-aware helpers over program-form paths (the others are in pathutil.h).
+void StripFolderBackslash(std::string* path);  // one trailing '\', except from a drive root "X:\"
 bool MakeDirectoryTree(const std::string& path);
 // "SFSF", version 0, mode <= 2. True with mode 0 when the file is absent; false when damaged.
 bool ReadSaveFolderSetting(const std::string& path, uint32_t* mode);

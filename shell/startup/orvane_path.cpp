@@ -1,9 +1,10 @@
-#include "folders.h"
+#include "orvane_path.h"
 
 #include <vector>
 
-#include "byte_order.h"
-#include "interim.h"
+#include "fileutil.h"
+#include "folders.h"
+#include "pathutil.h"
 #include "process.h"
 #include "sjis.h"
 
@@ -32,53 +33,46 @@ bool IsDriveRoot(const std::string& s) {
 
 }  // namespace
 
-std::string AddTrailingBackslash(const std::string& path) { return EndsInBackslash(path) ? path : path + "\\"; }
-
-std::string GetDirectoryPart(const std::string& path) {
-    size_t b = LastBackslash(path);
-    return b == std::string::npos ? std::string() : path.substr(0, b + 1);
-}
-
 void StripFolderBackslash(std::string* path) {
     if (EndsInBackslash(*path) && !IsDriveRoot(*path)) path->pop_back();
 }
 
 bool MakeDirectoryTree(const std::string& path) {
-    if (platform::interim::IsDirectory(path)) return true;
+    if (IsDirectoryExist(path)) return true;
     std::string trimmed = path;
     StripFolderBackslash(&trimmed);
     size_t b = LastBackslash(trimmed);
     std::string parent = b == std::string::npos ? std::string() : trimmed.substr(0, b);
     if (!parent.empty() && !MakeDirectoryTree(parent)) return false;
     if (IsDriveRoot(path)) return true;
-    return platform::interim::MakeDirectory(path);
+    return MakeDirectory(path);
 }
 
 bool ReadSaveFolderSetting(const std::string& path, uint32_t* mode) {
-    if (!platform::interim::IsFile(path)) {
+    if (!IsFileExist(path)) {
         *mode = 0;
         return true;
     }
-    std::vector<uint8_t> b;
-    if (!platform::interim::ReadWholeFile(path, &b) || b.size() < 12) return false;
-    if (b[0] != 'S' || b[1] != 'F' || b[2] != 'S' || b[3] != 'F') return false;
-    if (ReadLE32(&b[4]) != 0) return false;
-    uint32_t m = ReadLE32(&b[8]);
-    if (m > 2) return false;
-    *mode = m;
-    return true;
+    CFileReader f;
+    std::string tag;
+    int32_t version, m;
+    bool ok = f.Open(path) && f.ReadTag(&tag) && tag == "SFSF" && f.ReadInt(&version) && version == 0 &&
+              f.ReadInt(&m) && uint32_t(m) <= 2;
+    f.Close();
+    if (ok) *mode = uint32_t(m);
+    return ok;
 }
 
 bool COrvanePath::Init(const std::string& gameName) {
-    game_ = AddTrailingBackslash(platform::GetCurrentFolder());
+    game_ = AddTrailingBackslash(platform::CurrentFolder());
     module_ = GetDirectoryPart(platform::GetModulePath());
     uint32_t mode = 0;
     if (!ReadSaveFolderSetting(game_ + "InstallInfo\\SaveFolderSetting.ini", &mode)) mode = 0;
     if (mode == 2) {
         saveRoot_ = game_;
     } else {
-        std::string base = mode == 1 ? platform::interim::AppDataRoot() : platform::interim::DocumentsRoot();
-        if (base.empty()) base = platform::GetCurrentFolder();
+        std::string base = mode == 1 ? platform::AppDataFolder() : platform::DocumentsFolder();
+        if (base.empty()) base = platform::CurrentFolder();
         StripFolderBackslash(&base);
         std::string path = AddTrailingBackslash(AddTrailingBackslash(base) + "VelqSoft") + gameName;
         MakeDirectoryTree(path);
