@@ -47,6 +47,11 @@ TEST_F(PluginFixture, FolderOrder) {
         {"", "WHERE.DLL", "DLL"},  // names resolve case-insensitively on disk
     };
     for (const auto& c : cases) {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer's dlopen wrapper is the caller the loader sees, so the test
+        // program's run path does not apply to a bare name there.
+        if (std::string(c.where) == "bare") continue;
+#endif
         PluginLibraries libs;
         IComponentSupplier* s = new CComponentSupplier();
         ASSERT_TRUE(libs.Load(Root() + "\\game\\DLL", s, {c.entry}, c.pluginFolder)) << c.entry;
