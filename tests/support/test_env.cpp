@@ -4,10 +4,10 @@
 
 std::string SourceDir() {
     const char* s = std::getenv("MOORVALE_SOURCE_DIR");
-    return s ? s : MOORVALE_DEFAULT_SOURCE_DIR;
+    return s ? s : ".";
 }
 
 std::string BinDir() {
     const char* s = std::getenv("MOORVALE_BIN_DIR");
-    return s ? s : MOORVALE_DEFAULT_BIN_DIR;
+    return s ? s : ".";
 }
