@@ -17,10 +17,6 @@ MachineFactoryFn& DefaultMachineFactory() {
     return factory;
 }
 
-namespace {
-constexpr int64_t kTempSpaceWarning = 536870912;  // 512 MB
-}
-
 CMainSystem::CMainSystem(const MainSystemParts& parts)
     : window_(parts.window ? parts.window : &nullWindow_),
       components_(parts.components ? CComponentManager(parts.components, parts.componentCount) : CComponentManager()),
@@ -29,8 +25,7 @@ CMainSystem::CMainSystem(const MainSystemParts& parts)
       machineFactory_(parts.machineFactory ? parts.machineFactory : DefaultMachineFactory()),
       debugHost_(parts.debugPlugins ? parts.debugPlugins : BuiltInDebugPlugins()),
       debugMode_(this),
-      reset_(&restart_, [this] { window_->ClearAndPresent(); }),
-      openWeb_(&msgBox_) {}
+      reset_(&restart_, [this] { window_->ClearAndPresent(); }) {}
 
 CMainSystem::~CMainSystem() {
     // Reverse of what start-up built; the components release their objects before the
@@ -85,6 +80,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     if (!window_->CreateMainWindow(&ini_, instance_)) return false;
     msgBox_.SetOwner(window_->Handle());
     SetMessageOwner(window_->Handle());
+    openWeb_.SetOwner(window_->Handle(), [this] { window_->ShowCursorForDialog(); });
     if (!window_->CreateBackBuffer(ini_.GetViewWidth(), ini_.GetViewHeight())) return false;
     window_->UpdateImeScale();
 
@@ -206,8 +202,7 @@ bool CMainSystem::IsDebugMode() {
 }
 
 void CMainSystem::CheckTempDriveSpace() {
-    int64_t free = platform::TempFolderFreeBytes();
-    if (free >= 0 && free < kTempSpaceWarning)
+    if (TempSpaceIsLow(platform::TempFolderFreeBytes()))
         ShowErrorMessage("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい",
                     '/');
 }

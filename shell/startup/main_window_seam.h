@@ -32,6 +32,7 @@ public:
     // Blocks until a message may be there (or a short time has passed).
     virtual void WaitForMessage() = 0;
     virtual void RestoreCursorAfterRestart() = 0;
+    virtual void ShowCursorForDialog() = 0;
     virtual void GreyDebugEntryAfterRestart() = 0;
     virtual DebugMenuTarget* DebugMenu() = 0;
     // The window-owned services of IMainSystem::GetInterface (counted ones with a reference).
@@ -58,6 +59,7 @@ public:
     bool PumpMessages() override { return false; }
     void WaitForMessage() override {}
     void RestoreCursorAfterRestart() override {}
+    void ShowCursorForDialog() override {}
     void GreyDebugEntryAfterRestart() override {}
     DebugMenuTarget* DebugMenu() override { return nullptr; }
     void* GetService(const InterfaceID&) override { return nullptr; }

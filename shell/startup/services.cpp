@@ -5,6 +5,7 @@
 
 #include "component.h"
 #include "fileutil.h"
+#include "clipboardutil.h"
 #include "usernotice.h"
 #include "process.h"
 
@@ -61,14 +62,65 @@ void LOpenWeb::Wording(const std::string& address, std::string* caption, std::st
     }
 }
 
-void LOpenWeb::Open(const char* address) {
-    std::string a = address ? address : "";
-    std::string caption, message;
-    Wording(a, &caption, &message);
-    if (box_->ShowOkCancel((caption + "\n" + message + "\n" + a).c_str()) != 1) return;
-    // An argument vector, never a shell: the address cannot become a command.
-    platform::SpawnDetached("xdg-open", {a});
+platform::DialogSpec COpenWebDlg::Spec() {
+    using platform::ControlKind;
+    platform::DialogSpec s;
+    s.id = kDialogId;
+    s.width = 330;
+    s.height = 83;
+    s.controls = {
+        {kIdAddress, ControlKind::Edit, "", 6, 6, 318, 30},
+        {kIdOk, ControlKind::DefaultButton, "O  K", 144, 60, 50, 18},
+        {kIdCancel, ControlKind::Button, "ｷｬﾝｾﾙ", 199, 60, 50, 18},
+        {kIdCopy, ControlKind::Button, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞにｺﾋﾟｰ", 253, 60, 72, 18},
+        {kIdMessage, ControlKind::Static, "スタティック", 6, 48, 318, 8},
+    };
+    return s;
 }
+
+int COpenWebDlg::OnInitDialog(platform::DialogView& d) {
+    d.SetText(kIdAddress, address);
+    d.SetText(kIdMessage, message);
+    return 1;
+}
+
+int COpenWebDlg::OnCommand(platform::DialogView& d, int id) {
+    if (id == kIdOk) {
+        d.End(1);
+    } else if (id == 1 || id == 2 || id == kIdCancel) {
+        d.End(0);
+    } else if (id == kIdCopy) {
+        CClipboard::CopyText(address);  // a failure copies nothing and leaves the dialog open
+    }
+    return 0;
+}
+
+int COpenWebDlg::OnClose(platform::DialogView& d) {
+    d.End(0);
+    return 1;
+}
+
+void LOpenWeb::Open(const char* address) {
+    if (owner_ && showCursor_) showCursor_();
+    COpenWebDlg dlg;
+    dlg.address = address ? address : "";
+    Wording(dlg.address, &dlg.caption, &dlg.message);
+    platform::DialogSpec spec = COpenWebDlg::Spec();
+    spec.caption = dlg.caption;
+    if (dlg.RunModal(owner_, spec) != 1) return;
+    // An argument vector, never a shell: the address cannot become a command.
+    platform::SpawnDetached("xdg-open", {dlg.address});
+}
+
+std::string VersionBoxText(const std::string& caption, const std::string& versionText) {
+    return caption + "\r\n\r\nVersion " + versionText;
+}
+
+void ShowVersionBox(void* owner, const std::string& caption, const std::string& versionText) {
+    platform::ShowMessageBox(owner, VersionBoxText(caption, versionText), caption, platform::BoxButtons::Ok);
+}
+
+bool TempSpaceIsLow(int64_t freeBytes) { return freeBytes >= 0 && freeBytes < 536870912; }
 
 std::string GetVersionText(const std::string& gameFolder, int version) {
     std::vector<uint8_t> b;

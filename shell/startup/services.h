@@ -1,10 +1,13 @@
 #pragma once
 // The main system's small service objects; none is reference-counted.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "component.h"
+#include "dialogs.h"
+#include "usernotice.h"
 #include "shell_services.h"
 
 namespace startup {
@@ -90,17 +93,46 @@ private:
     IMainSystem* system_ = nullptr;
 };
 
+// Dialog 40040: the address, OK, Cancel and a copy button.
+class COpenWebDlg : public usernotice::CDialog {
+public:
+    static constexpr int kDialogId = 40040;
+    static constexpr int kIdAddress = 40042;
+    static constexpr int kIdOk = 40044;
+    static constexpr int kIdCancel = 40046;
+    static constexpr int kIdCopy = 40048;
+    static constexpr int kIdMessage = 40050;
+
+    std::string caption, address, message;
+
+    static platform::DialogSpec Spec();
+    int OnInitDialog(platform::DialogView& dialog) override;
+    int OnCommand(platform::DialogView& dialog, int id) override;
+    int OnClose(platform::DialogView& dialog) override;
+};
+
 class LOpenWeb : public IOpenWeb {
 public:
-    // Asks with OK/Cancel; the answer comes from the box.
-    explicit LOpenWeb(IMsgBox* box) : box_(box) {}
+    // The owner of the dialog; the hook makes the cursor visible first (may be empty).
+    void SetOwner(void* window, std::function<void()> showCursor) {
+        owner_ = window;
+        showCursor_ = std::move(showCursor);
+    }
     void Open(const char* address) override;
-    // What Open would ask: the caption and message for the address.
+    // What Open asks: the caption and message for the address.
     static void Wording(const std::string& address, std::string* caption, std::string* message);
 
 private:
-    IMsgBox* box_;
+    void* owner_ = nullptr;
+    std::function<void()> showCursor_;
 };
+
+// The Help menu's version box text: caption, a blank line, "Version " and the version text.
+std::string VersionBoxText(const std::string& caption, const std::string& versionText);
+void ShowVersionBox(void* owner, const std::string& caption, const std::string& versionText);
+
+// The warning for little temporary space, below 512 MB available to the caller.
+bool TempSpaceIsLow(int64_t freeBytes);
 
 // The version text of the Help box: "Version.txt" of 1 to 255 bytes in the game folder,
 // else version / 100 "." version % 100 in two digits.

@@ -9,6 +9,7 @@
 #include "pathmap.h"
 #include "textcodec.h"
 #include "process.h"
+#include "responder.h"
 #include "services.h"
 #include "test_util.h"
 #include "volume.h"
@@ -261,11 +262,31 @@ TEST(SmallServices, OpenWebWordingAndNoShell) {
     EXPECT_EQ(c, "webブラウザ起動確認");
 
     platform::SpawnRecords().clear();
-    CMsgBox box;
-    LOpenWeb web(&box);
+    platform::responder::Reset();
+    LOpenWeb web;
+    platform::responder::QueueAnswer(platform::responder::Answer{{COpenWebDlg::kIdCopy, COpenWebDlg::kIdOk}});
     web.Open("http://example.org/a b;$(rm)");
+    platform::responder::QueueAnswer(COpenWebDlg::kIdCancel);
+    web.Open("file.html");
+    auto records = platform::responder::Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].dialogId, 40040);
+    EXPECT_EQ(records[0].caption, "インターネット接続確認");
+    EXPECT_EQ(records[0].items[COpenWebDlg::kIdAddress], "http://example.org/a b;$(rm)");
+    EXPECT_EQ(records[0].items[COpenWebDlg::kIdMessage], "インターネットに接続します。よろしいですか？");
+    EXPECT_EQ(records[0].copied, V{"http://example.org/a b;$(rm)"});
+    EXPECT_EQ(records[1].caption, "webブラウザ起動確認");
+    // Only the confirmed address, as one argument: no shell sees it.
     ASSERT_EQ(platform::SpawnRecords().size(), 1u);
     EXPECT_EQ(platform::SpawnRecords()[0], (V{"xdg-open", "http://example.org/a b;$(rm)"}));
+    platform::responder::Reset();
+}
+
+TEST(SmallServices, VersionBoxAndTempSpace) {
+    EXPECT_EQ(VersionBoxText("Game", "1.00"), "Game\r\n\r\nVersion 1.00");
+    EXPECT_FALSE(TempSpaceIsLow(536870912));
+    EXPECT_TRUE(TempSpaceIsLow(536870911));
+    EXPECT_FALSE(TempSpaceIsLow(-1));  // unknown
 }
 
 // Debug plug-in host with test plug-ins.
