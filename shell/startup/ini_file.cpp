@@ -82,6 +82,10 @@ bool CIniFile::LoadAt(const std::string& path, int depth) {
     std::vector<uint8_t> bytes;
     if (!ReadFileToVector(path, &bytes))
         return ShowErrorMessage("【 %s 】の読み込みに失敗しました", path.c_str());
+    return Parse(path, bytes, depth);
+}
+
+bool CIniFile::Parse(const std::string& path, const std::vector<uint8_t>& bytes, int depth) {
     Reader rd(bytes);
     auto rest_error = [&] { return ShowErrorMessage("【 %s 】解析エラー", path.c_str()); };
 

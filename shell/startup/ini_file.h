@@ -45,8 +45,12 @@ public:
     VolumeChannelEntry GetVolumeChannel(int32_t index) const;
     void SetVolumeChannelEntry(int32_t index, const std::string& name, int32_t value);
 
+    // The same over bytes already read; the path names them in messages.
+    bool LoadIniBytes(const std::string& path, const std::vector<uint8_t>& bytes) { return Parse(path, bytes, 0); }
+
 private:
     bool LoadAt(const std::string& path, int depth);
+    bool Parse(const std::string& path, const std::vector<uint8_t>& bytes, int depth);
 
     int iniFileVersion_ = 1;
     int viewWidth_ = 800;
