@@ -1,15 +1,21 @@
 #include "component_manager.h"
 
+#include "cgimage.h"
+#include "surface.h"
+
 namespace startup {
 
 namespace {
 
+bool CreateSurfaceFactory(void*) { return surfacefactory::CreateComponent(); }
+bool CreateDecodeCG(void*) { return decodecg::CreateComponent(); }
+
 // Each subsystem puts its factory and release routine here when it is built.
 const ComponentSlot kBuiltIn[] = {
-    {"SurfaceFactory", false, nullptr, nullptr},
+    {"SurfaceFactory", false, CreateSurfaceFactory, surfacefactory::DestroyComponent},
     {"Graph", false, nullptr, nullptr},
     {"ZLDLoader", false, nullptr, nullptr},
-    {"DecodeCG", false, nullptr, nullptr},
+    {"DecodeCG", false, CreateDecodeCG, decodecg::DestroyComponent},
     {"Math", false, nullptr, nullptr},
     {"SystemService", false, nullptr, nullptr},
     {"MsgSkip", false, nullptr, nullptr},

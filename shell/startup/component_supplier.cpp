@@ -1,5 +1,6 @@
 #include "component_supplier.h"
 
+#include "cgimage.h"
 #include "compress.h"
 #include "interface_map.h"
 #include "surface.h"
@@ -8,16 +9,25 @@ namespace startup {
 
 namespace {
 
+void* DecodeCG(const InterfaceID& id) {
+    IDecodeCG2* d = decodecg::GetDecoder();
+    if (!d) return nullptr;
+    d->AddRef();
+    return IsEqualInterfaceID(id, IID_DecodeCG) ? static_cast<void*>(static_cast<IDecodeCG*>(d)) : d;
+}
+
+void* SharedSurfaceFactory(const InterfaceID& id) { return surfacefactory::GetInterface(id); }
+
 // Getters join as their components are built. DecodeCG and the sprite engine's plug-in
 // manager add a reference for the caller; Graph, the shared surface factory and the model
 // engine add none; the zlib rows make a new object of count 1.
 const SupplierRow kRows[] = {
-    {MakeID("{49DFC85D-8828-4A86-958C-4A6B37DF1FE9}"), nullptr},  // IDecodeCG
-    {MakeID("{B69DA3CA-91BD-42F2-95FD-775D66B5CBAF}"), nullptr},  // IDecodeCG2
+    {IID_DecodeCG, DecodeCG},
+    {IID_DecodeCG2, DecodeCG},
     {MakeID("{58AD7D01-4DAE-11D4-BEB2-00C0F6B0E9BE}"), nullptr},  // IGraph
     {MakeID("{46F1EC26-82CD-4A69-A0BF-8F7D6975ABDA}"), nullptr},  // IGraph2
     {MakeID("{CE5621DE-42AE-4681-8498-92933441D5BB}"), nullptr},  // IGraph3
-    {IID_SurfaceFactoryShared, nullptr},
+    {IID_SurfaceFactoryShared, SharedSurfaceFactory},
     {MakeID("{E8E1172B-49C5-4DF7-8527-D0F140E344EE}"), nullptr},  // IDrawD3DPluginManager
     {MakeID("{2B63D887-EBF3-41F7-BCF9-70B88E6651CD}"), nullptr},  // ITorvikModelEngine
     {IID_Decompressor, nullptr},

@@ -6,7 +6,9 @@
 #include "component_manager.h"
 #include "component_supplier.h"
 #include "global_map.h"
+#include "cgimage.h"
 #include "library_registry.h"
+#include "surface.h"
 
 namespace startup {
 namespace {
@@ -173,6 +175,35 @@ TEST(LibraryRegistry, BuiltInNames) {
     EXPECT_EQ(GetBuiltInLibraryFunction(b, "Anything"), nullptr);
     ASSERT_TRUE(IsBuiltInLibrary("Math", &b));
     EXPECT_EQ(GetBuiltInLibraryFunction(b, "Math_Sin"), nullptr);  // its table joins with its library
+}
+
+}  // namespace
+}  // namespace startup
+
+namespace startup {
+namespace {
+
+// The components that are part of the build, through the real table and supplier.
+TEST(BuiltInComponents, SurfaceFactoryAndDecoderThroughTheSupplier) {
+    CComponentManager m;
+    ASSERT_TRUE(m.CreateComponents(nullptr));
+    auto* s = new CComponentSupplier();
+    auto* f = static_cast<ISurfaceFactory*>(s->GetComponent(IID_SurfaceFactoryShared));
+    ASSERT_NE(f, nullptr);
+    ISurface* surf = f->Create(3, 2, 32);
+    ASSERT_NE(surf, nullptr);
+    EXPECT_EQ(surf->GetPitch(), 16);
+    surf->Release();
+    auto* d1 = static_cast<IDecodeCG*>(s->GetComponent(IID_DecodeCG));
+    auto* d2 = static_cast<IDecodeCG2*>(s->GetComponent(IID_DecodeCG2));
+    ASSERT_NE(d1, nullptr);
+    EXPECT_EQ(static_cast<void*>(static_cast<IDecodeCG*>(d2)), static_cast<void*>(d1));
+    d1->Release();
+    d2->Release();
+    m.ReleaseComponents();
+    EXPECT_EQ(s->GetComponent(IID_DecodeCG), nullptr);  // released with its component
+    EXPECT_EQ(s->GetComponent(IID_SurfaceFactoryShared), nullptr);
+    s->Release();
 }
 
 }  // namespace
