@@ -5,15 +5,29 @@
 #include <cstring>
 
 #include "pathmap.h"
+#include "sjis.h"
 #include "textcodec.h"
 
 namespace platform {
 
 namespace {
 
+// The last '\\' or '/' that is not the second byte of a character, or npos.
+size_t LastSeparator(const std::string& s) {
+    size_t at = std::string::npos;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (IsSjisLead(s[i]) && i + 1 < s.size()) {
+            ++i;
+            continue;
+        }
+        if (s[i] == '\\' || s[i] == '/') at = i;
+    }
+    return at;
+}
+
 // A path with a folder goes through the path mapper; a bare name is left to the loader's search.
 LibraryHandle Open(const std::string& path) {
-    bool hasFolder = path.find('\\') != std::string::npos || path.find('/') != std::string::npos;
+    bool hasFolder = LastSeparator(path) != std::string::npos;
     std::string native;
     if (hasFolder) {
         if (!MapPath(path, &native)) return nullptr;
@@ -35,7 +49,7 @@ LibraryHandle LoadLibraryPath(const std::string& path) {
     if (!EndsWithDll(path)) return Open(path);
     std::string stem = path.substr(0, path.size() - 4);
     if (LibraryHandle h = Open(stem + ".so")) return h;
-    size_t slash = stem.find_last_of("\\/");
+    size_t slash = LastSeparator(stem);
     std::string dir = slash == std::string::npos ? std::string() : stem.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
     return Open(dir + "lib" + base + ".so");
