@@ -77,7 +77,14 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     if (!lock_.Acquire(ini_.GetBootName()))
         return ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
 
-    if (!window_->CreateMainWindow(&ini_, instance_)) return false;
+    MainWindowContext wc;
+    wc.ini = &ini_;
+    wc.instance = instance_;
+    wc.settingsFolder = std::string(path_.GetSaveFolder()) + ini_.GetSaveFolder() + "\\";
+    wc.restartFlag = &restart_;
+    wc.releasePerRun = [this] { releaseList_.ReleaseAll(); };
+    wc.openDebugPlugin = [this](int i) { debugHost_.OpenDebugPlugin(i); };
+    if (!window_->CreateMainWindow(wc)) return false;
     msgBox_.SetOwner(window_->Handle());
     SetMessageOwner(window_->Handle());
     openWeb_.SetOwner(window_->Handle(), [this] { window_->ShowCursorForDialog(); });

@@ -90,7 +90,7 @@ bool MakeVM(void*, IVM** slot) {
 struct TraceWindow : NullMainWindow {
     bool exists = false;
     int pumpsLeft = 0;
-    bool CreateMainWindow(CIniFile*, void*) override {
+    bool CreateMainWindow(const MainWindowContext&) override {
         g_trace.push_back("window");
         exists = true;
         return true;

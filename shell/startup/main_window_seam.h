@@ -1,6 +1,9 @@
 #pragma once
 // What start-up asks of the main window and its devices. The window layer implements
 // it; without one, start-up runs windowless (no pump, nothing presented).
+#include <functional>
+#include <string>
+
 #include "debug_host.h"
 #include "guid.h"
 
@@ -8,11 +11,21 @@ namespace startup {
 
 class CIniFile;
 
+// What the window needs of the main system when it is made.
+struct MainWindowContext {
+    CIniFile* ini = nullptr;
+    void* instance = nullptr;
+    std::string settingsFolder;           // save root + "SaveFolder" + "\"
+    const bool* restartFlag = nullptr;    // the pump answers false while it is set
+    std::function<void()> releasePerRun;  // the per-run release list, at the orderly end
+    std::function<void(int)> openDebugPlugin;  // menu commands 40010 + index
+};
+
 class MainWindowSeam {
 public:
     virtual ~MainWindowSeam() = default;
 
-    virtual bool CreateMainWindow(CIniFile* ini, void* instance) = 0;  // shows its own errors
+    virtual bool CreateMainWindow(const MainWindowContext& context) = 0;  // shows its own errors
     virtual bool Exists() = 0;
     virtual void* Handle() = 0;
     virtual bool CreateBackBuffer(int width, int height) = 0;
@@ -42,7 +55,7 @@ public:
 // No window: every step succeeds and does nothing.
 class NullMainWindow : public MainWindowSeam {
 public:
-    bool CreateMainWindow(CIniFile*, void*) override { return true; }
+    bool CreateMainWindow(const MainWindowContext&) override { return true; }
     bool Exists() override { return false; }
     void* Handle() override { return nullptr; }
     bool CreateBackBuffer(int, int) override { return true; }
