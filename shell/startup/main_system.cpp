@@ -8,6 +8,7 @@
 #include "folders.h"
 #include "pathutil.h"
 #include "textcodec.h"
+#include "window_adapter.h"
 #include "process.h"
 
 namespace startup {
@@ -85,9 +86,9 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     wc.releasePerRun = [this] { releaseList_.ReleaseAll(); };
     wc.openDebugPlugin = [this](int i) { debugHost_.OpenDebugPlugin(i); };
     if (!window_->CreateMainWindow(wc)) return false;
-    msgBox_.SetOwner(window_->Handle());
-    SetMessageOwner(window_->Handle());
-    openWeb_.SetOwner(window_->Handle(), [this] { window_->ShowCursorForDialog(); });
+    msgBox_.SetOwner(window_->NativeHandle());
+    SetMessageOwner(window_->NativeHandle());
+    openWeb_.SetOwner(window_->NativeHandle(), [this] { window_->ShowCursorForDialog(); });
     if (!window_->CreateBackBuffer(ini_.GetViewWidth(), ini_.GetViewHeight())) return false;
     window_->UpdateImeScale();
 
@@ -281,7 +282,10 @@ int ProgramMain(int argc, const char* const* argv, const MainSystemParts& parts)
 
     if (!parts.machineFactory && !DefaultMachineFactory())
         std::fprintf(stderr, "moorvale: this build has no script machine; start-up runs, then cleans up\n");
-    auto system = std::make_unique<CMainSystem>(parts);
+    MainWindowAdapter window;
+    MainSystemParts mine = parts;
+    if (!mine.window) mine.window = &window;
+    auto system = std::make_unique<CMainSystem>(mine);
     if (!system->Init(line, nullptr)) {
         system->Cleanup();
         return -1;

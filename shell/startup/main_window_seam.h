@@ -28,6 +28,7 @@ public:
     virtual bool CreateMainWindow(const MainWindowContext& context) = 0;  // shows its own errors
     virtual bool Exists() = 0;
     virtual void* Handle() = 0;
+    virtual void* NativeHandle() { return Handle(); }  // the owner of boxes
     virtual bool CreateBackBuffer(int width, int height) = 0;
     virtual void UpdateImeScale() = 0;
     virtual bool LastRunEndedInFullScreen() = 0;

@@ -89,10 +89,17 @@ struct GameFolder {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    // The SDL back end without a display writes each box to stderr, which the test reads.
+    // The SDL back end without a display writes each box to stderr, which the test reads;
+    // used where start-up stops before the window exists.
     std::vector<std::string> Env() const {
         return {"MOORVALE_DOCUMENTS_DIR=" + (root / "docs").string(), "MOORVALE_PLATFORM=sdl", "SDL_VIDEODRIVER=dummy",
                 "DISPLAY", "WAYLAND_DISPLAY"};
+    }
+    // Headless, with a player who closes the window and confirms.
+    std::vector<std::string> HeadlessEnv() const {
+        std::ofstream(root / "close.txt") << "at 10 close\nanswer yes\n";
+        return {"MOORVALE_DOCUMENTS_DIR=" + (root / "docs").string(), "MOORVALE_PLATFORM=headless",
+                "MOORVALE_HEADLESS_SCRIPT=" + (root / "close.txt").string()};
     }
 };
 
@@ -111,9 +118,9 @@ TEST(Program, SecondCopyIsRefused) {
     EXPECT_TRUE(first.Held());
     first.Release();
     EXPECT_FALSE(platform::IsInstanceRunning(boot));
-    // Once the first copy is gone, start-up gets past the lock (and, without a machine, ends).
-    r = RunProgram({Moorvale(), (g.root / "game").string()}, g.Env());
-    EXPECT_EQ(r.output.find(platform::Cp932ToUtf8("既に起動しています")), std::string::npos) << r.output;
+    // Once the first copy is gone, start-up gets past the lock and opens the window.
+    r = RunProgram({Moorvale(), (g.root / "game").string()}, g.HeadlessEnv());
+    EXPECT_TRUE(fs::exists(g.root / "docs" / "VelqSoft" / "Prog" / "SaveData" / "WindowSetting.sav"));
 }
 
 TEST(Program, MissingIniFailsWithMinusOne) {
@@ -130,7 +137,7 @@ TEST(Program, WaitsForAProcessWithoutSpinning) {
     pid_t child;
     const char* sleepArgs[] = {"sleep", "0.7", nullptr};
     ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, const_cast<char**>(sleepArgs), environ), 0);
-    Result r = RunProgram({Moorvale(), "-P=" + std::to_string(child), (g.root / "game").string()}, g.Env());
+    Result r = RunProgram({Moorvale(), "-P=" + std::to_string(child), (g.root / "game").string()}, g.HeadlessEnv());
     int status;
     waitpid(child, &status, 0);
     EXPECT_GE(r.wallSeconds, 0.5);
@@ -139,8 +146,22 @@ TEST(Program, WaitsForAProcessWithoutSpinning) {
     EXPECT_TRUE(fs::is_directory(g.root / "docs" / "VelqSoft" / "Prog"));
 
     // A process that has already ended: no wait at all.
-    r = RunProgram({Moorvale(), "-P=" + std::to_string(child), (g.root / "game").string()}, g.Env());
+    r = RunProgram({Moorvale(), "-P=" + std::to_string(child), (g.root / "game").string()}, g.HeadlessEnv());
     EXPECT_LT(r.wallSeconds, 0.5);
+}
+
+TEST(Program, OrderlyEndWritesTheSettings) {
+    GameFolder g("moorvale-end-" + std::to_string(getpid()));
+    {
+        std::ofstream ini(g.root / "game" / "VelqStart.ini", std::ios::app);
+        ini << "VolumeValancer[0] = BGM VolumeValancer[1] = SE, 40\n";
+    }
+    Result r = RunProgram({Moorvale(), (g.root / "game").string()}, g.HeadlessEnv());
+    fs::path settings = g.root / "docs" / "VelqSoft" / "Prog" / "SaveData";
+    EXPECT_EQ(fs::file_size(settings / "WindowSetting.sav"), 48u);
+    std::ifstream v(settings / "Volume.sav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(v)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string("\0\x02\x64\0\0\x28\0\0", 8));
 }
 
 }  // namespace

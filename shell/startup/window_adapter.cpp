@@ -1,0 +1,41 @@
+#include "window_adapter.h"
+
+#include "fileutil.h"
+#include "ini_file.h"
+
+namespace startup {
+
+bool MainWindowAdapter::CreateMainWindow(const MainWindowContext& c) {
+    orvane::MainWindowParams p;
+    p.instance = c.instance;
+    p.viewWidth = c.ini->GetViewWidth();
+    p.viewHeight = c.ini->GetViewHeight();
+    p.settingsFolder = c.settingsFolder;
+    p.gameName = c.ini->GetGameName();
+    p.useJoypad = c.ini->GetUseJoypad();
+    orvane::MainWindowHooks hooks;
+    hooks.releasePerRun = c.releasePerRun;
+    auto open = c.openDebugPlugin;
+    hooks.command = [open](orvane::WParam wp, orvane::LParam) {
+        int id = int(wp & 0xFFFF);
+        if (open && id >= kDebugCommandBase && id < kDebugCommandBase + kDebugCommands) open(id - kDebugCommandBase);
+    };
+    window_.SetHooks(std::move(hooks));
+    // The window's settings files go into this folder at the orderly end; it is made here,
+    // one level deep as each settings writer would.
+    if (!c.settingsFolder.empty() && !IsDirectoryExist(c.settingsFolder)) MakeDirectory(c.settingsFolder);
+    window_.SetRestartFlag(c.restartFlag);
+    created_ = window_.CreateMainWindow(p);
+    return created_;
+}
+
+void* MainWindowAdapter::GetService(const InterfaceID& id) {
+    if (id == IID_Window) return static_cast<IWindow*>(&proxy_);
+    if (id == IID_MainWindow) return static_cast<IMainWindow*>(&proxy_);
+    if (id == IID_MainWindow2) return static_cast<IMainWindow2*>(&proxy_);
+    if (id == IID_Timer) return static_cast<ITimer*>(&timer_);
+    if (id == IID_MouseCursorPos) return static_cast<IMouseCursorPos*>(&cursorPos_);
+    return window_.GetService(id);
+}
+
+}  // namespace startup

@@ -1,0 +1,70 @@
+#pragma once
+// Start-up's view of the real main window: the window object, the main system's
+// timer, the window proxy and the cursor-position service.
+#include "main_window_seam.h"
+#include "main_window_services.h"
+#include "window/clock.h"
+#include "window/input.h"
+#include "window/main_window.h"
+
+namespace startup {
+
+class CMainWindowProxy : public IMainWindow2 {
+public:
+    explicit CMainWindowProxy(orvane::CMainWindow* w) : w_(w) {}
+    void* GetHandle() override { return w_->GetHandle(); }
+    IRect* GetRect() override { return &w_->ViewRect(); }
+    bool InitPosAndSize() override {
+        w_->ResetWindowPlacement();
+        return true;
+    }
+    bool IsActive() override { return w_->IsActive(); }
+
+private:
+    orvane::CMainWindow* w_;
+};
+
+class MainWindowAdapter : public MainWindowSeam {
+public:
+    static constexpr int kDebugCommandBase = 40010;
+    static constexpr int kDebugCommands = 16;
+
+    MainWindowAdapter() : proxy_(&window_), cursorPos_(&window_) {}
+
+    orvane::CMainWindow& Window() { return window_; }
+
+    bool CreateMainWindow(const MainWindowContext& c) override;
+    bool Exists() override { return created_; }
+    void* Handle() override { return window_.GetHandle(); }
+    void* NativeHandle() override { return platform::win::NativeWindowOf(window_.GetHandle()); }
+    bool CreateBackBuffer(int width, int height) override { return window_.CreateBackBuffer(width, height); }
+    void UpdateImeScale() override {}
+    bool LastRunEndedInFullScreen() override { return window_.Settings().lastRunFullScreen; }
+    void EnterFullScreen() override { window_.EnterFullScreen(); }
+    void BeginTimerPeriod() override {
+        timer_.BeginTimerPeriod();
+        timer_.Init();
+    }
+    void EndTimerPeriod() override { timer_.EndTimerPeriod(); }
+    void ClearBackBuffer() override { window_.ClearBackBuffer(); }
+    void ClearAndPresent() override { window_.ClearAndPresent(); }
+    void ShutdownDirect3DClients() override {}
+    void ReleasePresentation() override { window_.FreeBackBuffer(); }
+    void ReleaseDevices() override {}
+    bool PumpMessages() override { return created_ && window_.PumpMessages(); }
+    void WaitForMessage() override { window_.WaitForMessage(); }
+    void RestoreCursorAfterRestart() override { window_.RestoreCursorAfterRestart(); }
+    void ShowCursorForDialog() override { window_.ShowCursorForDialog(); }
+    void GreyDebugEntryAfterRestart() override {}
+    DebugMenuTarget* DebugMenu() override { return nullptr; }
+    void* GetService(const InterfaceID& id) override;
+
+private:
+    orvane::CMainWindow window_;
+    orvane::LTimer timer_;
+    CMainWindowProxy proxy_;
+    orvane::CMouseCursorPos cursorPos_;
+    bool created_ = false;
+};
+
+}  // namespace startup
