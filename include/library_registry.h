@@ -14,3 +14,7 @@ struct LibraryBinding {
 bool IsBuiltInLibrary(const char* name, LibraryBinding* binding);
 // The function of that exact name in the record's library, or null.
 const NativeFunction* GetBuiltInLibraryFunction(const LibraryBinding& binding, const char* function);
+
+// An export of a loaded "LoadDLL" plug-in library found by base name (as IsBuiltInLibrary
+// finds it), or null; nothing is loaded here.
+void* GetPluginLibraryExport(const char* library, const char* exportName);

@@ -18,6 +18,16 @@ void* DecodeCG(const InterfaceID& id) {
 
 void* SharedSurfaceFactory(const InterfaceID& id) { return surfacefactory::GetInterface(id); }
 
+// A new object of count 1, as the interface its identifier names.
+void* NewDecompressor(const InterfaceID& id) {
+    IInterface* o = lomba::CreateInterface(id);
+    return o ? static_cast<IDecompressor*>(o) : nullptr;
+}
+void* NewCompressor(const InterfaceID& id) {
+    IInterface* o = lomba::CreateInterface(id);
+    return o ? static_cast<ICompressor*>(o) : nullptr;
+}
+
 // Getters join as their components are built. DecodeCG and the sprite engine's plug-in
 // manager add a reference for the caller; Graph, the shared surface factory and the model
 // engine add none; the zlib rows make a new object of count 1.
@@ -30,11 +40,11 @@ const SupplierRow kRows[] = {
     {IID_SurfaceFactoryShared, SharedSurfaceFactory},
     {MakeID("{E8E1172B-49C5-4DF7-8527-D0F140E344EE}"), nullptr},  // IDrawD3DPluginManager
     {MakeID("{2B63D887-EBF3-41F7-BCF9-70B88E6651CD}"), nullptr},  // ITorvikModelEngine
-    {IID_Decompressor, nullptr},
-    {IID_CompressorDefault, nullptr},
-    {IID_CompressorLevel1, nullptr},
-    {IID_CompressorLevel9, nullptr},
-    {IID_CompressorLevel0, nullptr},
+    {IID_Decompressor, NewDecompressor},
+    {IID_CompressorDefault, NewCompressor},
+    {IID_CompressorLevel1, NewCompressor},
+    {IID_CompressorLevel9, NewCompressor},
+    {IID_CompressorLevel0, NewCompressor},
 };
 
 }  // namespace

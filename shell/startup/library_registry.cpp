@@ -56,3 +56,9 @@ const NativeFunction* GetBuiltInLibraryFunction(const LibraryBinding& binding, c
         platform::FindLibrarySymbol(binding.module, kLookupNativeFunctionExport));
     return lookup ? lookup(function) : nullptr;
 }
+
+void* GetPluginLibraryExport(const char* library, const char* exportName) {
+    if (!library || !exportName) return nullptr;
+    void* module = startup::FindLoadedPlugin(library);
+    return module ? platform::FindLibrarySymbol(module, exportName) : nullptr;
+}

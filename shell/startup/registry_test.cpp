@@ -7,6 +7,7 @@
 #include "component_supplier.h"
 #include "global_map.h"
 #include "cgimage.h"
+#include "compress.h"
 #include "library_registry.h"
 #include "surface.h"
 
@@ -200,6 +201,25 @@ TEST(BuiltInComponents, SurfaceFactoryAndDecoderThroughTheSupplier) {
     EXPECT_EQ(static_cast<void*>(static_cast<IDecodeCG*>(d2)), static_cast<void*>(d1));
     d1->Release();
     d2->Release();
+    // Two requests, two zlib objects; a stream made by one inflates with the other.
+    auto* z1 = static_cast<IDecompressor*>(s->GetComponent(IID_Decompressor));
+    auto* z2 = static_cast<IDecompressor*>(s->GetComponent(IID_Decompressor));
+    ASSERT_TRUE(z1 && z2);
+    EXPECT_NE(z1, z2);
+    for (const InterfaceID& id : {IID_CompressorDefault, IID_CompressorLevel1, IID_CompressorLevel9, IID_CompressorLevel0}) {
+        auto* c = static_cast<ICompressor*>(s->GetComponent(id));
+        ASSERT_NE(c, nullptr);
+        const char text[] = "moorvale moorvale moorvale";
+        IMemory* packed = c->Compress(text, int32_t(sizeof text));
+        ASSERT_NE(packed, nullptr);
+        char out[sizeof text] = {};
+        EXPECT_TRUE(z1->Decompress(out, int32_t(sizeof out), packed->GetBuffer(), packed->GetSize()));
+        EXPECT_STREQ(out, text);
+        packed->Release();
+        EXPECT_EQ(c->Release(), 0);
+    }
+    EXPECT_EQ(z1->Release(), 0);
+    EXPECT_EQ(z2->Release(), 0);
     m.ReleaseComponents();
     EXPECT_EQ(s->GetComponent(IID_DecodeCG), nullptr);  // released with its component
     EXPECT_EQ(s->GetComponent(IID_SurfaceFactoryShared), nullptr);

@@ -93,6 +93,9 @@ TEST_F(PluginFixture, SupplierHandedOverAndRegistryByBaseName) {
         EXPECT_EQ(r.i, 42);
         EXPECT_EQ(GetBuiltInLibraryFunction(b, "plug_add"), nullptr);
     }
+    EXPECT_NE(GetPluginLibraryExport("WHERE.dll", "PluginWhere"), nullptr);
+    EXPECT_EQ(GetPluginLibraryExport("Where", "NoSuchExport"), nullptr);
+    EXPECT_EQ(GetPluginLibraryExport("libc", "malloc"), nullptr);  // never a module outside the list
     LibraryBinding nb;
     ASSERT_TRUE(IsBuiltInLibrary("NoExport", &nb));
     EXPECT_EQ(GetBuiltInLibraryFunction(nb, "Plug_Add"), nullptr);
