@@ -1,0 +1,99 @@
+// Start-up with the real main window on the headless back end: the window and its
+// surface stay over restarts, the machine pumps through the services, and the
+// player's close ends the program in order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "main_system.h"
+#include "main_window_services.h"
+#include "test_util.h"
+#include "window/headless.h"
+#include "window_adapter.h"
+
+namespace startup {
+namespace {
+
+struct Seen {
+    std::vector<void*> windows;
+    std::vector<void*> surfaces;
+    int runs = 0;
+    bool pumpFalseWhileRestarting = true;
+} g_seen;
+
+struct PumpingVM : IVM {
+    int refs = 1;
+    int AddRef() override { return ++refs; }
+    int Release() override {
+        if (--refs) return refs;
+        delete this;
+        return 0;
+    }
+    IMainSystem* sys = nullptr;
+    bool Init(IMainSystem* s) override {
+        sys = s;
+        return true;
+    }
+    bool Run() override {
+        ++g_seen.runs;
+        auto* window = static_cast<IWindow*>(sys->GetInterface(IID_Window));
+        auto* surface = static_cast<IMainSurface*>(sys->GetInterface(IID_MainSurface));
+        auto* pump = static_cast<IWinMsg2*>(sys->GetInterface(IID_WinMsg2));
+        g_seen.windows.push_back(window ? window->GetHandle() : nullptr);
+        g_seen.surfaces.push_back(surface);
+        for (int i = 0; i < 3; ++i)
+            if (!pump->Peek()) return true;
+        if (g_seen.runs < 3) {
+            static_cast<IReset*>(sys->GetInterface(IID_Reset))->Reset();
+            if (pump->Peek()) g_seen.pumpFalseWhileRestarting = false;
+        }
+        return true;  // the script stops by itself; the window stays until the player closes it
+    }
+    void* GetInterface(const InterfaceID&) override { return nullptr; }
+    int Reserved() override { return 0; }
+    virtual ~PumpingVM() = default;
+};
+
+TEST(WindowLifecycle, RestartsKeepTheWindowAndCloseEndsInOrder) {
+    test::TempDir dir;
+    std::filesystem::create_directories(std::filesystem::path(dir.Path()) / "docs");
+    setenv("MOORVALE_DOCUMENTS_DIR", (dir.Path() + "/docs").c_str(), 1);
+    dir.Write("VelqStart.ini", "GameName = W BootName = \"moorvale-lifecycle\"");
+    platform::win::headless::Reset();
+    std::string err;
+    ASSERT_TRUE(platform::win::headless::AddScript("at 100 close\nanswer yes\n", &err)) << err;
+    platform::win::headless::SetIdleAdvance(1);
+
+    MainWindowAdapter window;
+    MainSystemParts parts;
+    parts.window = &window;
+    parts.components = nullptr;
+    parts.machineFactory = [](void*, IVM** m) {
+        SafeRelease(*m);
+        *m = new PumpingVM;
+        return true;
+    };
+    g_seen = Seen();
+    int code;
+    {
+        CMainSystem sys(parts);
+        ASSERT_TRUE(sys.Init("", nullptr));
+        code = sys.Run();
+    }
+    platform::win::headless::SetIdleAdvance(0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(g_seen.runs, 3);
+    ASSERT_EQ(g_seen.windows.size(), 3u);
+    EXPECT_NE(g_seen.windows[0], nullptr);
+    EXPECT_EQ(g_seen.windows[1], g_seen.windows[0]);
+    EXPECT_EQ(g_seen.windows[2], g_seen.windows[0]);
+    EXPECT_EQ(g_seen.surfaces[2], g_seen.surfaces[0]);
+    EXPECT_TRUE(g_seen.pumpFalseWhileRestarting);
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir.Path()) / "docs/VelqSoft/W/SaveData/WindowSetting.sav"),
+              48u);
+    unsetenv("MOORVALE_DOCUMENTS_DIR");
+}
+
+}  // namespace
+}  // namespace startup
