@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -15,6 +17,9 @@ namespace {
 
 using V = std::vector<std::string>;
 V g_trace;
+
+// Lock names of their own, so test processes running side by side never meet.
+std::string Boot(const char* what) { return std::string("moorvale-test-") + what + "-" + std::to_string(getpid()); }
 
 // Components that log, and check what they can see while being created.
 template <int I>
@@ -132,7 +137,7 @@ struct MainFixture : ::testing::Test {
         parts.componentCount = slots.size();
         parts.machineFactory = MakeVM;
         parts.window = &window;
-        dir.Write("VelqStart.ini", "GameName = \"Test\" BootName = \"moorvale-test-main\" ViewWidth = 640");
+        dir.Write("VelqStart.ini", "GameName = \"Test\" BootName = \"" + Boot("main") + "\" ViewWidth = 640");
     }
     void TearDown() override { unsetenv("MOORVALE_DOCUMENTS_DIR"); }
 };
@@ -238,7 +243,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
 
 TEST_F(MainFixture, CommandLineOptionsReachTheServices) {
     std::filesystem::create_directories(std::filesystem::path(dir.Path()) / "sub dir");
-    dir.Write("sub dir/VelqStart.ini", "GameName = Sub BootName = \"moorvale-test-sub\"");
+    dir.Write("sub dir/VelqStart.ini", "GameName = Sub BootName = \"" + Boot("sub") + "\"");
     CMainSystem sys(parts);
     ASSERT_TRUE(sys.Init("-D=plug /H=1A2B \"sub dir\"", nullptr));
     EXPECT_STREQ(sys.Ini().GetGameName(), "Sub");
@@ -263,7 +268,7 @@ TEST_F(MainFixture, Failures) {
     EXPECT_EQ(g_trace, V{"release presentation"});  // no window was made
 
     // A factory that leaves no machine.
-    dir.Write("VelqStart.ini", "GameName = G BootName = \"moorvale-test-f\"");
+    dir.Write("VelqStart.ini", "GameName = G BootName = \"" + Boot("f") + "\"");
     test::ClearMessages();
     parts.machineFactory = [](void*, IVM**) { return true; };
     {
@@ -294,7 +299,7 @@ TEST_F(MainFixture, Failures) {
 
 TEST_F(MainFixture, SecondInstanceInTheSameProcessIsRefused) {
     platform::InstanceLock other;
-    ASSERT_TRUE(other.Acquire("moorvale-test-main"));
+    ASSERT_TRUE(other.Acquire(Boot("main")));
     CMainSystem sys(parts);
     EXPECT_FALSE(sys.Init("", nullptr));
     EXPECT_EQ(test::Messages(), V{"『Test』は、\n既に起動しています"});

@@ -3,6 +3,8 @@
 // player's close ends the program in order.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -59,7 +61,7 @@ TEST(WindowLifecycle, RestartsKeepTheWindowAndCloseEndsInOrder) {
     test::TempDir dir;
     std::filesystem::create_directories(std::filesystem::path(dir.Path()) / "docs");
     setenv("MOORVALE_DOCUMENTS_DIR", (dir.Path() + "/docs").c_str(), 1);
-    dir.Write("VelqStart.ini", "GameName = W BootName = \"moorvale-lifecycle\"");
+    dir.Write("VelqStart.ini", "GameName = W BootName = \"moorvale-lifecycle-" + std::to_string(getpid()) + "\"");
     platform::win::headless::Reset();
     std::string err;
     ASSERT_TRUE(platform::win::headless::AddScript("at 100 close\nanswer yes\n", &err)) << err;

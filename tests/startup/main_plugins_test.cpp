@@ -63,7 +63,8 @@ TEST(MainSystemPlugins, LoadedEachRunAndFreedAfterComponents) {
     fs::path root = mkdtemp(tmpl);
     fs::create_directories(root / "docs");
     fs::create_directory_symlink(fs::path(BinDir()) / "plugtest" / "game" / "DLL", root / "DLL");
-    std::ofstream(root / "VelqStart.ini") << "GameName = P BootName = \"moorvale-mainplug\" LoadDLL = { \"Where.dll\" }";
+    std::ofstream(root / "VelqStart.ini") << "GameName = P BootName = \"moorvale-mainplug-" << getpid()
+                                          << "\" LoadDLL = { \"Where.dll\" }";
     setenv("MOORVALE_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
