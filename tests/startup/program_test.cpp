@@ -135,19 +135,19 @@ TEST(Program, MissingIniFailsWithMinusOne) {
 TEST(Program, WaitsForAProcessWithoutSpinning) {
     GameFolder g("moorvale-wait-" + std::to_string(getpid()));
     pid_t child;
-    const char* sleepArgs[] = {"sleep", "0.7", nullptr};
+    const char* sleepArgs[] = {"sleep", "1", nullptr};
     ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, const_cast<char**>(sleepArgs), environ), 0);
     Result r = RunProgram({Moorvale(), "-P=" + std::to_string(child), (g.root / "game").string()}, g.HeadlessEnv());
     int status;
     waitpid(child, &status, 0);
-    EXPECT_GE(r.wallSeconds, 0.5);
+    EXPECT_GE(r.wallSeconds, 0.9);
     EXPECT_LT(r.cpuSeconds, 0.2) << "waited with " << r.cpuSeconds << " s of CPU";
     // It went on with start-up afterwards: the folders were made.
     EXPECT_TRUE(fs::is_directory(g.root / "docs" / "VelqSoft" / "Prog"));
 
     // A process that has already ended: no wait at all.
     r = RunProgram({Moorvale(), "-P=" + std::to_string(child), (g.root / "game").string()}, g.HeadlessEnv());
-    EXPECT_LT(r.wallSeconds, 0.5);
+    EXPECT_LT(r.wallSeconds, 0.8);
 }
 
 TEST(Program, OrderlyEndWritesTheSettings) {
