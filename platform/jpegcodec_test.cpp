@@ -170,7 +170,9 @@ TEST(JpegCodec, ColourSpaces) {
         EXPECT_EQ(ReadJpegSize(c.jpg.data(), c.jpg.size(), &w, &h), c.decodes);
         std::vector<uint8_t> rows(64 * 7);
         EXPECT_EQ(DecodeJpegBGR(c.jpg.data(), c.jpg.size(), 19, 7, rows.data(), 64), c.decodes);
-        if (c.decodes) EXPECT_EQ(w * 100 + h, 1907);
+        if (c.decodes) {
+            EXPECT_EQ(w * 100 + h, 1907);
+        }
     }
 }
 
