@@ -43,6 +43,24 @@ TEST_F(JpegTest, JfifFilesDecodeLikeDjpeg) {
     }
 }
 
+// JPEG surfaces come from the factory with locked counts, whatever factory
+// the other readers use: a decoder-side factory set here is not asked.
+TEST_F(JpegTest, SurfaceComesFromTheSharedFactory) {
+    TightFactory tight;
+    decodecg::SetDecoderSurfaceFactory(&tight);
+    ICGSurface* s = Decode(stdimages::File("jpg_420.jpg"));  // 17 wide
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetPitch(), 80);  // the memory surfaces' padded rows, not 17 * 4
+    EXPECT_TRUE(s->HasPixel());
+    EXPECT_FALSE(s->HasAMap());
+    s->Release();
+    s = Decode(stdimages::File("bmp24.bmp"));  // 13 wide, from the decoder's factory
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetPitch(), 13 * 4);
+    s->Release();
+    decodecg::SetDecoderSurfaceFactory(nullptr);
+}
+
 TEST_F(JpegTest, CmykIsRefused) {
     const std::vector<uint8_t> bytes = stdimages::File("jpg_cmyk.jpg");
     ASSERT_EQ(decoder_->GetFormat(bytes.data(), int32_t(bytes.size())), kCGFormatJPEG);
