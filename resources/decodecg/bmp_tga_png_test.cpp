@@ -243,7 +243,7 @@ TEST_F(DecodeTest, TgaPackets) {
         const char* what;
         int w, h;
         std::vector<uint8_t> data;
-        const char* want;  // top row first; null: refused (the image is wide enough
+        std::string want;  // top row first; empty: refused (the image is wide enough
                            // that the footer's bytes, read as packets, do not fill it)
     } cases[] = {
         {"run 0x82: three equal pixels", 3, 1, cat({{0x82}, px('a')}), "aaa"},
@@ -255,17 +255,19 @@ TEST_F(DecodeTest, TgaPackets) {
         // The part of a packet beyond the image is dropped, whatever follows.
         {"run past the image", 2, 1, cat({{0xFF}, px('a')}), "aa"},
         {"raw past the image", 1, 1, cat({{0x02}, px('a'), px('b')}), "a"},
-        {"packets run out", 100, 1, cat({{0x81}, px('a')}), nullptr},
-        {"raw packet short of pixels", 100, 1, cat({{0x02}, px('a'), px('b')}), nullptr},
-        {"run pixel cut", 100, 1, {0x81, 'a', 0x11}, nullptr},
-        {"no packets", 100, 1, {}, nullptr},
+        {"packets run out", 100, 1, cat({{0x81}, px('a')}), ""},
+        {"raw packet short of pixels", 100, 1, cat({{0x02}, px('a'), px('b')}), ""},
+        {"run pixel cut", 100, 1, {0x81, 'a', 0x11}, ""},
+        {"no packets", 100, 1, {}, ""},
+        {"two runs of 128", 256, 1, cat({{0xFF}, px('a'), {0xFF}, px('b')}),
+         std::string(128, 'a') + std::string(128, 'b')},
     };
     WithBothFactories([&] {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             std::vector<uint8_t> file = Tga(10, c.w, c.h, 24, c.data);
             ICGSurface* s = Decode(file);
-            if (!c.want) {
+            if (c.want.empty()) {
                 EXPECT_EQ(s, nullptr);
                 continue;
             }
@@ -297,6 +299,7 @@ TEST_F(DecodeTest, TgaHeaderFields) {
         {"width 0", Tga(2, 0, 1, 24, two), false},
         {"height 0", Tga(2, 2, 0, 24, two), false},
         {"beyond the size cap", Tga(10, 65535, 65535, 24, {0xFF, 1, 2, 3}), false},
+        {"more pixels than the packets could give", Tga(10, 2000, 100, 24, {0xFF, 1, 2, 3}), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

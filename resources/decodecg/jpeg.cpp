@@ -20,16 +20,15 @@ ISurface* DecodeJPEGSurface(const uint8_t* data, size_t size, int expectedWidth,
     if (expectedWidth > 0 && expectedHeight > 0 && (width != expectedWidth || height != expectedHeight))
         return nullptr;
     if (!ImageSizeAcceptable(width, height)) return nullptr;
+    // Decoded before the surface is made, so that a file cut short costs no
+    // zeroed surface of the size its header claims.
+    const size_t stride = (size_t(width) * 3 + 15) & ~size_t(15);
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[stride * size_t(height)]);
+    if (!rows || !platform::DecodeJpegBGR(data, size, width, height, rows.get(), stride)) return nullptr;
     // JPEG images come from the factory whose surfaces count references under a lock.
     ISurface* s = MakeSurfaceWith(surfacefactory::GetInterface(IID_SurfaceFactoryShared), SurfaceKind::ColorOnly,
                                   width, height);
     if (!s) return nullptr;
-    const size_t stride = (size_t(width) * 3 + 15) & ~size_t(15);
-    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[stride * size_t(height)]);
-    if (!rows || !platform::DecodeJpegBGR(data, size, width, height, rows.get(), stride)) {
-        s->Release();
-        return nullptr;
-    }
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = rows.get() + size_t(y) * stride;
         uint8_t* dst = s->GetPixelAddress(0, y);

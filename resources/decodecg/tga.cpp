@@ -30,6 +30,9 @@ bool ReadTGA(const uint8_t* data, size_t size, CCGSurface* out) {
     const size_t bpp = size_t(bits / 8);
     const int64_t pixels = int64_t(width) * height;
     if (type == 2 && int64_t(kPixelData) + pixels * int64_t(bpp) > int64_t(size)) return false;
+    // Each packet takes at least a header and one pixel and gives at most 128
+    // pixels: a few bytes cannot ask for a surface of hundreds of megabytes.
+    if (type == 10 && pixels > (int64_t(size) / int64_t(1 + bpp) + 1) * 128) return false;
 
     ISurface* s = MakeSurface(withAlpha ? SurfaceKind::ColorAndAlpha : SurfaceKind::ColorOnly, width, height);
     if (!s) return false;
