@@ -38,13 +38,13 @@ bool IsTGA(const uint8_t* d, size_t n) {
 
 const FormatEntry kFormats[] = {
     {kCGFormatPMS, "PMS", IsPMS, ReadPMS},
-    {kCGFormatBMP, "BMP", IsBMP, nullptr},
+    {kCGFormatBMP, "BMP", IsBMP, ReadBMP},
     {kCGFormatQNT, "QNT", IsQNT, ReadQNT},
     {kCGFormatROU, "ROU", IsROU, ReadROU},
-    {kCGFormatZJP, "ZJP", IsZJP, nullptr},
-    {kCGFormatJPEG, "JPEG", IsJFIF, nullptr},
-    {kCGFormatPNG, "PNG", IsPNG, nullptr},
-    {kCGFormatTGA, "TGA", IsTGA, nullptr},
+    {kCGFormatZJP, "ZJP", IsZJP, ReadZJP},
+    {kCGFormatJPEG, "JPEG", IsJFIF, ReadJPEG},
+    {kCGFormatPNG, "PNG", IsPNG, ReadPNG},
+    {kCGFormatTGA, "TGA", IsTGA, ReadTGA},
 };
 
 CDecodeCG* g_decoder = nullptr;

@@ -46,5 +46,10 @@ inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 bool ReadPMS(const uint8_t* data, size_t size, CCGSurface* out);
 bool ReadQNT(const uint8_t* data, size_t size, CCGSurface* out);
 bool ReadROU(const uint8_t* data, size_t size, CCGSurface* out);
+bool ReadBMP(const uint8_t* data, size_t size, CCGSurface* out);
+bool ReadTGA(const uint8_t* data, size_t size, CCGSurface* out);
+bool ReadPNG(const uint8_t* data, size_t size, CCGSurface* out);
+bool ReadJPEG(const uint8_t* data, size_t size, CCGSurface* out);
+bool ReadZJP(const uint8_t* data, size_t size, CCGSurface* out);
 
 }  // namespace decodecg
