@@ -1,0 +1,226 @@
+#include "simd.h"
+
+#include <emmintrin.h>
+#include <mmintrin.h>
+#include <xmmintrin.h>
+
+namespace graph::simd {
+namespace {
+
+using px::Load32;
+using px::Store32;
+
+inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
+
+// Runs op(source, destination) over four pixels at once where the destination
+// is 16-byte aligned and four remain, else over one pixel in the low lane; the
+// lanes above a single pixel are zero and their results dropped.
+template <class Op>
+void Walk(const px::Block& b, Op op) {
+    uint8_t* dRow = b.d;
+    const uint8_t* sRow = b.s;
+    for (int j = 0; j < b.h; ++j, dRow += b.dPitch, sRow += b.sPitch) {
+        uint8_t* d = dRow;
+        const uint8_t* s = sRow;
+        int n = b.w;
+        auto one = [&] {
+            const __m128i sv = _mm_cvtsi32_si128(int(Load32(s)));
+            const __m128i dv = _mm_cvtsi32_si128(int(Load32(d)));
+            Store32(d, uint32_t(_mm_cvtsi128_si32(op(sv, dv))));
+            d += 4, s += 4, --n;
+        };
+        while (n > 0 && !Aligned16(d)) one();
+        for (; n >= 4; n -= 4, d += 16, s += 16) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i dv = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+            _mm_store_si128(reinterpret_cast<__m128i*>(d), op(sv, dv));
+        }
+        while (n > 0) one();
+    }
+}
+
+inline __m128i Lo16(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+inline __m128i Hi16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+
+// A weight in the low half of each pixel's 32-bit lane, copied into the four
+// 16-bit lanes of that pixel: pixels 0 and 1 in lo, 2 and 3 in hi.
+inline void Spread(__m128i w32, __m128i& lo, __m128i& hi) {
+    const __m128i w = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+    lo = _mm_unpacklo_epi32(w, w);
+    hi = _mm_unpackhi_epi32(w, w);
+}
+
+// d + floor((s - d) * w / 128); |s - d| * w stays within 255 * 127.
+inline __m128i Lerp7(__m128i s16, __m128i d16, __m128i w16) {
+    return _mm_add_epi16(d16, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s16, d16), w16), 7));
+}
+
+// d + floor(s * w / 128), saturated later by the pack.
+inline __m128i AddScaled7(__m128i s16, __m128i d16, __m128i w16) {
+    return _mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(s16, w16), 7));
+}
+
+inline __m128i LerpPixels(__m128i s, __m128i d, __m128i w32) {
+    __m128i wlo, whi;
+    Spread(w32, wlo, whi);
+    return _mm_packus_epi16(Lerp7(Lo16(s), Lo16(d), wlo), Lerp7(Hi16(s), Hi16(d), whi));
+}
+
+inline __m128i AddPixels(__m128i s, __m128i d, __m128i wlo, __m128i whi) {
+    return _mm_packus_epi16(AddScaled7(Lo16(s), Lo16(d), wlo), AddScaled7(Hi16(s), Hi16(d), whi));
+}
+
+const __m128i kColourMask32 = _mm_set1_epi32(0x00FFFFFF);
+// 16-bit lanes of two pixels with the alpha lanes cleared.
+const __m128i kColourMask16 = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+
+// floor(SA * rate / 512) per pixel, in the low half of each 32-bit lane.
+inline __m128i AlphaRateWeight(__m128i s, __m128i rate32) {
+    return _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), rate32), 9);
+}
+
+}  // namespace
+
+void CopySSE2(const px::Block& b) {
+    uint8_t* dRow = b.d;
+    const uint8_t* sRow = b.s;
+    for (int j = 0; j < b.h; ++j, dRow += b.dPitch, sRow += b.sPitch) {
+        uint8_t* d = dRow;
+        const uint8_t* s = sRow;
+        int n = b.w;
+        for (; n > 0 && !Aligned16(d); --n, d += 4, s += 4) Store32(d, Load32(s));
+        // Each block is stored before the next is loaded, as in a single-block
+        // loop, so an overlapping source reads the same bytes.
+        for (; n >= 16; n -= 16, d += 64, s += 64) {
+            auto* dv = reinterpret_cast<__m128i*>(d);
+            auto* sv = reinterpret_cast<const __m128i*>(s);
+            _mm_store_si128(dv + 0, _mm_loadu_si128(sv + 0));
+            _mm_store_si128(dv + 1, _mm_loadu_si128(sv + 1));
+            _mm_store_si128(dv + 2, _mm_loadu_si128(sv + 2));
+            _mm_store_si128(dv + 3, _mm_loadu_si128(sv + 3));
+        }
+        for (; n >= 4; n -= 4, d += 16, s += 16)
+            _mm_store_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        for (; n > 0; --n, d += 4, s += 4) Store32(d, Load32(s));
+    }
+}
+
+void FillSSE2(uint8_t* dRow, ptrdiff_t pitch, int w, int h, uint32_t pixel) {
+    const __m128i v = _mm_set1_epi32(int(pixel));
+    for (int j = 0; j < h; ++j, dRow += pitch) {
+        uint8_t* d = dRow;
+        int n = w;
+        for (; n > 0 && !Aligned16(d); --n, d += 4) Store32(d, pixel);
+        for (; n >= 16; n -= 16, d += 64) {
+            auto* dv = reinterpret_cast<__m128i*>(d);
+            _mm_store_si128(dv + 0, v);
+            _mm_store_si128(dv + 1, v);
+            _mm_store_si128(dv + 2, v);
+            _mm_store_si128(dv + 3, v);
+        }
+        for (; n >= 4; n -= 4, d += 16) _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+        for (; n > 0; --n, d += 4) Store32(d, pixel);
+    }
+}
+
+void BlendAMapSSE2(const px::Block& b) {
+    Walk(b, [](__m128i s, __m128i d) {
+        return _mm_and_si128(LerpPixels(s, d, _mm_srli_epi32(s, 25)), kColourMask32);
+    });
+}
+
+void BlendAMapMMX(const px::Block& b) {
+    const __m64 zero = _mm_setzero_si64();
+    uint8_t* dRow = b.d;
+    const uint8_t* sRow = b.s;
+    for (int j = 0; j < b.h; ++j, dRow += b.dPitch, sRow += b.sPitch) {
+        uint8_t* d = dRow;
+        const uint8_t* s = sRow;
+        for (int i = 0; i < b.w; ++i, d += 4, s += 4) {
+            const __m64 s16 = _mm_unpacklo_pi8(_mm_cvtsi32_si64(int(Load32(s))), zero);
+            const __m64 d16 = _mm_unpacklo_pi8(_mm_cvtsi32_si64(int(Load32(d))), zero);
+            // The source alpha in all four lanes, halved: the alpha byte is
+            // weighted like the colour bytes.
+            const __m64 w = _mm_srli_pi16(_mm_shuffle_pi16(s16, 0xFF), 1);
+            const __m64 r = _mm_add_pi16(d16, _mm_srai_pi16(_mm_mullo_pi16(_mm_sub_pi16(s16, d16), w), 7));
+            Store32(d, uint32_t(_mm_cvtsi64_si32(_mm_packs_pu16(r, zero))));
+        }
+    }
+    _mm_empty();
+}
+
+void BlendAMapAlphaSSE2(const px::Block& b, int rate) {
+    const __m128i rate32 = _mm_set1_epi32(rate & 0xFFFF);
+    Walk(b, [rate32](__m128i s, __m128i d) {
+        return _mm_and_si128(LerpPixels(s, d, AlphaRateWeight(s, rate32)), kColourMask32);
+    });
+}
+
+void AddSaturWithAlphaMapSSE2(const px::Block& b) {
+    Walk(b, [](__m128i s, __m128i d) { return _mm_adds_epu8(d, s); });
+}
+
+void BlendWithAlphaMapSSE2(const px::Block& b, int rate) {
+    const __m128i w = _mm_set1_epi16(short(rate >> 1));
+    Walk(b, [w](__m128i s, __m128i d) {
+        return _mm_packus_epi16(Lerp7(Lo16(s), Lo16(d), w), Lerp7(Hi16(s), Hi16(d), w));
+    });
+}
+
+void BlendAddSaturWithAlphaMapSSE2(const px::Block& b, int rate) {
+    const __m128i w = _mm_set1_epi16(short(rate >> 1));
+    Walk(b, [w](__m128i s, __m128i d) { return AddPixels(s, d, w, w); });
+}
+
+void BlendAMapAddSSE2(const px::Block& b) {
+    Walk(b, [](__m128i s, __m128i d) {
+        __m128i wlo, whi;
+        Spread(_mm_srli_epi32(s, 25), wlo, whi);
+        return AddPixels(s, d, _mm_and_si128(wlo, kColourMask16), _mm_and_si128(whi, kColourMask16));
+    });
+}
+
+void BlendAMapAlphaAddSSE2(const px::Block& b, int rate) {
+    const __m128i rate32 = _mm_set1_epi32(rate & 0xFFFF);
+    Walk(b, [rate32](__m128i s, __m128i d) {
+        __m128i wlo, whi;
+        Spread(AlphaRateWeight(s, rate32), wlo, whi);
+        return AddPixels(s, d, _mm_and_si128(wlo, kColourMask16), _mm_and_si128(whi, kColourMask16));
+    });
+}
+
+namespace {
+// floor(x / 255) for 0 <= x <= 65025 in each unsigned 16-bit lane.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i KeepAlpha(__m128i res, __m128i d) {
+    return _mm_or_si128(_mm_and_si128(res, kColourMask32), _mm_andnot_si128(kColourMask32, d));
+}
+}  // namespace
+
+void BlendExact(const px::Block& b, int rate) {
+    const __m128i r = _mm_set1_epi16(short(rate));
+    const __m128i ri = _mm_set1_epi16(short(255 - rate));
+    Walk(b, [r, ri](__m128i s, __m128i d) {
+        const __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(Lo16(s), r)), Div255(_mm_mullo_epi16(Lo16(d), ri)));
+        const __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(Hi16(s), r)), Div255(_mm_mullo_epi16(Hi16(d), ri)));
+        return KeepAlpha(_mm_packus_epi16(lo, hi), d);
+    });
+}
+
+void BlendAMapExact(const px::Block& b) {
+    // d + floor((s - d) * a / 256) = (d * (256 - a) + s * a) >> 8, at most 255 * 256.
+    const __m128i k256 = _mm_set1_epi16(256);
+    Walk(b, [k256](__m128i s, __m128i d) {
+        __m128i alo, ahi;
+        Spread(_mm_srli_epi32(s, 24), alo, ahi);
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(Lo16(d), _mm_sub_epi16(k256, alo)), _mm_mullo_epi16(Lo16(s), alo)), 8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(Hi16(d), _mm_sub_epi16(k256, ahi)), _mm_mullo_epi16(Hi16(s), ahi)), 8);
+        return KeepAlpha(_mm_packus_epi16(lo, hi), d);
+    });
+}
+
+}  // namespace graph::simd
