@@ -39,44 +39,45 @@ void Walk(const px::Block& b, Op op) {
     }
 }
 
-inline __m128i Lo16(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-inline __m128i Hi16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+// The even bytes (blue, red) and the odd bytes (green, alpha) of four pixels
+// as 16-bit lanes, worked separately and put back together: no shuffles.
+const __m128i kLowBytes = _mm_set1_epi16(0x00FF);
+const __m128i kColourMask32 = _mm_set1_epi32(0x00FFFFFF);
+// Odd lanes with the alpha lanes cleared.
+const __m128i kOddColour = _mm_set1_epi32(0x0000FFFF);
 
-// A weight in the low half of each pixel's 32-bit lane, copied into the four
-// 16-bit lanes of that pixel: pixels 0 and 1 in lo, 2 and 3 in hi.
-inline void Spread(__m128i w32, __m128i& lo, __m128i& hi) {
-    const __m128i w = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
-    lo = _mm_unpacklo_epi32(w, w);
-    hi = _mm_unpackhi_epi32(w, w);
+template <class F>
+inline __m128i EvenOdd(__m128i s, __m128i d, __m128i wEven, __m128i wOdd, F f) {
+    const __m128i even = f(_mm_and_si128(s, kLowBytes), _mm_and_si128(d, kLowBytes), wEven);
+    const __m128i odd = f(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8), wOdd);
+    return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
 }
+
+// A per-pixel weight in the low half of each 32-bit lane, copied to the high half.
+inline __m128i PerPixel(__m128i w32) { return _mm_or_si128(w32, _mm_slli_epi32(w32, 16)); }
 
 // d + floor((s - d) * w / 128); |s - d| * w stays within 255 * 127.
 inline __m128i Lerp7(__m128i s16, __m128i d16, __m128i w16) {
     return _mm_add_epi16(d16, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s16, d16), w16), 7));
 }
 
-// d + floor(s * w / 128), saturated later by the pack.
+// min(d + floor(s * w / 128), 255).
 inline __m128i AddScaled7(__m128i s16, __m128i d16, __m128i w16) {
-    return _mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(s16, w16), 7));
+    return _mm_min_epi16(_mm_add_epi16(d16, _mm_srli_epi16(_mm_mullo_epi16(s16, w16), 7)), kLowBytes);
 }
-
-inline __m128i LerpPixels(__m128i s, __m128i d, __m128i w32) {
-    __m128i wlo, whi;
-    Spread(w32, wlo, whi);
-    return _mm_packus_epi16(Lerp7(Lo16(s), Lo16(d), wlo), Lerp7(Hi16(s), Hi16(d), whi));
-}
-
-inline __m128i AddPixels(__m128i s, __m128i d, __m128i wlo, __m128i whi) {
-    return _mm_packus_epi16(AddScaled7(Lo16(s), Lo16(d), wlo), AddScaled7(Hi16(s), Hi16(d), whi));
-}
-
-const __m128i kColourMask32 = _mm_set1_epi32(0x00FFFFFF);
-// 16-bit lanes of two pixels with the alpha lanes cleared.
-const __m128i kColourMask16 = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
 
 // floor(SA * rate / 512) per pixel, in the low half of each 32-bit lane.
 inline __m128i AlphaRateWeight(__m128i s, __m128i rate32) {
     return _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), rate32), 9);
+}
+
+// floor(x / 255) for 0 <= x <= 65025 in each unsigned 16-bit lane.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i KeepAlpha(__m128i res, __m128i d) {
+    return _mm_or_si128(_mm_and_si128(res, kColourMask32), _mm_andnot_si128(kColourMask32, d));
 }
 
 }  // namespace
@@ -125,7 +126,8 @@ void FillSSE2(uint8_t* dRow, ptrdiff_t pitch, int w, int h, uint32_t pixel) {
 
 void BlendAMapSSE2(const px::Block& b) {
     Walk(b, [](__m128i s, __m128i d) {
-        return _mm_and_si128(LerpPixels(s, d, _mm_srli_epi32(s, 25)), kColourMask32);
+        const __m128i w = PerPixel(_mm_srli_epi32(s, 25));
+        return _mm_and_si128(EvenOdd(s, d, w, w, Lerp7), kColourMask32);
     });
 }
 
@@ -152,7 +154,8 @@ void BlendAMapMMX(const px::Block& b) {
 void BlendAMapAlphaSSE2(const px::Block& b, int rate) {
     const __m128i rate32 = _mm_set1_epi32(rate & 0xFFFF);
     Walk(b, [rate32](__m128i s, __m128i d) {
-        return _mm_and_si128(LerpPixels(s, d, AlphaRateWeight(s, rate32)), kColourMask32);
+        const __m128i w = PerPixel(AlphaRateWeight(s, rate32));
+        return _mm_and_si128(EvenOdd(s, d, w, w, Lerp7), kColourMask32);
     });
 }
 
@@ -162,50 +165,37 @@ void AddSaturWithAlphaMapSSE2(const px::Block& b) {
 
 void BlendWithAlphaMapSSE2(const px::Block& b, int rate) {
     const __m128i w = _mm_set1_epi16(short(rate >> 1));
-    Walk(b, [w](__m128i s, __m128i d) {
-        return _mm_packus_epi16(Lerp7(Lo16(s), Lo16(d), w), Lerp7(Hi16(s), Hi16(d), w));
-    });
+    Walk(b, [w](__m128i s, __m128i d) { return EvenOdd(s, d, w, w, Lerp7); });
 }
 
 void BlendAddSaturWithAlphaMapSSE2(const px::Block& b, int rate) {
     const __m128i w = _mm_set1_epi16(short(rate >> 1));
-    Walk(b, [w](__m128i s, __m128i d) { return AddPixels(s, d, w, w); });
+    Walk(b, [w](__m128i s, __m128i d) { return EvenOdd(s, d, w, w, AddScaled7); });
 }
 
 void BlendAMapAddSSE2(const px::Block& b) {
     Walk(b, [](__m128i s, __m128i d) {
-        __m128i wlo, whi;
-        Spread(_mm_srli_epi32(s, 25), wlo, whi);
-        return AddPixels(s, d, _mm_and_si128(wlo, kColourMask16), _mm_and_si128(whi, kColourMask16));
+        const __m128i w = PerPixel(_mm_srli_epi32(s, 25));
+        return EvenOdd(s, d, w, _mm_and_si128(w, kOddColour), AddScaled7);
     });
 }
 
 void BlendAMapAlphaAddSSE2(const px::Block& b, int rate) {
     const __m128i rate32 = _mm_set1_epi32(rate & 0xFFFF);
     Walk(b, [rate32](__m128i s, __m128i d) {
-        __m128i wlo, whi;
-        Spread(AlphaRateWeight(s, rate32), wlo, whi);
-        return AddPixels(s, d, _mm_and_si128(wlo, kColourMask16), _mm_and_si128(whi, kColourMask16));
+        const __m128i w = PerPixel(AlphaRateWeight(s, rate32));
+        return EvenOdd(s, d, w, _mm_and_si128(w, kOddColour), AddScaled7);
     });
 }
-
-namespace {
-// floor(x / 255) for 0 <= x <= 65025 in each unsigned 16-bit lane.
-inline __m128i Div255(__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-}
-inline __m128i KeepAlpha(__m128i res, __m128i d) {
-    return _mm_or_si128(_mm_and_si128(res, kColourMask32), _mm_andnot_si128(kColourMask32, d));
-}
-}  // namespace
 
 void BlendExact(const px::Block& b, int rate) {
     const __m128i r = _mm_set1_epi16(short(rate));
     const __m128i ri = _mm_set1_epi16(short(255 - rate));
     Walk(b, [r, ri](__m128i s, __m128i d) {
-        const __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(Lo16(s), r)), Div255(_mm_mullo_epi16(Lo16(d), ri)));
-        const __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(Hi16(s), r)), Div255(_mm_mullo_epi16(Hi16(d), ri)));
-        return KeepAlpha(_mm_packus_epi16(lo, hi), d);
+        auto f = [ri](__m128i s16, __m128i d16, __m128i r16) {
+            return _mm_add_epi16(Div255(_mm_mullo_epi16(s16, r16)), Div255(_mm_mullo_epi16(d16, ri)));
+        };
+        return KeepAlpha(EvenOdd(s, d, r, r, f), d);
     });
 }
 
@@ -213,13 +203,12 @@ void BlendAMapExact(const px::Block& b) {
     // d + floor((s - d) * a / 256) = (d * (256 - a) + s * a) >> 8, at most 255 * 256.
     const __m128i k256 = _mm_set1_epi16(256);
     Walk(b, [k256](__m128i s, __m128i d) {
-        __m128i alo, ahi;
-        Spread(_mm_srli_epi32(s, 24), alo, ahi);
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(Lo16(d), _mm_sub_epi16(k256, alo)), _mm_mullo_epi16(Lo16(s), alo)), 8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(Hi16(d), _mm_sub_epi16(k256, ahi)), _mm_mullo_epi16(Hi16(s), ahi)), 8);
-        return KeepAlpha(_mm_packus_epi16(lo, hi), d);
+        const __m128i a = PerPixel(_mm_srli_epi32(s, 24));
+        auto f = [k256](__m128i s16, __m128i d16, __m128i a16) {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(k256, a16)), _mm_mullo_epi16(s16, a16)), 8);
+        };
+        return KeepAlpha(EvenOdd(s, d, a, a, f), d);
     });
 }
 
