@@ -23,7 +23,7 @@ void CGraph::Copy(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, 
         simd::CopySSE2(b);
         return;
     }
-    px::EachPixel(b, CopyColour);
+    simd::CopyColourExact(b);
 }
 
 void CGraph::CopyWithAlphaMap(ISurface* dst, int dx, int dy, ISurface* src, int sx, int sy, int w, int h) {

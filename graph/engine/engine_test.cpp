@@ -334,8 +334,10 @@ class EveryForm : public ::testing::TestWithParam<Form> {};
 
 // One random trial of an operation: random surfaces, layouts and rectangle,
 // the model run on a copy of the destination's bytes, and every byte of both
-// mappings compared afterwards.
-void Trial(Engine& e, const OpCase& op, std::mt19937& rng) {
+// mappings compared afterwards. With `same`, source and destination are one
+// surface and the rectangles may overlap: the model then works pixel by pixel
+// in walking order on the bytes as they are being written.
+void Trial(Engine& e, const OpCase& op, std::mt19937& rng, bool same) {
     auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int kind = uni(0, 2);  // colour and AMap, colour only, AMap only
     const bool dstHasAMap = kind != 1;
@@ -343,11 +345,17 @@ void Trial(Engine& e, const OpCase& op, std::mt19937& rng) {
     const Layout sl = uni(0, 3) == 0 ? Layout::Tight : Layout::Standard;
     const int w = uni(1, 40), h = uni(1, 9);
     GuardedSurface dst(w + uni(0, 9), h + uni(0, 3), kind != 2, dstHasAMap, dl, 8 * uni(0, 1));
-    GuardedSurface src(w + uni(0, 9), h + uni(0, 3), true, true, sl, 8 * uni(0, 1));
+    std::unique_ptr<GuardedSurface> own;
+    if (!same) own = std::make_unique<GuardedSurface>(w + uni(0, 9), h + uni(0, 3), true, true, sl, 8 * uni(0, 1));
+    GuardedSurface& src = same ? dst : *own;
     dst.Randomise(rng);
-    src.Randomise(rng);
+    if (!same) src.Randomise(rng);
     const int dx = uni(0, dst.GetWidth() - w), dy = uni(0, dst.GetHeight() - h);
-    const int sx = uni(0, src.GetWidth() - w), sy = uni(0, src.GetHeight() - h);
+    int sx = uni(0, src.GetWidth() - w), sy = uni(0, src.GetHeight() - h);
+    if (same && uni(0, 1)) {  // a near neighbour of the destination, which overlaps most
+        sx = std::clamp(dx + uni(-2, 2), 0, src.GetWidth() - w);
+        sy = std::clamp(dy + uni(-1, 1), 0, src.GetHeight() - h);
+    }
     Params p{uni(0, 255), uni(0, 255), uni(0, 255), uni(0, 255), uni(0, 255), uni(0, 255),
              uni(0, 255), uni(0, 255), uni(0, 255), uni(0, 255), uni(0, 255)};
     if (uni(0, 3) == 0) p.rate = uni(0, 1) * 255;
@@ -356,18 +364,23 @@ void Trial(Engine& e, const OpCase& op, std::mt19937& rng) {
 
     std::vector<uint8_t> want = dst.Snapshot();
     const std::vector<uint8_t> srcBefore = src.Snapshot();
+    const std::vector<uint8_t>& from = same ? want : srcBefore;
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
             int u = sx + i, v = sy + j;
             if (op.source == Source::MirrorLR) u = sx + w - 1 - i;
             if (op.source == Source::MirrorUD) v = sy + h - 1 - j;
-            op.model(&want[dst.Offset(dx + i, dy + j)], &srcBefore[src.Offset(u, v)], i, j, c);
+            uint8_t s[4];
+            std::memcpy(s, &from[src.Offset(u, v)], 4);
+            op.model(&want[dst.Offset(dx + i, dy + j)], s, i, j, c);
         }
     op.run(e.g, &dst, dx, dy, &src, sx, sy, w, h, p);
     EXPECT_TRUE(SameBytes(want, dst.Snapshot(), dst))
         << op.name << " " << w << "x" << h << " at " << dx << "," << dy << " from " << sx << "," << sy
-        << " dst kind " << kind << " rate " << p.rate << " tight " << (dl == Layout::Tight);
-    EXPECT_TRUE(SameBytes(srcBefore, src.Snapshot(), src)) << op.name << " wrote into its source";
+        << " dst kind " << kind << " rate " << p.rate << " tight " << (dl == Layout::Tight) << " same " << same;
+    if (!same) {
+        EXPECT_TRUE(SameBytes(srcBefore, src.Snapshot(), src)) << op.name << " wrote into its source";
+    }
 }
 
 TEST_P(EveryForm, EveryOperationMatchesItsModel) {
@@ -376,7 +389,7 @@ TEST_P(EveryForm, EveryOperationMatchesItsModel) {
     std::mt19937 rng(1234);
     for (const OpCase& op : Ops()) {
         for (int t = 0; t < 40; ++t) {
-            Trial(e, op, rng);
+            Trial(e, op, rng, t % 4 == 3);
             if (HasFailure()) return;
         }
     }

@@ -23,8 +23,7 @@ void CGraph::Fill(ISurface* dst, int x, int y, int w, int h, int r, int g, int b
         simd::FillSSE2(dst->GetPixelAddress(x, y), dst->GetPitch(), w, h, Pixel(r, g, b, 255));
         return;
     }
-    const uint32_t colour = Pixel(r, g, b, 0);
-    px::EachAreaPixel(dst, x, y, w, h, [colour](uint8_t* d) { Store32(d, (Load32(d) & 0xFF000000u) | colour); });
+    simd::FillColourExact(dst->GetPixelAddress(x, y), dst->GetPitch(), w, h, Pixel(r, g, b, 0));
 }
 
 void CGraph::FillWithAlpha(ISurface* dst, int x, int y, int w, int h, int r, int g, int b, int a) {

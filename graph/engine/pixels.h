@@ -29,6 +29,22 @@ inline uint32_t Load32(const uint8_t* p) {
 }
 inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
+// Whether the bytes spanned by the source rows and the destination rows share
+// an address. Where they do, the block forms step pixel by pixel, so each
+// pixel still reads what the pixels before it have written.
+inline bool Overlaps(const Block& b) {
+    auto span = [&](const uint8_t* p, ptrdiff_t pitch, uintptr_t& lo, uintptr_t& hi) {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t z = a + uintptr_t(ptrdiff_t(b.h - 1) * pitch);
+        lo = a < z ? a : z;
+        hi = (a < z ? z : a) + uintptr_t(b.w) * 4;
+    };
+    uintptr_t dlo, dhi, slo, shi;
+    span(b.d, b.dPitch, dlo, dhi);
+    span(b.s, b.sPitch, slo, shi);
+    return dlo < shi && slo < dhi;
+}
+
 // f(uint8_t* d, const uint8_t* s) for each pixel pair; sStep is the source's
 // step from one pixel to the next (negative for left-right mirrors).
 template <class F>

@@ -17,6 +17,7 @@ inline bool Aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 
 // lanes above a single pixel are zero and their results dropped.
 template <class Op>
 void Walk(const px::Block& b, Op op) {
+    const bool overlap = px::Overlaps(b);
     uint8_t* dRow = b.d;
     const uint8_t* sRow = b.s;
     for (int j = 0; j < b.h; ++j, dRow += b.dPitch, sRow += b.sPitch) {
@@ -29,7 +30,7 @@ void Walk(const px::Block& b, Op op) {
             Store32(d, uint32_t(_mm_cvtsi128_si32(op(sv, dv))));
             d += 4, s += 4, --n;
         };
-        while (n > 0 && !Aligned16(d)) one();
+        while (n > 0 && (overlap || !Aligned16(d))) one();
         for (; n >= 4; n -= 4, d += 16, s += 16) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
             const __m128i dv = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
@@ -83,6 +84,10 @@ inline __m128i KeepAlpha(__m128i res, __m128i d) {
 }  // namespace
 
 void CopySSE2(const px::Block& b) {
+    if (px::Overlaps(b)) {
+        px::EachPixel(b, [](uint8_t* d, const uint8_t* s) { Store32(d, Load32(s)); });
+        return;
+    }
     uint8_t* dRow = b.d;
     const uint8_t* sRow = b.s;
     for (int j = 0; j < b.h; ++j, dRow += b.dPitch, sRow += b.sPitch) {
@@ -90,8 +95,6 @@ void CopySSE2(const px::Block& b) {
         const uint8_t* s = sRow;
         int n = b.w;
         for (; n > 0 && !Aligned16(d); --n, d += 4, s += 4) Store32(d, Load32(s));
-        // Each block is stored before the next is loaded, as in a single-block
-        // loop, so an overlapping source reads the same bytes.
         for (; n >= 16; n -= 16, d += 64, s += 64) {
             auto* dv = reinterpret_cast<__m128i*>(d);
             auto* sv = reinterpret_cast<const __m128i*>(s);
@@ -103,6 +106,24 @@ void CopySSE2(const px::Block& b) {
         for (; n >= 4; n -= 4, d += 16, s += 16)
             _mm_store_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
         for (; n > 0; --n, d += 4, s += 4) Store32(d, Load32(s));
+    }
+}
+
+void CopyColourExact(const px::Block& b) {
+    Walk(b, [](__m128i s, __m128i d) { return KeepAlpha(s, d); });
+}
+
+void FillColourExact(uint8_t* dRow, ptrdiff_t pitch, int w, int h, uint32_t colour) {
+    const __m128i c = _mm_set1_epi32(int(colour));
+    for (int j = 0; j < h; ++j, dRow += pitch) {
+        uint8_t* d = dRow;
+        int n = w;
+        for (; n > 0 && !Aligned16(d); --n, d += 4) Store32(d, (Load32(d) & 0xFF000000u) | colour);
+        for (; n >= 4; n -= 4, d += 16) {
+            auto* dv = reinterpret_cast<__m128i*>(d);
+            _mm_store_si128(dv, KeepAlpha(c, _mm_load_si128(dv)));
+        }
+        for (; n > 0; --n, d += 4) Store32(d, (Load32(d) & 0xFF000000u) | colour);
     }
 }
 

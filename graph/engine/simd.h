@@ -23,10 +23,12 @@ void BlendAMapAlphaAddSSE2(const px::Block& b, int rate); // DA left
 
 namespace graph::simd {
 
-// The table forms of Blend and BlendAMap computed four pixels at a time with
+// Scalar forms computed four pixels at a time with
 // the same integers (floor(x / 255) = (x + 1 + (x >> 8)) >> 8 for x <= 65025);
-// byte 3 is left. Results are those of the per-byte table code.
+// byte 3 is left. Results are those of the per-byte code, overlap included.
 void BlendExact(const px::Block& b, int rate);
+void CopyColourExact(const px::Block& b);  // bytes 0-2 of the source, byte 3 left
+void FillColourExact(uint8_t* d, ptrdiff_t pitch, int w, int h, uint32_t colour);
 void BlendAMapExact(const px::Block& b);
 
 }  // namespace graph::simd
