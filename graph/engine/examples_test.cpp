@@ -65,7 +65,7 @@ TEST(Tables, HoldTheirFormulas) {
 
 // The identity the vectorised table forms rely on.
 TEST(Tables, DivisionBy255Identity) {
-    for (int x = 0; x <= 65025; ++x) ASSERT_EQ(x / 255, (x + 1 + (x >> 8)) >> 8) << x;
+    for (int x = 0; x <= 65535; ++x) ASSERT_EQ(x / 255, (int64_t(x) * 0x8081) >> 23) << x;
 }
 
 TEST(Component, OneEngineForThreeIdentifiers) {

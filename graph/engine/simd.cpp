@@ -72,10 +72,9 @@ inline __m128i AlphaRateWeight(__m128i s, __m128i rate32) {
     return _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), rate32), 9);
 }
 
-// floor(x / 255) for 0 <= x <= 65025 in each unsigned 16-bit lane.
-inline __m128i Div255(__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-}
+// floor(x / 255) in each unsigned 16-bit lane: (x * 0x8081) >> 23 is exact for
+// every 16-bit x.
+inline __m128i Div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(0x8081))), 7); }
 
 inline __m128i KeepAlpha(__m128i res, __m128i d) {
     return _mm_or_si128(_mm_and_si128(res, kColourMask32), _mm_andnot_si128(kColourMask32, d));

@@ -24,7 +24,7 @@ void BlendAMapAlphaAddSSE2(const px::Block& b, int rate); // DA left
 namespace graph::simd {
 
 // Scalar forms computed four pixels at a time with
-// the same integers (floor(x / 255) = (x + 1 + (x >> 8)) >> 8 for x <= 65025);
+// the same integers (floor(x / 255) = (x * 0x8081) >> 23 for 16-bit x);
 // byte 3 is left. Results are those of the per-byte code, overlap included.
 void BlendExact(const px::Block& b, int rate);
 void CopyColourExact(const px::Block& b);  // bytes 0-2 of the source, byte 3 left
