@@ -12,39 +12,34 @@
 
 namespace {
 
-// A memory surface with the factory's layout: rows padded to 16 bytes, 40
-// spare bytes after the last row, the base 8-byte aligned.
-class BenchSurface final : public ISurface {
+// A factory surface (with or without AMap) filled with noise, so that no
+// blend can skip fully transparent or opaque runs.
+class BenchSurface {
 public:
-    BenchSurface(int w, int h, bool hasAMap) : w_(w), h_(h), pitch_((w * 4 + 15) & ~15), hasAMap_(hasAMap) {
-        buffer_.reset(static_cast<uint8_t*>(std::aligned_alloc(64, (size_t(pitch_) * h + 40 + 63) / 64 * 64)));
+    BenchSurface(int w, int h, bool hasAMap) {
+        static ISurfaceFactory* factory = [] {
+            surfacefactory::CreateComponent();
+            return surfacefactory::GetInterface(IID_SurfaceFactoryShared);
+        }();
+        s_ = hasAMap ? factory->Create(w, h, 32) : factory->CreatePixelOnly(w, h, 32);
         std::mt19937 rng(5);
-        for (size_t i = 0; i < size_t(pitch_) * h; ++i) buffer_.get()[i] = uint8_t(rng());
+        uint8_t* p = s_->GetPixelAddress(0, 0);
+        for (size_t i = 0; i < Bytes(); ++i) p[i] = uint8_t(rng());
     }
-    int AddRef() override { return 1; }
-    int Release() override { return 0; }
-    uint8_t* GetPixelAddress(int x, int y) override { return buffer_.get() + x * 4 + ptrdiff_t(y) * pitch_; }
-    uint8_t* GetAMapAddress(int, int) override { return nullptr; }
-    int GetWidth() override { return w_; }
-    int GetHeight() override { return h_; }
-    int GetBitsPerPixel() override { return 32; }
-    int GetPitch() override { return pitch_; }
-    int GetAMapPitch() override { return 0; }
-    bool HasPixel() override { return true; }
-    bool HasAMap() override { return hasAMap_; }
+    ~BenchSurface() { s_->Release(); }
+    BenchSurface(const BenchSurface&) = delete;
+    BenchSurface& operator=(const BenchSurface&) = delete;
 
-    pixman_image_t* Pixman() {
-        return pixman_image_create_bits(PIXMAN_a8r8g8b8, w_, h_, reinterpret_cast<uint32_t*>(buffer_.get()), pitch_);
+    operator ISurface*() const { return s_; }
+    uint8_t* Pixels() const { return s_->GetPixelAddress(0, 0); }
+    pixman_image_t* Pixman() const {
+        return pixman_image_create_bits(PIXMAN_a8r8g8b8, s_->GetWidth(), s_->GetHeight(),
+                                        reinterpret_cast<uint32_t*>(Pixels()), s_->GetPitch());
     }
-    size_t Bytes() const { return size_t(pitch_) * h_; }
+    size_t Bytes() const { return size_t(s_->GetPitch()) * s_->GetHeight(); }
 
 private:
-    struct Free {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-    int w_, h_, pitch_;
-    bool hasAMap_;
-    std::unique_ptr<uint8_t, Free> buffer_;
+    ISurface* s_;
 };
 
 IGraph3* Engine() {
@@ -70,7 +65,7 @@ void Done(benchmark::State& state, size_t bytesPerIteration) {
 void BM_Copy(benchmark::State& state) {
     BenchSurface d(W(state), H(state), state.range(2) != 0), s(W(state), H(state), true);
     for (auto _ : state) {
-        Engine()->Copy(&d, 0, 0, &s, 0, 0, W(state), H(state));
+        Engine()->Copy(d, 0, 0, s, 0, 0, W(state), H(state));
         benchmark::ClobberMemory();
     }
     Done(state, d.Bytes());
@@ -79,7 +74,7 @@ void BM_Copy(benchmark::State& state) {
 void BM_Memcpy(benchmark::State& state) {
     BenchSurface d(W(state), H(state), false), s(W(state), H(state), true);
     for (auto _ : state) {
-        std::memcpy(d.GetPixelAddress(0, 0), s.GetPixelAddress(0, 0), d.Bytes());
+        std::memcpy(d.Pixels(), s.Pixels(), d.Bytes());
         benchmark::ClobberMemory();
     }
     Done(state, d.Bytes());
@@ -88,7 +83,7 @@ void BM_Memcpy(benchmark::State& state) {
 void BM_Fill(benchmark::State& state) {
     BenchSurface d(W(state), H(state), state.range(2) != 0);
     for (auto _ : state) {
-        Engine()->Fill(&d, 0, 0, W(state), H(state), 10, 20, 30);
+        Engine()->Fill(d, 0, 0, W(state), H(state), 10, 20, 30);
         benchmark::ClobberMemory();
     }
     Done(state, d.Bytes());
@@ -97,7 +92,7 @@ void BM_Fill(benchmark::State& state) {
 void BM_Memset(benchmark::State& state) {
     BenchSurface d(W(state), H(state), false);
     for (auto _ : state) {
-        std::memset(d.GetPixelAddress(0, 0), 0x5A, d.Bytes());
+        std::memset(d.Pixels(), 0x5A, d.Bytes());
         benchmark::ClobberMemory();
     }
     Done(state, d.Bytes());
@@ -106,7 +101,7 @@ void BM_Memset(benchmark::State& state) {
 void BM_Blend(benchmark::State& state) {
     BenchSurface d(W(state), H(state), true), s(W(state), H(state), true);
     for (auto _ : state) {
-        Engine()->Blend(&d, 0, 0, &s, 0, 0, W(state), H(state), 128);
+        Engine()->Blend(d, 0, 0, s, 0, 0, W(state), H(state), 128);
         benchmark::ClobberMemory();
     }
     Done(state, d.Bytes());
@@ -115,7 +110,7 @@ void BM_Blend(benchmark::State& state) {
 void BM_BlendAMap(benchmark::State& state) {
     BenchSurface d(W(state), H(state), state.range(2) != 0), s(W(state), H(state), true);
     for (auto _ : state) {
-        Engine()->BlendAMap(&d, 0, 0, &s, 0, 0, W(state), H(state));
+        Engine()->BlendAMap(d, 0, 0, s, 0, 0, W(state), H(state));
         benchmark::ClobberMemory();
     }
     Done(state, d.Bytes());

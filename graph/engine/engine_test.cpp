@@ -310,6 +310,12 @@ const std::vector<OpCase>& Ops() {
     return ops;
 }
 
+// Looked up each time: other tests in the process tear the component down.
+ISurfaceFactory* Factory() {
+    if (!surfacefactory::GetInterface(IID_SurfaceFactoryShared)) surfacefactory::CreateComponent();
+    return surfacefactory::GetInterface(IID_SurfaceFactoryShared);
+}
+
 struct Engine {
     CGraph g;
     Engine() { EXPECT_TRUE(g.Init()); }
@@ -344,9 +350,21 @@ void Trial(Engine& e, const OpCase& op, std::mt19937& rng, bool same) {
     const Layout dl = uni(0, 3) == 0 ? Layout::Tight : Layout::Standard;
     const Layout sl = uni(0, 3) == 0 ? Layout::Tight : Layout::Standard;
     const int w = uni(1, 40), h = uni(1, 9);
-    GuardedSurface dst(w + uni(0, 9), h + uni(0, 3), kind != 2, dstHasAMap, dl, 8 * uni(0, 1));
+    // Now and then the factory's own surfaces, else guarded ones.
+    const bool made = uni(0, 4) == 0;
+    auto make = [&](int sw, int sh, int k, Layout l) {
+        if (made) {
+            ISurface* s = k == 0 ? Factory()->Create(sw, sh, 32)
+                        : k == 1 ? Factory()->CreatePixelOnly(sw, sh, 32)
+                                 : Factory()->CreateAMapOnly(sw, sh);
+            return std::make_unique<GuardedSurface>(s);
+        }
+        return std::make_unique<GuardedSurface>(sw, sh, k != 2, k != 1, l, 8 * uni(0, 1));
+    };
+    std::unique_ptr<GuardedSurface> ownDst = make(w + uni(0, 9), h + uni(0, 3), kind, dl);
+    GuardedSurface& dst = *ownDst;
     std::unique_ptr<GuardedSurface> own;
-    if (!same) own = std::make_unique<GuardedSurface>(w + uni(0, 9), h + uni(0, 3), true, true, sl, 8 * uni(0, 1));
+    if (!same) own = make(w + uni(0, 9), h + uni(0, 3), 0, sl);
     GuardedSurface& src = same ? dst : *own;
     dst.Randomise(rng);
     if (!same) src.Randomise(rng);
@@ -374,10 +392,10 @@ void Trial(Engine& e, const OpCase& op, std::mt19937& rng, bool same) {
             std::memcpy(s, &from[src.Offset(u, v)], 4);
             op.model(&want[dst.Offset(dx + i, dy + j)], s, i, j, c);
         }
-    op.run(e.g, &dst, dx, dy, &src, sx, sy, w, h, p);
+    op.run(e.g, dst.Target(), dx, dy, src.Target(), sx, sy, w, h, p);
     EXPECT_TRUE(SameBytes(want, dst.Snapshot(), dst))
         << op.name << " " << w << "x" << h << " at " << dx << "," << dy << " from " << sx << "," << sy
-        << " dst kind " << kind << " rate " << p.rate << " tight " << (dl == Layout::Tight) << " same " << same;
+        << " dst kind " << kind << " rate " << p.rate << " tight " << (dl == Layout::Tight) << " same " << same << " factory " << made;
     if (!same) {
         EXPECT_TRUE(SameBytes(srcBefore, src.Snapshot(), src)) << op.name << " wrote into its source";
     }

@@ -2,7 +2,9 @@
 // Test surfaces for the pixel engine: the memory-surface layout (or a tight one
 // with no padding at all), placed so that the buffer ends right before an
 // inaccessible page and preceded by guard bytes. Every byte of the mapping
-// except that page can be compared before and after an operation.
+// except that page can be compared before and after an operation. The same
+// class can also watch a surface made by the factory: then the bytes compared
+// are the rows with their padding and the spare bytes behind them.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -40,7 +42,23 @@ public:
                     ? reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(start) + 7) & ~uintptr_t(7))
                     : start;
     }
-    ~GuardedSurface() { munmap(map_, accessible_ + size_t(sysconf(_SC_PAGESIZE))); }
+    // Watches a factory surface, which it releases at the end.
+    explicit GuardedSurface(ISurface* made)
+        : w_(made->GetWidth()), h_(made->GetHeight()), pitch_(made->GetPitch()), hasPixel_(made->HasPixel()),
+          hasAMap_(made->HasAMap()), made_(made) {
+        // The base lies at most 7 bytes into the buffer, so 32 of its 40
+        // spare bytes are sure to follow the last row.
+        map_ = base_ = made->GetPixelAddress(0, 0);
+        accessible_ = size_t(pitch_) * h_ + 32;
+    }
+    ~GuardedSurface() {
+        if (made_)
+            made_->Release();
+        else
+            munmap(map_, accessible_ + size_t(sysconf(_SC_PAGESIZE)));
+    }
+    // What the engine is handed: the factory's own surface where there is one.
+    ISurface* Target() { return made_ ? made_ : this; }
     GuardedSurface(const GuardedSurface&) = delete;
     GuardedSurface& operator=(const GuardedSurface&) = delete;
 
@@ -76,6 +94,7 @@ private:
     uint8_t* map_ = nullptr;
     uint8_t* base_ = nullptr;
     size_t accessible_ = 0;
+    ISurface* made_ = nullptr;
 };
 
 }  // namespace graph::testing
