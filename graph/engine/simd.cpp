@@ -208,27 +208,33 @@ void BlendAMapAlphaAddSSE2(const px::Block& b, int rate) {
     });
 }
 
+// The alpha lanes get weights under which a lane keeps its destination byte,
+// so byte 3 comes out as it was without a separate merge.
 void BlendExact(const px::Block& b, int rate) {
     const __m128i r = _mm_set1_epi16(short(rate));
     const __m128i ri = _mm_set1_epi16(short(255 - rate));
-    Walk(b, [r, ri](__m128i s, __m128i d) {
-        auto f = [ri](__m128i s16, __m128i d16, __m128i r16) {
-            return _mm_add_epi16(Div255(_mm_mullo_epi16(s16, r16)), Div255(_mm_mullo_epi16(d16, ri)));
-        };
-        return KeepAlpha(EvenOdd(s, d, r, r, f), d);
+    const __m128i rOdd = _mm_and_si128(r, kOddColour);                          // alpha: 0 x s
+    const __m128i riOdd = _mm_or_si128(_mm_and_si128(ri, kOddColour), _mm_set1_epi32(255 << 16));  // 255 x d
+    auto f = [](__m128i s16, __m128i d16, __m128i w, __m128i wi) {
+        return _mm_add_epi16(Div255(_mm_mullo_epi16(s16, w)), Div255(_mm_mullo_epi16(d16, wi)));
+    };
+    Walk(b, [=](__m128i s, __m128i d) {
+        const __m128i even = f(_mm_and_si128(s, kLowBytes), _mm_and_si128(d, kLowBytes), r, ri);
+        const __m128i odd = f(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8), rOdd, riOdd);
+        return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
     });
 }
 
+// d + floor((s - d) * a / 256): (s - d) * 128 and 2a keep the signed
+// multiply-high exact.
+inline __m128i Lerp8(__m128i s16, __m128i d16, __m128i a2) {
+    return _mm_add_epi16(d16, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s16, d16), 7), a2));
+}
+
 void BlendAMapExact(const px::Block& b) {
-    // d + floor((s - d) * a / 256) = (d * (256 - a) + s * a) >> 8, at most 255 * 256.
-    const __m128i k256 = _mm_set1_epi16(256);
-    Walk(b, [k256](__m128i s, __m128i d) {
-        const __m128i a = PerPixel(_mm_srli_epi32(s, 24));
-        auto f = [k256](__m128i s16, __m128i d16, __m128i a16) {
-            return _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(k256, a16)), _mm_mullo_epi16(s16, a16)), 8);
-        };
-        return KeepAlpha(EvenOdd(s, d, a, a, f), d);
+    Walk(b, [](__m128i s, __m128i d) {
+        const __m128i a2 = PerPixel(_mm_slli_epi32(_mm_srli_epi32(s, 24), 1));
+        return EvenOdd(s, d, a2, _mm_and_si128(a2, kOddColour), Lerp8);  // alpha weight 0: byte 3 kept
     });
 }
 
