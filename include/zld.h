@@ -33,3 +33,9 @@ protected:
 inline constexpr InterfaceID IID_ZLDFileManager = MakeID("{FEFB86C3-EBEC-4C55-BC61-5223CB508664}");
 inline constexpr InterfaceID IID_ZLDFileManager2 = MakeID("{4B7121CC-A170-4895-8528-3B0A0E888498}");
 inline constexpr InterfaceID IID_ZLDFileManager3 = MakeID("{18AF0AAD-ED43-49FE-A17A-6575A1D82EBD}");
+
+namespace zldloader {
+bool CreateComponent();   // a fresh, unscanned loader replaces the global one
+void DestroyComponent();  // releases the global loader
+void* GetInterface(const InterfaceID& id);  // the loader with one more reference, for the three identifiers
+}  // namespace zldloader

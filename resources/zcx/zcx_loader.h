@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "zcx.h"
+
 class IString;
 
 namespace zcxloader {
@@ -49,8 +51,6 @@ private:
     const ZCXTable* current_ = nullptr;
 };
 
-bool CreateComponent();
-void DestroyComponent();
 ZCXState* State();
 
 }  // namespace zcxloader

@@ -65,8 +65,4 @@ private:
     int ref_ = 1;
 };
 
-bool CreateComponent();
-void DestroyComponent();
-void* GetInterface(const InterfaceID& id);
-
 }  // namespace zldloader

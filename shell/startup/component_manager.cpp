@@ -1,6 +1,9 @@
 #include "component_manager.h"
 
 #include "cgimage.h"
+#include "graph.h"
+#include "zcx.h"
+#include "zld.h"
 #include "surface.h"
 
 namespace startup {
@@ -9,12 +12,15 @@ namespace {
 
 bool CreateSurfaceFactory(void*) { return surfacefactory::CreateComponent(); }
 bool CreateDecodeCG(void*) { return decodecg::CreateComponent(); }
+bool CreateGraph(void*) { return graph::CreateComponent(); }
+bool CreateZLDLoader(void*) { return zldloader::CreateComponent(); }
+bool CreateZCXLoader(void*) { return zcxloader::CreateComponent(); }
 
 // Each subsystem puts its factory and release routine here when it is built.
 const ComponentSlot kBuiltIn[] = {
     {"SurfaceFactory", false, CreateSurfaceFactory, surfacefactory::DestroyComponent},
-    {"Graph", false, nullptr, nullptr},
-    {"ZLDLoader", false, nullptr, nullptr},
+    {"Graph", false, CreateGraph, graph::DestroyComponent},
+    {"ZLDLoader", false, CreateZLDLoader, zldloader::DestroyComponent},
     {"DecodeCG", false, CreateDecodeCG, decodecg::DestroyComponent},
     {"Math", false, nullptr, nullptr},
     {"SystemService", false, nullptr, nullptr},
@@ -33,7 +39,7 @@ const ComponentSlot kBuiltIn[] = {
     {"SulvanADVEngine", false, nullptr, nullptr},
     {"CommonSystemData", false, nullptr, nullptr},
     {"BriselLogViewer", true, nullptr, nullptr},
-    {"ZCXLoader", false, nullptr, nullptr},
+    {"ZCXLoader", false, CreateZCXLoader, zcxloader::DestroyComponent},
     {"DPAnalysis", true, nullptr, nullptr},
     {"DPVariable", true, nullptr, nullptr},
     {"DPLogViewer", true, nullptr, nullptr},

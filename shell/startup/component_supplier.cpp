@@ -1,6 +1,7 @@
 #include "component_supplier.h"
 
 #include "cgimage.h"
+#include "graph.h"
 #include "compress.h"
 #include "interface_map.h"
 #include "surface.h"
@@ -17,6 +18,7 @@ void* DecodeCG(const InterfaceID& id) {
 }
 
 void* SharedSurfaceFactory(const InterfaceID& id) { return surfacefactory::GetInterface(id); }
+void* Graph(const InterfaceID& id) { return graph::GetInterface(id); }
 
 // A new object of count 1, as the interface its identifier names.
 void* NewDecompressor(const InterfaceID& id) {
@@ -34,9 +36,9 @@ void* NewCompressor(const InterfaceID& id) {
 const SupplierRow kRows[] = {
     {IID_DecodeCG, DecodeCG},
     {IID_DecodeCG2, DecodeCG},
-    {MakeID("{58AD7D01-4DAE-11D4-BEB2-00C0F6B0E9BE}"), nullptr},  // IGraph
-    {MakeID("{46F1EC26-82CD-4A69-A0BF-8F7D6975ABDA}"), nullptr},  // IGraph2
-    {MakeID("{CE5621DE-42AE-4681-8498-92933441D5BB}"), nullptr},  // IGraph3
+    {IID_Graph, Graph},
+    {IID_Graph2, Graph},
+    {IID_Graph3, Graph},
     {IID_SurfaceFactoryShared, SharedSurfaceFactory},
     {MakeID("{E8E1172B-49C5-4DF7-8527-D0F140E344EE}"), nullptr},  // IDrawD3DPluginManager
     {MakeID("{2B63D887-EBF3-41F7-BCF9-70B88E6651CD}"), nullptr},  // ITorvikModelEngine
