@@ -1,0 +1,37 @@
+#pragma once
+// A main system for component tests: the INI, path and debug-mode services
+// with values a test sets, each one removable to test its absence.
+#include <string>
+
+#include "component.h"
+#include "shell_services.h"
+
+class FakeMainSystem : public IMainSystem, public IOrvaneIni2, public IOrvanePath, public IDebugMode {
+public:
+    std::string codeName = "code.vdb";
+    std::string gameFolder;  // program form, ending in '\'
+    std::string saveFolder;
+    bool debugMode = false;
+    bool hasIni = true, hasPath = true, hasDebugMode = true;
+
+    void* GetInterface(const InterfaceID& id) override {
+        if (hasIni && (id == IID_OrvaneIni2 || id == IID_OrvaneIni)) return static_cast<IOrvaneIni2*>(this);
+        if (hasPath && id == IID_OrvanePath) return static_cast<IOrvanePath*>(this);
+        if (hasDebugMode && id == IID_DebugMode) return static_cast<IDebugMode*>(this);
+        return nullptr;
+    }
+
+    int GetIniFileVersion() override { return 1; }
+    int GetViewWidth() override { return 800; }
+    int GetViewHeight() override { return 600; }
+    const char* GetGameName() override { return "test"; }
+    const char* GetRegName() override { return "test"; }
+    const char* GetCodeName() override { return codeName.c_str(); }
+    const char* GetMainVM() override { return ""; }
+    const char* GetDLL() override { return ""; }
+    const char* GetLoadDll(int) override { return nullptr; }
+    const char* GetSaveFolder() override { return saveFolder.c_str(); }  // both interfaces ask the same
+    const char* GetGameFolder() override { return gameFolder.c_str(); }
+    const char* GetModuleFolder() override { return gameFolder.c_str(); }
+    bool IsDebugMode() override { return debugMode; }
+};
