@@ -217,13 +217,18 @@ bool CZFALoader::ExistByNumber(int32_t number) { return opened_ && byNumber_.cou
 int32_t CZFALoader::GetCount() { return opened_ ? int32_t(nameOrder_.size()) : 0; }
 
 const char* CZFALoader::GetNameByIndex(int32_t index) {
-    if (!opened_ || index < 0 || size_t(index) >= nameOrder_.size()) return nullptr;
-    return nameOrder_[size_t(index)]->name.c_str();
+    const ZFAEntry* e = EntryAt(index);
+    return e ? e->name.c_str() : nullptr;
 }
 
 int32_t CZFALoader::GetNumberByIndex(int32_t index) {
-    if (!opened_ || index < 0 || size_t(index) >= nameOrder_.size()) return 0;
-    return nameOrder_[size_t(index)]->number;
+    const ZFAEntry* e = EntryAt(index);
+    return e ? e->number : 0;
+}
+
+const ZFAEntry* CZFALoader::EntryAt(int32_t index) const {
+    if (!opened_ || index < 0 || size_t(index) >= nameOrder_.size()) return nullptr;
+    return nameOrder_[size_t(index)];
 }
 
 IMemory* CZFALoader::LoadEntry(const ZFAEntry& entry) {

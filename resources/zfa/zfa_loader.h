@@ -63,6 +63,8 @@ public:
     // Parses an archive already in memory (Open reads the file, then this);
     // the entries keep `path` for their loads.
     bool OpenFromMemory(const uint8_t* data, size_t size, const char* path);
+    // The record behind GetNameByIndex (tools), or null.
+    const ZFAEntry* EntryAt(int32_t index) const;
 
 private:
     virtual ~CZFALoader() = default;

@@ -2,6 +2,8 @@
 //   cgtool decode IN OUT.png      any image the system reads, to PNG
 //   cgtool encode-qnt IN.png OUT.qnt
 //   cgtool info IN                detected format, size, display offset, planes
+//   cgtool list ARCHIVE.zfa       the entries of a packed archive
+//   cgtool extract ARCHIVE.zfa NAME-OR-NUMBER OUT.png
 #include <png.h>
 
 #include <cstdio>
@@ -14,6 +16,10 @@
 #include "cgimage.h"
 #include "decodecg/decode_cg.h"
 #include "decodecg/encode_cg.h"
+#include "pathmap.h"
+#include "strutil.h"
+#include "textcodec.h"
+#include "zfa/zfa_loader.h"
 
 namespace {
 
@@ -173,6 +179,59 @@ int CmdEncodeQNT(const std::vector<std::string>& a) {
     return WriteFile(a[1], file.data(), file.size()) ? 0 : Fail("cannot write " + a[1]);
 }
 
+// An archive opened from a native path; null (with the message set) when it does not open.
+zfaloader::CZFALoader* OpenArchive(const std::string& nativePath, std::string* err) {
+    auto* z = static_cast<zfaloader::CZFALoader*>(zfaloader::CreateInterface(IID_ZFALoader));
+    if (!z) {
+        *err = "out of memory";
+        return nullptr;
+    }
+    if (!z->Open(platform::ToProgramPath(nativePath).c_str())) {
+        z->Release();
+        *err = nativePath + ": not a readable ZFA archive";
+        return nullptr;
+    }
+    return z;
+}
+
+// One line per entry in the archive's order: number, size, offset, stored name (UTF-8).
+int CmdList(const std::vector<std::string>& a) {
+    std::string err;
+    zfaloader::CZFALoader* z = OpenArchive(a[0], &err);
+    if (!z) return Fail(err);
+    std::printf("rebuilt: %s\nentries: %d\n", z->IsRebuilt() ? "yes" : "no", z->GetCount());
+    for (int32_t i = 0; i < z->GetCount(); ++i) {
+        const ZFAEntry* e = z->EntryAt(i);
+        std::printf("%d\t%u\t%llu\t%s\n", e->number, e->size, static_cast<unsigned long long>(e->offset),
+                    platform::Cp932ToUtf8(e->name).c_str());
+    }
+    z->Release();
+    return 0;
+}
+
+// As the CG manager looks an entry up: by name, else by the name read as a number.
+int CmdExtract(const std::vector<std::string>& a) {
+    Components c;
+    std::string err;
+    zfaloader::CZFALoader* z = OpenArchive(a[0], &err);
+    if (!z) return Fail(err);
+    const std::string name = platform::Utf8ToCp932(a[1]);
+    int32_t number = 0;
+    const bool byName = z->ExistByName(name.c_str());
+    const bool byNumber = !byName && ParseDecimal(name.c_str(), &number) && z->ExistByNumber(number);
+    IMemory* m = byName ? z->LoadByName(name.c_str()) : byNumber ? z->LoadByNumber(number) : nullptr;
+    const bool found = byName || byNumber;
+    z->Release();
+    if (!m) return Fail(found ? a[1] + ": entry cannot be read" : a[1] + ": no such entry");
+    ICGSurface* s = decodecg::GetDecoder()->Decode(m->GetBuffer(), m->GetSize());
+    const int format = decodecg::GetDecoder()->GetFormat(m->GetBuffer(), m->GetSize());
+    m->Release();
+    if (!s) return Fail(a[1] + ": not decoded (format " + FormatName(format) + ")");
+    const bool ok = WritePNG(s, a[2]);
+    s->Release();
+    return ok ? 0 : Fail("cannot write " + a[2]);
+}
+
 struct Command {
     const char* name;
     const char* args;
@@ -185,6 +244,8 @@ const Command kCommands[] = {
     {"decode", "IN OUT.png", 2, CmdDecode, "decode any image the system reads to PNG (a mask becomes grey)"},
     {"encode-qnt", "IN.png OUT.qnt", 2, CmdEncodeQNT, "encode a PNG as QNT (alpha kept when the PNG has it)"},
     {"info", "IN", 1, CmdInfo, "print the detected format, size, display offset and planes"},
+    {"list", "ARCHIVE.zfa", 1, CmdList, "list a packed archive: number, size, offset and name per entry"},
+    {"extract", "ARCHIVE.zfa NAME-OR-NUMBER OUT.png", 3, CmdExtract, "decode one archive entry to PNG"},
 };
 
 int Usage() {
