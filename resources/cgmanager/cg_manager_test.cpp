@@ -492,13 +492,48 @@ TEST_F(CGManagerTest, ScriptLibrary) {
     EXPECT_FALSE(cgmanager_library::Init(nullptr, 1));
 
     // The name table lists the nine functions by their exact names.
-    const std::vector<std::string> names(std::begin(kFunctionNames), std::end(kFunctionNames));
+    size_t count = 0;
+    const NativeFunction* table = Functions(&count);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) names.push_back(table[i].name);
     EXPECT_EQ(names, (std::vector<std::string>{"Init", "LoadArchive", "GetCountOfDataFromArchive",
                                                 "GetTitleByIndexFromArchive", "SearchTitleFromArchive",
                                                 "PrefixSearchTitleFromArchive", "SuffixSearchTitleFromArchive",
                                                 "GetCountOfSearchDataFromArchive",
                                                 "GetSearchTitleByIndexFromArchive"}));
     EXPECT_STREQ(kLibraryName, "CGManager");
+    EXPECT_EQ(LookupNativeFunction("init"), nullptr);  // exact case only
+    EXPECT_EQ(LookupNativeFunction(nullptr), nullptr);
+
+    // Through the thunks, as the machine will call them.
+    NativeArg args[2];
+    NativeRet ret{};
+    args[0].system = &system_;
+    args[1].i = 2;
+    LookupNativeFunction("Init")->thunk(args, &ret);
+    EXPECT_EQ(ret.i, 1);
+    EXPECT_EQ(Impl()->Cache()->Budget(), int64_t(2) << 20);
+    name.s = "Extra";
+    args[0].string = &name;
+    LookupNativeFunction("LoadArchive")->thunk(args, &ret);
+    EXPECT_EQ(ret.i, 1);
+    LookupNativeFunction("GetCountOfDataFromArchive")->thunk(nullptr, &ret);
+    EXPECT_EQ(ret.i, 8);
+    name.s = "abc";
+    LookupNativeFunction("PrefixSearchTitleFromArchive")->thunk(args, &ret);
+    EXPECT_EQ(ret.i, 1);
+    args[0].i = 0;
+    args[1].string = &out;
+    LookupNativeFunction("GetSearchTitleByIndexFromArchive")->thunk(args, &ret);
+    EXPECT_EQ(out.s, "abc_01");
+    args[0].i = 6;
+    LookupNativeFunction("GetTitleByIndexFromArchive")->thunk(args, &ret);
+    EXPECT_EQ(out.s, "BG01");
+    const NativeFunction* init = LookupNativeFunction("Init");
+    EXPECT_EQ(init->returnType, 47);
+    ASSERT_EQ(init->paramCount, 2);
+    EXPECT_EQ(init->paramTypes[0], 26);
+    EXPECT_EQ(LookupNativeFunction("GetTitleByIndexFromArchive")->paramTypes[1], 20);
 
     // Without the manager every function answers false, 0 or nothing.
     cgmanager::DestroyComponent();
