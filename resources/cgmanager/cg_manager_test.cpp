@@ -47,6 +47,33 @@ Image Solid(int w, int h, uint8_t red, bool color = true, bool alpha = false, ui
 std::vector<uint8_t> Qnt(uint8_t red, int w = 4, int h = 4) { return fixtures::WriteQNT(Solid(w, h, red)); }
 std::string AsText(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
+// Windows bitmaps as developers drop them into the loose folders: 24-bit
+// colour, and 8-bit masks whose palette index is the alpha.
+std::string Bmp(int w, int h, int bpp, uint8_t (*value)(int x, int y, int channel)) {
+    const int bytes = bpp / 8, row = (w * bytes + 3) & ~3;
+    const int palette = bpp == 8 ? 1024 : 0, offset = 54 + palette;
+    std::string f(size_t(offset + row * h), '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) f[at + size_t(i)] = char(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, uint32_t(f.size()), 4);
+    put(10, uint32_t(offset), 4);
+    put(14, 40, 4);
+    put(18, uint32_t(w), 4);
+    put(22, uint32_t(h), 4);
+    put(26, 1, 2);
+    put(28, uint32_t(bpp), 2);
+    put(34, uint32_t(row * h), 4);
+    put(46, bpp == 8 ? 256 : 0, 4);
+    for (int i = 0; i < palette / 4; ++i) put(54 + size_t(i) * 4, uint32_t(i * 0x010101), 4);
+    for (int y = 0; y < h; ++y)  // bottom-up
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < bytes; ++c) f[size_t(offset + (h - 1 - y) * row + x * bytes + c)] = char(value(x, y, c));
+    return f;
+}
+
 int RedOf(ISurface* s) { return s ? s->GetPixelAddress(0, 0)[2] : -1; }
 
 struct TestString : IString {
@@ -246,6 +273,30 @@ TEST_F(CGManagerTest, MaskChecks) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetPixelAddress(0, 0)[3], 10);
     s->Release();
+}
+
+TEST_F(CGManagerTest, BitmapColourAndBitmapMask) {
+    auto colour = [](int x, int y, int c) { return uint8_t(x * 16 + y * 4 + c); };  // blue, green, red
+    auto mask = [](int x, int y, int) { return uint8_t(x * 50 + y); };
+    game_.Put("CG\\CG00020.BMP", Bmp(5, 3, 24, colour));
+    game_.Put("CG\\SP\\CG00020.BMP", Bmp(5, 3, 8, mask));
+    game_.Put("CG\\CG00021.bmp", Bmp(5, 3, 24, colour));
+    game_.Put("CG\\SP\\CG00021.bmp", Bmp(5, 4, 8, mask));
+    ASSERT_TRUE(Init(true));
+    ISurface* s = M()->LoadSurface("20");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetWidth(), 5);
+    ASSERT_EQ(s->GetHeight(), 3);
+    EXPECT_TRUE(s->HasPixel());
+    EXPECT_TRUE(s->HasAMap());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const uint8_t* p = s->GetPixelAddress(x, y);
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(p[c], colour(x, y, c)) << x << "," << y;
+            EXPECT_EQ(p[3], mask(x, y, 0)) << x << "," << y;
+        }
+    s->Release();
+    EXPECT_EQ(M()->LoadSurface("21"), nullptr);  // the mask is one row taller
 }
 
 TEST_F(CGManagerTest, CacheHitsShareOneSurfaceUnderTheExactName) {
