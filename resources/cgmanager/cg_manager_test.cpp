@@ -302,21 +302,22 @@ TEST_F(CGManagerTest, BitmapColourAndBitmapMask) {
 TEST_F(CGManagerTest, CacheHitsShareOneSurfaceUnderTheExactName) {
     BuildGame();
     ASSERT_TRUE(Init(false));
-    ISurface* a = M()->LoadSurface("BG01");
-    ISurface* b = M()->LoadSurface("BG01");
+    ISurface* a = M()->LoadSurface("BG01.png");  // the archive holds BG01.qnt
+    ISurface* b = M()->LoadSurface("BG01.png");
     ISurface* c = M()->LoadSurface("bg01");
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);  // another key, another decoded copy
-    EXPECT_EQ(Keys(), (std::list<std::string>{"bg01", "BG01"}));
+    EXPECT_EQ(RedOf(c), 11);
+    EXPECT_EQ(Keys(), (std::list<std::string>{"bg01", "BG01.png"}));
     EXPECT_EQ(Impl()->Cache()->BytesUsed(), 2 * 16 * 4);
     a->Release();
     b->Release();
     c->Release();
     // The cache kept its own references.
-    ISurface* again = M()->LoadSurface("BG01");
+    ISurface* again = M()->LoadSurface("BG01.png");
     EXPECT_EQ(again, a);
-    EXPECT_EQ(Keys().front(), "BG01");
+    EXPECT_EQ(Keys().front(), "BG01.png");
     again->Release();
     // LoadSurfaceFromPath is never cached.
     ISurface* p = M()->LoadSurfaceFromPath("CG\\CG00012.PNG");
