@@ -3,6 +3,7 @@
 #include <new>
 
 #include "fileutil.h"
+#include "graph.h"
 #include "pathutil.h"
 #include "shell_services.h"
 #include "sjis.h"
@@ -93,7 +94,7 @@ bool CCGManager::Init(IMainSystem* system, int64_t budget) {
     if (!system) return false;
     IDecodeCG2* decoder = decodecg::GetDecoder();
     if (!decoder) return false;
-    IInterface* engine = g_pixelEngineSource ? g_pixelEngineSource() : nullptr;
+    IInterface* engine = g_pixelEngineSource ? g_pixelEngineSource() : graph::GetInterface(IID_Graph3);
     ISurfaceFactory* factory = surfacefactory::GetInterface(IID_SurfaceFactoryShared);
     if (!engine || !factory) return false;
     auto* ini = static_cast<IOrvaneIni2*>(system->GetInterface(IID_OrvaneIni2));

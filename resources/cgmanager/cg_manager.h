@@ -12,9 +12,9 @@
 
 namespace cgmanager {
 
-// Where Init finds the pixel engine (not AddRef'd, as the engine's component
-// hands it out). Until the engine component is wired in, this is the one way
-// to supply it; without a source Init fails as it does without an engine.
+// Where Init finds the pixel engine: the engine component unless a test puts
+// a source of its own here (a counted stand-in shows the references are given
+// back); null restores the component.
 using PixelEngineSource = IInterface* (*)();
 void SetPixelEngineSource(PixelEngineSource source);
 

@@ -9,6 +9,7 @@
 #include "cg_library.h"
 #include "cg_manager.h"
 #include "fake_main_system.h"
+#include "graph.h"
 #include "istring.h"
 #include "pathmap.h"
 #include "responder_access.h"
@@ -160,8 +161,14 @@ TEST_F(CGManagerTest, InitNeedsEveryService) {
     system_.hasPath = false;
     EXPECT_FALSE(M()->Init(&system_, 0));
     system_.hasPath = true;
+    // The engine component: missing, then there.
     cgmanager::SetPixelEngineSource(nullptr);
+    graph::DestroyComponent();
     EXPECT_FALSE(M()->Init(&system_, 0));
+    graph::CreateComponent();
+    EXPECT_TRUE(M()->Init(&system_, 0));
+    cgmanager::CreateComponent();  // the manager goes before the engine, as at shutdown
+    graph::DestroyComponent();
     cgmanager::SetPixelEngineSource(EngineSource);
     decodecg::DestroyComponent();
     EXPECT_FALSE(M()->Init(&system_, 0));

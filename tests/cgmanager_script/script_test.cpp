@@ -6,8 +6,10 @@
 #include "archive_writers.h"
 #include "cg_fixtures.h"
 #include "cgmanager/cg_library.h"
-#include "cgmanager/cg_manager.h"
+#include "cgimage.h"
+#include "cgmanager.h"
 #include "fake_main_system.h"
+#include "graph.h"
 #include "hll.h"
 #include "istring.h"
 #include "pathmap.h"
@@ -34,11 +36,6 @@ public:
         return f;
     }
 };
-
-struct Engine : IInterface {
-    int AddRef() override { return 2; }
-    int Release() override { return 1; }
-} g_engine;
 
 struct Str : IString {
     std::string s;
@@ -80,15 +77,15 @@ protected:
     void SetUp() override {
         orvanevm::SetScriptLibraryRegistry(&registry_);
         surfacefactory::CreateComponent();
+        graph::CreateComponent();
         decodecg::CreateComponent();
         cgmanager::CreateComponent();
-        cgmanager::SetPixelEngineSource([]() -> IInterface* { return &g_engine; });
         system_.gameFolder = platform::ToProgramPath(game_.GameDir()) + "\\";
     }
     void TearDown() override {
         cgmanager::DestroyComponent();
-        cgmanager::SetPixelEngineSource(nullptr);
         decodecg::DestroyComponent();
+        graph::DestroyComponent();
         surfacefactory::DestroyComponent();
         orvanevm::SetScriptLibraryRegistry(nullptr);
     }
