@@ -18,7 +18,7 @@ for t in $targets; do
   name=${t#fuzz_}
   work=$(mktemp -d)
   seeds=()
-  [ -d "tests/fuzz/corpus/$name" ] && seeds=("tests/fuzz/corpus/$name")
+  [ -d "tests/fuzz/corpus/$name" ] && seeds=("$PWD/tests/fuzz/corpus/$name")
   if build-fuzz/bin/$t -max_total_time="$secs" -rss_limit_mb=2048 -max_len=65536 "$work" "${seeds[@]}" > "$work.log" 2>&1; then
     echo "fuzz: $t clean ($(grep -c '' "$work.log") log lines)"
   else

@@ -1,6 +1,7 @@
 #include "component_manager.h"
 
 #include "cgimage.h"
+#include "cgmanager.h"
 #include "graph.h"
 #include "zcx.h"
 #include "zld.h"
@@ -15,6 +16,7 @@ bool CreateDecodeCG(void*) { return decodecg::CreateComponent(); }
 bool CreateGraph(void*) { return graph::CreateComponent(); }
 bool CreateZLDLoader(void*) { return zldloader::CreateComponent(); }
 bool CreateZCXLoader(void*) { return zcxloader::CreateComponent(); }
+bool CreateCGManager(void*) { return cgmanager::CreateComponent(); }
 
 // Each subsystem puts its factory and release routine here when it is built.
 const ComponentSlot kBuiltIn[] = {
@@ -32,7 +34,7 @@ const ComponentSlot kBuiltIn[] = {
     {"PassRegister", false, nullptr, nullptr},
     {"VSFile", false, nullptr, nullptr},
     {"QuenorInputEngine", false, nullptr, nullptr},
-    {"CGManager", false, nullptr, nullptr},
+    {"CGManager", false, CreateCGManager, cgmanager::DestroyComponent},
     {"DravelSpriteEngine", false, nullptr, nullptr},
     {"PelkoSoundEngine", false, nullptr, nullptr},
     {"FennaGUIEngine", false, nullptr, nullptr},

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cgmanager/cg_library.h"
 #include "dynlib.h"
 #include "plugin_libraries.h"
 
@@ -32,7 +33,7 @@ const LibraryTable kTables[] = {
     {"PassRegister", nullptr},   {"CommonSystemData", nullptr},  {"InputString", nullptr},
     {"OutputLog", nullptr},      {"MsgSkip", nullptr},           {"PelkoSoundEngine", nullptr},
     {"BriselLogViewer", nullptr}, {"ZCXLoader", nullptr},        {"DravelSpriteEngine", nullptr},
-    {"FennaGUIEngine", nullptr}, {"CGManager", nullptr},         {"InstallInfo", nullptr},
+    {"FennaGUIEngine", nullptr}, {"CGManager", cgmanager_library::LookupNativeFunction},         {"InstallInfo", nullptr},
 };
 static_assert(sizeof kTables / sizeof kTables[0] == 21);
 

@@ -36,7 +36,7 @@ MachineFactoryFn& DefaultMachineFactory();
 class CMainSystem : public IMainSystem {
 public:
     explicit CMainSystem(const MainSystemParts& parts = MainSystemParts());
-    ~CMainSystem();
+    virtual ~CMainSystem();
 
     bool Init(const std::string& commandLine, void* instance);
     int Run();
