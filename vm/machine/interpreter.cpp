@@ -1,0 +1,510 @@
+// The instruction dispatcher: a threaded loop over a table of the 242
+// opcode numbers. The instruction pointer and the stack top live in locals
+// and are written back (SYNC) before anything that can report an error,
+// call out or run script code, and read again (RELOAD) afterwards.
+#include <cstring>
+
+#include "machine/pellam_vm.h"
+#include "machine/vm_arith.h"
+
+namespace orvanevm {
+
+namespace {
+
+InstructionHandler g_handlers[kOpcodeLimit] = {};
+
+}  // namespace
+
+void CPellamVM::SetInstructionHandler(uint16_t opcode, InstructionHandler handler) {
+    if (opcode < kOpcodeLimit) g_handlers[opcode] = handler;
+}
+
+void CPellamVM::OpHandler(uint16_t opcode) {
+    if (InstructionHandler h = g_handlers[opcode]) {
+        h(*this, opcode);
+        return;
+    }
+    const OpcodeInfo* info = FindOpcode(opcode);
+    ReportMachineError("未実装の命令です：命令コード【 %s 】", info ? info->name : "?");
+}
+
+#define LIKELY(x) __builtin_expect(!!(x), 1)
+#define UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+template <int kMode>
+void CPellamVM::Interpret() {
+    static const void* const kTable[kOpcodeLimit + 1] = {
+        &&L_PUSH, &&L_POP, &&L_REF, &&L_REFREF,
+        &&L_PUSH_GLOBAL_PAGE, &&L_PUSH_LOCAL_PAGE, &&L_NEG, &&L_NOT,
+        &&L_COMPL, &&L_ADD, &&L_SUB, &&L_MUL,
+        &&L_DIV, &&L_MOD, &&L_AND, &&L_OR,
+        &&L_XOR, &&L_LSHIFT, &&L_RSHIFT, &&L_LT,
+        &&L_GT, &&L_LTE, &&L_GTE, &&L_NE,
+        &&L_EQ, &&L_ASSIGN, &&L_PLUSA, &&L_MINUSA,
+        &&L_MULA, &&L_DIVA, &&L_MODA, &&L_ANDA,
+        &&L_ORA, &&L_XORA, &&L_LSHIFTA, &&L_RSHIFTA,
+        &&L_F_ASSIGN, &&L_F_PLUSA, &&L_F_MINUSA, &&L_F_MULA,
+        &&L_F_DIVA, &&L_DUP2, &&L_DUP_UNDER2, &&L_CMP,
+        &&L_JUMP, &&L_JUMP_IF_ZERO, &&L_JUMP_IF_NONZERO, &&L_RETURN,
+        &&L_CALLFUNC, &&L_INC, &&L_DEC, &&L_FTOI,
+        &&L_ITOF, &&L_F_NEG, &&L_F_ADD, &&L_F_SUB,
+        &&L_F_MUL, &&L_F_DIV, &&L_F_LT, &&L_F_GT,
+        &&L_F_LTE, &&L_F_GTE, &&L_F_NE, &&L_F_EQ,
+        &&L_F_PUSH, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_UNDEFINED,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_UNDEFINED, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_CallMessage, &&L_EXTENSION, &&L_PUSH_THIS_PAGE,
+        &&L_CALLMETHOD, &&L_EXTENSION, &&L_EXTENSION, &&L_CMD_SWITCH,
+        &&L_CMD_STRSWITCH, &&L_FUNC_MARK, &&L_EOF_MARK, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_SWAP, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_CALLFUNC2,
+        &&L_DUP2_UNDER, &&L_R_ASSIGN, &&L_FT_ASSIGNS, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_CHECK_FREED, &&L_EXTENSION, &&L_DUP, &&L_OVER,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_ENDFUNC_MARK, &&L_R_EQ,
+        &&L_R_NE, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_ITOB, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_ITOLI, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_UNDEFINED,
+    };
+    if (!executing_ || (kMode == kModeFree && runState_ != kFreeRun)) return;
+
+    const uint8_t* ip = ip_;
+    int32_t* sp = sp_;
+    int32_t* const base = stack_;
+    int32_t* const limit = stack_ + kStackWords;
+    const uint8_t* const code = codeBase_;
+    const uint32_t codeLength = static_cast<uint32_t>(codeLength_);
+    uint16_t op = 0;
+
+#define SYNC() (ip_ = ip, sp_ = sp, currentOp_ = op)
+#define RELOAD() (ip = ip_, sp = sp_)
+#define OPERAND(v)                  \
+    int32_t v;                      \
+    std::memcpy(&v, ip, 4);         \
+    ip += 4
+#define DISPATCH()                                          \
+    do {                                                    \
+        std::memcpy(&op, ip, 2);                            \
+        ip += 2;                                            \
+        goto* kTable[op < kOpcodeLimit ? op : kOpcodeLimit]; \
+    } while (0)
+#define NEXT()                                      \
+    do {                                            \
+        if constexpr (kMode == kModeStep) goto leave; \
+        else DISPATCH();                            \
+    } while (0)
+#define NEED(n) \
+    if (UNLIKELY(sp - base < (n))) goto underflow
+#define ROOM(n) \
+    if (UNLIKELY(limit - sp < (n))) goto overflow
+#define FAIL(call) \
+    do {           \
+        SYNC();    \
+        call;      \
+        goto checked; \
+    } while (0)
+#define JUMP_TO(target, name)                                                          \
+    do {                                                                               \
+        if (UNLIKELY(static_cast<uint32_t>(target) >= codeLength))                     \
+            FAIL(ReportMachineError("コードの範囲外へのジャンプです（オフセット %d）：命令コード【 %s 】", \
+                                    target, name));                                    \
+        ip = code + (target);                                                          \
+    } while (0)
+#define OUT_OF_LINE(call) \
+    do {                  \
+        SYNC();           \
+        call;             \
+        goto checked;     \
+    } while (0)
+
+    DISPATCH();
+
+    // ------------------------------------------------------------ stack words
+L_PUSH: {
+    OPERAND(v);
+    ROOM(1);
+    *sp++ = v;
+    NEXT();
+}
+L_F_PUSH: {
+    OPERAND(v);
+    ROOM(1);
+    *sp++ = v;
+    NEXT();
+}
+L_POP:
+    NEED(1);
+    --sp;
+    NEXT();
+L_DUP:
+    NEED(1);
+    ROOM(1);
+    sp[0] = sp[-1];
+    ++sp;
+    NEXT();
+L_DUP2:
+    NEED(2);
+    ROOM(2);
+    sp[0] = sp[-2];
+    sp[1] = sp[-1];
+    sp += 2;
+    NEXT();
+L_SWAP: {
+    NEED(2);
+    int32_t t = sp[-1];
+    sp[-1] = sp[-2];
+    sp[-2] = t;
+    NEXT();
+}
+L_OVER:
+    NEED(2);
+    ROOM(1);
+    sp[0] = sp[-2];
+    ++sp;
+    NEXT();
+L_DUP_UNDER2: {  // a b c -> c a b c
+    NEED(3);
+    ROOM(1);
+    int32_t a = sp[-3], b = sp[-2], c = sp[-1];
+    sp[-3] = c;
+    sp[-2] = a;
+    sp[-1] = b;
+    sp[0] = c;
+    ++sp;
+    NEXT();
+}
+L_DUP2_UNDER: {  // a b c -> b c a b c
+    NEED(3);
+    ROOM(2);
+    int32_t a = sp[-3], b = sp[-2], c = sp[-1];
+    sp[-3] = b;
+    sp[-2] = c;
+    sp[-1] = a;
+    sp[0] = b;
+    sp[1] = c;
+    sp += 2;
+    NEXT();
+}
+L_PUSH_GLOBAL_PAGE:
+    ROOM(1);
+    *sp++ = globalNumber_;
+    NEXT();
+L_PUSH_LOCAL_PAGE:
+    ROOM(1);
+    *sp++ = localNumber_;
+    NEXT();
+L_PUSH_THIS_PAGE:
+    ROOM(1);
+    *sp++ = thisNumber_;
+    NEXT();
+
+    // ------------------------------------------------------------ integers
+#define UNARY(label, expr) \
+    label : {              \
+        NEED(1);           \
+        int32_t a = sp[-1]; \
+        sp[-1] = (expr);   \
+        NEXT();            \
+    }
+#define BINARY(label, expr)  \
+    label : {                \
+        NEED(2);             \
+        int32_t b = sp[-1];  \
+        int32_t a = sp[-2];  \
+        sp[-2] = (expr);     \
+        --sp;                \
+        NEXT();              \
+    }
+    UNARY(L_NEG, arith::Neg(a))
+    UNARY(L_NOT, a == 0)
+    UNARY(L_COMPL, ~a)
+    UNARY(L_ITOB, a != 0)
+    UNARY(L_ITOLI, a > 0 ? a : 0)
+    BINARY(L_ADD, arith::Add(a, b))
+    BINARY(L_SUB, arith::Sub(a, b))
+    BINARY(L_MUL, arith::Mul(a, b))
+    BINARY(L_DIV, arith::Div(a, b))
+    BINARY(L_MOD, arith::Mod(a, b))
+    BINARY(L_AND, a & b)
+    BINARY(L_OR, a | b)
+    BINARY(L_XOR, a ^ b)
+    BINARY(L_LSHIFT, arith::Shl(a, b))
+    BINARY(L_RSHIFT, arith::Sar(a, b))
+    BINARY(L_LT, a < b)
+    BINARY(L_GT, a > b)
+    BINARY(L_LTE, a <= b)
+    BINARY(L_GTE, a >= b)
+    BINARY(L_NE, a != b)
+    BINARY(L_EQ, a == b)
+
+    // ------------------------------------------------------------ floats
+    UNARY(L_F_NEG, arith::FNeg(a))
+    UNARY(L_ITOF, arith::IToF(a))
+    UNARY(L_FTOI, arith::FToI(a))
+    BINARY(L_F_ADD, arith::FAdd(a, b))
+    BINARY(L_F_SUB, arith::FSub(a, b))
+    BINARY(L_F_MUL, arith::FMul(a, b))
+    BINARY(L_F_DIV, arith::FDiv(a, b))
+    BINARY(L_F_LT, arith::F(a) < arith::F(b))
+    BINARY(L_F_GT, arith::F(a) > arith::F(b))
+    BINARY(L_F_LTE, arith::F(a) <= arith::F(b))
+    BINARY(L_F_GTE, arith::F(a) >= arith::F(b))
+    BINARY(L_F_NE, arith::F(a) != arith::F(b))
+    BINARY(L_F_EQ, arith::F(a) == arith::F(b))
+
+    // ------------------------------------------------------------ slots
+L_REF: {
+    NEED(2);
+    const int32_t i = sp[-1], p = sp[-2];
+    sp -= 2;
+    CMemoryFrame* page = pages_.GetPage(p);
+    if (UNLIKELY(!page || static_cast<uint32_t>(i) >= page->SlotCount())) {
+        const int32_t count = page ? static_cast<int32_t>(page->SlotCount()) : -1;
+        if (page && page->kind == kArrayPage)
+            FAIL(ReportInstructionError("REF", "配列への範囲外アクセスエラー\n(Page : %d, Index : %d)\n要素数 = %d", p,
+                                        i, count));
+        FAIL(ReportInstructionError("REF", "範囲外アクセスエラー\n(Page = %d, Index = %d)\n要素数 = %d", p, i, count));
+    }
+    *sp++ = page->Slots()[i];
+    NEXT();
+}
+L_REFREF: {
+    NEED(2);
+    const int32_t i = sp[-1], p = sp[-2];
+    sp -= 2;
+    int32_t q, j;
+    if (UNLIKELY(!pages_.ReadSlotPair(p, i, &q, &j)))
+        FAIL(ReportInstructionError("REFREF", "取得範囲外エラー Page=%d,Index=%d,%d\n", p, i, arith::Add(i, 1)));
+    sp[0] = q;
+    sp[1] = j;
+    sp += 2;
+    NEXT();
+}
+L_ASSIGN: {
+    NEED(3);
+    const int32_t v = sp[-1], i = sp[-2], p = sp[-3];
+    sp -= 3;
+    CMemoryFrame* page = pages_.GetPage(p);
+    if (UNLIKELY(!page || static_cast<uint32_t>(i) >= page->SlotCount())) {
+        const int32_t count = page ? static_cast<int32_t>(page->SlotCount()) : -1;
+        if (page && page->kind == kArrayPage)
+            FAIL(ReportInstructionError("ASSIGN", "配列への範囲外代入エラー\nData(Page : %d, Index : %d) = %d\n要素数 = %d",
+                                        p, i, v, count));
+        FAIL(ReportInstructionError("ASSIGN",
+                                    "変数代入エラー\nData(Page : %d, Index : %d) = %d\nPageの最大インデックス = %d", p,
+                                    i, v, count));
+    }
+    page->Slots()[i] = v;
+    *sp++ = v;
+    NEXT();
+}
+#define SLOT_OF(name, slot, npop)                                                          \
+    NEED(npop);                                                                            \
+    const int32_t i = sp[-(npop) + 1], p = sp[-(npop)];                                    \
+    sp -= (npop);                                                                          \
+    CMemoryFrame* page = pages_.GetPage(p);                                                \
+    if (UNLIKELY(!page)) FAIL(ReportMachineError("ページエラー：命令コード【 %s 】", name)); \
+    if (UNLIKELY(static_cast<uint32_t>(i) >= page->SlotCount()))                           \
+        FAIL(ReportMachineError("変数エラー：命令コード【 %s 】", name));                  \
+    int32_t* slot = &page->Slots()[i]
+#define COMPOUND(label, name, expr)    \
+    label : {                          \
+        NEED(3);                       \
+        const int32_t b = sp[-1];      \
+        SLOT_OF(name, slot, 3);        \
+        const int32_t a = *slot;       \
+        *slot = (expr);                \
+        *sp++ = *slot;                 \
+        NEXT();                        \
+    }
+    COMPOUND(L_PLUSA, "PLUSA", arith::Add(a, b))
+    COMPOUND(L_MINUSA, "MINUSA", arith::Sub(a, b))
+    COMPOUND(L_MULA, "MULA", arith::Mul(a, b))
+    COMPOUND(L_DIVA, "DIVA", arith::Div(a, b))
+    COMPOUND(L_MODA, "MODA", arith::Mod(a, b))
+    COMPOUND(L_ANDA, "ANDA", a & b)
+    COMPOUND(L_ORA, "ORA", a | b)
+    COMPOUND(L_XORA, "XORA", a ^ b)
+    COMPOUND(L_LSHIFTA, "LSHIFTA", arith::Shl(a, b))
+    COMPOUND(L_RSHIFTA, "RSHIFTA", arith::Sar(a, b))
+    COMPOUND(L_F_ASSIGN, "F_ASSIGN", ((void)a, b))
+    COMPOUND(L_F_PLUSA, "F_PLUSA", arith::FAdd(a, b))
+    COMPOUND(L_F_MINUSA, "F_MINUSA", arith::FSub(a, b))
+    COMPOUND(L_F_MULA, "F_MULA", arith::FMul(a, b))
+    COMPOUND(L_F_DIVA, "F_DIVA", arith::FDiv(a, b))
+L_INC: {
+    SLOT_OF("INC", slot, 2);
+    *slot = arith::Add(*slot, 1);
+    NEXT();
+}
+L_DEC: {
+    SLOT_OF("DEC", slot, 2);
+    *slot = arith::Sub(*slot, 1);
+    NEXT();
+}
+L_R_ASSIGN: {  // p i q j -> p i
+    NEED(4);
+    const int32_t j = sp[-1], q = sp[-2], i = sp[-3], p = sp[-4];
+    sp -= 4;
+    if (p != -1) {
+        const CMemoryFrame* page = pages_.GetPage(p);
+        // Both slots are tested before either is written.
+        if (UNLIKELY(!page || static_cast<uint32_t>(i) >= page->SlotCount() ||
+                     uint64_t{static_cast<uint32_t>(i)} + 1 >= page->SlotCount() ||
+                     !pages_.WriteSlotPair(p, i, q, j)))
+            FAIL(ReportInstructionError("R_ASSIGN", "変数範囲外エラー Page=%d,Index=%d,%d", p, i, arith::Add(i, 1)));
+    }
+    sp[0] = p;
+    sp[1] = i;
+    sp += 2;
+    NEXT();
+}
+L_R_EQ: {
+    NEED(4);
+    const int32_t j = sp[-1], q = sp[-2], i = sp[-3], p = sp[-4];
+    sp -= 3;
+    sp[-1] = p == q && i == j;
+    NEXT();
+}
+L_R_NE: {
+    NEED(4);
+    const int32_t j = sp[-1], q = sp[-2], i = sp[-3], p = sp[-4];
+    sp -= 3;
+    sp[-1] = p != q || (p != -1 && i != j);
+    NEXT();
+}
+L_CHECK_FREED:
+    NEED(1);
+    --sp;
+    if (UNLIKELY(*sp != -1)) FAIL(ReportMachineError("未解放オブジェクトが発見されました"));
+    NEXT();
+L_CMP:
+    FAIL(ReportMachineError("謎命令が実行されました：命令コード【 CMP 】"));
+
+    // ------------------------------------------------------------ control flow
+L_JUMP: {
+    OPERAND(a);
+    JUMP_TO(a, "JUMP");
+    NEXT();
+}
+L_JUMP_IF_ZERO: {
+    OPERAND(a);
+    NEED(1);
+    if (*--sp == 0) JUMP_TO(a, "JUMP_IF_ZERO");
+    NEXT();
+}
+L_JUMP_IF_NONZERO: {
+    OPERAND(a);
+    NEED(1);
+    if (*--sp != 0) JUMP_TO(a, "JUMP_IF_NONZERO");
+    NEXT();
+}
+L_CALLFUNC: {
+    OPERAND(f);
+    OUT_OF_LINE(OpCallFunc(f));
+}
+L_CALLFUNC2:
+    OUT_OF_LINE(OpCallFunc2());
+L_CALLMETHOD: {
+    OPERAND(f);
+    OUT_OF_LINE(OpCallMethod(f));
+}
+L_RETURN:
+    OUT_OF_LINE(ReturnFrame(false));
+L_CMD_SWITCH: {
+    OPERAND(n);
+    OUT_OF_LINE(OpSwitch(n));
+}
+L_CMD_STRSWITCH: {
+    OPERAND(n);
+    OUT_OF_LINE(OpStrSwitch(n));
+}
+L_CallMessage: {
+    OPERAND(n);
+    OUT_OF_LINE(OpCallMessage(n));
+}
+L_FT_ASSIGNS:
+    OUT_OF_LINE(OpFtAssigns());
+L_FUNC_MARK:
+L_ENDFUNC_MARK:
+L_EOF_MARK: {
+    OPERAND(n);
+    OUT_OF_LINE(OpFuncMark(op, n));
+}
+L_EXTENSION:
+    OUT_OF_LINE(OpHandler(op));
+L_UNDEFINED:
+    FAIL(ReportMachineError("未定義命令コード【 %d 】が現れました\nOrvaneVM.dllが最新かどうか確認してください", op));
+
+underflow:
+    FAIL(StackError(op, false));
+overflow:
+    FAIL(StackError(op, true));
+
+checked:
+    // After anything that may have stopped the run, called, returned or jumped.
+    RELOAD();
+    if constexpr (kMode == kModeFree) {
+        if (UNLIKELY(!executing_ || runState_ != kFreeRun)) return;
+    } else if constexpr (kMode == kModeNested) {
+        if (UNLIKELY(!executing_)) return;
+    } else {
+        return;
+    }
+    DISPATCH();
+
+leave:
+    __attribute__((unused));
+    SYNC();
+}
+
+#undef SYNC
+#undef RELOAD
+#undef OPERAND
+#undef DISPATCH
+#undef NEXT
+#undef NEED
+#undef ROOM
+#undef FAIL
+#undef JUMP_TO
+#undef OUT_OF_LINE
+#undef UNARY
+#undef BINARY
+#undef SLOT_OF
+#undef COMPOUND
+
+template void CPellamVM::Interpret<0>();
+template void CPellamVM::Interpret<1>();
+template void CPellamVM::Interpret<2>();
+
+}  // namespace orvanevm

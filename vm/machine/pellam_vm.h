@@ -1,0 +1,329 @@
+#pragma once
+// The script machine: owns the program image, the pages, the value stack and
+// the frame stacks, takes the main system's services, and runs the bytecode.
+//
+// Instruction families that live elsewhere (strings, structs and arrays,
+// native calls, system calls, ...) plug in through SetInstructionHandler and
+// work on the machine through the public operations below. A handler runs
+// with the instruction pointer just past the opcode: it reads its operands
+// with ReadOperand, pops and pushes through PopValue/PushValue and reports
+// failures with ReportMachineError/ReportInstructionError, after which it
+// returns at once.
+#include <cstdarg>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "component.h"
+#include "compress.h"
+#include "image/debuginfo.h"
+#include "ivm.h"
+#include "image/opcodes.h"
+#include "pages/page_manager.h"
+#include "pages/page_program.h"
+#include "image/vdbfile.h"
+#include "vm_services.h"
+
+class IWinMsg2;
+class IWindow;
+class IShutdown;
+class IReset;
+class IIDEWnd;
+class IOrvanePath;
+class IOrvaneIni2;
+class ITimer;
+
+namespace orvanevm {
+
+class CPellamVM;
+
+// One instruction of a family built outside the interpreter.
+using InstructionHandler = void (*)(CPellamVM& vm, uint16_t opcode);
+
+// Called in the step loop with the offset of the next instruction.
+class IVMTraceCallbackSeam {
+public:
+    virtual bool OnTrace(int32_t offset) = 0;
+protected:
+    ~IVMTraceCallbackSeam() = default;
+};
+
+// A stack of 256 signed words; overflow and underflow are refused.
+class FixedStack {
+public:
+    static constexpr int32_t kCapacity = 256;
+    bool Push(int32_t v) {
+        if (count_ >= kCapacity) return false;
+        data_[count_++] = v;
+        return true;
+    }
+    bool Pop(int32_t* v) {
+        if (count_ <= 0) return false;
+        *v = data_[--count_];
+        return true;
+    }
+    bool Empty() const { return count_ == 0; }
+    int32_t Count() const { return count_; }
+    bool HasRoom(int32_t n = 1) const { return kCapacity - count_ >= n; }
+    int32_t Top() const { return data_[count_ - 1]; }  // callers test Empty first
+    // Entry at a depth counted from the top (0 = top), -1 outside.
+    int32_t FromTop(int32_t depth) const {
+        return depth >= 0 && depth < count_ ? data_[count_ - 1 - depth] : -1;
+    }
+    void Clear() { count_ = 0; }
+
+private:
+    int32_t data_[kCapacity] = {};
+    int32_t count_ = 0;
+};
+
+enum CallKind : int32_t {
+    kCallEntry = 0,
+    kCallFunction = 1,
+    kCallMethod = 2,
+    kCallBase = 4,
+    kCallNested = 5,
+};
+
+inline constexpr int32_t kReturnToMain = -1;    // leaving the main function ends the script
+inline constexpr int32_t kReturnToCaller = -2;  // a frame the machine runs to completion
+
+enum RunState : int32_t { kFreeRun = 0, kStepLoop = 1, kLeaveRun = 2 };
+
+class CPellamVM final : public IVM, public IVMDebugMode, public IPageRunner {
+public:
+    static constexpr int32_t kStackWords = 16384;
+    static constexpr size_t kMessageLimit = 16384;
+
+    CPellamVM();
+    ~CPellamVM();
+    CPellamVM(const CPellamVM&) = delete;
+    CPellamVM& operator=(const CPellamVM&) = delete;
+
+    // ---- IVM
+    int AddRef() override { return ++refCount_; }
+    int Release() override;
+    bool Init(IMainSystem* system) override;
+    bool Run() override;
+    void* GetInterface(const InterfaceID& id) override;
+    int Reserved() override { return 0; }
+    // ---- IVMDebugMode
+    bool IsDebugMode() override;
+    // ---- IPageRunner: constructors and destructors
+    bool RunMethod(int32_t structPage, int32_t function) override { return CallMethodNested(structPage, function); }
+
+    void SetModuleInstance(void* instance) { moduleInstance_ = instance; }
+
+    // ---- error reports (all answer false unless said otherwise)
+    bool ReportMachineError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool ReportInstructionError(const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool ReportMachineText(std::string_view text);
+    // The library's text as it stands; true when the script goes on or was stopped by the dialog.
+    bool ReportLibraryError(const char* text);
+    bool ReportScriptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool IsErrorIgnored(int32_t offset, std::string_view text) const;
+    void StopScript();
+    // The machine's text output (debug mode only), never used as a format.
+    void OutputText(const char* text);
+
+    // ---- instruction stream
+    int32_t ReadOperand();
+    int32_t CodeOffset() const { return static_cast<int32_t>(ip_ - codeBase_); }
+    int32_t CodeLength() const { return codeLength_; }
+    // Moves the instruction pointer; a target outside the code is a machine
+    // error naming `instruction`.
+    bool JumpTo(int32_t offset, const char* instruction);
+
+    // ---- value stack (overflow and underflow are machine errors naming the instruction)
+    bool PushValue(int32_t v);
+    bool PopValue(int32_t* v);
+    // Pops n words: the topmost goes to dst[0].
+    bool PopValues(int32_t* dst, int32_t n);
+    int32_t StackDepth() const { return static_cast<int32_t>(sp_ - stack_); }
+    const int32_t* StackBase() const { return stack_; }
+
+    // ---- frames and calls
+    // The frame of a call of function f with its arguments already popped
+    // (args[0] is the last argument); false after reporting.
+    bool CallFunction(int32_t f, const char* instruction);
+    bool CallMethod(int32_t f, const char* instruction);
+    bool CallMethodNoArgs(int32_t structPage, int32_t f, const char* instruction);
+    // 0 a frame was left, 1 nothing to leave, 2 after a machine error.
+    int ReturnFrame(bool unwind);
+    // Runs method f on struct page s to completion; false when it could not
+    // be made or the script stopped inside it.
+    bool CallMethodNested(int32_t structPage, int32_t function);
+    // Runs f(x, y) to completion and gives its result word.
+    bool CallCompare(int32_t function, int32_t x, int32_t y, int32_t* result);
+    // The same for strings: the two texts are passed as new temporary pages.
+    bool CallCompareStrings(int32_t function, std::string_view x, std::string_view y, int32_t* result);
+    bool PushLocalPage(int32_t number);
+    bool SelectLocalPage();
+    void SelectThisPage();
+    void SelectGlobalPage();
+    int32_t CallDepth() const { return localStack_.Count(); }
+    int32_t CallStackPage(int32_t depth) const { return localStack_.FromTop(depth); }
+    const FixedStack& LocalPageStack() const { return localStack_; }
+    const FixedStack& CallKindStack() const { return kindStack_; }
+    const FixedStack& ReturnStack() const { return returnStack_; }
+    const FixedStack& ThisPageStack() const { return thisStack_; }
+
+    // ---- page registers
+    int32_t LocalPageNumber() const { return localNumber_; }
+    int32_t ThisPageNumber() const { return thisNumber_; }
+    int32_t GlobalPageNumber() const { return globalNumber_; }
+    CMemoryFrame* LocalPage() const { return localPage_; }
+    CMemoryFrame* ThisPage() const { return thisPage_; }
+    CMemoryFrame* GlobalPage() const { return globalPage_; }
+
+    // ---- parts
+    CMemoryFrameManager& Pages() { return pages_; }
+    const CVdbFile& Image() const { return image_; }
+    const PageProgram& Program() const { return program_; }
+    IMainSystem* MainSystem() const { return system_; }
+    IWinMsg2* WinMsg() const { return winMsg_; }
+    IShutdown* Shutdown() const { return shutdown_; }
+    IReset* ResetService() const { return reset_; }
+    IIDEWnd* IdeWnd() const { return ideWnd_; }
+    IOrvanePath* Path() const { return path_; }
+    IOrvaneIni2* Ini() const { return ini_; }
+    ITimer* Timer() const { return timer_; }
+    ICompressor* Compressor() const { return compressor_; }
+    IDecompressor* Decompressor() const { return decompressor_; }
+    void* MainWindowHandle() const { return mainWindow_; }
+
+    // ---- run state
+    bool IsExecuting() const { return executing_; }
+    int32_t GetRunState() const { return runState_; }
+    void SetRunState(int32_t s) { runState_ = s; }
+    bool RunFlag() const { return runFlag_; }
+    void SetRunFlag(bool on) { runFlag_ = on; }
+    void SetSingleStep(bool on) { singleStep_ = on; }
+    int32_t& PeekLock() { return peekLock_; }
+    void SetTraceCallback(IVMTraceCallbackSeam* cb) { trace_ = cb; }
+    bool KeysMatch() const;
+
+    std::vector<std::string> CollectCallStackNames() const;
+    static std::string DecorateFunctionName(std::string_view name);
+
+    // Installs the handler of an opcode that the interpreter does not build
+    // itself (null restores the "not built yet" error). Process-wide.
+    static void SetInstructionHandler(uint16_t opcode, InstructionHandler handler);
+
+private:
+    enum Mode { kModeFree, kModeNested, kModeStep };
+    template <int kMode>
+    void Interpret();
+    void RunNested();
+    void StepLoop();
+    void ShowMachineDialog(const std::string& text, bool continueAllowed, bool* skip, int* result);
+    bool VReport(const char* format, va_list ap);
+
+    bool TakeServices();
+    bool LoadCode();
+    void BuildPageProgram();
+    bool CreateGlobalObjects();
+    void RunGlobalConstructor();
+    bool CreateMainFunc();
+    bool StackError(uint16_t opcode, bool overflow);
+    bool FrameOverflow(const char* instruction);
+    bool CheckedEntry(const FunctionInfo* fn, const char* instruction);
+    bool StoreArguments(int32_t page, int32_t n, const char* failure);
+
+    // Out-of-line instructions of the interpreter.
+    void OpCallFunc(int32_t f);
+    void OpCallFunc2();
+    void OpCallMethod(int32_t f);
+    void OpSwitch(int32_t n);
+    void OpStrSwitch(int32_t n);
+    void OpCallMessage(int32_t n);
+    void OpFtAssigns();
+    void OpFuncMark(uint16_t opcode, int32_t n);
+    void OpHandler(uint16_t opcode);
+
+    int32_t refCount_ = 1;
+    void* mainWindow_ = nullptr;
+    void* moduleInstance_ = nullptr;
+
+    class ErrorMsgBox : public IErrorMsgBox {
+    public:
+        explicit ErrorMsgBox(CPellamVM* vm) : vm_(vm) {}
+        void Show(const char* text) override { vm_->ReportLibraryError(text); }
+    private:
+        CPellamVM* vm_;
+    } errorMsgBox_{this};
+    class OutputIDE : public IOutputIDE {
+    public:
+        explicit OutputIDE(CPellamVM* vm) : vm_(vm) {}
+        void Output(const char* text) override { vm_->OutputText(text); }
+    private:
+        CPellamVM* vm_;
+    } outputIDE_{this};
+
+    IWinMsg2* winMsg_ = nullptr;
+    IWindow* window_ = nullptr;
+    IMainSystem* system_ = nullptr;
+    IShutdown* shutdown_ = nullptr;
+    IReset* reset_ = nullptr;
+    IIDEWnd* ideWnd_ = nullptr;
+    IOrvanePath* path_ = nullptr;
+    IOrvaneIni2* ini_ = nullptr;
+    ITimer* timer_ = nullptr;
+    IDecompressor* decompressor_ = nullptr;
+    ICompressor* compressor_ = nullptr;
+
+    CVdbFile image_;
+    PageProgram program_;
+    CMemoryFrameManager pages_;
+    IVMTraceCallbackSeam* trace_ = nullptr;
+    int32_t peekLock_ = 0;
+    DebugKeyRecord debugKey_;
+
+    // The code with a tail of undefined opcodes, so that an instruction at
+    // the end can never read past the block.
+    std::vector<uint8_t> code_;
+    const uint8_t* ip_ = nullptr;
+    const uint8_t* codeBase_ = nullptr;
+    const uint8_t* codeEnd_ = nullptr;
+    int32_t codeLength_ = 0;
+
+    bool executing_ = false;
+    int32_t runState_ = kFreeRun;
+    bool runFlag_ = true;
+    bool singleStep_ = false;
+    // Set by the first machine error or stop: nested runs then never resume
+    // the script, and later errors of the same cascade stay quiet.
+    bool stopped_ = false;
+    int32_t nestedDepth_ = 0;
+    uint16_t currentOp_ = 0;
+
+    int32_t* stack_ = nullptr;
+    int32_t* sp_ = nullptr;
+    int32_t* args_ = nullptr;  // scratch for popped arguments, as large as the stack
+
+    FixedStack returnStack_;
+    FixedStack localStack_;
+    FixedStack kindStack_;
+    FixedStack thisStack_;
+
+    CMemoryFrame* localPage_ = nullptr;
+    CMemoryFrame* thisPage_ = nullptr;
+    CMemoryFrame* globalPage_ = nullptr;
+    int32_t localNumber_ = -1;
+    int32_t thisNumber_ = -1;
+    int32_t globalNumber_ = -1;
+
+    std::set<int32_t> ignoredOffsets_;
+    std::map<int32_t, std::vector<std::string>> ignoredTexts_;
+};
+
+// Replaces the program-wide machine with a new one; false when it cannot be made.
+bool CreatePellamVM(void* moduleInstance);
+CPellamVM* GetPellamVM();
+// The factory in the main system's form.
+bool MakePellamVM(void* moduleInstance, IVM** machine);
+
+}  // namespace orvanevm
