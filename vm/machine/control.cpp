@@ -75,6 +75,7 @@ void CPellamVM::OpCallMessage(int32_t n) {
         ReportMachineError("文字列フレームの生成に失敗：命令コード【 CallMessage 】");
         return;
     }
+    if (fn->argCount == 3 && !EntryInside(fn, "CallMessage")) return;
     if (fn->argCount != 3) {
         // Nothing is called; the text page would otherwise stay behind unowned.
         pages_.ReleasePage(s);

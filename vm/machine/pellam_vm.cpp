@@ -407,8 +407,11 @@ bool CPellamVM::CreateGlobalObjects() {
     if (!pages_.CreateGlobalPage())
         return ReportMachineError("グローバルフレームの作成に失敗：命令コード【 CreateGlobalObjects 】");
     SelectGlobalPage();
-    if (!pages_.BuildGlobals(globalNumber_) || !pages_.ApplyInitialValues())
-        return ReportMachineError("グローバル変数の初期化に失敗：命令コード【 CreateGlobalObjects 】");
+    if (!pages_.BuildGlobals(globalNumber_) || !pages_.ApplyInitialValues()) {
+        // A constructor that failed has shown its error and stopped the script;
+        // the machine then stays, stopped, like after any machine error.
+        if (!stopped_) return ReportMachineError("グローバル変数の初期化に失敗：命令コード【 CreateGlobalObjects 】");
+    }
     // Constructors of global structs may have grown the page table; the page object stays.
     SelectGlobalPage();
     if (!kindStack_.Push(kCallBase)) return FrameOverflow("CreateGlobalObjects");
@@ -489,10 +492,15 @@ bool CPellamVM::FrameOverflow(const char* instruction) {
                               instruction);
 }
 
-bool CPellamVM::CheckedEntry(const FunctionInfo* fn, const char* instruction) {
+bool CPellamVM::EntryInside(const FunctionInfo* fn, const char* instruction) {
     if (static_cast<uint32_t>(fn->entry) >= static_cast<uint32_t>(codeLength_))
         return ReportMachineError("関数【 %s 】の開始位置【 %d 】がコードの範囲外です：命令コード【 %s 】",
                                   fn->name.c_str(), fn->entry, instruction);
+    return true;
+}
+
+bool CPellamVM::CheckedEntry(const FunctionInfo* fn, const char* instruction) {
+    if (!EntryInside(fn, instruction)) return false;
     ip_ = codeBase_ + fn->entry;
     return true;
 }
@@ -561,6 +569,7 @@ bool CPellamVM::CallFunction(int32_t f, const char* instruction) {
     if (!fn) return ReportMachineError("存在しない関数番号%d：命令コード【 %s 】", f, instruction);
     const int32_t n = fn->argCount;
     if (n < 0) return true;
+    if (!EntryInside(fn, instruction)) return false;
     if (!localStack_.HasRoom() || !kindStack_.HasRoom() || !returnStack_.HasRoom())
         return FrameOverflow(instruction);
     if (!PopValues(args_, n)) return false;
@@ -580,6 +589,7 @@ bool CPellamVM::CallMethod(int32_t f, const char* instruction) {
     if (!fn) return ReportMachineError("存在しない関数番号%d：命令コード【 CALLFUNC 】", f);
     const int32_t n = fn->argCount;
     if (n < 0) return true;
+    if (!EntryInside(fn, instruction)) return false;
     if (!PopValues(args_, n)) return false;
     int32_t s;
     if (!PopValue(&s)) return false;
@@ -604,6 +614,7 @@ bool CPellamVM::CallMethodNoArgs(int32_t s, int32_t f, const char* instruction) 
     if (s == -1) return ReportInstructionError("CALLMETHOD", "NULLオブジェクトからメソッドが呼び出されました");
     const FunctionInfo* fn = image_.GetFunction(f);
     if (!fn) return ReportMachineError("存在しない関数番号%d：命令コード【 CALLFUNC 】", f);
+    if (!EntryInside(fn, instruction)) return false;
     if (!localStack_.HasRoom() || !kindStack_.HasRoom() || !returnStack_.HasRoom() || !thisStack_.HasRoom())
         return FrameOverflow(instruction);
     kindStack_.Push(kCallMethod);
@@ -685,7 +696,7 @@ int CPellamVM::ReturnFrame(bool unwind) {
 bool CPellamVM::CallMethodNested(int32_t s, int32_t f) {
     const FunctionInfo* fn = image_.GetFunction(f);
     if (!fn || stopped_) return false;
-    if (static_cast<uint32_t>(fn->entry) >= static_cast<uint32_t>(codeLength_)) return CheckedEntry(fn, "CALLMETHOD");
+    if (!EntryInside(fn, "CALLMETHOD")) return false;
     if (!localStack_.HasRoom() || !kindStack_.HasRoom() || !thisStack_.HasRoom()) return FrameOverflow("CALLMETHOD");
     const uint8_t* saved = ip_;
     const uint16_t savedOp = currentOp_;
@@ -721,7 +732,7 @@ bool CPellamVM::CallMethodNested(int32_t s, int32_t f) {
 bool CPellamVM::CallCompare(int32_t f, int32_t x, int32_t y, int32_t* result) {
     const FunctionInfo* fn = image_.GetFunction(f);
     if (!fn || stopped_) return false;
-    if (static_cast<uint32_t>(fn->entry) >= static_cast<uint32_t>(codeLength_)) return CheckedEntry(fn, "A_SORT");
+    if (!EntryInside(fn, "A_SORT")) return false;
     if (!localStack_.HasRoom() || !kindStack_.HasRoom()) return FrameOverflow("A_SORT");
     const uint8_t* saved = ip_;
     const uint16_t savedOp = currentOp_;

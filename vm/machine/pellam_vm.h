@@ -230,6 +230,7 @@ private:
     bool CreateMainFunc();
     bool StackError(uint16_t opcode, bool overflow);
     bool FrameOverflow(const char* instruction);
+    bool EntryInside(const FunctionInfo* fn, const char* instruction);
     bool CheckedEntry(const FunctionInfo* fn, const char* instruction);
     bool StoreArguments(int32_t page, int32_t n, const char* failure);
 
