@@ -1,0 +1,228 @@
+// The script machine against Lua 5.4 on the same two algorithms, side by
+// side in one run: a 10^7-iteration loop in generic instructions
+// (s += i & 7) and recursive fib(32). Prints the times and the ratio
+// Moorvale / Lua for each. Usage: vm_bench [--quick]
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "iwindow.h"
+#include "machine/pellam_vm.h"
+#include "shell_services.h"
+#include "vdbasm.h"
+#include "window_services.h"
+
+namespace {
+
+using orvanevm::CPellamVM;
+
+struct Host : IMainSystem, IWinMsg2, IWindow, ITimer, IOrvaneIni2, IOrvanePath {
+    void* GetInterface(const InterfaceID& id) override {
+        if (IsEqualInterfaceID(id, IID_WinMsg2)) return static_cast<IWinMsg2*>(this);
+        if (IsEqualInterfaceID(id, IID_Window)) return static_cast<IWindow*>(this);
+        if (IsEqualInterfaceID(id, IID_Timer)) return static_cast<ITimer*>(this);
+        if (IsEqualInterfaceID(id, IID_OrvaneIni)) return static_cast<IOrvaneIni*>(this);
+        if (IsEqualInterfaceID(id, IID_OrvaneIni2)) return static_cast<IOrvaneIni2*>(this);
+        if (IsEqualInterfaceID(id, IID_OrvanePath)) return static_cast<IOrvanePath*>(this);
+        return nullptr;
+    }
+    bool Peek() override { return false; }
+    bool IsAlive() override { return true; }
+    void* GetHandle() override { return nullptr; }
+    IRect* GetRect() override { return nullptr; }
+    void Reset() override {}
+    uint32_t Get() override { return 0; }
+    int GetIniFileVersion() override { return 1; }
+    int GetViewWidth() override { return 640; }
+    int GetViewHeight() override { return 480; }
+    const char* GetGameName() override { return "bench"; }
+    const char* GetRegName() override { return "bench"; }
+    const char* GetCodeName() override { return "bench.vdb"; }
+    const char* GetMainVM() override { return ""; }
+    const char* GetDLL() override { return ""; }
+    const char* GetLoadDll(int) override { return nullptr; }
+    const char* GetSaveFolder() override { return "save"; }
+    const char* GetGameFolder() override { return ".\\"; }
+    const char* GetModuleFolder() override { return ".\\"; }
+};
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Assembles, loads and runs one program; answers the run time (load excluded)
+// and global 0 after the run.
+bool RunMachine(const std::string& source, double* seconds, int32_t* result) {
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!AssembleVdb(source, &image, &error)) {
+        std::fprintf(stderr, "assembly failed: %s\n", error.c_str());
+        return false;
+    }
+    std::ofstream("bench.vdb", std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                                       static_cast<std::streamsize>(image.size()));
+    Host host;
+    CPellamVM vm;
+    if (!vm.Init(&host)) return false;
+    auto t0 = std::chrono::steady_clock::now();
+    vm.Run();
+    auto t1 = std::chrono::steady_clock::now();
+    *seconds = Seconds(t0, t1);
+    return vm.Pages().ReadSlot(0, 0, result);
+}
+
+bool RunLua(const std::string& script, double* seconds, std::string* output) {
+    std::ofstream("bench.lua") << script;
+    auto t0 = std::chrono::steady_clock::now();
+    FILE* p = popen("lua5.4 bench.lua", "r");
+    if (!p) return false;
+    char buf[256];
+    output->clear();
+    while (std::fgets(buf, sizeof buf, p)) *output += buf;
+    const int rc = pclose(p);
+    auto t1 = std::chrono::steady_clock::now();
+    *seconds = Seconds(t0, t1);
+    return rc == 0;
+}
+
+std::string LoopProgram(int n) {
+    return R"(
+GLOB { int result }
+FUNC { main { int i int s } }
+MAIN main
+CODE {
+main:
+loop:
+  PUSH_LOCAL_PAGE
+  PUSH 1
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 7
+  AND
+  PLUSA
+  POP
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  INC
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH )" + std::to_string(n) +
+           R"(
+  LT
+  JUMP_IF_NONZERO loop
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH_LOCAL_PAGE
+  PUSH 1
+  REF
+  ASSIGN
+  POP
+  RETURN
+}
+)";
+}
+
+std::string FibProgram(int n) {
+    return R"(
+GLOB { int result }
+FUNC { main  fib args=1 ret=int { int n } }
+MAIN main
+CODE {
+main:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH )" + std::to_string(n) +
+           R"(
+  CALLFUNC fib
+  ASSIGN
+  POP
+  RETURN
+fib:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 2
+  LT
+  JUMP_IF_ZERO rec
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  RETURN
+rec:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 1
+  SUB
+  CALLFUNC fib
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 2
+  SUB
+  CALLFUNC fib
+  ADD
+  RETURN
+}
+)";
+}
+
+std::string LuaLoop(int n) {
+    return "local n = " + std::to_string(n) +
+           "\nlocal i, s = 0, 0\nwhile i < n do\n  s = s + (i & 7)\n  i = i + 1\nend\nprint(s)\n";
+}
+
+std::string LuaFib(int n) {
+    return "local function fib(n)\n  if n < 2 then return n end\n  return fib(n - 1) + fib(n - 2)\nend\nprint(fib(" +
+           std::to_string(n) + "))\n";
+}
+
+bool Compare(const char* name, const std::string& program, const std::string& lua, int32_t expected) {
+    double vmSeconds = 0, luaSeconds = 0;
+    int32_t result = 0;
+    std::string luaOut;
+    if (!RunMachine(program, &vmSeconds, &result)) {
+        std::fprintf(stderr, "%s: machine run failed\n", name);
+        return false;
+    }
+    if (!RunLua(lua, &luaSeconds, &luaOut)) {
+        std::fprintf(stderr, "%s: lua5.4 failed (is it installed?)\n", name);
+        return false;
+    }
+    const bool ok = result == expected && std::atoi(luaOut.c_str()) == expected;
+    std::printf("%-22s moorvale %8.3f s   lua5.4 %8.3f s   ratio %.2f   %s\n", name, vmSeconds, luaSeconds,
+                vmSeconds / luaSeconds, ok ? "results agree" : "RESULTS DIFFER");
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    // The main function's end is reported in the error dialog; headless answers it.
+    setenv("MOORVALE_PLATFORM", "headless", 1);
+    char dir[] = "/tmp/moorvale-vm-bench-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+    const int loops = quick ? 1000000 : 10000000;
+    const int fibN = quick ? 25 : 32;
+    int64_t loopSum = 0;
+    for (int i = 0; i < loops; ++i) loopSum += i & 7;
+    auto fib = [](auto&& self, int n) -> int32_t { return n < 2 ? n : self(self, n - 1) + self(self, n - 2); };
+    bool ok = true;
+    std::printf("(Lua times include starting the interpreter, a few ms)\n");
+    ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7)).c_str(), LoopProgram(loops), LuaLoop(loops),
+                  static_cast<int32_t>(loopSum));
+    ok &= Compare(("fib(" + std::to_string(fibN) + ")").c_str(), FibProgram(fibN), LuaFib(fibN), fib(fib, fibN));
+    unlink("bench.vdb");
+    unlink("bench.lua");
+    rmdir(dir);
+    return ok ? 0 : 1;
+}
