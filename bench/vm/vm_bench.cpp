@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,17 +186,23 @@ std::string LuaFib(int n) {
            std::to_string(n) + "))\n";
 }
 
+// The best of a few alternating runs of each, so that a busy machine disturbs both alike.
 bool Compare(const char* name, const std::string& program, const std::string& lua, int32_t expected) {
-    double vmSeconds = 0, luaSeconds = 0;
+    double vmSeconds = 1e9, luaSeconds = 1e9;
     int32_t result = 0;
     std::string luaOut;
-    if (!RunMachine(program, &vmSeconds, &result)) {
-        std::fprintf(stderr, "%s: machine run failed\n", name);
-        return false;
-    }
-    if (!RunLua(lua, &luaSeconds, &luaOut)) {
-        std::fprintf(stderr, "%s: lua5.4 failed (is it installed?)\n", name);
-        return false;
+    for (int round = 0; round < 3; ++round) {
+        double t;
+        if (!RunMachine(program, &t, &result)) {
+            std::fprintf(stderr, "%s: machine run failed\n", name);
+            return false;
+        }
+        vmSeconds = std::min(vmSeconds, t);
+        if (!RunLua(lua, &t, &luaOut)) {
+            std::fprintf(stderr, "%s: lua5.4 failed (is it installed?)\n", name);
+            return false;
+        }
+        luaSeconds = std::min(luaSeconds, t);
     }
     const bool ok = result == expected && std::atoi(luaOut.c_str()) == expected;
     std::printf("%-22s moorvale %8.3f s   lua5.4 %8.3f s   ratio %.2f   %s\n", name, vmSeconds, luaSeconds,
@@ -217,7 +224,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < loops; ++i) loopSum += i & 7;
     auto fib = [](auto&& self, int n) -> int32_t { return n < 2 ? n : self(self, n - 1) + self(self, n - 2); };
     bool ok = true;
-    std::printf("(Lua times include starting the interpreter, a few ms)\n");
+    std::printf("best of 3 runs each; Lua times include starting the interpreter (a few ms)\n");
     ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7)).c_str(), LoopProgram(loops), LuaLoop(loops),
                   static_cast<int32_t>(loopSum));
     ok &= Compare(("fib(" + std::to_string(fibN) + ")").c_str(), FibProgram(fibN), LuaFib(fibN), fib(fib, fibN));

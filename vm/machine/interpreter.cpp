@@ -33,7 +33,7 @@ void CPellamVM::OpHandler(uint16_t opcode) {
 
 template <int kMode>
 void CPellamVM::Interpret() {
-    static const void* const kTable[kOpcodeLimit + 1] = {
+    static const void* const kTable[] = {
         &&L_PUSH, &&L_POP, &&L_REF, &&L_REFREF,
         &&L_PUSH_GLOBAL_PAGE, &&L_PUSH_LOCAL_PAGE, &&L_NEG, &&L_NOT,
         &&L_COMPL, &&L_ADD, &&L_SUB, &&L_MUL,
@@ -94,8 +94,16 @@ void CPellamVM::Interpret() {
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_UNDEFINED,
+        &&L_EXTENSION, &&L_EXTENSION,
+        &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_UNDEFINED,
     };
+    static_assert(sizeof kTable / sizeof kTable[0] == 256);
     if (!executing_ || (kMode == kModeFree && runState_ != kFreeRun)) return;
 
     const uint8_t* ip = ip_;
@@ -105,18 +113,25 @@ void CPellamVM::Interpret() {
     const uint8_t* const code = codeBase_;
     const uint32_t codeLength = static_cast<uint32_t>(codeLength_);
     uint16_t op = 0;
+    // Pages are created only inside out-of-line work, after which RELOAD reads the table again.
+    CMemoryFrame* const* table = pages_.TableData();
+    uint32_t tableSize = static_cast<uint32_t>(pages_.TableSize());
 
 #define SYNC() (ip_ = ip, sp_ = sp, currentOp_ = op)
-#define RELOAD() (ip = ip_, sp = sp_)
+#define RELOAD() (ip = ip_, sp = sp_, table = pages_.TableData(), tableSize = static_cast<uint32_t>(pages_.TableSize()))
+#define PAGE(p) (static_cast<uint32_t>(p) < tableSize ? table[static_cast<uint32_t>(p)] : nullptr)
 #define OPERAND(v)                  \
     int32_t v;                      \
     std::memcpy(&v, ip, 4);         \
     ip += 4
-#define DISPATCH()                                          \
-    do {                                                    \
-        std::memcpy(&op, ip, 2);                            \
-        ip += 2;                                            \
-        goto* kTable[op < kOpcodeLimit ? op : kOpcodeLimit]; \
+// The low byte selects the row; a high byte other than 0 is always undefined,
+// tested apart so that the jump does not wait on it.
+#define DISPATCH()                                   \
+    do {                                             \
+        op = static_cast<uint16_t>(ip[0] | (ip[1] << 8)); \
+        ip += 2;                                     \
+        if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;   \
+        goto* kTable[op];                            \
     } while (0)
 #define NEXT()                                      \
     do {                                            \
@@ -215,14 +230,44 @@ L_DUP2_UNDER: {  // a b c -> b c a b c
     sp += 2;
     NEXT();
 }
+// A page push followed by "PUSH k" and REF or INC is a variable read or
+// increment; in free and nested runs the three are done at once when the
+// outcome cannot differ from doing them one by one (room for both pushes,
+// slot in range). Anything else takes the plain path, errors included.
+#define PAGE_PUSH(number)                                                                      \
+    do {                                                                                       \
+        if constexpr (kMode != kModeStep) {                                                    \
+            if (ip[0] == OP_PUSH && ip[1] == 0 && LIKELY(limit - sp >= 2)) {                   \
+                int32_t k;                                                                     \
+                std::memcpy(&k, ip + 2, 4);                                                    \
+                const uint8_t third = ip[6];                                                   \
+                if ((third == OP_REF || third == OP_INC) && ip[7] == 0) {                      \
+                    CMemoryFrame* page = PAGE(number);                                         \
+                    if (LIKELY(page && static_cast<uint32_t>(k) < page->SlotCount())) {        \
+                        int32_t* slot = &page->Slots()[k];                                     \
+                        if (third == OP_REF)                                                   \
+                            *sp++ = *slot;                                                     \
+                        else                                                                   \
+                            *slot = arith::Add(*slot, 1);                                      \
+                        ip += 8;                                                               \
+                        NEXT();                                                                \
+                    }                                                                          \
+                }                                                                              \
+                sp[0] = (number);                                                              \
+                sp[1] = k;                                                                     \
+                sp += 2;                                                                       \
+                ip += 6;                                                                       \
+                NEXT();                                                                        \
+            }                                                                                  \
+        }                                                                                      \
+        ROOM(1);                                                                               \
+        *sp++ = (number);                                                                      \
+        NEXT();                                                                                \
+    } while (0)
 L_PUSH_GLOBAL_PAGE:
-    ROOM(1);
-    *sp++ = globalNumber_;
-    NEXT();
+    PAGE_PUSH(globalNumber_);
 L_PUSH_LOCAL_PAGE:
-    ROOM(1);
-    *sp++ = localNumber_;
-    NEXT();
+    PAGE_PUSH(localNumber_);
 L_PUSH_THIS_PAGE:
     ROOM(1);
     *sp++ = thisNumber_;
@@ -287,7 +332,7 @@ L_REF: {
     NEED(2);
     const int32_t i = sp[-1], p = sp[-2];
     sp -= 2;
-    CMemoryFrame* page = pages_.GetPage(p);
+    CMemoryFrame* page = PAGE(p);
     if (UNLIKELY(!page || static_cast<uint32_t>(i) >= page->SlotCount())) {
         const int32_t count = page ? static_cast<int32_t>(page->SlotCount()) : -1;
         if (page && page->kind == kArrayPage)
@@ -314,7 +359,7 @@ L_ASSIGN: {
     NEED(3);
     const int32_t v = sp[-1], i = sp[-2], p = sp[-3];
     sp -= 3;
-    CMemoryFrame* page = pages_.GetPage(p);
+    CMemoryFrame* page = PAGE(p);
     if (UNLIKELY(!page || static_cast<uint32_t>(i) >= page->SlotCount())) {
         const int32_t count = page ? static_cast<int32_t>(page->SlotCount()) : -1;
         if (page && page->kind == kArrayPage)
@@ -332,7 +377,7 @@ L_ASSIGN: {
     NEED(npop);                                                                            \
     const int32_t i = sp[-(npop) + 1], p = sp[-(npop)];                                    \
     sp -= (npop);                                                                          \
-    CMemoryFrame* page = pages_.GetPage(p);                                                \
+    CMemoryFrame* page = PAGE(p);                                                \
     if (UNLIKELY(!page)) FAIL(ReportMachineError("ページエラー：命令コード【 %s 】", name)); \
     if (UNLIKELY(static_cast<uint32_t>(i) >= page->SlotCount()))                           \
         FAIL(ReportMachineError("変数エラー：命令コード【 %s 】", name));                  \
@@ -377,7 +422,7 @@ L_R_ASSIGN: {  // p i q j -> p i
     const int32_t j = sp[-1], q = sp[-2], i = sp[-3], p = sp[-4];
     sp -= 4;
     if (p != -1) {
-        const CMemoryFrame* page = pages_.GetPage(p);
+        const CMemoryFrame* page = PAGE(p);
         // Both slots are tested before either is written.
         if (UNLIKELY(!page || static_cast<uint32_t>(i) >= page->SlotCount() ||
                      uint64_t{static_cast<uint32_t>(i)} + 1 >= page->SlotCount() ||
@@ -490,6 +535,8 @@ leave:
 
 #undef SYNC
 #undef RELOAD
+#undef PAGE_PUSH
+#undef PAGE
 #undef OPERAND
 #undef DISPATCH
 #undef NEXT

@@ -41,6 +41,8 @@ public:
     CMemoryFrame* GetPage(int32_t p) const {
         return static_cast<uint32_t>(p) < table_.size() ? table_[static_cast<uint32_t>(p)] : nullptr;
     }
+    // The table itself, for the dispatcher's page lookups; valid until a page is created.
+    CMemoryFrame* const* TableData() const { return table_.data(); }
     int32_t GlobalPageNumber() const { return globalPage_; }
     void SetGlobalPageNumber(int32_t p) { globalPage_ = p; }  // save loaders
     // A fresh page object of the kind at number p, for loaders that restore a
