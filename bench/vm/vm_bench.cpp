@@ -2,11 +2,12 @@
 // side in one run: a 10^7-iteration loop in generic instructions
 // (s += i & 7) and recursive fib(32). Prints the times and the ratio
 // Moorvale / Lua for each. Usage: vm_bench [--quick]
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -53,8 +54,16 @@ struct Host : IMainSystem, IWinMsg2, IWindow, ITimer, IOrvaneIni2, IOrvanePath {
     const char* GetModuleFolder() override { return ".\\"; }
 };
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+// Processor time rather than wall time: the machine may be shared, and both sides are measured alike.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double ChildSeconds() {
+    rusage u;
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 // Assembles, loads and runs one program; answers the run time (load excluded)
@@ -71,24 +80,22 @@ bool RunMachine(const std::string& source, double* seconds, int32_t* result) {
     Host host;
     CPellamVM vm;
     if (!vm.Init(&host)) return false;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     vm.Run();
-    auto t1 = std::chrono::steady_clock::now();
-    *seconds = Seconds(t0, t1);
+    *seconds = ThreadSeconds() - t0;
     return vm.Pages().ReadSlot(0, 0, result);
 }
 
 bool RunLua(const std::string& script, double* seconds, std::string* output) {
     std::ofstream("bench.lua") << script;
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ChildSeconds();
     FILE* p = popen("lua5.4 bench.lua", "r");
     if (!p) return false;
     char buf[256];
     output->clear();
     while (std::fgets(buf, sizeof buf, p)) *output += buf;
     const int rc = pclose(p);
-    auto t1 = std::chrono::steady_clock::now();
-    *seconds = Seconds(t0, t1);
+    *seconds = ChildSeconds() - t0;
     return rc == 0;
 }
 
@@ -224,7 +231,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < loops; ++i) loopSum += i & 7;
     auto fib = [](auto&& self, int n) -> int32_t { return n < 2 ? n : self(self, n - 1) + self(self, n - 2); };
     bool ok = true;
-    std::printf("best of 3 runs each; Lua times include starting the interpreter (a few ms)\n");
+    std::printf("processor time, best of 3 runs each; Lua's includes starting the interpreter (about 1 ms)\n");
     ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7)).c_str(), LoopProgram(loops), LuaLoop(loops),
                   static_cast<int32_t>(loopSum));
     ok &= Compare(("fib(" + std::to_string(fibN) + ")").c_str(), FibProgram(fibN), LuaFib(fibN), fib(fib, fibN));

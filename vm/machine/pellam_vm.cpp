@@ -389,7 +389,13 @@ void CPellamVM::BuildPageProgram() {
         for (const VariableInfo& v : list) out.push_back({v.type, v.structType});
         return out;
     };
-    for (const FunctionInfo& f : image_.functions) program_.AddFunction(vars(f.vars));
+    valueOnly_.clear();
+    for (const FunctionInfo& f : image_.functions) {
+        program_.AddFunction(vars(f.vars));
+        bool plain = true;
+        for (const VariableInfo& v : f.vars) plain = plain && IsValueType(v.type);
+        valueOnly_.push_back(plain);
+    }
     for (const StructInfo& s : image_.structs) program_.AddStruct(s.constructor, s.destructor, vars(s.members));
     program_.SetGlobals(vars(image_.globals));
     for (const GlobalInitInfo& g : image_.initialValues) {
@@ -574,11 +580,16 @@ bool CPellamVM::CallFunction(int32_t f, const char* instruction) {
         return FrameOverflow(instruction);
     if (!PopValues(args_, n)) return false;
     int32_t number = -1;
-    if (!pages_.CreateLocalPage(f, &number))
-        return ReportMachineError("ローカルページの作成に失敗：命令コード【 %s 】", instruction);
+    CMemoryFrame* page = pages_.CreateLocalPage(f, &number);
+    if (!page) return ReportMachineError("ローカルページの作成に失敗：命令コード【 %s 】", instruction);
     localStack_.Push(number);
     if (!SelectLocalPage()) return false;
-    if (!StoreArguments(number, n, "関数内変数の値設定で失敗：命令コード【 CALLFUNC 】")) return false;
+    if (IsValueOnly(f) && static_cast<uint32_t>(n) <= page->SlotCount()) {
+        // Plain words only: the argument store would copy them and nothing else.
+        for (int32_t k = 0; k < n; ++k) page->Slots()[n - 1 - k] = args_[k];
+    } else if (!StoreArguments(number, n, "関数内変数の値設定で失敗：命令コード【 CALLFUNC 】")) {
+        return false;
+    }
     kindStack_.Push(kCallFunction);
     returnStack_.Push(CodeOffset());
     return CheckedEntry(fn, instruction);
@@ -653,18 +664,25 @@ int CPellamVM::ReturnFrame(bool unwind) {
         return 2;
     }
     SelectLocalPage();
-    if (!pages_.ReleaseMembers(b)) {
-        ReportInstructionError("RETURN", "関数ページの要素解放に失敗しました");
-        return 2;
+    CMemoryFrame* page = pages_.GetPage(b);
+    if (page && page->kind == kLocalPage && page->refCount == 1 && IsValueOnly(page->owner)) {
+        // Nothing to release inside and nobody else holding it: the release
+        // would come down to freeing the page.
+        page->refCount = 0;
+        pages_.FreePage(b);
+    } else {
+        if (!pages_.ReleaseMembers(b)) {
+            ReportInstructionError("RETURN", "関数ページの要素解放に失敗しました");
+            return 2;
+        }
+        if (!pages_.ReleasePage(b)) {
+            ReportMachineError("ローカルページの削除に失敗：命令コード【 RETURN 】");
+            return 2;
+        }
+        // Destructors run by the release may have created pages; the registers follow the table.
+        SelectLocalPage();
+        SelectThisPage();
     }
-    if (!pages_.ReleasePage(b)) {
-        ReportMachineError("ローカルページの削除に失敗：命令コード【 RETURN 】");
-        return 2;
-    }
-    // Destructors run by the release may have made pages: the registers follow the table.
-    SelectLocalPage();
-    SelectThisPage();
-    SelectGlobalPage();
     if (localStack_.Empty()) {
         ReportMachineError("ローカルページの取得に失敗：命令コード【 RETURN 】");
         return 2;

@@ -225,6 +225,7 @@ private:
     bool TakeServices();
     bool LoadCode();
     void BuildPageProgram();
+    bool IsValueOnly(int32_t f) const { return static_cast<uint32_t>(f) < valueOnly_.size() && valueOnly_[f]; }
     bool CreateGlobalObjects();
     void RunGlobalConstructor();
     bool CreateMainFunc();
@@ -317,6 +318,8 @@ private:
     int32_t thisNumber_ = -1;
     int32_t globalNumber_ = -1;
 
+    // Per function: every variable a plain word (no pages to own or release).
+    std::vector<uint8_t> valueOnly_;
     std::set<int32_t> ignoredOffsets_;
     std::map<int32_t, std::vector<std::string>> ignoredTexts_;
 };

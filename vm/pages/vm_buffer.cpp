@@ -4,7 +4,7 @@
 
 namespace orvanevm {
 
-bool VMByteBuffer::SetLength(uint64_t n) {
+bool VMByteBuffer::SetLengthSlow(uint64_t n) {
     if (n > kMaxBlockBytes) return false;
     if (n >= capacity) {
         uint64_t grown = uint64_t{capacity} + n;
@@ -28,7 +28,7 @@ void VMByteBuffer::Free() {
     capacity = 0;
 }
 
-bool VMWordBuffer::SetLength(uint64_t n) {
+bool VMWordBuffer::SetLengthSlow(uint64_t n) {
     if (n * 4 > kMaxBlockBytes) return false;
     if (capacity < n) {
         uint64_t grown = uint64_t{capacity} + n;
@@ -39,12 +39,6 @@ bool VMWordBuffer::SetLength(uint64_t n) {
         capacity = static_cast<uint32_t>(grown);
     }
     length = static_cast<uint32_t>(n);
-    return true;
-}
-
-bool VMWordBuffer::PushBack(int32_t v) {
-    if (!SetLength(uint64_t{length} + 1)) return false;
-    data[length - 1] = v;
     return true;
 }
 

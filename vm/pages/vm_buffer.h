@@ -18,7 +18,14 @@ struct VMByteBuffer {
     uint32_t capacity = 0;  // bytes allocated; never shrinks
 
     // false (nothing changed) when n is above the cap or memory runs out.
-    bool SetLength(uint64_t n);
+    bool SetLength(uint64_t n) {
+        if (n < capacity) {  // the common case stays inline
+            size = static_cast<uint32_t>(n);
+            return true;
+        }
+        return SetLengthSlow(n);
+    }
+    bool SetLengthSlow(uint64_t n);
     void Free();
 };
 
@@ -28,8 +35,23 @@ struct VMWordBuffer {
     uint32_t length = 0;
     uint32_t capacity = 0;
 
-    bool SetLength(uint64_t n);
-    bool PushBack(int32_t v);
+    bool SetLength(uint64_t n) {
+        if (n <= capacity) {
+            length = static_cast<uint32_t>(n);
+            return true;
+        }
+        return SetLengthSlow(n);
+    }
+    bool SetLengthSlow(uint64_t n);
+    bool PushBack(int32_t v) {
+        if (length < capacity) {
+            data[length++] = v;
+            return true;
+        }
+        if (!SetLengthSlow(uint64_t{length} + 1)) return false;
+        data[length - 1] = v;
+        return true;
+    }
     void Free();
 };
 
