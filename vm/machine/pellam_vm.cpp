@@ -306,21 +306,8 @@ bool CPellamVM::PushLocalPage(int32_t number) {
     return SelectLocalPage();
 }
 
-bool CPellamVM::SelectLocalPage() {
-    if (localStack_.Empty()) {
-        localNumber_ = -1;
-        localPage_ = nullptr;
-        return true;
-    }
-    const int32_t number = localStack_.Top();
-    localNumber_ = number;
-    if (number == -1) {
-        localPage_ = nullptr;
-        return true;
-    }
-    localPage_ = pages_.GetPage(number);
-    if (!localPage_) return ReportMachineError("ローカルページ【 %d 】のフレーム取得に失敗しました", number);
-    return true;
+bool CPellamVM::LocalPageMissing() {
+    return ReportMachineError("ローカルページ【 %d 】のフレーム取得に失敗しました", localNumber_);
 }
 
 void CPellamVM::SelectThisPage() {

@@ -161,7 +161,16 @@ public:
     // The same for strings: the two texts are passed as new temporary pages.
     bool CallCompareStrings(int32_t function, std::string_view x, std::string_view y, int32_t* result);
     bool PushLocalPage(int32_t number);
-    bool SelectLocalPage();
+    bool SelectLocalPage() {
+        if (localStack_.Empty() || localStack_.Top() == -1) {
+            localNumber_ = localStack_.Empty() ? -1 : localStack_.Top();
+            localPage_ = nullptr;
+            return true;
+        }
+        localNumber_ = localStack_.Top();
+        localPage_ = pages_.GetPage(localNumber_);
+        return localPage_ ? true : LocalPageMissing();
+    }
     void SelectThisPage();
     void SelectGlobalPage();
     int32_t CallDepth() const { return localStack_.Count(); }
@@ -225,6 +234,7 @@ private:
     bool TakeServices();
     bool LoadCode();
     void BuildPageProgram();
+    bool LocalPageMissing();
     bool IsValueOnly(int32_t f) const { return static_cast<uint32_t>(f) < valueOnly_.size() && valueOnly_[f]; }
     bool CreateGlobalObjects();
     void RunGlobalConstructor();
