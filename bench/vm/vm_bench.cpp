@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "iwindow.h"
+#include "main_window_services.h"
 #include "machine/pellam_vm.h"
 #include "shell_services.h"
 #include "vdbasm.h"

@@ -1,4 +1,8 @@
 // Program entry of the game runtime.
 #include "main_system.h"
+#include "vm_factory.h"
 
-int main(int argc, char** argv) { return startup::ProgramMain(argc, argv); }
+int main(int argc, char** argv) {
+    startup::DefaultMachineFactory() = orvanevm::MakePellamVM;
+    return startup::ProgramMain(argc, argv);
+}

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "iwindow.h"
+#include "main_window_services.h"
 #include "machine/pellam_vm.h"
 #include "responder_access.h"
 #include "shell_services.h"

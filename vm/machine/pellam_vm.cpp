@@ -5,48 +5,51 @@
 #include <cstring>
 
 #include "fileutil.h"
-#include "iwindow.h"
+#include "main_window_services.h"
+#include "vm_factory.h"
 #include "pages/page_message.h"
 #include "sjis.h"
 #include "shell_services.h"
 #include "usernotice.h"
+#include "window/win.h"
 #include "window_services.h"
 
 namespace orvanevm {
 
 namespace {
 
-CPellamVM* g_machine = nullptr;
+CPellamVM* g_machine = nullptr;   // the machine made last, no reference
+IVM* g_programMachine = nullptr;  // CreatePellamVM's own program-wide pointer
 
 // Bytes of undefined opcodes after the code: the widest instruction (2 + 12
 // bytes) that starts inside the code reads its operands from here at worst.
 constexpr size_t kCodeTail = 16;
+
+// Longest wait for a message while the script is paused or stopped.
+constexpr uint32_t kIdleWaitMs = 16;
 
 }  // namespace
 
 // ---------------------------------------------------------------- factory
 
 bool CreatePellamVM(void* moduleInstance) {
-    if (g_machine) {
-        CPellamVM* old = g_machine;
-        g_machine = nullptr;
-        old->Release();
-    }
-    CPellamVM* vm = new (std::nothrow) CPellamVM;
-    if (!vm) return false;
-    vm->SetModuleInstance(moduleInstance);
-    g_machine = vm;
-    return true;
+    MakePellamVM(moduleInstance, &g_programMachine);
+    return g_programMachine != nullptr;
 }
 
 CPellamVM* GetPellamVM() { return g_machine; }
 
+// The slot is the program-wide pointer and holds the one reference.
 bool MakePellamVM(void* moduleInstance, IVM** machine) {
-    if (!CreatePellamVM(moduleInstance)) return false;
-    // The program-wide pointer keeps its own reference; the caller gets one too.
-    g_machine->AddRef();
-    if (*machine) (*machine)->Release();
-    *machine = g_machine;
+    if (*machine) {
+        IVM* old = *machine;
+        *machine = nullptr;
+        old->Release();
+    }
+    CPellamVM* vm = new (std::nothrow) CPellamVM;
+    if (vm) vm->SetModuleInstance(moduleInstance);
+    g_machine = vm;
+    *machine = vm;
     return true;
 }
 
@@ -533,6 +536,7 @@ void CPellamVM::StepLoop() {
                 runState_ = kLeaveRun;
                 return;
             }
+            if (!runFlag_) platform::win::WaitMessage(kIdleWaitMs);
         }
         if (++turns >= 32) {
             turns = 0;
@@ -542,6 +546,9 @@ void CPellamVM::StepLoop() {
                     return;
                 }
             }
+            // A stopped script has nothing to do between messages: wait for them
+            // instead of turning at full speed.
+            if (!executing_) platform::win::WaitMessage(kIdleWaitMs);
         }
         if (executing_) Interpret<kModeStep>();
         if (trace_) trace_->OnTrace(CodeOffset());

@@ -335,9 +335,9 @@ private:
 };
 
 // Replaces the program-wide machine with a new one; false when it cannot be made.
+// The main system's form of the same is MakePellamVM (vm_factory.h).
 bool CreatePellamVM(void* moduleInstance);
+// The machine made last, while it lives (no reference).
 CPellamVM* GetPellamVM();
-// The factory in the main system's form.
-bool MakePellamVM(void* moduleInstance, IVM** machine);
 
 }  // namespace orvanevm

@@ -1,0 +1,9 @@
+#pragma once
+// The script machine's factory, in the main system's form (MachineFactoryFn).
+#include "ivm.h"
+
+namespace orvanevm {
+// Releases the machine in *machine, stores a new one (count 1) there and answers true;
+// *machine is null when the machine could not be made.
+bool MakePellamVM(void* moduleInstance, IVM** machine);
+}  // namespace orvanevm
