@@ -28,6 +28,13 @@ void CPellamVM::OpHandler(uint16_t opcode) {
     ReportMachineError("未実装の命令です：命令コード【 %s 】", info ? info->name : "?");
 }
 
+namespace {
+inline void CacheSlots(CMemoryFrame* page, int32_t** slots, uint32_t* count) {
+    *slots = page ? page->Slots() : nullptr;
+    *count = page ? page->SlotCount() : 0;
+}
+}  // namespace
+
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
@@ -116,9 +123,18 @@ void CPellamVM::Interpret() {
     // Pages are created only inside out-of-line work, after which RELOAD reads the table again.
     CMemoryFrame* const* table = pages_.TableData();
     uint32_t tableSize = static_cast<uint32_t>(pages_.TableSize());
+    // The slots of the pages that the local and global page numbers name, as
+    // the table gives them; read again by RELOAD, since only out-of-line work
+    // can create, free or resize pages.
+    int32_t* localSlots = nullptr;
+    uint32_t localCount = 0;
+    int32_t* globalSlots = nullptr;
+    uint32_t globalCount = 0;
 
 #define SYNC() (ip_ = ip, sp_ = sp, currentOp_ = op)
-#define RELOAD() (ip = ip_, sp = sp_, table = pages_.TableData(), tableSize = static_cast<uint32_t>(pages_.TableSize()))
+#define RELOAD()                                                         \
+    (ip = ip_, sp = sp_, table = pages_.TableData(), tableSize = static_cast<uint32_t>(pages_.TableSize()), \
+     CacheSlots(PAGE(localNumber_), &localSlots, &localCount), CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount))
 #define PAGE(p) (static_cast<uint32_t>(p) < tableSize ? table[static_cast<uint32_t>(p)] : nullptr)
 #define OPERAND(v)                  \
     int32_t v;                      \
@@ -162,6 +178,8 @@ void CPellamVM::Interpret() {
         goto checked;     \
     } while (0)
 
+    CacheSlots(PAGE(localNumber_), &localSlots, &localCount);
+    CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount);
     DISPATCH();
 
     // ------------------------------------------------------------ stack words
@@ -234,7 +252,7 @@ L_DUP2_UNDER: {  // a b c -> b c a b c
 // increment; in free and nested runs the three are done at once when the
 // outcome cannot differ from doing them one by one (room for both pushes,
 // slot in range). Anything else takes the plain path, errors included.
-#define PAGE_PUSH(number)                                                                      \
+#define PAGE_PUSH(number, slots, count)                                                         \
     do {                                                                                       \
         if constexpr (kMode != kModeStep) {                                                    \
             if (ip[0] == OP_PUSH && ip[1] == 0 && LIKELY(limit - sp >= 2)) {                   \
@@ -242,9 +260,8 @@ L_DUP2_UNDER: {  // a b c -> b c a b c
                 std::memcpy(&k, ip + 2, 4);                                                    \
                 const uint8_t third = ip[6];                                                   \
                 if ((third == OP_REF || third == OP_INC) && ip[7] == 0) {                      \
-                    CMemoryFrame* page = PAGE(number);                                         \
-                    if (LIKELY(page && static_cast<uint32_t>(k) < page->SlotCount())) {        \
-                        int32_t* slot = &page->Slots()[k];                                     \
+                    if (LIKELY(static_cast<uint32_t>(k) < (count))) {                          \
+                        int32_t* slot = &(slots)[k];                                           \
                         if (third == OP_REF)                                                   \
                             *sp++ = *slot;                                                     \
                         else                                                                   \
@@ -265,9 +282,9 @@ L_DUP2_UNDER: {  // a b c -> b c a b c
         NEXT();                                                                                \
     } while (0)
 L_PUSH_GLOBAL_PAGE:
-    PAGE_PUSH(globalNumber_);
+    PAGE_PUSH(globalNumber_, globalSlots, globalCount);
 L_PUSH_LOCAL_PAGE:
-    PAGE_PUSH(localNumber_);
+    PAGE_PUSH(localNumber_, localSlots, localCount);
 L_PUSH_THIS_PAGE:
     ROOM(1);
     *sp++ = thisNumber_;
