@@ -3,6 +3,7 @@
 #include "vm_factory.h"
 
 int main(int argc, char** argv) {
+    orvanevm::UseProgramLibraryRegistry();
     startup::DefaultMachineFactory() = orvanevm::MakePellamVM;
     return startup::ProgramMain(argc, argv);
 }

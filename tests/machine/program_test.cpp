@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine_test_support.h"
 #include "main_system.h"
 #include "responder_access.h"
 #include "temp_game.h"
@@ -34,6 +35,7 @@ TEST(MachineProgram, RunsTheGameFolderImageUntilTheWindowCloses) {
     std::vector<uint8_t> image;
     std::string error;
     ASSERT_TRUE(AssembleVdb(R"(
+HLL0 { CGManager { GetCountOfDataFromArchive ret=int } }
 GLOB { int g }
 FUNC { main  0 }
 MAIN main
@@ -63,6 +65,7 @@ ok:
         << error;
     game.Put("prog.vdb", std::string(image.begin(), image.end()));
 
+    orvanevm::UseProgramLibraryRegistry();
     startup::MainSystemParts parts;
     parts.machineFactory = orvanevm::MakePellamVM;
     const std::string dir = game.GameDir();
@@ -76,6 +79,24 @@ ok:
     // main pushed 42 and returned; that word is dropped, nothing else is left.
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], "main関数の処理が終わりました。\nVMスタック残り = 0\n実在ページ数 = 1");
+}
+
+TEST(MachineProgram, DeclaredNativeFunctionsBindThroughTheProgramRegistry) {
+    orvanevm::UseProgramLibraryRegistry();
+    orvanevm::testing::MachineRun run(R"(
+HLL0 { CGManager { GetCountOfDataFromArchive ret=int  LoadArchive ret=int { string name }  Nope } }
+FUNC { main }
+MAIN main
+CODE {
+main:
+  RETURN
+}
+)");
+    EXPECT_FALSE(run.Init());
+    auto boxes = run.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    // A declaration whose types differ from the native one counts as not found.
+    EXPECT_EQ(boxes[0], "以下のHLL関数アドレス取得に失敗しました\n\nCGManager.LoadArchive()\nCGManager.Nope()\n");
 }
 
 }  // namespace
