@@ -178,6 +178,43 @@ void CPellamVM::Interpret() {
         goto checked;     \
     } while (0)
 
+// An assignment's result that the next instruction, a POP, would drop is not
+// pushed; the POP is passed over (free and nested runs only).
+#define PUSH_UNLESS_POPPED(value)                                                  \
+    do {                                                                           \
+        if constexpr (kMode != kModeStep) {                                        \
+            if (ip[0] == OP_POP && ip[1] == 0) {                                   \
+                ip += 2;                                                           \
+                break;                                                             \
+            }                                                                      \
+        }                                                                          \
+        *sp++ = (value);                                                           \
+    } while (0)
+// A comparison whose truth value the next instruction tests and pops branches
+// at once; the jump's target is checked as the jump would check it.
+#define COMPARE(label, expr)                                                       \
+    label : {                                                                      \
+        NEED(2);                                                                   \
+        const int32_t b = sp[-1];                                                  \
+        const int32_t a = sp[-2];                                                  \
+        const int32_t c = (expr);                                                  \
+        if constexpr (kMode != kModeStep) {                                        \
+            const uint8_t next = ip[0];                                            \
+            if ((next == OP_JUMP_IF_ZERO || next == OP_JUMP_IF_NONZERO) && ip[1] == 0) { \
+                int32_t target;                                                    \
+                std::memcpy(&target, ip + 2, 4);                                   \
+                ip += 6;                                                           \
+                sp -= 2;                                                           \
+                if ((c != 0) == (next == OP_JUMP_IF_NONZERO))                      \
+                    JUMP_TO(target, next == OP_JUMP_IF_ZERO ? "JUMP_IF_ZERO" : "JUMP_IF_NONZERO"); \
+                NEXT();                                                            \
+            }                                                                      \
+        }                                                                          \
+        sp[-2] = c;                                                                \
+        --sp;                                                                      \
+        NEXT();                                                                    \
+    }
+
     CacheSlots(PAGE(localNumber_), &localSlots, &localCount);
     CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount);
     DISPATCH();
@@ -322,12 +359,12 @@ L_PUSH_THIS_PAGE:
     BINARY(L_XOR, a ^ b)
     BINARY(L_LSHIFT, arith::Shl(a, b))
     BINARY(L_RSHIFT, arith::Sar(a, b))
-    BINARY(L_LT, a < b)
-    BINARY(L_GT, a > b)
-    BINARY(L_LTE, a <= b)
-    BINARY(L_GTE, a >= b)
-    BINARY(L_NE, a != b)
-    BINARY(L_EQ, a == b)
+    COMPARE(L_LT, a < b)
+    COMPARE(L_GT, a > b)
+    COMPARE(L_LTE, a <= b)
+    COMPARE(L_GTE, a >= b)
+    COMPARE(L_NE, a != b)
+    COMPARE(L_EQ, a == b)
 
     // ------------------------------------------------------------ floats
     UNARY(L_F_NEG, arith::FNeg(a))
@@ -387,7 +424,7 @@ L_ASSIGN: {
                                     i, v, count));
     }
     page->Slots()[i] = v;
-    *sp++ = v;
+    PUSH_UNLESS_POPPED(v);
     NEXT();
 }
 #define SLOT_OF(name, slot, npop)                                                          \
@@ -406,7 +443,7 @@ L_ASSIGN: {
         SLOT_OF(name, slot, 3);        \
         const int32_t a = *slot;       \
         *slot = (expr);                \
-        *sp++ = *slot;                 \
+        PUSH_UNLESS_POPPED(*slot);     \
         NEXT();                        \
     }
     COMPOUND(L_PLUSA, "PLUSA", arith::Add(a, b))
@@ -552,6 +589,8 @@ leave:
 
 #undef SYNC
 #undef RELOAD
+#undef PUSH_UNLESS_POPPED
+#undef COMPARE
 #undef PAGE_PUSH
 #undef PAGE
 #undef OPERAND

@@ -83,11 +83,19 @@ void RunCases(const std::vector<Case>& cases) {
         src += "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(k) + "\n" + cases[k].code + "  ASSIGN\n  POP\n";
     }
     src += "  RETURN\n}\n";
-    MachineRun run(src);
-    ASSERT_TRUE(run.InitAndRun());
-    ASSERT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
-    for (size_t k = 0; k < cases.size(); ++k)
-        EXPECT_EQ(run.Slot(0, static_cast<int32_t>(k)), cases[k].expected) << cases[k].what;
+    // Free run, then the step loop, which executes one instruction per turn
+    // and never joins instructions: the same results either way.
+    for (bool step : {false, true}) {
+        MachineRun run(src);
+        run.system.winMsg.answersTrue = static_cast<int>(cases.size()) * 12 / 32 + 100;
+        ASSERT_TRUE(run.Init());
+        if (step) run.vm->SetRunState(kStepLoop);
+        ASSERT_TRUE(run.vm->Run());
+        ASSERT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)}) << (step ? "step loop" : "free run");
+        for (size_t k = 0; k < cases.size(); ++k)
+            EXPECT_EQ(run.Slot(0, static_cast<int32_t>(k)), cases[k].expected)
+                << cases[k].what << (step ? " (step loop)" : "");
+    }
 }
 
 std::string Push(int32_t v) { return "  PUSH " + std::to_string(v) + "\n"; }

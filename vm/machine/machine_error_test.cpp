@@ -89,6 +89,8 @@ const ErrorCase kCases[] = {
     {"JumpOutside", "  JUMP 100000\n", "コードの範囲外へのジャンプです（オフセット 100000）：命令コード【 JUMP 】"},
     {"JumpNegative", "  PUSH 0\n  JUMP_IF_ZERO -2\n",
      "コードの範囲外へのジャンプです（オフセット -2）：命令コード【 JUMP_IF_ZERO 】"},
+    {"JumpAfterCompareOutside", "  PUSH 1\n  PUSH 2\n  LT\n  JUMP_IF_NONZERO 99999\n",
+     "コードの範囲外へのジャンプです（オフセット 99999）：命令コード【 JUMP_IF_NONZERO 】"},
     {"SwitchTargetOutside", "  PUSH 1\n  CMD_SWITCH sw\n",
      "コードの範囲外へのジャンプです（オフセット 5000）：命令コード【 CMD_SWITCH 】",
      "SWI0 { int name=sw { 1 5000 } }\n"},
