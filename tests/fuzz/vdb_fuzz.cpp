@@ -20,10 +20,10 @@ public:
         binding->moduleName = library;
         return !library.empty() && library[0] == 'M';
     }
-    const void* GetBuiltInLibraryFunction(const orvanevm::HLLBinding&, const std::string& function,
-                                          orvanevm::NativeSignature* sig) override {
-        sig->returnType = 0;
-        return function.empty() ? nullptr : this;
+    const NativeFunction* GetBuiltInLibraryFunction(const orvanevm::HLLBinding&,
+                                                    const std::string& function) override {
+        static const NativeFunction kVoid{"", nullptr, 0, 0, nullptr};
+        return function.empty() ? nullptr : &kVoid;
     }
 };
 }  // namespace

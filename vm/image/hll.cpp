@@ -65,9 +65,22 @@ bool ReadHLLDeclarations(ByteReader* reader, CVdbFile* image) {
     return true;
 }
 
-bool DeclarationMatches(const HLLFunctionInfo& declared, const NativeSignature& native) {
-    return declared.returnType == native.returnType && declared.paramTypes == native.paramTypes;
+bool DeclarationMatches(const HLLFunctionInfo& declared, const NativeFunction& native) {
+    if (declared.returnType != native.returnType) return false;
+    if (declared.paramTypes.size() != size_t(native.paramCount < 0 ? 0 : native.paramCount)) return false;
+    for (size_t i = 0; i < declared.paramTypes.size(); ++i)
+        if (declared.paramTypes[i] != native.paramTypes[i]) return false;
+    return true;
 }
+
+namespace {
+// "10(11,18)": return code, then the parameter codes.
+std::string TypeList(int32_t ret, const int32_t* params, size_t n) {
+    std::string s = std::to_string(ret) + "(";
+    for (size_t i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(params[i]);
+    return s + ")";
+}
+}  // namespace
 
 bool BindLibraries(CVdbFile* image, ILibraryRegistry* registry) {
     std::string failed;
@@ -78,12 +91,17 @@ bool BindLibraries(CVdbFile* image, ILibraryRegistry* registry) {
             continue;
         }
         for (auto& f : lib.functions) {
-            NativeSignature sig;
-            f.entry = registry->GetBuiltInLibraryFunction(binding, f.name, &sig);
-            // A native whose types differ from the declaration would be called
-            // with misread arguments, so it counts as not found.
-            if (f.entry && !DeclarationMatches(f, sig)) f.entry = nullptr;
-            if (!f.entry) failed += lib.name + "." + f.name + "()\n";
+            f.entry = registry->GetBuiltInLibraryFunction(binding, f.name);
+            if (!f.entry) {
+                failed += lib.name + "." + f.name + "()\n";
+            } else if (!DeclarationMatches(f, *f.entry)) {
+                // Called anyway, it would misread its arguments: it does not bind.
+                failed += lib.name + "." + f.name + "() 型が一致しません 宣言 " +
+                          TypeList(f.returnType, f.paramTypes.data(), f.paramTypes.size()) + " 関数 " +
+                          TypeList(f.entry->returnType, f.entry->paramTypes,
+                                   size_t(f.entry->paramCount < 0 ? 0 : f.entry->paramCount)) + "\n";
+                f.entry = nullptr;
+            }
         }
     }
     if (!failed.empty()) return ShowImageError("以下のHLL関数アドレス取得に失敗しました\n\n%s", failed.c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bytereader.h"
+#include "native.h"
 #include "vdbfile.h"
 
 namespace orvanevm {
@@ -16,22 +17,15 @@ struct HLLBinding {
     void* moduleHandle = nullptr;  // null for a built-in library
 };
 
-// The typed form of a native function, as its descriptor states it.
-struct NativeSignature {
-    int32_t returnType = 0;
-    std::vector<int32_t> paramTypes;
-};
-
 // What binding asks of the registry. The shell's registry implements it.
 class ILibraryRegistry {
 public:
     // Copies the name into the binding and answers whether the library is
     // built in or a module already loaded (then its handle is stored).
     virtual bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) = 0;
-    // The function's entry point, null when the library has no such function;
-    // `signature` receives its typed form when there is one.
-    virtual const void* GetBuiltInLibraryFunction(const HLLBinding& binding, const std::string& function,
-                                                  NativeSignature* signature) = 0;
+    // The function's descriptor, null when the library has no such function.
+    virtual const NativeFunction* GetBuiltInLibraryFunction(const HLLBinding& binding,
+                                                            const std::string& function) = 0;
 
 protected:
     ~ILibraryRegistry() = default;
@@ -45,7 +39,7 @@ bool ReadHLLDeclarations(ByteReader* reader, CVdbFile* image);
 // found, every function not resolved and every function whose declared types
 // differ from its native signature is listed in one error box.
 bool BindLibraries(CVdbFile* image, ILibraryRegistry* registry);
-// Declared return and parameter type codes agree with the native signature.
-bool DeclarationMatches(const HLLFunctionInfo& declared, const NativeSignature& native);
+// Declared return and parameter type codes equal the descriptor's.
+bool DeclarationMatches(const HLLFunctionInfo& declared, const NativeFunction& native);
 
 }  // namespace orvanevm

@@ -52,6 +52,7 @@ public:
     struct Fn {
         int32_t ret;
         std::vector<int32_t> params;
+        NativeFunction descriptor{};
     };
     std::map<std::string, std::map<std::string, Fn>> libs;
     std::vector<std::string> asked;
@@ -61,14 +62,13 @@ public:
         binding->moduleName = library;
         return libs.count(library) != 0;
     }
-    const void* GetBuiltInLibraryFunction(const HLLBinding& b, const std::string& function,
-                                          NativeSignature* sig) override {
+    const NativeFunction* GetBuiltInLibraryFunction(const HLLBinding& b, const std::string& function) override {
         auto& lib = libs[b.moduleName];
         auto it = lib.find(function);
         if (it == lib.end()) return nullptr;
-        sig->returnType = it->second.ret;
-        sig->paramTypes = it->second.params;
-        return &it->second;
+        Fn& f = it->second;
+        f.descriptor = NativeFunction{it->first.c_str(), nullptr, f.ret, int32_t(f.params.size()), f.params.data()};
+        return &f.descriptor;
     }
 };
 

@@ -7,6 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ivmlibrary.h"
+#include "native.h"
+
 namespace orvanevm {
 
 class ILibraryRegistry;
@@ -68,14 +71,13 @@ struct OwnerEntry {
     const std::vector<VariableInfo>* globals = nullptr;
 };
 
-// One declared native function. `entry` is what the script-library registry
-// answered at binding: opaque here, the native-call layer knows its type.
+// One declared native function; `entry` is the descriptor bound to it.
 struct HLLFunctionInfo {
     std::string name;
     int32_t returnType = -1;
     int32_t paramCount = -1;  // as read
     std::vector<int32_t> paramTypes;
-    const void* entry = nullptr;
+    const NativeFunction* entry = nullptr;
 };
 
 struct HLLLibraryInfo {
@@ -85,8 +87,12 @@ struct HLLLibraryInfo {
 };
 
 // Script function names by number, as libraries see them.
-class CVMFuncList {
+class CVMFuncList final : public IVMFuncList {
 public:
+    int GetNumof() override { return int(names_.size()); }
+    const char* GetName(int n) override { return uint32_t(n) < names_.size() ? names_[n].c_str() : nullptr; }
+    int Find(const char* name) override { return name ? Find(std::string(name)) : -1; }
+
     void Clear() {
         names_.clear();
         index_.clear();

@@ -217,7 +217,7 @@ TEST(VdbFile, EveryChunkKindRoundTrips) {
     const HLLFunctionInfo* sq = img.GetLibraryFunction(0, 1);
     ASSERT_TRUE(sq);
     EXPECT_EQ(sq->name, "Sqrt");
-    EXPECT_EQ(sq->entry, &reg.libs["Math"]["Sqrt"]);
+    EXPECT_EQ(sq->entry, &reg.libs["Math"]["Sqrt"].descriptor);
     EXPECT_EQ(img.GetLibraryFunction(0, 2), nullptr);
     EXPECT_EQ(img.GetLibraryFunction(1, 0), nullptr);
     EXPECT_EQ(img.GetLibraryFunction(-1, 0), nullptr);
@@ -404,7 +404,8 @@ TEST(VdbFile, MalformedImagesFailWithTheirMessage) {
         {"unknown function", "VERS 6\nHLL0 { Math { Rand ret=int { int max }  Cos ret=float { float v } rand ret=int { int max } } }", {},
          bind + "Math.Cos()\nMath.rand()\n"},
         {"declared types differ from the native", "VERS 6\nHLL0 { Math { Rand ret=int { float max }  Sqrt ret=int { float v } } }", {},
-         bind + "Math.Rand()\nMath.Sqrt()\n"},
+         bind + "Math.Rand() 型が一致しません 宣言 10(11) 関数 10(10)\n"
+                "Math.Sqrt() 型が一致しません 宣言 10(11) 関数 11(11)\n"},
         {"function in a library without a table", "VERS 6\nHLL0 { Empty { F } }", {}, bind + "Empty.F()\n"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,31 @@
+#include "native/native_call.h"
+
+#include "pages/page_message.h"
+
+namespace orvanevm {
+
+bool DynaCall(const NativeArg* args, const HLLFunctionInfo& record, const NativeFunction* entry, NativeRet* result) {
+    result->string = nullptr;
+    result->i = 0;
+    switch (record.returnType) {
+        case kTypeVoid: case kTypeInt: case kTypeFloat: case kTypeString:
+        case kTypeIntLike: case kTypeBool: case kTypeLongInt:
+            break;
+        default:
+            ShowPageError("CCallDLL::DynaCall() Couldn't receive result object type [%d]", record.returnType);
+            return false;
+    }
+    const int32_t n = int32_t(record.paramTypes.size());
+    if (n > kMaxNativeParameters) {
+        ShowPageError("CCallDLL::DynaCall() Couldn't receive number of args [%d]", n);
+        return false;
+    }
+    if (!entry || !entry->thunk) return false;
+    NativeRet ret;
+    ret.string = nullptr;
+    entry->thunk(args, &ret);
+    if (record.returnType != kTypeVoid) *result = ret;
+    return true;
+}
+
+}  // namespace orvanevm
