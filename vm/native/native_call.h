@@ -42,7 +42,7 @@ bool ExecuteCallHll(Machine& vm, NativeValues& values, int32_t library, int32_t 
 
     for (int32_t k = n <= kMaxNativeParameters ? n - 1 : -1; k >= 0; --k) {
         const int32_t type = record->paramTypes[k];
-        int32_t w;
+        int32_t w = 0;
         switch (type) {
             case kTypeInt: case kTypeFloat: case kTypeIntLike: case kTypeBool: case kTypeLongInt:
                 if (!vm.PopValue(&w)) return false;
@@ -70,7 +70,7 @@ bool ExecuteCallHll(Machine& vm, NativeValues& values, int32_t library, int32_t 
                 if (IsArrayType(type)) arrays[na++] = w;
                 break;
             case kTypeRefInt: case kTypeRefFloat: case kTypeRefIntLike: case kTypeRefBool: case kTypeRefLongInt: {
-                int32_t slot;
+                int32_t slot = 0;
                 if (!vm.PopValue(&slot) || !vm.PopValue(&w)) return false;
                 CMemoryFrame* page = pages.GetPage(w);
                 if (!page) return vm.ReportMachineError("%s", "ページが見つからない：命令コード【 CALLHLL 】");

@@ -108,7 +108,7 @@ bool IsWordArray(int32_t t) { return t == 14 || t == 15 || t == 30 || t == 50 ||
 // Common part of the page wrappers.
 class PageValue : public PageWrapper {
 public:
-    PageValue(NativeValues* ctx, CMemoryFrame* frame) : ctx_(ctx), frame_(frame) {}
+    PageValue(NativeValues* ctx, CMemoryFrame* frame) : ctx_(ctx), frame_(frame), kind_(frame->kind) {}
     void Bind(NativeValues* ctx, int32_t number) {
         ctx_ = ctx;
         number_ = number;
@@ -116,11 +116,15 @@ public:
 
 protected:
     CMemoryFrameManager* Pages() const { return ctx_->Pages(); }
-    // The page, while the remembered number still names it.
-    CMemoryFrame* Live() const { return Pages()->GetPage(number_) == frame_ ? frame_ : nullptr; }
+    // The page, while the remembered number still names it as a page of the
+    // wrapper's kind (a recycled page object may serve another kind).
+    CMemoryFrame* Live() const {
+        return Pages()->GetPage(number_) == frame_ && frame_->kind == kind_ ? frame_ : nullptr;
+    }
 
     NativeValues* ctx_;
     CMemoryFrame* const frame_;
+    const int32_t kind_;
     int32_t number_ = -1;
 };
 
