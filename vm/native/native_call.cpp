@@ -21,10 +21,9 @@ bool DynaCall(const NativeArg* args, const HLLFunctionInfo& record, const Native
         return false;
     }
     if (!entry || !entry->thunk) return false;
-    NativeRet ret;
-    ret.string = nullptr;
-    entry->thunk(args, &ret);
-    if (record.returnType != kTypeVoid) *result = ret;
+    // The thunk writes the result in place: copying a union that was just
+    // written through a narrower member would stall on the store.
+    entry->thunk(args, result);
     return true;
 }
 

@@ -103,6 +103,9 @@ bool ReadNested(ByteReader* r, const uint8_t** data, int32_t* size) {
     return true;
 }
 
+// Readers never see a null pointer, even over an empty record.
+const uint8_t kNoBytes[1] = {0};
+
 bool IsWordArray(int32_t t) { return t == 14 || t == 15 || t == 30 || t == 50 || t == 58; }
 
 // Common part of the page wrappers.
@@ -357,7 +360,7 @@ bool CVMArrayWrapper::LoadRecord(const void* data, int size) {
     if (!depth.ok || !p || p->rank > 1) return false;
     std::vector<uint8_t> copy;
     if (size > 0 && data) copy.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    ByteReader r(copy.data(), copy.size());
+    ByteReader r(copy.empty() ? kNoBytes : copy.data(), copy.size());
     std::string tag, name;
     int32_t version, type, n;
     if (!r.ReadString(&tag) || tag != "ARY" || !r.ReadInt(&version) || version != 0) return false;
@@ -440,7 +443,7 @@ bool CVMStructWrapper::LoadRecord(const void* data, int size) {
     if (!depth.ok || !def) return false;
     std::vector<uint8_t> copy;
     if (size > 0 && data) copy.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    ByteReader r(copy.data(), copy.size());
+    ByteReader r(copy.empty() ? kNoBytes : copy.data(), copy.size());
     std::string tag, name;
     int32_t version, m;
     if (!r.ReadString(&tag) || tag != "SCT" || !r.ReadInt(&version) || version != 0) return false;
