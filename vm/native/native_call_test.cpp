@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "image/registry_adapter.h"
 #include "native/native_test_support.h"
 
 // Counted by the replaced operator new of this test program.
@@ -490,6 +491,30 @@ HLL0 { VMTest {
               "VMTest.VT_Refs() 型が一致しません 宣言 0(18,19,51,31) 関数 0(18,19,51,31,59)\n"
               "VMTest.VT_Echo() 型が一致しません 宣言 12(20) 関数 12(12)\n"
               "VMTest.VT_Missing()\n");
+}
+
+// The start-up registry's two functions, as the shell has them.
+bool FakeIsBuiltIn(const char* name, LibraryBinding* b) {
+    b->name = name;
+    b->module = nullptr;
+    return std::strcmp(name, "VMTest") == 0;
+}
+const NativeFunction* FakeGetFunction(const LibraryBinding& b, const char* function) {
+    return b.name == "VMTest" ? LookupVMTest(function) : nullptr;
+}
+
+TEST(NativeBinding, BindsThroughTheStartUpRegistryFunctions) {
+    RegistryFunctions registry(&FakeIsBuiltIn, &FakeGetFunction);
+    ErrorRecorder boxes;
+    FakeMachine vm;
+    ASSERT_TRUE(vm.Load("VERS 6\nHLL0 { VMTest { VT_Add ret=int { int a  int b } } }", &registry));
+    EXPECT_EQ(vm.image.GetLibraryFunction(0, 0)->entry, &kVMTest[kAdd]);
+    vm.stack = {20, 22};
+    EXPECT_TRUE(vm.Call(0, 0));
+    EXPECT_EQ(vm.stack, std::vector<int32_t>{42});
+    FakeMachine other;
+    EXPECT_FALSE(other.Load("VERS 6\nHLL0 { Other { F } }", &registry));
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{"以下のHLL関数アドレス取得に失敗しました\n\nOther\n"});
 }
 
 TEST_F(NativeCallTest, TenThousandCallsLeaveThePagesAndAllocateNothing) {
