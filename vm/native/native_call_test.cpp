@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "image/opcodes.h"
 #include "image/registry_adapter.h"
 #include "native/native_test_support.h"
 
@@ -95,7 +96,7 @@ class TableRegistry : public ILibraryRegistry {
 public:
     bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) override {
         binding->moduleName = library;
-        return library == "VMTest";
+        return library == "VMTest" || library == "Spare";  // Spare offers no function
     }
     const NativeFunction* GetBuiltInLibraryFunction(const HLLBinding& b, const std::string& function) override {
         return b.moduleName == "VMTest" ? LookupVMTest(function.c_str()) : nullptr;
@@ -515,6 +516,107 @@ TEST(NativeBinding, BindsThroughTheStartUpRegistryFunctions) {
     FakeMachine other;
     EXPECT_FALSE(other.Load("VERS 6\nHLL0 { Other { F } }", &registry));
     EXPECT_EQ(boxes.Shown(), std::vector<std::string>{"以下のHLL関数アドレス取得に失敗しました\n\nOther\n"});
+}
+
+// Steps through assembled code for the few instructions these programs use:
+// the stack pushes and the native call itself, with operands as encoded.
+bool RunCode(FakeMachine& vm) {
+    const std::vector<uint8_t>& code = vm.image.code;
+    size_t ip = 0;
+    auto word = [&](size_t at) {
+        int32_t w;
+        std::memcpy(&w, &code[at], 4);
+        return w;
+    };
+    while (ip + 2 <= code.size()) {
+        const uint16_t op = uint16_t(code[ip] | code[ip + 1] << 8);
+        const OpcodeInfo* info = FindOpcode(op);
+        if (!info || !info->name || ip + size_t(InstructionSize(*info)) > code.size()) return false;
+        const size_t at = ip + 2;
+        ip += size_t(InstructionSize(*info));
+        switch (op) {
+            case OP_PUSH: case OP_F_PUSH: vm.PushValue(word(at)); break;
+            case OP_PUSH_GLOBAL_PAGE: vm.PushValue(vm.pages.GlobalPageNumber()); break;
+            case OP_S_PUSH: vm.PushValue(vm.pages.CreateTemporaryString(vm.image.GetStringConstant(word(at)))); break;
+            case OP_CALLHLL:
+                if (!vm.Call(word(at), word(at + 4))) return false;
+                break;
+            case OP_FUNC_MARK: case OP_ENDFUNC_MARK: break;
+            case OP_RETURN: return true;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+TEST(NativeCallProgram, CallInstructionsOfAnAssembledProgram) {
+    TableRegistry registry;
+    FakeMachine vm;
+    std::string pushes;
+    for (int i = 0; i < 26; ++i) pushes += "  PUSH " + std::to_string(i * 3) + "\n";
+    ASSERT_TRUE(vm.Load(std::string(R"(
+VERS 6
+FUNC { main }
+GLOB { int counter  float ratio  bool flag  int27 code  lint big }
+STR0 { "ひらがな" }
+HLL0 {
+  Spare { }
+  VMTest {
+    VT_26 ret=int {)") + Int26() + R"( }
+    VT_Echo ret=string { string s }
+    VT_Refs { ref_int i  ref_float f  ref_bool b  ref_int27 k  ref_lint l }
+    VT_Mixed ret=float { int a  float b  lint c  bool d }
+    VT_System ret=bool { mainsystem s  int x }
+  }
+}
+CODE {
+main:
+  FUNC_MARK main
+)" + pushes + R"(
+  CALLHLL VMTest VT_26
+  S_PUSH "ひらがな"
+  CALLHLL VMTest VT_Echo
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  PUSH_GLOBAL_PAGE
+  PUSH 2
+  PUSH_GLOBAL_PAGE
+  PUSH 3
+  PUSH_GLOBAL_PAGE
+  PUSH 4
+  CALLHLL VMTest VT_Refs
+  PUSH 2
+  F_PUSH 0.5
+  PUSH -9
+  PUSH 256
+  CALLHLL 1 3
+  PUSH 0
+  PUSH 7
+  CALLHLL VMTest VT_System
+  RETURN
+  ENDFUNC_MARK main
+}
+)", &registry));
+    ASSERT_TRUE(vm.pages.CreateGlobalPage());
+    ASSERT_TRUE(vm.pages.BuildGlobals(vm.pages.GlobalPageNumber()));
+    CMemoryFrame* g = vm.pages.GetPage(vm.pages.GlobalPageNumber());
+    g->Slots()[1] = Bits(-4.0f);
+    g_seen = Seen();
+    const int32_t live = vm.pages.CountLivePages();
+    ASSERT_TRUE(RunCode(vm)) << (vm.errors.empty() ? "" : vm.errors.back());
+    ASSERT_EQ(vm.stack.size(), 4u);
+    EXPECT_EQ(vm.stack[0], 0 - 75);
+    EXPECT_EQ(vm.pages.GetText(vm.stack[1]), "ひらがな");
+    EXPECT_EQ(Float(vm.stack[2]), -6.0f);  // 2 + 0.5 - 9 + 0.5: a long-int parameter passes as it is, bool 256 is true
+    EXPECT_EQ(vm.stack[3], 1);
+    EXPECT_EQ(g->Slots()[0], 1);
+    EXPECT_EQ(Float(g->Slots()[1]), -8.0f);
+    EXPECT_EQ(std::vector<int32_t>(g->Slots() + 2, g->Slots() + 5), (std::vector<int32_t>{1, 27, 55}));
+    EXPECT_EQ(vm.pages.CountLivePages(), live + 1);  // the echoed text; the argument was released
+    EXPECT_EQ(g_seen.ints.size(), 26u);
+    EXPECT_EQ(g_seen.ints[25], 75);
 }
 
 TEST_F(NativeCallTest, TenThousandCallsLeaveThePagesAndAllocateNothing) {
