@@ -14,7 +14,7 @@
 //     int  SP_GetNumofSprite();
 //     void SP_SetCG(int sprite, int cg);
 //     bool SP_GetPos(int sprite, int* x, int* y);           // ref int, ref int
-//     void SP_SetText(int sprite, IString* text);            // string
+//     void SetText(int sprite, IString* text);               // string
 //     void SP_GetText(int sprite, native::StringRef text);   // ref string
 //
 //     const NativeFunction kSpriteFunctions[] = {
@@ -28,8 +28,11 @@
 //         return FindNativeFunction(kSpriteFunctions, std::size(kSpriteFunctions), name);
 //     }
 //
-// and gives LookupSprite to the script-library registry under the library's
-// name. A plug-in library exports the same lookup as
+// declares LookupSprite in a header of include/ and puts it into the start-up
+// code's script-library table under the library's exact name
+// ({"DravelSpriteEngine", LookupSprite}). Binding then finds each declared
+// function by exact, case-sensitive name and refuses any whose declared type
+// codes differ from the descriptor's. A plug-in library exports the same lookup as
 //
 //     extern "C" const NativeFunction* LookupNativeFunction(const char* name);
 //
@@ -39,7 +42,7 @@
 //     int / int32_t 10, float 11, bool 47, IString* 12, IVMStruct3* 13,
 //     int* 18 (ref int), float* 19 (ref float), IMainSystem* 26,
 //     the wrappers in namespace native for every other code (StringRef 20,
-//     StructRef 21, IntArray 14 ... LongIntArrayRef 52, IntLike 27, LongInt 55,
+//     StructRef 21, the arrays IntArray 14 ... BoolArrayRef 52, IntLike 27, LongInt 55,
 //     BoolRef 51, IntLikeRef 31, LongIntRef 59, BoolWord 47 as a raw int).
 // Results: void 0, int 10, float 11, bool 47, IString* 12, native::IntLike 27,
 // native::LongInt 55, native::BoolWord 47 (low 8 bits kept by the machine).
@@ -47,8 +50,9 @@
 // What a function may rely on: wrappers it receives, and what they reach, are
 // valid during the call; a wrapper of a page that outlives the call stays the
 // same object as long as the page lives. Slot addresses (ref scalars) are
-// valid during the call only. A returned IString is read once, right after
-// the call, and never released. The call allocates nothing on the heap.
+// valid during the call only, and a text from IString::Get until that page
+// changes. A returned IString is read once, right after the call, and never
+// released. The call allocates nothing on the heap.
 #include <array>
 #include <cstddef>
 #include <cstdint>
