@@ -27,13 +27,9 @@ public:
         binding->moduleName = library;
         return library == cgmanager_library::kLibraryName;
     }
-    const void* GetBuiltInLibraryFunction(const orvanevm::HLLBinding&, const std::string& function,
-                                          orvanevm::NativeSignature* sig) override {
-        const NativeFunction* f = cgmanager_library::LookupNativeFunction(function.c_str());
-        if (!f) return nullptr;
-        sig->returnType = f->returnType;
-        sig->paramTypes.assign(f->paramTypes, f->paramTypes + f->paramCount);
-        return f;
+    const NativeFunction* GetBuiltInLibraryFunction(const orvanevm::HLLBinding&,
+                                                    const std::string& function) override {
+        return cgmanager_library::LookupNativeFunction(function.c_str());
     }
 };
 
