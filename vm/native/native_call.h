@@ -28,9 +28,10 @@ constexpr int NativeParameterWords(int32_t type) { return IsScalarReferenceType(
 //   bool PopValue(int32_t*), bool PushValue(int32_t)  (each reporting its own overflow or underflow),
 //   ReportMachineError(format, ...), ReportInstructionError(tag, format, ...),
 //   CMemoryFrameManager& Pages(), const CVdbFile& Image(), IMainSystem* MainSystem().
+// `values` may be made for the call: NativeValues(&vm.Pages(), &vm.Image()).
 // False after a machine error (the instruction ends, popped words stay popped).
 template <class Machine>
-bool ExecuteCallHll(Machine& vm, NativeValues& values, int32_t library, int32_t function) {
+bool ExecuteCallHll(Machine& vm, const NativeValues& values, int32_t library, int32_t function) {
     const HLLFunctionInfo* record = vm.Image().GetLibraryFunction(library, function);
     if (!record) return vm.ReportMachineError("%s", "HLL関数情報の取得に失敗：命令コード【 CALLHLL 】");
 

@@ -111,21 +111,21 @@ bool IsWordArray(int32_t t) { return t == 14 || t == 15 || t == 30 || t == 50 ||
 // Common part of the page wrappers.
 class PageValue : public PageWrapper {
 public:
-    PageValue(NativeValues* ctx, CMemoryFrame* frame) : ctx_(ctx), frame_(frame), kind_(frame->kind) {}
-    void Bind(NativeValues* ctx, int32_t number) {
+    PageValue(const NativeValues& ctx, CMemoryFrame* frame) : ctx_(ctx), frame_(frame), kind_(frame->kind) {}
+    void Bind(const NativeValues& ctx, int32_t number) {
         ctx_ = ctx;
         number_ = number;
     }
 
 protected:
-    CMemoryFrameManager* Pages() const { return ctx_->Pages(); }
+    CMemoryFrameManager* Pages() const { return ctx_.Pages(); }
     // The page, while the remembered number still names it as a page of the
     // wrapper's kind (a recycled page object may serve another kind).
     CMemoryFrame* Live() const {
         return Pages()->GetPage(number_) == frame_ && frame_->kind == kind_ ? frame_ : nullptr;
     }
 
-    NativeValues* ctx_;
+    NativeValues ctx_;
     CMemoryFrame* const frame_;
     const int32_t kind_;
     int32_t number_ = -1;
@@ -159,7 +159,7 @@ public:
     int GetType() override { return Live() ? Pages()->GetElementType(number_) : -1; }
     const char* GetStructName() override {
         CMemoryFrame* p = Live();
-        return p && p->arrayType == kTypeStructArray ? ctx_->StructName(p->elementStruct) : nullptr;
+        return p && p->arrayType == kTypeStructArray ? ctx_.StructName(p->elementStruct) : nullptr;
     }
     int GetNumof() override {
         CMemoryFrame* p = Live();
@@ -180,12 +180,12 @@ public:
         const bool inside = uint32_t(index) < n;
         if (p->level > 0) {
             if (!inside) return Show(kArrayRange), nullptr;
-            return ctx_->ArrayOf(p->Slots()[index]);
+            return ctx_.ArrayOf(p->Slots()[index]);
         }
         if (IsWordArray(p->arrayType)) return inside ? &p->Slots()[index] : nullptr;
         if (!inside) return Show(kArrayRange), nullptr;
-        if (p->arrayType == kTypeStringArray) return ctx_->StringOf(p->Slots()[index]);
-        if (p->arrayType == kTypeStructArray) return ctx_->StructOf(p->Slots()[index]);
+        if (p->arrayType == kTypeStringArray) return ctx_.StringOf(p->Slots()[index]);
+        if (p->arrayType == kTypeStructArray) return ctx_.StructOf(p->Slots()[index]);
         return nullptr;
     }
     bool Set(int index, const void* value) override {
@@ -245,7 +245,7 @@ public:
 
     const char* GetName() override {
         CMemoryFrame* p = Live();
-        return p ? ctx_->StructNameOfOwner(p->owner) : nullptr;
+        return p ? ctx_.StructNameOfOwner(p->owner) : nullptr;
     }
     int GetNumof() override {
         CMemoryFrame* p = Live();
@@ -290,24 +290,24 @@ public:
     }
 
     // A member's value as Get gives it, for struct and global pages alike.
-    static void* MemberValue(NativeValues* ctx, CMemoryFrame* p, int index, const char* rangeMessage) {
+    static void* MemberValue(const NativeValues& ctx, CMemoryFrame* p, int index, const char* rangeMessage) {
         const int32_t t = p->memberTypes.data[index];
         const bool inside = uint32_t(index) < p->SlotCount();
         if (IsValueType(t) && t != 0) return inside ? &p->Slots()[index] : nullptr;
         if (t == kTypeString || t == kTypeStruct || IsArrayType(t)) {
             if (!inside) return Show(rangeMessage), nullptr;
             const int32_t e = p->Slots()[index];
-            if (t == kTypeString) return ctx->StringOf(e);
-            if (t == kTypeStruct) return ctx->StructOf(e);
-            return ctx->ArrayOf(e);
+            if (t == kTypeString) return ctx.StringOf(e);
+            if (t == kTypeStruct) return ctx.StructOf(e);
+            return ctx.ArrayOf(e);
         }
         return nullptr;
     }
-    static bool SetMember(NativeValues* ctx, CMemoryFrame* p, int index, const void* value, const char* noSet) {
+    static bool SetMember(const NativeValues& ctx, CMemoryFrame* p, int index, const void* value, const char* noSet) {
         const int32_t t = p->memberTypes.data[index];
         if (t == kTypeStruct || IsArrayType(t)) return Show(noSet), false;
         if (uint32_t(index) >= p->SlotCount() || !value) return false;
-        if (t == kTypeString) return ctx->Pages()->SetText(p->Slots()[index], static_cast<const char*>(value));
+        if (t == kTypeString) return ctx.Pages()->SetText(p->Slots()[index], static_cast<const char*>(value));
         std::memcpy(&p->Slots()[index], value, 4);
         return true;
     }
@@ -315,7 +315,7 @@ public:
 private:
     const StructInfo* Definition() const {
         CMemoryFrame* p = Live();
-        const CVdbFile* image = ctx_->Image();
+        const CVdbFile* image = ctx_.Image();
         if (!p || !image) return nullptr;
         const OwnerEntry* o = image->GetOwnerEntry(p->owner);
         return o && o->kind == OwnerEntry::kStruct ? o->structInfo : nullptr;
@@ -344,10 +344,10 @@ IMemory* CVMArrayWrapper::Save() {
         if (IsWordArray(type)) {
             if (!w.Word(e)) return nullptr;
         } else if (type == kTypeStringArray) {
-            IString* s = ctx_->StringOf(e);
+            IString* s = ctx_.StringOf(e);
             if (!s || !w.Text(s->Get())) return nullptr;
         } else {
-            IVMStruct3* s = ctx_->StructOf(e);
+            IVMStruct3* s = ctx_.StructOf(e);
             if (!s || !w.Nested(s->Save())) return nullptr;
         }
     }
@@ -396,7 +396,7 @@ bool CVMArrayWrapper::LoadRecord(const void* data, int size) {
             const uint8_t* bytes;
             int32_t len;
             if (!ReadNested(&r, &bytes, &len)) return false;
-            IVMStruct3* s = ctx_->StructOf(p->Slots()[i]);
+            IVMStruct3* s = ctx_.StructOf(p->Slots()[i]);
             if (!s || !s->Load(bytes, len)) return false;
         }
     }
@@ -424,13 +424,13 @@ IMemory* CVMStructWrapper::Save() {
         if (IsValueType(t)) {
             if (!w.Word(e)) return nullptr;
         } else if (t == kTypeString) {
-            IString* s = ctx_->StringOf(e);
+            IString* s = ctx_.StringOf(e);
             if (!s || !w.Text(s->Get())) return nullptr;
         } else if (t == kTypeStruct) {
-            IVMStruct3* s = ctx_->StructOf(e);
+            IVMStruct3* s = ctx_.StructOf(e);
             if (!s || !w.Nested(s->Save())) return nullptr;
         } else {
-            IVMArray2* a = ctx_->ArrayOf(e);
+            IVMArray2* a = ctx_.ArrayOf(e);
             if (!a || !w.Nested(a->Save())) return nullptr;
         }
     }
@@ -478,10 +478,10 @@ bool CVMStructWrapper::LoadRecord(const void* data, int size) {
             int32_t len;
             if (!ReadNested(&r, &bytes, &len)) return false;
             if (t == kTypeStruct) {
-                IVMStruct3* s = declared == kTypeStruct ? ctx_->StructOf(p->Slots()[i]) : nullptr;
+                IVMStruct3* s = declared == kTypeStruct ? ctx_.StructOf(p->Slots()[i]) : nullptr;
                 if (!s || !s->Load(bytes, len)) return false;
             } else {
-                IVMArray2* a = IsArrayType(declared) ? ctx_->ArrayOf(p->Slots()[i]) : nullptr;
+                IVMArray2* a = IsArrayType(declared) ? ctx_.ArrayOf(p->Slots()[i]) : nullptr;
                 if (!a || !a->Load(bytes, len)) return false;
             }
         } else {
@@ -532,7 +532,7 @@ class CVMGlobalWrapper final : public IVMGlobal, public PageValue {
 public:
     using PageValue::PageValue;
     const char* GetName(int index) override {
-        const CVdbFile* image = ctx_->Image();
+        const CVdbFile* image = ctx_.Image();
         if (!image || uint32_t(index) >= image->globals.size()) return Show(kGlobalRange), nullptr;
         return image->globals[index].name.c_str();
     }
@@ -559,8 +559,8 @@ public:
 };
 
 template <class W, class I>
-I* WrapperOf(NativeValues* ctx, int32_t number, int32_t kind, PageWrapperSlot slot) {
-    CMemoryFrame* page = ctx->Pages()->GetPage(number);
+I* WrapperOf(const NativeValues& ctx, int32_t number, int32_t kind, PageWrapperSlot slot) {
+    CMemoryFrame* page = ctx.Pages()->GetPage(number);
     if (!page || page->kind != kind) return nullptr;
     PageWrapper*& cached = page->wrappers[slot];
     if (!cached) {
@@ -576,19 +576,19 @@ I* WrapperOf(NativeValues* ctx, int32_t number, int32_t kind, PageWrapperSlot sl
 
 // ---------------------------------------------------------------- NativeValues
 
-IString* NativeValues::StringOf(int32_t p) {
-    return WrapperOf<CStringWrapper, IString>(this, p, kStringPage, kStringWrapper);
+IString* NativeValues::StringOf(int32_t p) const {
+    return WrapperOf<CStringWrapper, IString>(*this, p, kStringPage, kStringWrapper);
 }
-IVMArray2* NativeValues::ArrayOf(int32_t p) {
-    return WrapperOf<CVMArrayWrapper, IVMArray2>(this, p, kArrayPage, kArrayWrapper);
+IVMArray2* NativeValues::ArrayOf(int32_t p) const {
+    return WrapperOf<CVMArrayWrapper, IVMArray2>(*this, p, kArrayPage, kArrayWrapper);
 }
-IVMStruct3* NativeValues::StructOf(int32_t p) {
-    return WrapperOf<CVMStructWrapper, IVMStruct3>(this, p, kStructPage, kStructWrapper);
+IVMStruct3* NativeValues::StructOf(int32_t p) const {
+    return WrapperOf<CVMStructWrapper, IVMStruct3>(*this, p, kStructPage, kStructWrapper);
 }
-IVMGlobal* NativeValues::Global() {
+IVMGlobal* NativeValues::Global() const {
     const int32_t g = pages_->GlobalPageNumber();
     if (g < 0) return nullptr;
-    return WrapperOf<CVMGlobalWrapper, IVMGlobal>(this, g, kGlobalPage, kGlobalWrapper);
+    return WrapperOf<CVMGlobalWrapper, IVMGlobal>(*this, g, kGlobalPage, kGlobalWrapper);
 }
 
 const char* NativeValues::StructNameOfOwner(int32_t owner) const {

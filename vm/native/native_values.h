@@ -22,14 +22,12 @@ namespace orvanevm {
 
 class CVdbFile;
 
-// What the wrappers of one machine share: its pages and its image (for
-// struct, member and global names). Owned by the machine, which keeps it
-// alive as long as its page manager.
+// What the wrappers of one machine reach: its pages and its image (for
+// struct, member and global names). A small value: each wrapper keeps a copy,
+// so a caller may make one whenever it needs it; both must outlive the pages.
 class NativeValues {
 public:
     NativeValues(CMemoryFrameManager* pages, const CVdbFile* image) : pages_(pages), image_(image) {}
-    NativeValues(const NativeValues&) = delete;
-    NativeValues& operator=(const NativeValues&) = delete;
 
     CMemoryFrameManager* Pages() const { return pages_; }
     const CVdbFile* Image() const { return image_; }
@@ -37,11 +35,11 @@ public:
 
     // The page's cached wrapper; null when p names no page of that kind
     // (or memory runs out for a first wrapper).
-    IString* StringOf(int32_t p);
-    IVMArray2* ArrayOf(int32_t p);
-    IVMStruct3* StructOf(int32_t p);
+    IString* StringOf(int32_t p) const;
+    IVMArray2* ArrayOf(int32_t p) const;
+    IVMStruct3* StructOf(int32_t p) const;
     // The global page's wrapper; null while there is no global page.
-    IVMGlobal* Global();
+    IVMGlobal* Global() const;
 
     // Names from the image: null when unknown.
     const char* StructNameOfOwner(int32_t owner) const;
