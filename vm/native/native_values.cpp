@@ -468,7 +468,7 @@ bool CVMStructWrapper::LoadRecord(const void* data, int size) {
         // that disagrees with the definition cannot reach into other pages.
         if (IsValueType(t)) {
             int32_t word;
-            if (!r.ReadInt(&word) || declared == kTypeString || !Set(i, &word)) return false;
+            if (!r.ReadInt(&word) || !IsValueType(declared) || !Set(i, &word)) return false;
         } else if (t == kTypeString) {
             std::string text;
             if (!r.ReadString(&text) || declared != kTypeString) return false;

@@ -287,7 +287,7 @@ TEST_F(NativeValuesTest, RecordsRoundTripThroughNestedStructsAndArrays) {
 TEST_F(NativeValuesTest, CorruptRecordsFailWithTheirMessages) {
     struct Case {
         const char* what;
-        int32_t arrayType;  // the target: an array of this type, or a Point struct when 0
+        int32_t arrayType;  // the target: an array of this type, a Point struct when 0, a Box when -1
         Bytes record;
         std::vector<std::string> messages;
     };
@@ -326,12 +326,19 @@ TEST_F(NativeValuesTest, CorruptRecordsFailWithTheirMessages) {
         {"nested record into an int member", 0,
          Record().Text("SCT").Word(0).Text("Point").Word(3).Word(13).Nested(point).b, {sctError}},
         {"empty record", 0, {}, {sctError}},
+        {"a word record into a struct member", -1,
+         Record().Text("SCT").Word(0).Text("Box").Word(6).Word(10).Word(12345).b, {sctError}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MessageCapture capture;
         bool ok;
-        if (c.arrayType) {
+        if (c.arrayType == -1) {
+            int32_t box = vm.Struct("Box");
+            const int32_t inner = vm.pages.GetPage(box)->Slots()[0];
+            ok = vm.values.StructOf(box)->Load(c.record.data(), int(c.record.size()));
+            EXPECT_EQ(vm.pages.GetPage(box)->Slots()[0], inner);
+        } else if (c.arrayType) {
             int32_t a = vm.Array(c.arrayType, {}, vm.image.FindStructNumber("Point"));
             ok = vm.values.ArrayOf(a)->Load(c.record.data(), int(c.record.size()));
         } else {
