@@ -4,6 +4,7 @@
 // pushes the converted result and releases the by-value temporaries.
 //
 // Everything lives in fixed arrays on the C++ stack: a call allocates nothing.
+#include <array>
 #include <cstdint>
 
 #include "image/vdbfile.h"
@@ -18,7 +19,42 @@ namespace orvanevm {
 // 10, 27, 47, 55, the float for 11, the IString for 12. An unknown return
 // type or a count above 26 shows its message in the error box, makes no call
 // and leaves a zero result; false then.
-bool DynaCall(const NativeArg* args, const HLLFunctionInfo& record, const NativeFunction* entry, NativeRet* result);
+bool DynaCallRefused(const HLLFunctionInfo& record, bool resultKnown);  // shows the message, false
+inline bool DynaCall(const NativeArg* args, const HLLFunctionInfo& record, const NativeFunction* entry,
+                     NativeRet* result) {
+    result->string = nullptr;
+    result->i = 0;
+    const int32_t r = record.returnType;
+    const bool known = r == kTypeVoid || r == kTypeInt || r == kTypeFloat || r == kTypeString || r == kTypeIntLike ||
+                       r == kTypeBool || r == kTypeLongInt;
+    if (!known || record.paramTypes.size() > size_t(kMaxNativeParameters)) return DynaCallRefused(record, known);
+    if (!entry || !entry->thunk) return false;
+    // The thunk writes the result in place: copying a union that was just
+    // written through a narrower member would stall on the store.
+    entry->thunk(args, result);
+    return true;
+}
+
+namespace native_call_detail {
+// How a declared parameter type travels; a dense table so that the
+// marshalling loop switches over a handful of cases.
+enum ParamKind : uint8_t { kBad, kWord, kString, kStringRef, kStruct, kStructRef, kArray, kArrayRef, kScalarRef, kSystem };
+constexpr std::array<uint8_t, 64> MakeParamKinds() {
+    std::array<uint8_t, 64> k{};
+    for (int t : {10, 11, 27, 47, 55}) k[t] = kWord;
+    k[12] = kString;
+    k[20] = kStringRef;
+    k[13] = kStruct;
+    k[21] = kStructRef;
+    for (int t : {14, 15, 16, 17, 30, 50, 58}) k[t] = kArray;
+    for (int t : {22, 23, 24, 25, 32, 52}) k[t] = kArrayRef;
+    for (int t : {18, 19, 31, 51, 59}) k[t] = kScalarRef;
+    k[26] = kSystem;
+    return k;
+}
+inline constexpr std::array<uint8_t, 64> kParamKinds = MakeParamKinds();
+constexpr int ParamKindOf(int32_t type) { return uint32_t(type) < 64 ? int(kParamKinds[uint32_t(type)]) : int(kBad); }
+}  // namespace native_call_detail
 
 // Words a declared parameter takes from the stack: 2 for scalar references,
 // 1 for every other code.
@@ -41,36 +77,34 @@ bool ExecuteCallHll(Machine& vm, const NativeValues& values, int32_t library, in
     const int32_t n = int32_t(record->paramTypes.size());
     CMemoryFrameManager& pages = vm.Pages();
 
+    using namespace native_call_detail;
     for (int32_t k = n <= kMaxNativeParameters ? n - 1 : -1; k >= 0; --k) {
         const int32_t type = record->paramTypes[k];
         int32_t w = 0;
-        switch (type) {
-            case kTypeInt: case kTypeFloat: case kTypeIntLike: case kTypeBool: case kTypeLongInt:
+        switch (ParamKindOf(type)) {
+            case kWord:
                 if (!vm.PopValue(&w)) return false;
                 args[k].i = w;
                 break;
-            case kTypeString: case kTypeRefString:
+            case kString: case kStringRef:
                 if (!vm.PopValue(&w)) return false;
                 if (!(args[k].string = values.StringOf(w)))
                     return vm.ReportMachineError("%s", "ページが見つからない：命令コード【 CALLHLL_STRING 】");
                 if (type == kTypeString) strings[ns++] = w;
                 break;
-            case kTypeStruct: case kTypeRefStruct:
+            case kStruct: case kStructRef:
                 if (!vm.PopValue(&w)) return false;
                 if (!(args[k].structure = values.StructOf(w)))
                     return vm.ReportMachineError("%s", "構造体フレームの取得に失敗：命令コード【 CALLHLL_STRUCT 】");
                 if (type == kTypeStruct) structs[nt++] = w;
                 break;
-            case kTypeIntArray: case kTypeFloatArray: case kTypeStringArray: case kTypeStructArray:
-            case kTypeIntLikeArray: case kTypeBoolArray: case kTypeLongIntArray:
-            case kTypeRefIntArray: case kTypeRefFloatArray: case kTypeRefStringArray: case kTypeRefStructArray:
-            case kTypeRefIntLikeArray: case kTypeRefBoolArray:
+            case kArray: case kArrayRef:
                 if (!vm.PopValue(&w)) return false;
                 if (!(args[k].array = values.ArrayOf(w)))
                     return vm.ReportMachineError("%s", "配列フレームの取得に失敗：命令コード【 CALLHLL_ARRAY 】");
                 if (IsArrayType(type)) arrays[na++] = w;
                 break;
-            case kTypeRefInt: case kTypeRefFloat: case kTypeRefIntLike: case kTypeRefBool: case kTypeRefLongInt: {
+            case kScalarRef: {
                 int32_t slot = 0;
                 if (!vm.PopValue(&slot) || !vm.PopValue(&w)) return false;
                 CMemoryFrame* page = pages.GetPage(w);
@@ -80,7 +114,7 @@ bool ExecuteCallHll(Machine& vm, const NativeValues& values, int32_t library, in
                 args[k].slot = &page->Slots()[slot];
                 break;
             }
-            case kTypeMainSystem:
+            case kSystem:
                 if (!vm.PopValue(&w)) return false;
                 args[k].system = vm.MainSystem();
                 break;
