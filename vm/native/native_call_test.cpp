@@ -431,6 +431,16 @@ TEST_F(NativeCallTest, UnsupportedReturnTypeIsReportedTwiceAndNotCalled) {
     EXPECT_NE(vm.pages.GetPage(s), nullptr);  // nothing released
 }
 
+TEST_F(NativeCallTest, MoreThan26ParametersAreRefusedByTheCall) {
+    // The loader never lets such a record through; the call refuses it on its own too.
+    HLLFunctionInfo& rec = vm.image.libraries[0].functions[kAdd];
+    rec.paramTypes.assign(27, 10);
+    vm.stack = {5};
+    EXPECT_TRUE(vm.Call(0, kAdd));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"CCallDLL::DynaCall() Couldn't receive number of args [27]"});
+    EXPECT_EQ(vm.stack, (std::vector<int32_t>{5, 0}));  // skipped: the result is 0
+}
+
 TEST_F(NativeCallTest, TemporariesAreReleasedStringsThenStructsThenArraysLastParameterFirst) {
     // Released pages go onto the free-number stack, which shows the order.
     const int32_t types[] = {12, 13, 14, 12, 13, 14};
