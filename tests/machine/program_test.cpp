@@ -95,8 +95,10 @@ main:
     EXPECT_FALSE(run.Init());
     auto boxes = run.Boxes();
     ASSERT_FALSE(boxes.empty());
-    // A declaration whose types differ from the native one counts as not found.
-    EXPECT_EQ(boxes[0], "以下のHLL関数アドレス取得に失敗しました\n\nCGManager.LoadArchive()\nCGManager.Nope()\n");
+    // A declaration whose types differ from the native one fails with both type lists.
+    EXPECT_EQ(boxes[0], "以下のHLL関数アドレス取得に失敗しました\n\n"
+                        "CGManager.LoadArchive() 型が一致しません 宣言 10(12) 関数 47(12)\n"
+                        "CGManager.Nope()\n");
 }
 
 }  // namespace
