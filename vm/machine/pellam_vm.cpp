@@ -6,6 +6,7 @@
 
 #include "fileutil.h"
 #include "main_window_services.h"
+#include "native/native_instruction.h"
 #include "vm_factory.h"
 #include "pages/page_message.h"
 #include "sjis.h"
@@ -56,6 +57,7 @@ bool MakePellamVM(void* moduleInstance, IVM** machine) {
 // ---------------------------------------------------------------- life
 
 CPellamVM::CPellamVM() : pages_(&program_, this) {
+    InstallNativeCallInstruction();
     stack_ = new int32_t[kStackWords]();
     args_ = new int32_t[kStackWords]();
     sp_ = stack_;
@@ -91,9 +93,13 @@ void* CPellamVM::GetInterface(const InterfaceID& id) {
     if (IsEqualInterfaceID(id, IID_VMDebugMode)) return static_cast<IVMDebugMode*>(this);
     if (IsEqualInterfaceID(id, IID_ErrorMsgBox)) return static_cast<IErrorMsgBox*>(&errorMsgBox_);
     if (IsEqualInterfaceID(id, IID_OutputIDE)) return static_cast<IOutputIDE*>(&outputIDE_);
-    // The library and debugger interfaces (trace callback, game messages,
-    // globals, peek lock, debugger pages and image, function list) join here
-    // as they are built; until then they are not offered.
+    if (IsEqualInterfaceID(id, IID_VMGameMsg)) return static_cast<IVMGameMsg*>(&gameMsg_);
+    if (IsEqualInterfaceID(id, IID_VMGlobal)) return NativeValues(&pages_, &image_).Global();
+    if (IsEqualInterfaceID(id, IID_VMPeekLock)) return static_cast<IVMPeekLock*>(&peekLockInterface_);
+    if (IsEqualInterfaceID(id, IID_VMSetTraceCallback)) return static_cast<IVMSetTraceCallback*>(&traceSetter_);
+    if (IsEqualInterfaceID(id, IID_VMFuncList)) return static_cast<IVMFuncList*>(&image_.funcList);
+    // The debugger interfaces (pages and image) join here as they are built;
+    // until then they are not offered.
     return nullptr;
 }
 
@@ -552,6 +558,7 @@ void CPellamVM::StepLoop() {
         }
         if (executing_) Interpret<kModeStep>();
         if (trace_) trace_->OnTrace(CodeOffset());
+        traceSetter_.Current()->OnTrace(CodeOffset());
         if (singleStep_) runFlag_ = false;
     }
 }

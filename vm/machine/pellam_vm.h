@@ -25,6 +25,7 @@
 #include "pages/page_manager.h"
 #include "pages/page_program.h"
 #include "image/vdbfile.h"
+#include "native/native_values.h"
 #include "vm_services.h"
 
 class IWinMsg2;
@@ -292,6 +293,20 @@ private:
     CMemoryFrameManager pages_;
     IVMTraceCallbackSeam* trace_ = nullptr;
     int32_t peekLock_ = 0;
+    // The library interfaces.
+    CVMGameMsg gameMsg_{&image_};
+    CVMPeekLock peekLockInterface_{&peekLock_};
+    class TraceHost : public ITraceHost {
+    public:
+        explicit TraceHost(CPellamVM* vm) : vm_(vm) {}
+        bool IsDebugMode() override { return vm_->IsDebugMode(); }
+        void EnterStepLoop() override {
+            if (vm_->runState_ == kFreeRun) vm_->runState_ = kStepLoop;
+        }
+    private:
+        CPellamVM* vm_;
+    } traceHost_{this};
+    CVMSetTraceCallBack traceSetter_{&traceHost_};
     DebugKeyRecord debugKey_;
 
     // The code with a tail of undefined opcodes, so that an instruction at

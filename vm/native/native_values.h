@@ -84,16 +84,19 @@ private:
 
 class CVMPeekLock final : public IVMPeekLock {
 public:
-    int Lock() override { return ++counter_; }
+    // The counter is the machine's own when it gives one.
+    explicit CVMPeekLock(int32_t* counter = nullptr) : counter_(counter ? counter : &own_) {}
+    int Lock() override { return ++*counter_; }
     int Unlock() override {
-        if (--counter_ < 0) counter_ = 0;
-        return counter_;
+        if (--*counter_ < 0) *counter_ = 0;
+        return *counter_;
     }
     // The machine reads it in its step loop and clears it on errors.
-    int32_t& Counter() { return counter_; }
+    int32_t& Counter() { return *counter_; }
 
 private:
-    int32_t counter_ = 0;
+    int32_t own_ = 0;
+    int32_t* counter_;
 };
 
 // What the trace-callback installer asks of the machine.

@@ -1,0 +1,265 @@
+// Native calls through the machine: call instructions of assembled programs.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "image/hll.h"
+#include "machine/machine_test_support.h"
+#include "native.h"
+#include "native/native_instruction.h"
+#include "vm_services.h"
+
+namespace orvanevm::testing {
+namespace {
+
+CPellamVM* g_vm = nullptr;
+int g_calls = 0;
+
+int MT_Add(int a, int b) {
+    ++g_calls;
+    return a + b;
+}
+float MT_Half(float x) { return x / 2; }
+native::BoolWord MT_Bool(int v) { return {v}; }
+native::LongInt MT_Long(int v) { return {v}; }
+void MT_Refs(int* i, float* f, native::LongIntRef l) {
+    *i += 1;
+    *f *= 2;
+    *l.value = -1;
+}
+int MT_26(int a0, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, int a9, int a10, int a11, int a12,
+          int a13, int a14, int a15, int a16, int a17, int a18, int a19, int a20, int a21, int a22, int a23, int a24,
+          int a25) {
+    return a0 * 1000 + a1 * 100 + a24 * 10 + a25 + (a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 + a11 + a12 + a13 +
+                                                     a14 + a15 + a16 + a17 + a18 + a19 + a20 + a21 + a22 + a23) * 0;
+}
+// A library reporting through the machine's error box in the middle of a call.
+bool MT_Complain(IMainSystem* system, int code) {
+    auto* box = static_cast<IErrorMsgBox*>(g_vm->GetInterface(IID_ErrorMsgBox));
+    if (!box || !system) return false;
+    box->Show(code == 1 ? "MT_Complain: 100%d" : "other");
+    return true;
+}
+
+const NativeFunction kMachineTest[] = {
+    MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
+    MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
+};
+
+class Registry : public ILibraryRegistry {
+public:
+    bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) override {
+        binding->moduleName = library;
+        return library == "MachineTest";
+    }
+    const NativeFunction* GetBuiltInLibraryFunction(const HLLBinding&, const std::string& function) override {
+        return FindNativeFunction(kMachineTest, std::size(kMachineTest), function.c_str());
+    }
+};
+
+struct Scope {
+    Registry registry;
+    Scope() {
+        InstallNativeCallInstruction();
+        SetScriptLibraryRegistry(&registry);
+        g_calls = 0;
+    }
+    ~Scope() { SetScriptLibraryRegistry(nullptr); }
+};
+
+const char kDeclarations[] = R"(
+HLL0 { MachineTest {
+  MT_Add ret=int { int a  int b }
+  MT_Half ret=float { float x }
+  MT_Bool ret=bool { int v }
+  MT_Long ret=lint { int v }
+  MT_Refs { ref_int i  ref_float f  ref_lint l }
+  MT_26 ret=int { int a0 int a1 int a2 int a3 int a4 int a5 int a6 int a7 int a8 int a9 int a10 int a11 int a12
+                  int a13 int a14 int a15 int a16 int a17 int a18 int a19 int a20 int a21 int a22 int a23 int a24 int a25 }
+  MT_Complain ret=bool { mainsystem s  int code }
+} }
+)";
+
+// Stores the result of the code into global slot g.
+std::string Store(int g, const std::string& code) {
+    return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(g) + "\n" + code + "  ASSIGN\n  POP\n";
+}
+
+TEST(NativeMachine, EveryResultKindAndReferencesThroughCallInstructions) {
+    Scope scope;
+    std::string pushes26;
+    for (int i = 0; i < 26; ++i) pushes26 += "  PUSH " + std::to_string(i % 10) + "\n";
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\n"
+                               "GLOB { int sum  float half  bool b  lint l  int r26  int ri  float rf  lint rl }\n") +
+                   kDeclarations + "CODE {\nmain:\n" +
+                   Store(0, "  PUSH -7\n  PUSH 2\n  CALLHLL MachineTest MT_Add\n") +
+                   Store(1, "  F_PUSH 3.0\n  CALLHLL MachineTest MT_Half\n") +
+                   Store(2, "  PUSH 256\n  CALLHLL MachineTest MT_Bool\n") +
+                   Store(3, "  PUSH -5\n  CALLHLL MachineTest MT_Long\n") +
+                   Store(4, pushes26 + "  CALLHLL MachineTest MT_26\n") +
+                   "  PUSH_GLOBAL_PAGE\n  PUSH 5\n  PUSH_GLOBAL_PAGE\n  PUSH 6\n  PUSH_GLOBAL_PAGE\n  PUSH 7\n"
+                   "  CALLHLL MachineTest MT_Refs\n"
+                   "  RETURN\n}\n");
+    ASSERT_TRUE(run.Init());
+    run.vm->Pages().WriteSlot(0, 5, 41);
+    run.vm->Pages().WriteSlot(0, 6, std::bit_cast<int32_t>(1.5f));
+    run.vm->Pages().WriteSlot(0, 7, 9);
+    run.vm->Run();
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+    EXPECT_EQ(run.Slot(0, 0), -5);
+    EXPECT_EQ(run.FloatSlot(0, 1), 1.5f);
+    EXPECT_EQ(run.Slot(0, 2), 0);  // bool 0x100: the low 8 bits
+    EXPECT_EQ(run.Slot(0, 3), 0);  // long int -5
+    EXPECT_EQ(run.Slot(0, 4), 0 * 1000 + 1 * 100 + 4 * 10 + 5);
+    EXPECT_EQ(run.Slot(0, 5), 42);
+    EXPECT_EQ(run.FloatSlot(0, 6), 3.0f);
+    EXPECT_EQ(run.Slot(0, 7), -1);
+}
+
+TEST(NativeMachine, TenThousandCallsLeaveStackAndPages) {
+    Scope scope;
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nGLOB { int n  int last }\n") + kDeclarations +
+                   R"(CODE {
+main:
+loop:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  REF
+  PUSH 10000
+  LT
+  JUMP_IF_ZERO done
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  REF
+  PUSH 3
+  CALLHLL MachineTest MT_Add
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  INC
+  JUMP loop
+done:
+  RETURN
+}
+)");
+    ASSERT_TRUE(run.InitAndRun());
+    EXPECT_EQ(g_calls, 10000);
+    EXPECT_EQ(run.Slot(0, 1), 9999 + 3);
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+}
+
+TEST(NativeMachine, LibraryCallsBackIntoTheErrorBox) {
+    Scope scope;
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nGLOB { int ok }\n") + kDeclarations + R"(CODE {
+main:
+  PUSH 0
+  PUSH 1
+  CALLHLL MachineTest MT_Complain
+  POP
+  PUSH 0
+  PUSH 2
+  CALLHLL MachineTest MT_Complain
+  POP
+  RETURN
+}
+)");
+    ASSERT_TRUE(run.Init());
+    g_vm = run.vm.get();
+    run.responder.Answer({usernotice::kIdContinue, usernotice::kIdStop});
+    run.vm->Run();
+    g_vm = nullptr;
+    // The text is shown as it stands; Stop in the second box ends the script.
+    EXPECT_EQ(run.Errors(), (std::vector<std::string>{"MT_Complain: 100%d", "other"}));
+}
+
+TEST(NativeMachine, MachineErrorsOfTheInstruction) {
+    Scope scope;
+    struct Case {
+        const char* code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"  CALLHLL 0 99\n", "HLL関数情報の取得に失敗"},
+        // The last reference comes first: slot 0 of the global page, which has no slots.
+        {"  PUSH 77\n  PUSH 0\n  PUSH 0\n  CALLHLL MachineTest MT_Refs\n", "Int参照変数が見つからない"},
+        {"  PUSH 77\n  PUSH 0\n  PUSH 55\n  PUSH 0\n  CALLHLL MachineTest MT_Refs\n", "ページが見つからない"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\n") + kDeclarations +
+                       "CODE {\nmain:\n" + c.code + "  RETURN\n}\n");
+        ASSERT_TRUE(run.InitAndRun());
+        ASSERT_FALSE(run.Errors().empty());
+        EXPECT_NE(run.Errors()[0].find(c.error), std::string::npos) << run.Errors()[0];
+    }
+}
+
+}  // namespace
+}  // namespace orvanevm::testing
+
+namespace orvanevm::testing {
+namespace {
+
+TEST(NativeMachine, LibraryInterfacesOfTheMachine) {
+    MachineRun run(R"(
+VERS 6
+FUNC { main  helper }
+MAIN main
+GLOB { int score  string name }
+MSG0 { "一行目" "二行目" }
+CODE {
+main:
+  RETURN
+helper:
+  RETURN
+}
+)");
+    EXPECT_EQ(run.vm->GetInterface(IID_VMGlobal), nullptr);  // no global page before Init
+    ASSERT_TRUE(run.Init());
+    auto* msg = static_cast<IVMGameMsg*>(run.vm->GetInterface(IID_VMGameMsg));
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(msg->GetNumof(), 2);
+    EXPECT_STREQ(msg->Get(1), "二行目");
+    EXPECT_EQ(msg->Get(2), nullptr);
+
+    auto* global = static_cast<IVMGlobal*>(run.vm->GetInterface(IID_VMGlobal));
+    ASSERT_TRUE(global);
+    EXPECT_EQ(run.vm->GetInterface(IID_VMGlobal), global);
+    EXPECT_EQ(global->GetNumof(), 2);
+    EXPECT_STREQ(global->GetName(1), "name");
+    int32_t v = 12;
+    EXPECT_TRUE(global->Set(0, &v));
+    EXPECT_EQ(run.Slot(0, 0), 12);
+
+    auto* list = static_cast<IVMFuncList*>(run.vm->GetInterface(IID_VMFuncList));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Find("helper"), 1);
+    EXPECT_EQ(list->Find("nothing"), -1);
+    EXPECT_EQ(list->GetName(2), nullptr);
+
+    auto* lock = static_cast<IVMPeekLock*>(run.vm->GetInterface(IID_VMPeekLock));
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->Lock(), 1);
+    EXPECT_EQ(lock->Lock(), 2);
+    EXPECT_EQ(lock->Unlock(), 1);
+    EXPECT_EQ(run.vm->PeekLock(), 1);  // the counter the step loop reads
+    EXPECT_EQ(lock->Unlock(), 0);
+    EXPECT_EQ(lock->Unlock(), 0);
+
+    struct Trace : IVMTraceCallback {
+        int calls = 0;
+        bool OnTrace(int) override { return ++calls, true; }
+    } trace;
+    auto* setter = static_cast<IVMSetTraceCallback*>(run.vm->GetInterface(IID_VMSetTraceCallback));
+    ASSERT_TRUE(setter);
+    EXPECT_FALSE(setter->SetTraceCallback(&trace));  // not in debug mode: stored only
+    EXPECT_TRUE(setter->SetTraceCallback(nullptr));
+}
+
+}  // namespace
+}  // namespace orvanevm::testing
