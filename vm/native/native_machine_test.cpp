@@ -43,7 +43,25 @@ bool MT_Complain(IMainSystem* system, int code) {
     return true;
 }
 
+void MT_SetText(native::StringRef s, int n) { s->Set(n == 1 ? "一" : "many"); }
+int MT_Members(native::StructRef s) {
+    int32_t v = 5;
+    s->Set(0, &v);
+    return s->GetNumof();
+}
+void MT_Fill(native::IntArrayRef a, int n) {
+    const int dims[] = {n};
+    a->Alloc(dims, 1);
+    for (int i = 0; i < n; ++i) a->Set(i, &i);
+}
+struct Text : IString {
+    const char* Get() override { return "返した文字列"; }
+    void Set(const char*) override {}
+} g_text;
+IString* MT_Name() { return &g_text; }
+
 const NativeFunction kMachineTest[] = {
+    MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
 };
@@ -79,6 +97,10 @@ HLL0 { MachineTest {
   MT_26 ret=int { int a0 int a1 int a2 int a3 int a4 int a5 int a6 int a7 int a8 int a9 int a10 int a11 int a12
                   int a13 int a14 int a15 int a16 int a17 int a18 int a19 int a20 int a21 int a22 int a23 int a24 int a25 }
   MT_Complain ret=bool { mainsystem s  int code }
+  MT_SetText { ref_string s  int n }
+  MT_Members ret=int { ref_struct s }
+  MT_Fill { ref_int_array a  int n }
+  MT_Name ret=string
 } }
 )";
 
@@ -118,9 +140,55 @@ TEST(NativeMachine, EveryResultKindAndReferencesThroughCallInstructions) {
     EXPECT_EQ(run.Slot(0, 7), -1);
 }
 
+TEST(NativeMachine, PagesByReferenceAndAStringResult) {
+    Scope scope;
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nSTRT { P { int a  int b  int c } }\n"
+                               "GLOB { string s  struct p struct=P  int_array a  int n }\n") +
+                   kDeclarations + R"(CODE {
+main:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  REF
+  PUSH 1
+  CALLHLL MachineTest MT_SetText
+  PUSH_GLOBAL_PAGE
+  PUSH 3
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  REF
+  CALLHLL MachineTest MT_Members
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 2
+  REF
+  PUSH 4
+  CALLHLL MachineTest MT_Fill
+  CALLHLL MachineTest MT_Name
+  POP
+  RETURN
+}
+)");
+    ASSERT_TRUE(run.InitAndRun());
+    // The global page, its string, struct and array pages, and the string
+    // result, a new page that this script drops without releasing.
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 5)});
+    EXPECT_EQ(run.vm->Pages().GetText(run.Slot(0, 0)), "一");
+    EXPECT_EQ(run.Slot(run.Slot(0, 1), 0), 5);
+    EXPECT_EQ(run.Slot(0, 3), 3);
+    EXPECT_EQ(run.vm->Pages().GetElementCount(run.Slot(0, 2)), 4);
+    EXPECT_EQ(run.Slot(run.Slot(0, 2), 3), 3);
+    bool found = false;
+    for (int32_t p = 0; p < int32_t(run.vm->Pages().TableSize()); ++p) {
+        const CMemoryFrame* page = run.vm->Pages().GetPage(p);
+        if (page && page->kind == kStringPage && page->temporary && page->Text() == "返した文字列") found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(NativeMachine, TenThousandCallsLeaveStackAndPages) {
     Scope scope;
-    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nGLOB { int n  int last }\n") + kDeclarations +
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nGLOB { int n  int last  string s }\n") + kDeclarations +
                    R"(CODE {
 main:
 loop:
@@ -140,6 +208,11 @@ loop:
   ASSIGN
   POP
   PUSH_GLOBAL_PAGE
+  PUSH 2
+  REF
+  PUSH 2
+  CALLHLL MachineTest MT_SetText
+  PUSH_GLOBAL_PAGE
   PUSH 0
   INC
   JUMP loop
@@ -150,7 +223,8 @@ done:
     ASSERT_TRUE(run.InitAndRun());
     EXPECT_EQ(g_calls, 10000);
     EXPECT_EQ(run.Slot(0, 1), 9999 + 3);
-    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+    EXPECT_EQ(run.vm->Pages().GetText(run.Slot(0, 2)), "many");
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 2)});  // the global page and its string
 }
 
 TEST(NativeMachine, LibraryCallsBackIntoTheErrorBox) {
