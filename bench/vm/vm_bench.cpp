@@ -1,7 +1,9 @@
-// The script machine against Lua 5.4 on the same two algorithms, side by
-// side in one run: a 10^7-iteration loop in generic instructions
-// (s += i & 7) and recursive fib(32). Prints the times and the ratio
-// Moorvale / Lua for each. Usage: vm_bench [--quick]
+// The script machine against Lua 5.4 on the same algorithms, side by side
+// in one run: a 10^7-iteration loop in generic instructions (s += i & 7),
+// recursive fib(32) and 10^6 calls of a two-int native function (Lua: the C
+// function math.max). Prints the times and the ratio Moorvale / Lua for each,
+// and the cost of one native call over the same loop doing an addition.
+// Usage: vm_bench [--quick]
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "image/hll.h"
 #include "main_window_services.h"
 #include "machine/pellam_vm.h"
+#include "native.h"
 #include "shell_services.h"
 #include "vdbasm.h"
 #include "window_services.h"
@@ -183,6 +187,83 @@ rec:
 )";
 }
 
+int Max(int a, int b) { return a > b ? a : b; }
+const NativeFunction kBenchLibrary[] = {MOORVALE_NATIVE(Max)};
+
+class BenchRegistry : public orvanevm::ILibraryRegistry {
+public:
+    bool IsBuiltInLibrary(const std::string& library, orvanevm::HLLBinding* binding) override {
+        binding->moduleName = library;
+        return library == "Bench";
+    }
+    const NativeFunction* GetBuiltInLibraryFunction(const orvanevm::HLLBinding&, const std::string& function) override {
+        return FindNativeFunction(kBenchLibrary, std::size(kBenchLibrary), function.c_str());
+    }
+};
+
+// s = max(i, 3) for i below n, through the native call or (for the base
+// line) the same words through an addition.
+std::string NativeProgram(int n, bool call) {
+    return R"(
+GLOB { int result }
+FUNC { main { int i int s } }
+HLL0 { Bench { Max ret=int { int a  int b } } }
+MAIN main
+CODE {
+main:
+loop:
+  PUSH_LOCAL_PAGE
+  PUSH 1
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 3
+  )" + std::string(call ? "CALLHLL Bench Max" : "ADD") + R"(
+  ASSIGN
+  POP
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  INC
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH )" + std::to_string(n) +
+           R"(
+  LT
+  JUMP_IF_NONZERO loop
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH_LOCAL_PAGE
+  PUSH 1
+  REF
+  ASSIGN
+  POP
+  RETURN
+}
+)";
+}
+
+std::string LuaNative(int n) {
+    return "local n = " + std::to_string(n) +
+           "\nlocal max = math.max\nlocal i, s = 0, 0\nwhile i < n do\n  s = max(i, 3)\n  i = i + 1\nend\nprint(s)\n";
+}
+
+// The time of one native call: the loop with the call less the loop with an addition.
+bool NativeCallCost(int n) {
+    double with = 1e9, without = 1e9;
+    int32_t r = 0;
+    for (int round = 0; round < 3; ++round) {
+        double t;
+        if (!RunMachine(NativeProgram(n, true), &t, &r)) return false;
+        with = std::min(with, t);
+        if (!RunMachine(NativeProgram(n, false), &t, &r)) return false;
+        without = std::min(without, t);
+    }
+    std::printf("%-22s %.1f ns per call (loop %.1f ns per turn with the call, %.1f with an addition)\n",
+                "native call", (with - without) * 1e9 / n, with * 1e9 / n, without * 1e9 / n);
+    return true;
+}
+
 std::string LuaLoop(int n) {
     return "local n = " + std::to_string(n) +
            "\nlocal i, s = 0, 0\nwhile i < n do\n  s = s + (i & 7)\n  i = i + 1\nend\nprint(s)\n";
@@ -235,6 +316,11 @@ int main(int argc, char** argv) {
     ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7)).c_str(), LoopProgram(loops), LuaLoop(loops),
                   static_cast<int32_t>(loopSum));
     ok &= Compare(("fib(" + std::to_string(fibN) + ")").c_str(), FibProgram(fibN), LuaFib(fibN), fib(fib, fibN));
+    static BenchRegistry registry;
+    orvanevm::SetScriptLibraryRegistry(&registry);
+    const int calls = 1000000;
+    ok &= Compare("native call 10^6", NativeProgram(calls, true), LuaNative(calls), calls - 1);
+    ok &= NativeCallCost(calls);
     unlink("bench.vdb");
     unlink("bench.lua");
     rmdir(dir);
