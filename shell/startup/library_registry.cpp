@@ -4,6 +4,7 @@
 
 #include "cgmanager/cg_library.h"
 #include "dynlib.h"
+#include "zcx/zcx_library.h"
 #include "plugin_libraries.h"
 
 namespace {
@@ -32,7 +33,7 @@ const LibraryTable kTables[] = {
     {"SulvanADVEngine", nullptr}, {"VSFile", nullptr},          {"SystemService", nullptr},
     {"PassRegister", nullptr},   {"CommonSystemData", nullptr},  {"InputString", nullptr},
     {"OutputLog", nullptr},      {"MsgSkip", nullptr},           {"PelkoSoundEngine", nullptr},
-    {"BriselLogViewer", nullptr}, {"ZCXLoader", nullptr},        {"DravelSpriteEngine", nullptr},
+    {"BriselLogViewer", nullptr}, {"ZCXLoader", zcxloader::LookupNativeFunction},        {"DravelSpriteEngine", nullptr},
     {"FennaGUIEngine", nullptr}, {"CGManager", cgmanager_library::LookupNativeFunction},         {"InstallInfo", nullptr},
 };
 static_assert(sizeof kTables / sizeof kTables[0] == 21);

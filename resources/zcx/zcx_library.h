@@ -1,0 +1,7 @@
+#pragma once
+// The ZCXLoader script library: functions by exact name.
+#include "native.h"
+
+namespace zcxloader {
+const NativeFunction* LookupNativeFunction(const char* name);
+}  // namespace zcxloader
