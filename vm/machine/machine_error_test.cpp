@@ -105,8 +105,8 @@ const ErrorCase kCases[] = {
     {"FrameStackOverflow", "  CALLFUNC deep\n",
      "関数呼び出しの階層が深すぎます（256段）：命令コード【 CALLFUNC 】",
      "FUNC { main  f args=1 { int x }  g ret=int  deep }\n", "deep:\n  CALLFUNC deep\n  RETURN\n", false},
-    // The instruction families that are not part of the core yet.
-    {"NotBuiltYet", "  PUSH -1\n  S_POP\n", "未実装の命令です：命令コード【 S_POP 】"},
+    // A plugged-in family reports through the machine like the core.
+    {"PluggedInFamily", "  PUSH -1\n  S_POP\n", "存在しない文字列フレームを削除しようとしている：命令コード【 S_POP 】"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Core, MachineErrors, ::testing::ValuesIn(kCases),

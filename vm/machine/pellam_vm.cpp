@@ -11,6 +11,7 @@
 #include "pages/page_message.h"
 #include "sjis.h"
 #include "shell_services.h"
+#include "strings/string_instructions.h"
 #include "usernotice.h"
 #include "window/win.h"
 #include "window_services.h"
@@ -58,6 +59,7 @@ bool MakePellamVM(void* moduleInstance, IVM** machine) {
 
 CPellamVM::CPellamVM() : pages_(&program_, this) {
     InstallNativeCallInstruction();
+    InstallStringInstructions();
     stack_ = new int32_t[kStackWords]();
     args_ = new int32_t[kStackWords]();
     sp_ = stack_;
