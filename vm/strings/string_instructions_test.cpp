@@ -6,6 +6,8 @@
 namespace orvanevm::testing {
 namespace {
 
+// vdbasm takes a backslash inside a quoted text for an escape, so characters
+// whose second byte is 0x5C (表) are written as \x escapes there.
 struct ProgramCase {
     const char* name;
     std::string strings;
@@ -48,7 +50,7 @@ const ProgramCase kCases[] = {
     {"GetPartToEnd", "\"abcdef\"", Part(0, -1), "abcdef"},
     {"GetPartEndBeforeStart", "\"abcdef\"", Part(2, -1), ""},
     {"GetPartZeroLength", "\"abcdef\"", Part(1, 0), ""},
-    {"GetPartTwoByte", "\"あい表え\"", Part(2, 1), "表"},
+    {"GetPartTwoByte", "\"あい\\x95\\x5Cえ\"", Part(2, 1), "表"},
     {"GetPartLeadBeforeEnd", "\"ab\\x82\"", Part(2, 1), "\x82"},
     // Find: character positions, whole characters only.
     {"FindB", "\"abc\" \"b\"", Binary("S_FIND"), "", 1},
@@ -56,16 +58,16 @@ const ProgramCase kCases[] = {
     {"FindEmptyNeedle", "\"abc\" \"\"", Binary("S_FIND"), "", 0},
     {"FindInEmpty", "\"\" \"\"", Binary("S_FIND"), "", -1},
     {"FindNone", "\"abc\" \"bd\"", Binary("S_FIND"), "", -1},
-    {"FindNeverATrailByte", "\"表\" \"\\x5C\"", Binary("S_FIND"), "", -1},
-    {"FindAfterTrailByte", "\"表\\x5C\" \"\\x5C\"", Binary("S_FIND"), "", 1},
+    {"FindNeverATrailByte", "\"\\x95\\x5C\" \"\\x5C\"", Binary("S_FIND"), "", -1},
+    {"FindAfterTrailByte", "\"\\x95\\x5C\\x5C\" \"\\x5C\"", Binary("S_FIND"), "", 1},
     // Comparison: bytes, unsigned; the right operand on top.
     {"LessUpperFirst", "\"B\" \"a\"", Binary("S_LT"), "", 1},
     {"GreaterUpperFirst", "\"B\" \"a\"", Binary("S_GT"), "", 0},
     {"LessUnsigned", "\"あ\" \"z\"", Binary("S_LT"), "", 0},
     {"LessOrEqualSame", "\"a\" \"a\"", Binary("S_LTE"), "", 1},
     {"GreaterOrEqualLess", "\"a\" \"b\"", Binary("S_GTE"), "", 0},
-    {"Equal", "\"表\" \"表\"", Binary("S_EQ"), "", 1},
-    {"NotEqual", "\"表\" \"表\"", Binary("S_NE"), "", 0},
+    {"Equal", "\"\\x95\\x5C\" \"\\x95\\x5C\"", Binary("S_EQ"), "", 1},
+    {"NotEqual", "\"\\x95\\x5C\" \"\\x95\\x5C\"", Binary("S_NE"), "", 0},
     {"NotEqualPrefix", "\"ab\" \"abc\"", Binary("S_NE"), "", 1},
     // Measures.
     {"LengthOfThreeTwoByte", "\"あいう\"", IntoN("  S_PUSH 0\n  S_LENGTH2\n"), "", 3},
@@ -80,7 +82,7 @@ const ProgramCase kCases[] = {
     {"LeadingBlankThenDigits", "\" 42x\"", IntoN("  S_PUSH 0\n  STOI\n"), "", 42},
     {"NoNumber", "\"abc\"", IntoN("  S_PUSH 0\n  STOI\n"), "", 0},
     // Combining: S_ADD edits t, S_PLUSA keeps u, S_PLUSA2 pushes a copy and releases u.
-    {"Add", "\"ab\" \"表\"", IntoR("  S_PUSH 0\n  S_PUSH 1\n  S_ADD\n"), "ab表"},
+    {"Add", "\"ab\" \"\\x95\\x5C\"", IntoR("  S_PUSH 0\n  S_PUSH 1\n  S_ADD\n"), "ab表"},
     {"PlusAKeepsRight", "\"ab\" \"cd\"", SetR(0) + kPageOfR + "  S_PUSH 1\n  S_PLUSA\n  S_POP\n", "abcd"},
     {"PlusA2PushesCopy", "\"ab\" \"cd\"",
      SetR(0) + IntoN(std::string(kPageOfR) + "  S_PUSH 1\n  S_PLUSA2\n  S_LENGTHBYTE2\n"), "abcd", 4},
