@@ -3,6 +3,7 @@
 #include <climits>
 #include <sstream>
 
+#include "strings/string_instructions.h"
 #include "strings/string_test_support.h"
 
 namespace orvanevm::testing {
@@ -324,6 +325,24 @@ TEST(Assert, MissingTextPage) {
     MachineRun run("FUNC { main }\nMAIN main\nCODE {\nmain:\n  PUSH 0\n  PUSH 50\n  PUSH 60\n  PUSH 1\n  ASSERT\n  CMP\n}\n");
     ASSERT_TRUE(run.InitAndRun());
     EXPECT_EQ(run.Errors(), std::vector<std::string>{"ページフレームの取得に失敗１:60：命令コード【 ASSERT 】"});
+}
+
+}  // namespace
+}  // namespace orvanevm::testing
+
+namespace orvanevm::testing {
+namespace {
+
+TEST(WriteSlotChecked, StoresOrNamesTheResumeSave) {
+    MachineRun run("GLOB { int a  int b }\nFUNC { main }\nMAIN main\nCODE {\nmain:\n  CMP\n}\n");
+    ASSERT_TRUE(run.Init());
+    EXPECT_TRUE(WriteSlotChecked(*run.vm, 0, 1, 5));
+    EXPECT_EQ(run.Slot(0, 1), 5);
+    EXPECT_FALSE(WriteSlotChecked(*run.vm, 0, 2, 6));
+    EXPECT_FALSE(WriteSlotChecked(*run.vm, 400, 0, 7));
+    EXPECT_EQ(run.Errors(), (std::vector<std::string>{
+                                "【 system.ResumeSave 】命令\n変数設定エラー\nData(Page : 0, Index : 2) = 6\nPageの最大インデックス = 2",
+                                "【 system.ResumeSave 】命令\nページが存在しません (Page : 400, Index : 0)"}));
 }
 
 }  // namespace
