@@ -74,11 +74,29 @@ private:
     enum class Mode { Auto, Utf8, Cp932 };
     Mode mode_ = Mode::Auto;
 
+    static bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+    // The bytes of the quoted text ahead (after its opening quote), escapes read as two bytes each.
+    std::string RawQuoted() const {
+        std::string raw;
+        for (size_t q = p_; q < s_.size() && s_[q] != '"'; ++q) {
+            if (s_[q] == '\\') {
+                ++q;
+                continue;
+            }
+            raw += s_[q];
+        }
+        return raw;
+    }
+
     // A quoted string: UTF-8 text converted to CP932, escapes kept as bytes.
     std::string ReadQuoted() {
         int line = line_;
         ++p_;  // opening quote
         std::string out, run;
+        // Text that is not UTF-8 is CP932: its pairs are taken whole, so a 0x5C
+        // second byte (表, ソ) is never an escape. UTF-8 text never has such a byte.
+        bool cp932 = mode_ == Mode::Cp932 || (mode_ == Mode::Auto && !ValidUtf8(RawQuoted()));
         auto flush = [&] {
             out += Convert(run, line);
             run.clear();
@@ -88,6 +106,11 @@ private:
             char c = s_[p_++];
             if (c == '"') break;
             if (c == '\n') ++line_;
+            if (cp932 && IsLead(uint8_t(c)) && p_ < s_.size()) {
+                run += c;
+                run += s_[p_++];
+                continue;
+            }
             if (c != '\\') {
                 run += c;
                 continue;

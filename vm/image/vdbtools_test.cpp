@@ -45,6 +45,15 @@ TEST(Vdbasm, Utf8SourcesBecomeCp932) {
     EXPECT_NE(AsmError(U8(u8"STR0 { \"\U0001F600\" }")).find("no CP932 form"), std::string::npos);
 }
 
+TEST(Vdbasm, ShiftJisTrailBackslashIsNoEscape) {
+    // 表 and ソ end in 0x5C; in CP932 text they stay whole, in UTF-8 text too.
+    auto cp932 = Payload("STR0 { \"表ソ\\n\" }");
+    auto utf8 = Payload(U8(u8"STR0 { \"表ソ\\n\" }"));
+    EXPECT_EQ(cp932, utf8);
+    std::string expect = std::string("STR0\x01\0\0\0", 8) + "\x95\x5C\x83\x5C\n" + std::string(1, '\0');
+    EXPECT_EQ(std::string(cp932.begin(), cp932.begin() + long(expect.size())), expect);
+}
+
 TEST(Vdbasm, RecordShapesFollowTheVersionInEffect) {
     // A function record carries its CRC from version 4; a global its group from 5.
     EXPECT_EQ(Payload("shape 4\nFUNC { f }").size(), Payload("shape 3\nFUNC { f }").size() + 4);
