@@ -6,6 +6,7 @@
 //   cgtool extract ARCHIVE.zfa NAME-OR-NUMBER OUT.png
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_writers.h"
 #include "cgimage.h"
 #include "decodecg/decode_cg.h"
 #include "decodecg/encode_cg.h"
@@ -146,37 +148,69 @@ int CmdInfo(const std::vector<std::string>& a) {
     return 0;
 }
 
-int CmdEncodeQNT(const std::vector<std::string>& a) {
-    Components c;
+// A PNG file as QNT bytes (alpha kept when the PNG has it); false with err set.
+bool PngToQnt(const std::string& path, std::vector<uint8_t>* file, std::string* err) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(a[0], &bytes)) return Fail("cannot read " + a[0]);
+    if (!ReadFile(path, &bytes)) {
+        *err = "cannot read " + path;
+        return false;
+    }
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()))
-        return Fail(a[0] + ": not a PNG (" + img.message + ")");
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
+        *err = path + ": not a PNG (" + img.message + ")";
+        return false;
+    }
     const bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     img.format = PNG_FORMAT_BGRA;
     ISurfaceFactory* f = surfacefactory::GetInterface(IID_SurfaceFactoryShared);
     const int w = int(img.width), h = int(img.height);
     if (!decodecg::ImageSizeAcceptable(w, h)) {
         png_image_free(&img);
-        return Fail(a[0] + ": image too large");
+        *err = path + ": image too large";
+        return false;
     }
     ISurface* s = alpha ? f->Create(w, h, 32) : f->CreatePixelOnly(w, h, 32);
     if (!s) {
         png_image_free(&img);
-        return Fail("out of memory");
+        *err = "out of memory";
+        return false;
     }
     if (!png_image_finish_read(&img, nullptr, s->GetPixelAddress(0, 0), s->GetPitch(), nullptr)) {
         s->Release();
-        return Fail(a[0] + ": " + img.message);
+        *err = path + ": " + img.message;
+        return false;
     }
-    std::vector<uint8_t> file;
-    const bool ok = encodecg::EncodeQNT(s, &file);
+    const bool ok = encodecg::EncodeQNT(s, file);
     s->Release();
-    if (!ok) return Fail("cannot encode " + a[0]);
+    if (!ok) *err = "cannot encode " + path;
+    return ok;
+}
+
+int CmdEncodeQNT(const std::vector<std::string>& a) {
+    Components c;
+    std::vector<uint8_t> file;
+    std::string err;
+    if (!PngToQnt(a[0], &file, &err)) return Fail(err);
     return WriteFile(a[1], file.data(), file.size()) ? 0 : Fail("cannot write " + a[1]);
+}
+
+// Packs PNG files as QNT entries numbered from 1, each named by its file name without folder.
+int CmdPackZfa(const std::vector<std::string>& a) {
+    Components c;
+    std::vector<fixtures::ZfaRecord> records;
+    for (size_t i = 1; i < a.size(); ++i) {
+        fixtures::ZfaRecord r;
+        std::string err;
+        if (!PngToQnt(a[i], &r.data, &err)) return Fail(err);
+        size_t slash = a[i].find_last_of('/');
+        r.name = platform::Utf8ToCp932Name(slash == std::string::npos ? a[i] : a[i].substr(slash + 1));
+        r.number = int32_t(i);
+        records.push_back(std::move(r));
+    }
+    std::vector<uint8_t> zfa = fixtures::WriteZFA(records);
+    return WriteFile(a[0], zfa.data(), zfa.size()) ? 0 : Fail("cannot write " + a[0]);
 }
 
 // An archive opened from a native path; null (with the message set) when it does not open.
@@ -232,6 +266,8 @@ int CmdExtract(const std::vector<std::string>& a) {
     return ok ? 0 : Fail("cannot write " + a[2]);
 }
 
+constexpr size_t kAtLeastTwo = SIZE_MAX;
+
 struct Command {
     const char* name;
     const char* args;
@@ -246,6 +282,7 @@ const Command kCommands[] = {
     {"info", "IN", 1, CmdInfo, "print the detected format, size, display offset and planes"},
     {"list", "ARCHIVE.zfa", 1, CmdList, "list a packed archive: number, size, offset and name per entry"},
     {"extract", "ARCHIVE.zfa NAME-OR-NUMBER OUT.png", 3, CmdExtract, "decode one archive entry to PNG"},
+    {"pack-zfa", "OUT.zfa IN.png...", kAtLeastTwo, CmdPackZfa, "pack PNG files as QNT entries numbered from 1"},
 };
 
 int Usage() {
@@ -260,7 +297,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     for (const Command& c : kCommands) {
         if (std::strcmp(argv[1], c.name) != 0) continue;
-        if (size_t(argc - 2) != c.argc) return Usage();
+        size_t n = size_t(argc - 2);
+        if (c.argc == kAtLeastTwo ? n < 2 : n != c.argc) return Usage();
         return c.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     return Usage();
