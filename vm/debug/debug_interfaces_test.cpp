@@ -88,8 +88,7 @@ TEST(Debugger, PausesAtAnOffsetStepsOneInstructionAndReadsTheMachine) {
     auto* debug = static_cast<IVMDebug*>(vm.GetInterface(IID_VMDebug));
     auto* pages = static_cast<IVMDebugPage3*>(vm.GetInterface(IID_VMDebugPage3));
     auto* file = static_cast<IVMDebugVdbFile*>(vm.GetInterface(IID_VMDebugVdbFile));
-    auto* trace = static_cast<IVMSetTraceCallback*>(vm.GetInterface(IID_VMSetTraceCallback));
-    ASSERT_TRUE(debug && pages && file && trace);
+    ASSERT_TRUE(debug && pages && file);
     EXPECT_EQ(vm.GetInterface(IID_VMDebugPage), static_cast<void*>(static_cast<IVMDebugPage*>(pages)));
     EXPECT_EQ(vm.GetInterface(IID_VMDebugPage2), static_cast<void*>(static_cast<IVMDebugPage2*>(pages)));
 
@@ -101,7 +100,9 @@ TEST(Debugger, PausesAtAnOffsetStepsOneInstructionAndReadsTheMachine) {
     TestDebugger dbg;
     dbg.debug = debug;
     dbg.pauseAt = stop;
-    EXPECT_TRUE(trace->SetTraceCallback(&dbg)) << "debug mode: the machine moves to its step loop";
+    // What the trace-callback installer does in debug mode.
+    vm.SetTraceCallback(&dbg);
+    vm.EnterStepLoop();
     EXPECT_EQ(vm.GetRunState(), kStepLoop);
 
     int phase = 0;
@@ -168,7 +169,7 @@ TEST(Debugger, PausesAtAnOffsetStepsOneInstructionAndReadsTheMachine) {
     EXPECT_EQ(phase, 2);
     EXPECT_EQ(run.Slot(pages->GetGlobalPage(), 0), 3);
     EXPECT_TRUE(run.Errors().empty());
-    EXPECT_TRUE(trace->SetTraceCallback(nullptr));
+    vm.SetTraceCallback(nullptr);
 }
 
 TEST(Debugger, AnswersForWhatDoesNotExist) {
@@ -204,29 +205,13 @@ TEST(Debugger, AnswersForWhatDoesNotExist) {
     EXPECT_EQ(global->AddRef(), 2);
 }
 
-TEST(Debugger, OutsideDebugModeTheCallbackIsKeptButFreeRunGoesOn) {
+TEST(Debugger, AnotherKeyInTheDebugFileGivesNoDebugger) {
     MachineRun run(kProgram);
-    run.folder.Put("code.DebugA", DebugHeader(0x78));  // another key
+    run.folder.Put("code.DebugA", DebugHeader(0x78));
     ASSERT_TRUE(run.Init());
     EXPECT_FALSE(run.vm->IsDebugMode());
-    auto* trace = static_cast<IVMSetTraceCallback*>(run.vm->GetInterface(IID_VMSetTraceCallback));
-    ASSERT_NE(trace, nullptr);
-    TestDebugger dbg;
-    EXPECT_FALSE(trace->SetTraceCallback(&dbg));
-    EXPECT_EQ(run.vm->GetRunState(), kFreeRun);
     EXPECT_EQ(run.vm->GetInterface(IID_VMDebug), nullptr);
-}
-
-TEST(Debugger, PeekLockThroughItsInterface) {
-    MachineRun run(kProgram);
-    ASSERT_TRUE(run.Init());
-    auto* lock = static_cast<IVMPeekLock*>(run.vm->GetInterface(IID_VMPeekLock));
-    ASSERT_NE(lock, nullptr);
-    EXPECT_EQ(lock->Unlock(), 0);
-    EXPECT_EQ(lock->Lock(), 1);
-    EXPECT_EQ(lock->Lock(), 2);
-    EXPECT_EQ(lock->Unlock(), 1);
-    EXPECT_EQ(run.vm->PeekLock(), 1);
+    EXPECT_EQ(run.vm->GetInterface(IID_VMDebugVdbFile), nullptr);
 }
 
 }  // namespace

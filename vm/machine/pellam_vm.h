@@ -212,6 +212,8 @@ public:
     // ---- run state
     bool IsExecuting() const { return executing_; }
     int32_t GetRunState() const { return runState_; }
+    // Above 0 while a constructor, destructor or comparison runs to completion.
+    int32_t NestedDepth() const { return nestedDepth_; }
     void SetRunState(int32_t s) { runState_ = s; }
     bool RunFlag() const { return runFlag_; }
     void SetRunFlag(bool on) { runFlag_ = on; }

@@ -264,6 +264,13 @@ void OpScenarioJump(CPellamVM& vm, uint16_t) {
         vm.ReportMachineError("存在しない文字列フレームを削除しようとしている：命令コード【 CMD_SJUMP 】");
         return;
     }
+    // Unwinding would leave the frames of a run that its caller still waits
+    // to finish: a jump from a constructor, destructor or comparison is refused.
+    if (vm.NestedDepth() > 0) {
+        vm.ReportMachineError("関数【 %s 】へのジャンプは入れ子の呼び出しの中ではできません：命令コード【 CMD_SJUMP 】",
+                              name.c_str());
+        return;
+    }
     for (;;) {
         const int r = vm.ReturnFrame(true);
         if (r == 1) break;

@@ -513,6 +513,38 @@ plain:
     EXPECT_EQ(missing.Errors(), std::vector<std::string>{"ページフレームの取得に失敗１：命令コード【 CMD_SJUMP 】"});
 }
 
+TEST(ScenarioJump, RefusedInsideARunToCompletion) {
+    // The global constructor runs nested, like struct constructors and comparisons.
+    SysRun run(R"(
+GLOB { int g0 }
+STR0 { "scene" }
+FUNC { main  0  scene scenario=1 }
+MAIN main
+CODE {
+main:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH 1
+  ASSIGN
+  POP
+  PUSH 0
+  CALLSYS 0
+0:
+  S_PUSH "scene"
+  CMD_SJUMP
+  RETURN
+scene:
+  PUSH 0
+  CALLSYS 0
+}
+)");
+    ASSERT_TRUE(run.Run());
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{
+                                "関数【 scene 】へのジャンプは入れ子の呼び出しの中ではできません：命令コード【 CMD_SJUMP 】"});
+    EXPECT_EQ(run.Global(0), 0) << "the script stays stopped";
+    EXPECT_EQ(run.system.services.shutdowns, 0);
+}
+
 TEST(OnJump, WithoutAHandlerTheStackIsUntouched) {
     SysRun run(Program("  PUSH 8\n  ONJUMP\n" + Store(0, "  PUSH 1")));
     ASSERT_TRUE(run.Run());
