@@ -63,7 +63,9 @@ class LoopGame : public ::testing::Test {
 protected:
     void SetUp() override {
         game_.Put("loop.vdbs", kLoop);
-        game_.Put("VelqStart.ini", "GameName = \"LoopGame\"\nBootName = \"moorvale-loop-test\"\nCodeName = \"code.vdb\"\n");
+        // One copy runs per boot name: each test has its own, so they may run at once.
+        const std::string boot = std::string("moorvale-loop-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        game_.Put("VelqStart.ini", "GameName = \"LoopGame\"\nBootName = \"" + boot + "\"\nCodeName = \"code.vdb\"\n");
         ASSERT_EQ(Spawn({BinDir() + "/vdbasm", game_.Native("loop.vdbs"), "-o", game_.Native("code.vdb")}, {}), 0);
         ASSERT_TRUE(game_.Exists("code.vdb"));
     }
