@@ -88,7 +88,8 @@ TEST(Debugger, PausesAtAnOffsetStepsOneInstructionAndReadsTheMachine) {
     auto* debug = static_cast<IVMDebug*>(vm.GetInterface(IID_VMDebug));
     auto* pages = static_cast<IVMDebugPage3*>(vm.GetInterface(IID_VMDebugPage3));
     auto* file = static_cast<IVMDebugVdbFile*>(vm.GetInterface(IID_VMDebugVdbFile));
-    ASSERT_TRUE(debug && pages && file);
+    auto* trace = static_cast<IVMSetTraceCallback*>(vm.GetInterface(IID_VMSetTraceCallback));
+    ASSERT_TRUE(debug && pages && file && trace);
     EXPECT_EQ(vm.GetInterface(IID_VMDebugPage), static_cast<void*>(static_cast<IVMDebugPage*>(pages)));
     EXPECT_EQ(vm.GetInterface(IID_VMDebugPage2), static_cast<void*>(static_cast<IVMDebugPage2*>(pages)));
 
@@ -100,9 +101,7 @@ TEST(Debugger, PausesAtAnOffsetStepsOneInstructionAndReadsTheMachine) {
     TestDebugger dbg;
     dbg.debug = debug;
     dbg.pauseAt = stop;
-    // What the trace-callback installer does in debug mode.
-    vm.SetTraceCallback(&dbg);
-    vm.EnterStepLoop();
+    EXPECT_TRUE(trace->SetTraceCallback(&dbg)) << "debug mode: the machine moves to its step loop";
     EXPECT_EQ(vm.GetRunState(), kStepLoop);
 
     int phase = 0;
@@ -169,7 +168,7 @@ TEST(Debugger, PausesAtAnOffsetStepsOneInstructionAndReadsTheMachine) {
     EXPECT_EQ(phase, 2);
     EXPECT_EQ(run.Slot(pages->GetGlobalPage(), 0), 3);
     EXPECT_TRUE(run.Errors().empty());
-    vm.SetTraceCallback(nullptr);
+    EXPECT_TRUE(trace->SetTraceCallback(nullptr));
 }
 
 TEST(Debugger, AnswersForWhatDoesNotExist) {
