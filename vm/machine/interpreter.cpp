@@ -19,6 +19,10 @@ void CPellamVM::SetInstructionHandler(uint16_t opcode, InstructionHandler handle
     if (opcode < kOpcodeLimit) g_handlers[opcode] = handler;
 }
 
+InstructionHandler CPellamVM::GetInstructionHandler(uint16_t opcode) {
+    return opcode < kOpcodeLimit ? g_handlers[opcode] : nullptr;
+}
+
 void CPellamVM::OpHandler(uint16_t opcode) {
     if (InstructionHandler h = g_handlers[opcode]) {
         h(*this, opcode);

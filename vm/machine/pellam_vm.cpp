@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "debug/debug_interfaces.h"
 #include "fileutil.h"
 #include "main_window_services.h"
 #include "native/native_instruction.h"
 #include "vm_factory.h"
 #include "pages/page_message.h"
 #include "sjis.h"
+#include "syscalls/system_calls.h"
 #include "shell_services.h"
 #include "strings/string_instructions.h"
 #include "usernotice.h"
@@ -64,6 +66,8 @@ CPellamVM::CPellamVM() : pages_(&program_, this) {
     args_ = new int32_t[kStackWords]();
     sp_ = stack_;
     localStack_.Push(-1);
+    InstallSystemCallInstructions();
+    debug_ = new DebugInterfaces(this);
 }
 
 CPellamVM::~CPellamVM() {
@@ -72,6 +76,9 @@ CPellamVM::~CPellamVM() {
     ignoredOffsets_.clear();
     delete[] stack_;
     delete[] args_;
+    saveFolder_.Clear();
+    delete debug_;
+    debug_ = nullptr;
     // Pages go before the image their owners describe; nothing runs script code now.
     pages_.SetRunner(nullptr);
     pages_.DestroyAllPages();
@@ -92,6 +99,8 @@ bool CPellamVM::KeysMatch() const { return orvanevm::KeysMatch(debugKey_, image_
 bool CPellamVM::IsDebugMode() { return orvanevm::IsDebugMode(debugKey_, image_.keyCode); }
 
 void* CPellamVM::GetInterface(const InterfaceID& id) {
+    // The debugger's objects, only for an image whose key matches its debug file.
+    if (void* d = debug_->Query(id)) return KeysMatch() ? d : nullptr;
     if (IsEqualInterfaceID(id, IID_VMDebugMode)) return static_cast<IVMDebugMode*>(this);
     if (IsEqualInterfaceID(id, IID_ErrorMsgBox)) return static_cast<IErrorMsgBox*>(&errorMsgBox_);
     if (IsEqualInterfaceID(id, IID_OutputIDE)) return static_cast<IOutputIDE*>(&outputIDE_);
@@ -100,9 +109,21 @@ void* CPellamVM::GetInterface(const InterfaceID& id) {
     if (IsEqualInterfaceID(id, IID_VMPeekLock)) return static_cast<IVMPeekLock*>(&peekLockInterface_);
     if (IsEqualInterfaceID(id, IID_VMSetTraceCallback)) return static_cast<IVMSetTraceCallback*>(&traceSetter_);
     if (IsEqualInterfaceID(id, IID_VMFuncList)) return static_cast<IVMFuncList*>(&image_.funcList);
-    // The debugger interfaces (pages and image) join here as they are built;
-    // until then they are not offered.
     return nullptr;
+}
+
+void* CPellamVM::RequestDebugInterface(const InterfaceID& id, bool testKeys) {
+    if (testKeys && !KeysMatch()) return nullptr;
+    if (void* d = debug_->Query(id)) return d;
+    if (IsEqualInterfaceID(id, IID_VMSetTraceCallback)) return GetInterface(id);
+    return nullptr;
+}
+
+std::vector<int32_t> CPellamVM::LocalPageStackCopy() const {
+    std::vector<int32_t> out;
+    out.reserve(size_t(localStack_.Count()));
+    for (int32_t d = 0; d < localStack_.Count(); ++d) out.push_back(localStack_.FromTop(d));
+    return out;
 }
 
 void CPellamVM::OutputText(const char* text) {
@@ -177,6 +198,18 @@ bool CPellamVM::IsErrorIgnored(int32_t offset, std::string_view text) const {
     for (const std::string& t : it->second)
         if (t == text) return true;
     return false;
+}
+
+void CPellamVM::IgnoreError(int32_t offset, std::string_view text) {
+    ignoredOffsets_.insert(offset);
+    ignoredTexts_[offset].emplace_back(text);
+}
+
+int CPellamVM::ShowContinuableDialog(const std::string& text, bool* skip) {
+    int result = 0;
+    *skip = false;
+    ShowMachineDialog(text, true, skip, &result);
+    return result;
 }
 
 bool CPellamVM::ReportLibraryError(const char* text) {
@@ -473,6 +506,8 @@ bool CPellamVM::Init(IMainSystem* system) {
     SafeRelease(compressor_);
     decompressor_ = static_cast<IDecompressor*>(lomba::CreateInterface(IID_Decompressor));
     compressor_ = static_cast<ICompressor*>(lomba::CreateInterface(IID_CompressorLevel1));
+    saveCompressors_.decompressor = decompressor_;
+    saveCompressors_.compressor = compressor_;
     if (!decompressor_ || !compressor_) return ShowErrorMessage("メモリ圧縮ライブラリの初期化に失敗しました");
 
     mainWindow_ = window_->GetHandle();

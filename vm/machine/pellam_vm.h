@@ -21,6 +21,8 @@
 #include "compress.h"
 #include "image/debuginfo.h"
 #include "ivm.h"
+#include "ivmlibrary.h"
+#include "savestore/save_store.h"
 #include "image/opcodes.h"
 #include "pages/page_manager.h"
 #include "pages/page_program.h"
@@ -40,17 +42,13 @@ class ITimer;
 namespace orvanevm {
 
 class CPellamVM;
+class DebugInterfaces;
 
 // One instruction of a family built outside the interpreter.
 using InstructionHandler = void (*)(CPellamVM& vm, uint16_t opcode);
 
 // Called in the step loop with the offset of the next instruction.
-class IVMTraceCallbackSeam {
-public:
-    virtual bool OnTrace(int32_t offset) = 0;
-protected:
-    ~IVMTraceCallbackSeam() = default;
-};
+using IVMTraceCallbackSeam = IVMTraceCallback;
 
 // A stack of 256 signed words; overflow and underflow are refused.
 class FixedStack {
@@ -126,6 +124,10 @@ public:
     bool ReportLibraryError(const char* text);
     bool ReportScriptError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool IsErrorIgnored(int32_t offset, std::string_view text) const;
+    // The skip-from-now-on choice of the error dialog: this text at this offset stays quiet.
+    void IgnoreError(int32_t offset, std::string_view text);
+    // The machine's error dialog with continue allowed; 0 stop, 1 continue.
+    int ShowContinuableDialog(const std::string& text, bool* skip);
     void StopScript();
     // The machine's text output (debug mode only), never used as a format.
     void OutputText(const char* text);
@@ -202,18 +204,43 @@ public:
     IOrvaneIni2* Ini() const { return ini_; }
     ITimer* Timer() const { return timer_; }
     ICompressor* Compressor() const { return compressor_; }
+    const SaveCompressors& Compressors() const { return saveCompressors_; }
+    SaveFolder& SaveStore() { return saveFolder_; }
     IDecompressor* Decompressor() const { return decompressor_; }
     void* MainWindowHandle() const { return mainWindow_; }
 
     // ---- run state
     bool IsExecuting() const { return executing_; }
     int32_t GetRunState() const { return runState_; }
+    // Above 0 while a constructor, destructor or comparison runs to completion.
+    int32_t NestedDepth() const { return nestedDepth_; }
     void SetRunState(int32_t s) { runState_ = s; }
     bool RunFlag() const { return runFlag_; }
     void SetRunFlag(bool on) { runFlag_ = on; }
     void SetSingleStep(bool on) { singleStep_ = on; }
     int32_t& PeekLock() { return peekLock_; }
     void SetTraceCallback(IVMTraceCallbackSeam* cb) { trace_ = cb; }
+    // A freely running machine moves to its step loop; otherwise nothing.
+    void EnterStepLoop() {
+        if (runState_ == kFreeRun) runState_ = kStepLoop;
+    }
+    // Replaces the whole frame state: the call-stack unwinding of a scenario jump.
+    void ResetReturnStack(int32_t entry) {
+        returnStack_.Clear();
+        returnStack_.Push(entry);
+    }
+    bool PushCallKind(int32_t kind) { return kindStack_.Push(kind); }
+    bool PushReturnOffset(int32_t offset) { return returnStack_.Push(offset); }
+    bool HasFrameRoom() const { return localStack_.HasRoom() && kindStack_.HasRoom() && returnStack_.HasRoom(); }
+    // Continues at a function's entry; false after a machine error.
+    bool EnterFunction(const FunctionInfo* fn, const char* instruction) { return CheckedEntry(fn, instruction); }
+    // Copies the local-page stack from the top (entry 0 = current function).
+    std::vector<int32_t> LocalPageStackCopy() const;
+    // The debugger's objects (pause, resume, step, pages, names) or the trace
+    // callback installer; null for any other id, and when testKeys is set and
+    // the image's key does not match the debug-information file's.
+    void* RequestDebugInterface(const InterfaceID& id, bool testKeys);
+    DebugInterfaces& Debug() { return *debug_; }
     bool KeysMatch() const;
 
     std::vector<std::string> CollectCallStackNames() const;
@@ -222,6 +249,7 @@ public:
     // Installs the handler of an opcode that the interpreter does not build
     // itself (null restores the "not built yet" error). Process-wide.
     static void SetInstructionHandler(uint16_t opcode, InstructionHandler handler);
+    static InstructionHandler GetInstructionHandler(uint16_t opcode);
 
 private:
     enum Mode { kModeFree, kModeNested, kModeStep };
@@ -287,6 +315,9 @@ private:
     ITimer* timer_ = nullptr;
     IDecompressor* decompressor_ = nullptr;
     ICompressor* compressor_ = nullptr;
+    SaveCompressors saveCompressors_;
+    SaveFolder saveFolder_{&saveCompressors_};
+    DebugInterfaces* debug_ = nullptr;
 
     CVdbFile image_;
     PageProgram program_;
