@@ -1,10 +1,12 @@
 #include "responder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 
 #include "pathmap.h"
+#include "textcodec.h"
 
 namespace platform::responder {
 namespace {
@@ -85,8 +87,27 @@ size_t PendingAnswers() {
     return S().answers.size();
 }
 
+namespace {
+// MOORVALE_HEADLESS_RECORD=FILE: every box and dialog is appended to FILE as
+// it closes (UTF-8), so a test driving the program from outside can read what
+// the player would have seen, even when the run is cut short.
+void AppendToRecordFile(const Record& r) {
+    const char* path = std::getenv("MOORVALE_HEADLESS_RECORD");
+    if (!path || !*path) return;
+    std::FILE* f = std::fopen(path, "a");
+    if (!f) return;
+    if (r.kind == Record::Kind::MessageBox)
+        std::fprintf(f, "box %s result %d\n", r.okCancel ? "ok-cancel" : "ok", r.result);
+    else
+        std::fprintf(f, "dialog %d result %d\n", r.dialogId, r.result);
+    std::fprintf(f, "caption %s\n%s\n--\n", Cp932ToUtf8(r.caption).c_str(), Cp932ToUtf8(r.text).c_str());
+    std::fclose(f);
+}
+}  // namespace
+
 void AddRecord(Record r) {
     std::lock_guard<std::mutex> l(S().mu);
+    AppendToRecordFile(r);
     S().records.push_back(std::move(r));
 }
 
@@ -110,6 +131,7 @@ void EndDialog(Record r) {
     if (S().openDialogs > 0) --S().openDialogs;
     r.copied = std::move(S().copied);
     S().copied.clear();
+    AppendToRecordFile(r);
     S().records.push_back(std::move(r));
 }
 
