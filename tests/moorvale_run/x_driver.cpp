@@ -1,7 +1,10 @@
 // moorvale_x_driver TITLE PROGRAM ARGS...: starts the program on the X
-// display, waits for its window named TITLE, closes it through the window
-// manager protocol, presses Return on the question that follows, and exits
-// with the program's exit code (3 when it had to be killed).
+// display, waits for its window named TITLE (UTF-8), closes it through the
+// window manager protocol, presses Return on the question that follows, and
+// exits with the program's exit code (3 when it had to be killed).
+// MOORVALE_X_DRIVER_EARLY=1 also presses Return on every other window before
+// the close (boxes the program shows at start); MOORVALE_X_DRIVER_SHOT=FILE
+// saves a screenshot of the screen (ImageMagick import) just before the close.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,15 +25,31 @@ extern char** environ;
 
 namespace {
 
-// Windows below w; with a title only those of that name (WM_NAME as any text type).
-void Windows(Display* d, Window w, const std::string& title, std::vector<Window>* out) {
+// The window's UTF-8 name (_NET_WM_NAME), else its WM_NAME bytes.
+std::string NameOf(Display* d, Window w) {
+    Atom type;
+    int format;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(d, "UTF8_STRING", False), &type, &format, &n, &after, &data) == Success &&
+        data) {
+        name.assign(reinterpret_cast<char*>(data), n);
+        XFree(data);
+        if (!name.empty()) return name;
+    }
     XTextProperty prop{};
-    if (title.empty()) {
-        out->push_back(w);
-    } else if (XGetWMName(d, w, &prop) && prop.value) {
-        if (std::string(reinterpret_cast<char*>(prop.value), prop.nitems) == title) out->push_back(w);
+    if (XGetWMName(d, w, &prop) && prop.value) {
+        name.assign(reinterpret_cast<char*>(prop.value), prop.nitems);
         XFree(prop.value);
     }
+    return name;
+}
+
+// Windows below w; with a title only those of that name.
+void Windows(Display* d, Window w, const std::string& title, std::vector<Window>* out) {
+    if (title.empty() || NameOf(d, w) == title) out->push_back(w);
     Window root, parent, *children = nullptr;
     unsigned n = 0;
     if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
@@ -81,6 +101,8 @@ int main(int argc, char** argv) {
     Display* d = nullptr;
     Window main = 0;
     bool closed = false;
+    const char* early = std::getenv("MOORVALE_X_DRIVER_EARLY");
+    const char* shot = std::getenv("MOORVALE_X_DRIVER_SHOT");
     for (int turn = 0; turn < 600; ++turn) {  // 30 s
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) == pid) {
@@ -92,8 +114,30 @@ int main(int argc, char** argv) {
         if (d) {
             std::vector<Window> found;
             Windows(d, DefaultRootWindow(d), title, &found);
-            if (!main && !found.empty() && turn >= 10) {
+            std::vector<Window> boxes;
+            if (!main && !found.empty() && early && *early) {
+                // Boxes carry the game's name too: the main window is the largest of that name.
+                Window biggest = 0;
+                long best = -1;
+                for (Window w : found) {
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(d, w, &a) && long(a.width) * a.height > best) {
+                        best = long(a.width) * a.height;
+                        biggest = w;
+                    }
+                }
+                for (Window w : found)
+                    if (w != biggest) boxes.push_back(w);
+                if (turn % 4 == 0)
+                    for (Window w : boxes) SendReturn(d, w);
+                found.assign(1, biggest);
+            }
+            if (!main && !found.empty() && turn >= 10 && boxes.empty()) {
                 main = found.front();
+                if (shot && *shot) {
+                    std::string cmd = std::string("import -window root '") + shot + "' 2>/dev/null";
+                    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "screenshot failed\n");
+                }
                 SendClose(d, main);
                 closed = true;
             } else if (closed && turn % 4 == 0) {
