@@ -101,7 +101,7 @@ std::string Program(const ElementType& t, int rank) {
     std::string src = "VERS 6\nSTR0 { \"s1\" \"s2\" \"s3\" \"s7\" }\nSTRT { S { int x } }\nGLOB { " +
                       std::string(t.name) + " a rank=" + std::to_string(rank) + extra + "  " + t.name + " b rank=" +
                       std::to_string(rank) + extra;
-    for (int k = 0; k < 12; ++k) src += "  int r" + std::to_string(k);
+    for (int k = 0; k < 14; ++k) src += "  int r" + std::to_string(k);
     src += " }\nFUNC { main { struct tmp struct=S }  cmp args=2 ret=int { ref_struct p struct=S  ref_struct q struct=S }"
            "  eq args=2 ret=int { ref_struct p struct=S  ref_struct q struct=S } }\nMAIN main\nCODE {\nmain:\n"
            "  SH_LOCALCREATE 0 S\n";
@@ -116,6 +116,7 @@ std::string Program(const ElementType& t, int rank) {
     std::string leaf = "  PUSH_GLOBAL_PAGE\n  PUSH 0\n";
     for (int d = 1; d < rank; ++d) leaf += "  REF\n  PUSH 0\n";
     src += alloc(0) + alloc(1);
+    src += store(12, "  PUSH_GLOBAL_PAGE\n  PUSH 0\n  REF\n  A_DUP\n");
     for (int d = 1; d <= rank; ++d)
         src += store(d - 1, "  PUSH_GLOBAL_PAGE\n  PUSH 0\n  PUSH " + std::to_string(d) + "\n  A_NUMOF\n");
     src += store(4, "  PUSH_GLOBAL_PAGE\n  PUSH 0\n  A_EMPTY\n");
@@ -135,6 +136,8 @@ std::string Program(const ElementType& t, int rank) {
     src += leaf + "  PUSH 4\n  PUSH 1\n  A_REALLOC\n";
     src += "  PUSH_GLOBAL_PAGE\n  PUSH 1\n  A_FREE\n";
     src += store(10, "  PUSH_GLOBAL_PAGE\n  PUSH 1\n  A_EMPTY\n");
+    // A duplicate of the whole tree loses its first outermost element (its sub-arrays released).
+    if (rank > 1) src += store(11, "  PUSH_GLOBAL_PAGE\n  PUSH 14\n  PUSH 0\n  A_ERASE\n");
     src += "  RETURN\n";
     // cmp(p, q) = p.x > q.x; eq(p, q) = p.x == q.x
     for (const char* f : {"cmp", "eq"}) {
@@ -181,6 +184,13 @@ TEST_F(ArrayInstructions, EveryInstructionOnEveryElementTypeAndRank) {
             int32_t leaf = run.Slot(0, 0);
             for (int d = 1; d < rank; ++d) leaf = run.Slot(leaf, 0);
             EXPECT_EQ(ReadLeaf(run, t.code, leaf), m);
+            ArrayDims dup = {0, 0, 0, 0};
+            ASSERT_TRUE(run.vm->Pages().GetDimensions(run.Slot(0, 2 + 12), dup));
+            for (int d = 0; d < rank; ++d)
+                EXPECT_EQ(dup[rank - 1 - d], kSizes[rank - 1][d] - (d == 0 && rank > 1 ? 1 : 0)) << "dim " << d;
+            if (rank > 1) {
+                EXPECT_EQ(run.Slot(0, 2 + 11), 1);
+            }
             // A sibling leaf keeps its size.
             if (rank > 1) {
                 int32_t parent = run.Slot(0, 0);
