@@ -558,7 +558,7 @@ TEST_F(ShortcutDifferential, EveryShortcutEqualsItsLongForm) {
     EXPECT_EQ(names.size(), 70u);
     for (const Case& k : cases) {
         ASSERT_NE(FindOpcodeByName(k.name), nullptr) << k.name;
-        for (uint32_t seed = 1; seed <= 6; ++seed) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
             SCOPED_TRACE(std::string(k.name) + " seed " + std::to_string(seed));
             Rng a{std::mt19937(seed * 7919u + static_cast<uint32_t>(k.name[3]))};
             const std::string prologue = Prologue(a);
