@@ -21,7 +21,6 @@
 #include "main_window_services.h"
 #include "machine/pellam_vm.h"
 #include "native.h"
-#include "shortcuts/shortcut_instructions.h"
 #include "shell_services.h"
 #include "vdbasm.h"
 #include "window_services.h"
@@ -86,7 +85,6 @@ bool RunMachine(const std::string& source, double* seconds, int32_t* result) {
     Host host;
     CPellamVM vm;
     if (!vm.Init(&host)) return false;
-    orvanevm::InstallShortcutInstructions();
     const double t0 = ThreadSeconds();
     vm.Run();
     *seconds = ThreadSeconds() - t0;
