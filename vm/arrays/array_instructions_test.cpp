@@ -602,6 +602,45 @@ main:
     EXPECT_EQ(run.vm->Pages().GetText(b), "left");
 }
 
+TEST_F(ArrayInstructions, LocalCreateRunsTheConstructorAndLocalDeleteTheDestructorOnce) {
+    MachineRun run(R"(
+VERS 6
+STRT { S ctor=made dtor=gone { int x } }
+GLOB { int made  int gone  int slot }
+FUNC { main { struct s struct=S }  made  gone }
+MAIN main
+CODE {
+main:
+  SH_LOCALCREATE 0 S
+  SH_LOCALDELETE 0
+  SH_LOCALDELETE 0
+  PUSH_GLOBAL_PAGE
+  PUSH 2
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  ASSIGN
+  POP
+  RETURN
+made:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  INC
+  RETURN
+gone:
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  INC
+  RETURN
+}
+)");
+    ASSERT_TRUE(run.InitAndRun());
+    ASSERT_TRUE(EndedCleanly(run)) << ::testing::PrintToString(run.Errors());
+    EXPECT_EQ(run.Slot(0, 0), 1);
+    EXPECT_EQ(run.Slot(0, 1), 1);
+    EXPECT_EQ(run.Slot(0, 2), -1);
+}
+
 struct ErrorCase {
     const char* code;
     const char* message;
@@ -622,6 +661,10 @@ TEST_F(ArrayInstructions, ErrorsNameTheInstruction) {
          "配列検索出来ない型【 30 】です"},
         {"  PUSH_GLOBAL_PAGE\n  PUSH 3\n  PUSH 0\n  A_SORT\n", "配列ソート出来ない型【 50 】です"},
         {"  PUSH 99\n  PUSH 0\n  PUSH 5\n  A_PUSHBACK\n", "ページフレームの取得に失敗：命令コード【 A_PUSHBACK 】"},
+        {"  SH_LOCALDELETE 0\n", "【 SH_LOCALDELETE 】命令\n範囲外アクセスエラー (Index = 0)"},
+        {"  PUSH 1\n  PUSH_GLOBAL_PAGE\n  PUSH 9\n  SH_SR_ASSIGN\n",
+         "構造体ページ番号の取得に失敗：命令コード【 SH_SR_ASSIGN 】"},
+        {"  PUSH 5\n  PUSH -1\n  PUSH 0\n  SH_S_ASSIGN_VAR\n", "文字列ページの取得に失敗しました\nページ = -1, インデックス = 0"},
     };
     for (const ErrorCase& e : cases) {
         SCOPED_TRACE(e.code);
