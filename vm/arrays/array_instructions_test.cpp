@@ -1,7 +1,6 @@
 // Struct and array instructions through whole programs: every element type
 // with one to four dimensions, sort and find with script comparators, the
 // ownership rules of push-back, and the edge cases of the instruction set.
-#include "arrays/array_instructions.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,21 +12,8 @@
 namespace orvanevm::testing {
 namespace {
 
-// S_PUSH as the string family builds it, so that programs can make text pages.
-void PushProgramString(CPellamVM& vm, uint16_t) {
-    const int32_t s = vm.ReadOperand();
-    const char* text = vm.Image().GetStringConstant(s);
-    vm.PushValue(vm.Pages().CreateTemporaryString(text ? text : ""));
-}
-
-class ArrayInstructions : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InstallStructArrayInstructions();
-        CPellamVM::SetInstructionHandler(OP_S_PUSH, &PushProgramString);
-    }
-    void TearDown() override { CPellamVM::SetInstructionHandler(OP_S_PUSH, nullptr); }
-};
+// The machine installs every instruction family itself.
+using ArrayInstructions = ::testing::Test;
 
 bool EndedCleanly(const MachineRun& run) {
     const auto errors = run.Errors();
@@ -411,29 +397,25 @@ desc:
   PUSH 3
   INC
   PUSH_LOCAL_PAGE
+  PUSH 0
+  S_REF
+  PUSH_LOCAL_PAGE
   PUSH 1
-  REF
-  S_LENGTHBYTE2
+  S_REF
+  S_GT
   RETURN
 }
-)", true);
-    // The comparator answers its second text's first byte as a number: c > b > a, so
-    // every element moves left past any predecessor: "b c a" becomes "a c b".
-    CPellamVM::SetInstructionHandler(OP_S_LENGTHBYTE2, [](CPellamVM& vm, uint16_t) {
-        int32_t s;
-        if (!vm.PopValue(&s)) return;
-        const std::string text = vm.Pages().GetText(s);
-        vm.PushValue(text.empty() ? 0 : static_cast<unsigned char>(text[0]));
-    });
+)");
+    // The comparator answers x > y on copies of the texts it is given: the element moves
+    // left while its predecessor is greater.
     ASSERT_TRUE(run.InitAndRun());
-    CPellamVM::SetInstructionHandler(OP_S_LENGTHBYTE2, nullptr);
     ASSERT_TRUE(EndedCleanly(run)) << ::testing::PrintToString(run.Errors());
     const int32_t a = run.Slot(0, 0);
     std::vector<std::string> got;
     for (int k = 0; k < 3; ++k) got.push_back(run.vm->Pages().GetText(run.Slot(a, k)));
-    EXPECT_EQ(got, (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(run.Slot(0, 3), 3);  // one call placing "c", two placing "a"
-    EXPECT_EQ(run.Slot(0, 1), 1);
+    EXPECT_EQ(run.Slot(0, 1), 2);
     EXPECT_EQ(run.Slot(0, 2), -1);  // end 1: only position 0 is searched
 }
 

@@ -1,5 +1,6 @@
 // Each shortcut instruction against the sequence of ordinary instructions it
-// stands for: both run on the same randomised machine state (ints, strings,
+// stands for (the string family's own instructions in the string forms):
+// both run on the same randomised machine state (ints, strings,
 // structs, arrays in the local, this and global pages), and the machines must
 // end equal: the whole tree of pages reachable from the global page, the
 // words left for the epilogue, the branch taken, the live page count and the
@@ -10,74 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "arrays/array_instructions.h"
 #include "machine/machine_test_support.h"
-#include "shortcuts/shortcut_instructions.h"
 
 namespace orvanevm::testing {
 namespace {
-
-// ---- the few string instructions the long forms need, as the string family defines them
-void SPush(CPellamVM& vm, uint16_t) {
-    const int32_t s = vm.ReadOperand();
-    const char* text = vm.Image().GetStringConstant(s);
-    if (!text) {
-        vm.ReportMachineError("存在しない文字列データ%d：命令コード【 S_PUSH 】", s);
-        return;
-    }
-    vm.PushValue(vm.Pages().CreateTemporaryString(text));
-}
-void SPop(CPellamVM& vm, uint16_t) {
-    int32_t t;
-    if (vm.PopValue(&t) && !vm.Pages().ReleasePage(t))
-        vm.ReportMachineError("存在しない文字列フレームを削除しようとしている：命令コード【 S_POP 】");
-}
-void SAssign(CPellamVM& vm, uint16_t) {
-    int32_t w[2];  // u d
-    if (!vm.PopValues(w, 2)) return;
-    if (!vm.Pages().AssignText(w[1], w[0])) {
-        vm.ReportMachineError("S_ASSIGN failed");
-        return;
-    }
-    vm.PushValue(w[0]);
-}
-void SRef(CPellamVM& vm, uint16_t) {
-    int32_t w[2];  // i p
-    int32_t s;
-    if (!vm.PopValues(w, 2)) return;
-    if (!vm.Pages().ReadSlot(w[1], w[0], &s) || !vm.Pages().GetPage(s)) {
-        vm.ReportMachineError("S_REF failed");
-        return;
-    }
-    vm.PushValue(vm.Pages().CopyToTemporaryString(s));
-}
-template <bool kEqual>
-void SCompare(CPellamVM& vm, uint16_t) {
-    int32_t w[2];  // u t
-    if (!vm.PopValues(w, 2)) return;
-    const CMemoryFrame* a = vm.Pages().GetPage(w[1]);
-    const CMemoryFrame* b = vm.Pages().GetPage(w[0]);
-    if (!a || !b) {
-        vm.ReportMachineError("S_EQ failed");
-        return;
-    }
-    const bool eq = a->Text() == b->Text();
-    vm.Pages().ReleasePage(w[0]);
-    vm.Pages().ReleasePage(w[1]);
-    vm.PushValue(eq == kEqual);
-}
-void SEmpty(CPellamVM& vm, uint16_t) {
-    int32_t t;
-    if (!vm.PopValue(&t)) return;
-    const CMemoryFrame* a = vm.Pages().GetPage(t);
-    if (!a) {
-        vm.ReportMachineError("S_EMPTY failed");
-        return;
-    }
-    const bool empty = a->Text().empty();
-    vm.Pages().ReleasePage(t);
-    vm.PushValue(empty);
-}
 
 // ---- the machine state
 // Structs: G (0) four ints; C (1) four ints and a G; S (2) the this object.
@@ -531,24 +468,8 @@ Outcome RunProgram(const std::string& source) {
     return o;
 }
 
-class ShortcutDifferential : public ::testing::Test {
-protected:
-    void SetUp() override {
-        InstallStructArrayInstructions();
-        InstallShortcutInstructions();
-        CPellamVM::SetInstructionHandler(OP_S_PUSH, SPush);
-        CPellamVM::SetInstructionHandler(OP_S_POP, SPop);
-        CPellamVM::SetInstructionHandler(OP_S_ASSIGN, SAssign);
-        CPellamVM::SetInstructionHandler(OP_S_REF, SRef);
-        CPellamVM::SetInstructionHandler(OP_S_EQ, SCompare<true>);
-        CPellamVM::SetInstructionHandler(OP_S_NE, SCompare<false>);
-        CPellamVM::SetInstructionHandler(OP_S_EMPTY, SEmpty);
-    }
-    void TearDown() override {
-        for (uint16_t op : {OP_S_PUSH, OP_S_POP, OP_S_ASSIGN, OP_S_REF, OP_S_EQ, OP_S_NE, OP_S_EMPTY})
-            CPellamVM::SetInstructionHandler(op, nullptr);
-    }
-};
+// The machine installs every instruction family itself, strings included.
+using ShortcutDifferential = ::testing::Test;
 
 TEST_F(ShortcutDifferential, EveryShortcutEqualsItsLongForm) {
     const std::vector<Case> cases = Cases();
