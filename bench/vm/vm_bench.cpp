@@ -1,8 +1,9 @@
 // The script machine against Lua 5.4 on the same algorithms, side by side
-// in one run: a 10^7-iteration loop in generic instructions (s += i & 7),
-// recursive fib(32) and 10^6 calls of a two-int native function (Lua: the C
-// function math.max). Prints the times and the ratio Moorvale / Lua for each,
-// and the cost of one native call over the same loop doing an addition.
+// in one run: a 10^7-iteration loop (s += i & 7), once in generic
+// instructions and once in shortcut forms, recursive fib(32) and 10^6 calls
+// of a two-int native function (Lua: the C function math.max). Prints the
+// times and the ratio Moorvale / Lua for each, and the cost of one native
+// call over the same loop doing an addition.
 // Usage: vm_bench [--quick]
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -137,6 +138,31 @@ loop:
   REF
   ASSIGN
   POP
+  RETURN
+}
+)";
+}
+
+// The same loop in the shortcut forms a compiler emits for it.
+std::string ShortcutLoopProgram(int n) {
+    return R"(
+GLOB { int result }
+FUNC { main { int i int s } }
+MAIN main
+CODE {
+main:
+loop:
+  PUSH_LOCAL_PAGE
+  PUSH 1
+  SH_PUSH_LOCAL 0
+  PUSH 7
+  AND
+  PLUSA
+  POP
+  SH_LOCAL_INC 0
+  SH_IF_LOCAL_LT 0 )" + std::to_string(n) +
+           R"( loop
+  SH_GLOBAL_SET_LOCAL 0 1
   RETURN
 }
 )";
@@ -315,6 +341,8 @@ int main(int argc, char** argv) {
     std::printf("processor time, best of 3 runs each; Lua's includes starting the interpreter (about 1 ms)\n");
     ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7)).c_str(), LoopProgram(loops), LuaLoop(loops),
                   static_cast<int32_t>(loopSum));
+    ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7) + " shortcuts").c_str(), ShortcutLoopProgram(loops),
+                  LuaLoop(loops), static_cast<int32_t>(loopSum));
     ok &= Compare(("fib(" + std::to_string(fibN) + ")").c_str(), FibProgram(fibN), LuaFib(fibN), fib(fib, fibN));
     static BenchRegistry registry;
     orvanevm::SetScriptLibraryRegistry(&registry);

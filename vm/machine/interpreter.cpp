@@ -68,7 +68,7 @@ void CPellamVM::Interpret() {
         &&L_UNDEFINED, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_CallMessage, &&L_EXTENSION, &&L_PUSH_THIS_PAGE,
-        &&L_CALLMETHOD, &&L_EXTENSION, &&L_EXTENSION, &&L_CMD_SWITCH,
+        &&L_CALLMETHOD, &&L_SH_PUSH_GLOBAL, &&L_SH_PUSH_LOCAL, &&L_CMD_SWITCH,
         &&L_CMD_STRSWITCH, &&L_FUNC_MARK, &&L_EOF_MARK, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_SWAP, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_CALLFUNC2,
@@ -79,8 +79,8 @@ void CPellamVM::Interpret() {
         &&L_EXTENSION, &&L_EXTENSION, &&L_ENDFUNC_MARK, &&L_R_EQ,
         &&L_R_NE, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_ITOB, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_SH_LOCAL_INC, &&L_SH_LOCAL_DEC,
+        &&L_SH_LOCAL_SET, &&L_ITOB, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
@@ -90,6 +90,13 @@ void CPellamVM::Interpret() {
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_SH_LOCAL_SUB,
+        &&L_SH_IF_LOCAL_LT, &&L_SH_IF_LOCAL_GTE, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_EXTENSION, &&L_SH_IF_LOCAL_GT, &&L_EXTENSION, &&L_EXTENSION,
+        &&L_SH_IF_LOCAL_NE, &&L_EXTENSION, &&L_SH_GLOBAL_SET, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
@@ -98,14 +105,7 @@ void CPellamVM::Interpret() {
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
         &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION,
+        &&L_SH_LOCAL_OUTSIDE, &&L_EXTENSION,
         &&L_UNDEFINED, &&L_UNDEFINED,
         &&L_UNDEFINED, &&L_UNDEFINED,
         &&L_UNDEFINED, &&L_UNDEFINED,
@@ -564,6 +564,98 @@ L_EOF_MARK: {
     OPERAND(n);
     OUT_OF_LINE(OpFuncMark(op, n));
 }
+    // ------------------------------------------------------------ shortcuts (struct/array helper's block)
+    // The hottest shortcuts run here on the cached local and global slots.
+    // When a check fails (slot outside its page, no page, no room) the
+    // instruction goes with its operands unread to its out-of-line handler,
+    // which reports it, so the fast path carries no message of its own.
+#define SH_CHECK(ok)                \
+    if (UNLIKELY(!(ok))) {          \
+        ip = operands;              \
+        goto L_EXTENSION;           \
+    }
+#define SH_OPERANDS const uint8_t* const operands = ip
+L_SH_PUSH_LOCAL: {
+    SH_OPERANDS;
+    OPERAND(l);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount && limit - sp >= 1);
+    *sp++ = localSlots[l];
+    NEXT();
+}
+L_SH_PUSH_GLOBAL: {
+    SH_OPERANDS;
+    OPERAND(g);
+    SH_CHECK(static_cast<uint32_t>(g) < globalCount && limit - sp >= 1);
+    *sp++ = globalSlots[g];
+    NEXT();
+}
+L_SH_LOCAL_INC: {
+    SH_OPERANDS;
+    OPERAND(l);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount);
+    localSlots[l] = arith::Add(localSlots[l], 1);
+    NEXT();
+}
+L_SH_LOCAL_DEC: {
+    SH_OPERANDS;
+    OPERAND(l);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount);
+    localSlots[l] = arith::Sub(localSlots[l], 1);
+    NEXT();
+}
+L_SH_LOCAL_SET: {
+    SH_OPERANDS;
+    OPERAND(l);
+    OPERAND(v);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount);
+    localSlots[l] = v;
+    NEXT();
+}
+L_SH_LOCAL_SUB: {
+    SH_OPERANDS;
+    OPERAND(l);
+    OPERAND(v);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount);
+    localSlots[l] = arith::Sub(localSlots[l], v);
+    NEXT();
+}
+L_SH_GLOBAL_SET: {
+    SH_OPERANDS;
+    OPERAND(g);
+    OPERAND(v);
+    SH_CHECK(static_cast<uint32_t>(g) < globalCount);
+    globalSlots[g] = v;
+    NEXT();
+}
+#define SH_IF_LOCAL(label, name, cmp)                      \
+    label : {                                              \
+        SH_OPERANDS;                                       \
+        OPERAND(l);                                        \
+        OPERAND(v);                                        \
+        OPERAND(a);                                        \
+        SH_CHECK(static_cast<uint32_t>(l) < localCount);   \
+        if (localSlots[l] cmp v) JUMP_TO(a, name);         \
+        NEXT();                                            \
+    }
+    SH_IF_LOCAL(L_SH_IF_LOCAL_LT, "SH_IF_LOCAL_LT", <)
+    SH_IF_LOCAL(L_SH_IF_LOCAL_GTE, "SH_IF_LOCAL_GTE", >=)
+    SH_IF_LOCAL(L_SH_IF_LOCAL_GT, "SH_IF_LOCAL_GT", >)
+    SH_IF_LOCAL(L_SH_IF_LOCAL_NE, "SH_IF_LOCAL_NE", !=)
+L_SH_LOCAL_OUTSIDE: {
+    SH_OPERANDS;
+    OPERAND(l);
+    OPERAND(lo);
+    OPERAND(hi);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount && limit - sp >= 1);
+    const int32_t x = localSlots[l];
+    *sp++ = x < lo || x >= hi;
+    NEXT();
+}
+#undef SH_IF_LOCAL
+#undef SH_CHECK
+#undef SH_OPERANDS
+    // ------------------------------------------------------------ end of the shortcuts block
+
 L_EXTENSION:
     OUT_OF_LINE(OpHandler(op));
 L_UNDEFINED:

@@ -237,9 +237,11 @@ void AddOperandHandler(CPellamVM& vm, uint16_t) {
 }
 
 TEST(MachineRun, InstructionHandlersPlugIntoTheDispatch) {
-    CPellamVM::SetInstructionHandler(OP_SH_PUSH_LOCAL, &AddOperandHandler);  // "SH_PUSH_LOCAL i" stands in
     MachineRun run("GLOB { int r }\nFUNC { main }\nMAIN main\nCODE {\nmain:\n  PUSH_GLOBAL_PAGE\n  PUSH 0\n"
                    "  PUSH 40\n  SH_PUSH_LOCAL 2\n  ASSIGN\n  POP\n  RETURN\n}\n");
+    // After the machine installed its own families; with no local slot 2 the
+    // dispatcher hands "SH_PUSH_LOCAL 2" to the handler.
+    CPellamVM::SetInstructionHandler(OP_SH_PUSH_LOCAL, &AddOperandHandler);
     const bool ok = run.InitAndRun();
     CPellamVM::SetInstructionHandler(OP_SH_PUSH_LOCAL, nullptr);
     ASSERT_TRUE(ok);

@@ -7,7 +7,9 @@
 #include "debug/debug_interfaces.h"
 #include "fileutil.h"
 #include "main_window_services.h"
+#include "arrays/array_instructions.h"
 #include "native/native_instruction.h"
+#include "shortcuts/shortcut_instructions.h"
 #include "vm_factory.h"
 #include "pages/page_message.h"
 #include "sjis.h"
@@ -62,6 +64,8 @@ bool MakePellamVM(void* moduleInstance, IVM** machine) {
 CPellamVM::CPellamVM() : pages_(&program_, this) {
     InstallNativeCallInstruction();
     InstallStringInstructions();
+    InstallStructArrayInstructions();
+    InstallShortcutInstructions();
     stack_ = new int32_t[kStackWords]();
     args_ = new int32_t[kStackWords]();
     sp_ = stack_;
