@@ -374,6 +374,31 @@ void CPellamVM::SelectGlobalPage() {
     globalPage_ = globalNumber_ >= 0 ? pages_.GetPage(globalNumber_) : nullptr;
 }
 
+bool CPellamVM::RestoreFrames(int32_t offset, std::span<const int32_t> values, std::span<const int32_t> returns,
+                              std::span<const int32_t> locals, std::span<const int32_t> kinds,
+                              std::span<const int32_t> thisPages) {
+    if (static_cast<uint32_t>(offset) >= static_cast<uint32_t>(codeLength_)) return false;
+    if (values.size() > static_cast<size_t>(kStackWords)) return false;
+    for (std::span<const int32_t> list : {returns, locals, kinds, thisPages})
+        if (list.size() > static_cast<size_t>(FixedStack::kCapacity)) return false;
+    ip_ = codeBase_ + offset;
+    std::copy(values.begin(), values.end(), stack_);
+    sp_ = stack_ + values.size();
+    auto fill = [](FixedStack& stack, std::span<const int32_t> list) {
+        stack.Clear();
+        for (int32_t v : list) stack.Push(v);
+    };
+    fill(returnStack_, returns);
+    fill(localStack_, locals);
+    fill(kindStack_, kinds);
+    fill(thisStack_, thisPages);
+    SelectGlobalPage();
+    SelectThisPage();
+    localNumber_ = localStack_.Empty() ? -1 : localStack_.Top();
+    localPage_ = localNumber_ >= 0 ? pages_.GetPage(localNumber_) : nullptr;
+    return true;
+}
+
 // ---------------------------------------------------------------- initialisation
 
 bool CPellamVM::TakeServices() {

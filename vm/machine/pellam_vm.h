@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,6 +183,12 @@ public:
     const FixedStack& CallKindStack() const { return kindStack_; }
     const FixedStack& ReturnStack() const { return returnStack_; }
     const FixedStack& ThisPageStack() const { return thisStack_; }
+    // Puts back a recorded state (resume loads), every list bottom first; the
+    // pages must already be in place. False, with nothing changed, when the
+    // offset lies outside the code or a list does not fit its stack.
+    bool RestoreFrames(int32_t offset, std::span<const int32_t> values, std::span<const int32_t> returns,
+                       std::span<const int32_t> locals, std::span<const int32_t> kinds,
+                       std::span<const int32_t> thisPages);
 
     // ---- page registers
     int32_t LocalPageNumber() const { return localNumber_; }
