@@ -538,6 +538,14 @@ bool Commit(CPellamVM& vm, StagedState& s) {
         if (!page->block.SetLength(sp.data.size())) return false;
         if (!sp.data.empty()) std::memcpy(page->block.data, sp.data.data(), sp.data.size());
     }
+    // Empty slots at the end of the table count too: the table keeps its size.
+    if (!s.pages.empty() && !s.pages.back().present) {
+        const int32_t last = static_cast<int32_t>(s.pages.size() - 1);
+        CMemoryFrame* filler = pages.CreatePageAt(last, kStringPage);
+        if (!filler) return false;
+        filler->refCount = 0;
+        if (!pages.FreePage(last)) return false;
+    }
     pages.SetGlobalPageNumber(s.globalPage);
 
     if (s.hasFunctionNames) {

@@ -77,8 +77,8 @@ inline void SaveSystemCall(CPellamVM& vm, uint16_t) {
             h.lastLoad = saves::ResumeLoad(vm, h.folder, file, key, &detail);
             ++h.loads;
             if (h.lastLoad == saves::ResumeLoadResult::kLoaded) {
-                vm.PushValue(0);
                 if (h.afterLoad) h.afterLoad(vm);
+                vm.PushValue(0);
                 return;
             }
             ++h.loadFailures;
