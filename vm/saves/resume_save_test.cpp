@@ -211,6 +211,23 @@ TEST_F(ResumeSave, ChangedFunctionIsRefusedAndContinueLeavesTheState) {
     EXPECT_EQ(l.Global(kLanded), 0);
 }
 
+TEST_F(ResumeSave, DebugModeMismatchNamesTheFunctionAndBothCheckValues) {
+    const Saved saved = SaveOnce();
+    Loader l("KEYC 0x1234\n" + Program("0x23"), saved.file);
+    std::string header = "VDBG";
+    header.append("\x03\x00\x00\x00", 4);
+    header += "KEYC";
+    header.append("\x34\x12\x00\x00", 4);
+    l.run.folder.Put("code.DebugA", header);
+    l.run.responder.Answer({usernotice::kIdContinue});
+    ASSERT_TRUE(l.Run());
+    ASSERT_TRUE(l.run.vm->IsDebugMode());
+    EXPECT_EQ(l.run.Errors().front(),
+              "セーブファイル【 r.sav 】\nの【 work 元CRC 00000023 セーブデータCRC 00000022 】"
+              "関数CRCが一致していないのでロードできません");
+    EXPECT_EQ(l.Global(kThrough), 1);
+}
+
 TEST_F(ResumeSave, StopAtTheMismatchStopsTheScript) {
     const Saved saved = SaveOnce();
     Loader l(Program("0x23"), saved.file);
