@@ -604,7 +604,7 @@ bool LoadGlobals(CPellamVM& vm, std::string_view key, std::string_view path, std
                  int32_t* count) {
     *count = 0;
     std::vector<uint8_t> payload;
-    if (!ReadContainerFile(path, &payload)) return false;
+    if (!ReadContainerFile(vm, path, &payload)) return false;
     return LoadGlobalsFromPayload(vm, key, path, payload, expectedGroup, count);
 }
 

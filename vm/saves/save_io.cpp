@@ -49,7 +49,7 @@ bool WriteContainerFile(CPellamVM& vm, std::string_view path, const std::vector<
     return WriteVectorToFile(file, path);
 }
 
-bool ReadContainerFile(std::string_view path, std::vector<uint8_t>* payload) {
+bool ReadContainerFile(CPellamVM&, std::string_view path, std::vector<uint8_t>* payload) {
     std::vector<uint8_t> file;
     if (!ReadFileToVector(path, &file)) return false;
     return UnpackContainer(file, payload);
@@ -67,8 +67,9 @@ bool WriteSaveFolderFile(CPellamVM& vm, std::string_view folder, std::string_vie
     return WriteContainerFile(vm, FolderPath(folder, name), payload);
 }
 
-bool ReadSaveFolderFile(CPellamVM&, std::string_view folder, std::string_view name, std::vector<uint8_t>* payload) {
-    return ReadContainerFile(FolderPath(folder, name), payload) && !payload->empty();
+bool ReadSaveFolderFile(CPellamVM& vm, std::string_view folder, std::string_view name,
+                        std::vector<uint8_t>* payload) {
+    return ReadContainerFile(vm, FolderPath(folder, name), payload) && !payload->empty();
 }
 
 }  // namespace orvanevm::saves

@@ -20,7 +20,7 @@ bool UnpackContainer(const std::vector<uint8_t>& file, std::vector<uint8_t>* pay
 
 // A container file at a path (written atomically); false on any failure.
 bool WriteContainerFile(CPellamVM& vm, std::string_view path, const std::vector<uint8_t>& payload);
-bool ReadContainerFile(std::string_view path, std::vector<uint8_t>* payload);
+bool ReadContainerFile(CPellamVM& vm, std::string_view path, std::vector<uint8_t>* payload);
 
 // A compressed file of the save folder ("folder\name").
 bool WriteSaveFolderFile(CPellamVM& vm, std::string_view folder, std::string_view name,
