@@ -309,6 +309,10 @@ TEST_F(ResumeSave, CommentsAreRewrittenKeepingTheVersionAndTheState) {
     EXPECT_EQ(comments, written);
     EXPECT_FALSE(saves::ResumeReadComments(vm, "save", "c.sav", "other", &comments));
     EXPECT_FALSE(saves::ResumeWriteComments(vm, "save", "missing.sav", "key", written));
+    // Names never climb out of the save folder.
+    for (const char* outside : {"..\\c.sav", "sub\\..\\..\\c.sav", "\\c.sav", "C:\\c.sav"})
+        EXPECT_FALSE(saves::ResumeSave(vm, "save", outside, "key")) << outside;
+    EXPECT_FALSE(run.folder.Exists("c.sav"));
     // A new save of the same name keeps them.
     ASSERT_TRUE(saves::ResumeSave(vm, "save", "c.sav", "key"));
     ASSERT_TRUE(saves::ResumeReadComments(vm, "save", "c.sav", "key", &comments));

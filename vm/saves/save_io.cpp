@@ -3,6 +3,7 @@
 #include "compress.h"
 #include "fileutil.h"
 #include "machine/pellam_vm.h"
+#include "sjis.h"
 #include "zlib_util.h"
 
 namespace orvanevm::saves {
@@ -55,6 +56,24 @@ bool ReadContainerFile(CPellamVM&, std::string_view path, std::vector<uint8_t>* 
     return UnpackContainer(file, payload);
 }
 
+// A name from the script stays inside the save folder: no root, no drive,
+// no ".." component (a 0x5C trail byte of Shift-JIS is no separator).
+static bool StaysInside(std::string_view name) {
+    if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string_view::npos) return false;
+    size_t start = 0;
+    for (size_t k = 0; k <= name.size(); ++k) {
+        if (k < name.size() && IsSjisLead(static_cast<uint8_t>(name[k])) && k + 1 < name.size()) {
+            ++k;
+            continue;
+        }
+        if (k == name.size() || name[k] == '\\' || name[k] == '/') {
+            if (name.substr(start, k - start) == "..") return false;
+            start = k + 1;
+        }
+    }
+    return true;
+}
+
 static std::string FolderPath(std::string_view folder, std::string_view name) {
     std::string path(folder);
     path += '\\';
@@ -64,12 +83,12 @@ static std::string FolderPath(std::string_view folder, std::string_view name) {
 
 bool WriteSaveFolderFile(CPellamVM& vm, std::string_view folder, std::string_view name,
                          const std::vector<uint8_t>& payload) {
-    return WriteContainerFile(vm, FolderPath(folder, name), payload);
+    return StaysInside(name) && WriteContainerFile(vm, FolderPath(folder, name), payload);
 }
 
 bool ReadSaveFolderFile(CPellamVM& vm, std::string_view folder, std::string_view name,
                         std::vector<uint8_t>* payload) {
-    return ReadContainerFile(vm, FolderPath(folder, name), payload) && !payload->empty();
+    return StaysInside(name) && ReadContainerFile(vm, FolderPath(folder, name), payload) && !payload->empty();
 }
 
 }  // namespace orvanevm::saves
