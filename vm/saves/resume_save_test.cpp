@@ -120,6 +120,7 @@ protected:
 
 TEST_F(ResumeSave, LoadContinuesBehindTheSavingCallWithTheSamePageTable) {
     MachineRun run(Program());
+    InstallSaveCalls();
     run.folder.PutFolder("save");
     std::string atSave, afterLoad;
     Hooks().beforeSave = [&](CPellamVM& vm) {
@@ -161,6 +162,7 @@ struct Saved {
 Saved SaveOnce() {
     Saved out;
     MachineRun run(Program());
+    InstallSaveCalls();
     run.folder.PutFolder("save");
     Hooks().beforeSave = [&](CPellamVM& vm) {
         if (!out.state.empty()) return;
@@ -181,6 +183,7 @@ Saved SaveOnce() {
 // A run of `source` that loads the file at once.
 struct Loader {
     explicit Loader(const std::string& source, const std::string& file) : run(source) {
+        InstallSaveCalls();
         run.folder.Put("save\\r.sav", file);
         Hooks().beforeLoad = [this](CPellamVM& vm) { before = DumpMachine(vm); };
         Hooks().afterLoad = [this](CPellamVM& vm) { after = DumpMachine(vm); };

@@ -1,6 +1,6 @@
 #pragma once
 // Test side of the saves: the save system calls as the system-call family
-// drives them (string operands from S_PUSH, references as page and slot),
+// drives them (string operands, references as page and slot),
 // and a dump of the whole machine state for comparisons.
 #include <cstdio>
 #include <functional>
@@ -26,12 +26,6 @@ struct SaveCallHooks {
 inline SaveCallHooks& Hooks() {
     static SaveCallHooks hooks;
     return hooks;
-}
-
-inline void PushProgramText(CPellamVM& vm, uint16_t) {
-    const int32_t s = vm.ReadOperand();
-    const char* text = vm.Image().GetStringConstant(s);
-    vm.PushValue(vm.Pages().CreateTemporaryString(text ? text : ""));
 }
 
 inline bool PopText(CPellamVM& vm, std::string* out) {
@@ -127,16 +121,15 @@ inline std::string DumpMachine(CPellamVM& vm) {
     return out.str();
 }
 
-// Installs S_PUSH and the save calls for one test.
+// The save calls above in place of the machine's own CALLSYS. A machine
+// installs its instruction families when it is made, so this goes after.
+inline void InstallSaveCalls() { CPellamVM::SetInstructionHandler(OP_CALLSYS, &SaveSystemCall); }
+
+// Fresh hooks for one test; the machine's own CALLSYS back at the end.
 class SaveCallsScope {
 public:
-    SaveCallsScope() {
-        Hooks() = SaveCallHooks();
-        CPellamVM::SetInstructionHandler(OP_S_PUSH, &PushProgramText);
-        CPellamVM::SetInstructionHandler(OP_CALLSYS, &SaveSystemCall);
-    }
+    SaveCallsScope() { Hooks() = SaveCallHooks(); }
     ~SaveCallsScope() {
-        CPellamVM::SetInstructionHandler(OP_S_PUSH, nullptr);
         CPellamVM::SetInstructionHandler(OP_CALLSYS, nullptr);
         Hooks() = SaveCallHooks();
     }
