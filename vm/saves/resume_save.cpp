@@ -403,6 +403,7 @@ private:
     }
 
     bool Layout(StagedPage& p) {
+        if (p.refCount < 1) return false;  // a page in the table is held by someone
         switch (p.kind) {
             case kStringPage:
                 // An empty block is the empty text; any other must hold its NUL.

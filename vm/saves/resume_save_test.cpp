@@ -360,6 +360,7 @@ TEST_F(ResumeSave, CorruptStatesAreRefusedBeforeAnythingChanges) {
     const std::vector<Case> cases = {
         {"member type", [](CPellamVM& vm, int32_t g) { vm.Pages().GetPage(g)->memberTypes.data[0] = 12; }},
         {"member count", [](CPellamVM& vm, int32_t g) { vm.Pages().GetPage(g)->memberTypes.length -= 1; }},
+        {"reference count", [&](CPellamVM& vm, int32_t g) { vm.Pages().GetPage(slot(vm, g, kText))->refCount = 0; }},
         {"array level", [&](CPellamVM& vm, int32_t g) { vm.Pages().GetPage(slot(vm, g, kArr))->level = 6; }},
         {"array rank", [&](CPellamVM& vm, int32_t g) { vm.Pages().GetPage(slot(vm, g, kArr))->rank = 9; }},
         {"array type", [&](CPellamVM& vm, int32_t g) { vm.Pages().GetPage(slot(vm, g, kArr))->arrayType = 12; }},
