@@ -265,13 +265,15 @@ TEST_F(ResumeSave, EveryOlderLayoutLoadsToTheSameState) {
     ASSERT_EQ(saved.payloads.size(), 9u);
     for (int32_t v = 0; v <= saves::kResumeVersion; ++v) {
         SCOPED_TRACE(v);
-        std::vector<uint8_t> file;
+        std::string file;
         {
-            MachineRun packer(Program());
-            ASSERT_TRUE(packer.Init());
-            ASSERT_TRUE(saves::PackContainer(*packer.vm, saved.payloads[static_cast<size_t>(v)], &file));
+            MachineRun writer(Program());
+            ASSERT_TRUE(writer.Init());
+            writer.folder.PutFolder("save");
+            ASSERT_TRUE(saves::WriteSaveFolderFile(*writer.vm, "save", "r.sav", saved.payloads[static_cast<size_t>(v)]));
+            file = writer.folder.Get("save\\r.sav");
         }
-        Loader l(Program(), std::string(file.begin(), file.end()));
+        Loader l(Program(), file);
         ASSERT_TRUE(l.Run());
         ASSERT_EQ(Hooks().lastLoad, ResumeLoadResult::kLoaded);
         EXPECT_EQ(l.after, saved.state);
@@ -328,6 +330,22 @@ TEST_F(ResumeSave, CommentsAreRewrittenKeepingTheVersionAndTheState) {
     std::string detail;
     ASSERT_EQ(saves::ResumeLoad(vm, "save", "c.sav", "key", &detail), ResumeLoadResult::kLoaded);
     EXPECT_EQ(DumpMachine(vm), before);
+}
+
+TEST_F(ResumeSave, MemoryNamesStayOffTheDisk) {
+    MachineRun run(Program());
+    ASSERT_TRUE(run.Init());
+    CPellamVM& vm = *run.vm;
+    const std::string before = DumpMachine(vm);
+    ASSERT_TRUE(saves::ResumeSave(vm, "save", "<memory>slot1", "key"));
+    EXPECT_FALSE(run.folder.Exists("save"));
+    ASSERT_TRUE(saves::ResumeWriteComments(vm, "save", "<memory>slot1", "key", std::vector<std::string>{"c"}));
+    vm.Pages().CreateTemporaryString("junk");
+    std::string detail;
+    ASSERT_EQ(saves::ResumeLoad(vm, "save", "<memory>slot1", "key", &detail), ResumeLoadResult::kLoaded);
+    EXPECT_EQ(DumpMachine(vm), before);
+    EXPECT_EQ(saves::ResumeLoad(vm, "save", "<memory>Slot1", "key", &detail), ResumeLoadResult::kFailed);
+    EXPECT_TRUE(run.folder.NamesIn("").size() <= 1u);  // code.vdb only
 }
 
 TEST_F(ResumeSave, PositionOutsideEveryFunctionFailsTheSave) {
