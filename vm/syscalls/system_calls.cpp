@@ -5,6 +5,7 @@
 #include "fileutil.h"
 #include "ivmdebug.h"
 #include "machine/pellam_vm.h"
+#include "saves/save_calls.h"
 #include "shell_services.h"
 #include "sjis.h"
 #include "usernotice.h"
@@ -60,27 +61,14 @@ void Exit(CPellamVM& vm) {
     vm.StopScript();
 }
 
-// Until the saves plug in: operands taken, nothing saved or loaded.
-void SaveNotBuilt(CPellamVM& vm, const char* call, int strings, int ints, bool reference, bool pushes) {
-    if (!RequireIni(vm)) return;
-    std::string text;
-    int32_t w;
-    if (reference && !PopIntReference(vm, &w, &w)) return;
-    for (int k = 0; k < ints; ++k)
-        if (!vm.PopValue(&w)) return;
-    for (int k = 0; k < strings; ++k)
-        if (!PopStringOperand(vm, call, &text)) return;
-    if (pushes) Push(vm, 0);
-}
-
-void GlobalSave(CPellamVM& vm) { SaveNotBuilt(vm, "system.GlobalSave", 2, 0, false, true); }
-void GlobalLoad(CPellamVM& vm) { SaveNotBuilt(vm, "system.GlobalLoad", 2, 0, false, true); }
-void ResumeSave(CPellamVM& vm) { SaveNotBuilt(vm, "system.ResumeSave", 2, 0, true, true); }
-void ResumeLoad(CPellamVM& vm) { SaveNotBuilt(vm, "system.ResumeLoad", 2, 0, false, false); }
-void ResumeWriteComment(CPellamVM& vm) { SaveNotBuilt(vm, "system.ResumeWriteComment", 2, 1, false, true); }
-void ResumeReadComment(CPellamVM& vm) { SaveNotBuilt(vm, "system.ResumeReadComment", 2, 1, false, true); }
-void GroupSave(CPellamVM& vm) { SaveNotBuilt(vm, "system.GroupSave", 3, 0, true, true); }
-void GroupLoad(CPellamVM& vm) { SaveNotBuilt(vm, "system.GroupLoad", 3, 0, true, true); }
+void GlobalSave(CPellamVM& vm) { saves::GlobalSaveCall(vm); }
+void GlobalLoad(CPellamVM& vm) { saves::GlobalLoadCall(vm); }
+void ResumeSave(CPellamVM& vm) { saves::ResumeSaveCall(vm); }
+void ResumeLoad(CPellamVM& vm) { saves::ResumeLoadCall(vm); }
+void ResumeWriteComment(CPellamVM& vm) { saves::ResumeWriteCommentCall(vm); }
+void ResumeReadComment(CPellamVM& vm) { saves::ResumeReadCommentCall(vm); }
+void GroupSave(CPellamVM& vm) { saves::GroupSaveCall(vm); }
+void GroupLoad(CPellamVM& vm) { saves::GroupLoadCall(vm); }
 
 void LockPeek(CPellamVM& vm) { Push(vm, ++vm.PeekLock()); }
 

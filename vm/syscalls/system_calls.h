@@ -18,8 +18,6 @@ using SystemCallFn = void (*)(CPellamVM& vm);
 void InstallSystemCallInstructions();
 
 // Replaces call k (0 to 28); null restores the built-in one. Process-wide.
-// The global, group and resume saves (1, 2, 8, 9, 22 to 25) plug in here;
-// until they do, those calls take their operands and answer "not done".
 void SetSystemCall(int32_t k, SystemCallFn fn);
 
 // The name a call's errors carry ("system.Exit"), or null outside 0..28.

@@ -403,32 +403,6 @@ TEST(SystemCalls, WithoutTheIniServiceTheCallsThatNeedItPopNothing) {
     }
 }
 
-TEST(SystemCalls, SaveCallsTakeTheirOperandsUntilTheSavesArePluggedIn) {
-    struct Case {
-        int k;
-        std::string operands;  // pushed bottom first
-        int pushed;
-    } cases[] = {
-        {1, "  S_PUSH \"k\"\n  S_PUSH \"f\"\n", 1},
-        {2, "  S_PUSH \"k\"\n  S_PUSH \"f\"\n", 1},
-        {8, "  S_PUSH \"k\"\n  S_PUSH \"f\"\n  PUSH_GLOBAL_PAGE\n  PUSH 0\n", 1},
-        {9, "  S_PUSH \"k\"\n  S_PUSH \"f\"\n", 0},
-        {22, "  S_PUSH \"k\"\n  S_PUSH \"f\"\n  PUSH 3\n", 1},
-        {23, "  S_PUSH \"k\"\n  S_PUSH \"f\"\n  PUSH 3\n", 1},
-        {24, "  S_PUSH \"k\"\n  S_PUSH \"f\"\n  S_PUSH \"g\"\n  PUSH_GLOBAL_PAGE\n  PUSH 0\n", 1},
-        {25, "  S_PUSH \"k\"\n  S_PUSH \"f\"\n  S_PUSH \"g\"\n  PUSH_GLOBAL_PAGE\n  PUSH 0\n", 1},
-    };
-    for (const Case& c : cases) {
-        SysRun run(Program(c.operands + "  CALLSYS " + std::to_string(c.k) + "\n", "\"k\" \"f\" \"g\""));
-        ASSERT_TRUE(run.Run());
-        EXPECT_TRUE(run.Errors().empty()) << c.k;
-        EXPECT_EQ(run.vm->StackDepth(), c.pushed) << c.k;
-        if (c.pushed) {
-            EXPECT_EQ(run.vm->StackBase()[0], 0) << c.k;
-        }
-    }
-}
-
 TEST(SystemCalls, PluggedInCallsReplaceTheBuiltInOnes) {
     SetSystemCall(1, [](CPellamVM& vm) { vm.PushValue(4242); });
     SysRun run(Program(Store(0, "  CALLSYS 1")));

@@ -1,0 +1,98 @@
+// The save system calls as scripts make them: a resume save and load, then a
+// group save and load, all through CALLSYS.
+#include "machine/machine_test_support.h"
+
+namespace orvanevm::testing {
+namespace {
+
+TEST(SaveCalls, ResumeAndGroupSavesThroughTheSystemCalls) {
+    MachineRun run(R"(
+VERS 6
+STR0 { "key" "r.sav" "g.sav" "A" }
+OBJG { "A" }
+GLOB { int phase int ok int after int landed int count int saved int a group=A }
+FUNC { main crc=1 }
+MAIN main
+CODE {
+main:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  INC
+  PUSH_GLOBAL_PAGE
+  PUSH 2
+  S_PUSH "key"
+  S_PUSH "r.sav"
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  CALLSYS 8
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 2
+  REF
+  JUMP_IF_ZERO loaded
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH 100
+  ASSIGN
+  POP
+  S_PUSH "key"
+  S_PUSH "r.sav"
+  CALLSYS 9
+  RETURN
+loaded:
+  PUSH_GLOBAL_PAGE
+  PUSH 3
+  INC
+  PUSH_GLOBAL_PAGE
+  PUSH 6
+  PUSH 9
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 5
+  S_PUSH "key"
+  S_PUSH "g.sav"
+  S_PUSH "A"
+  PUSH_GLOBAL_PAGE
+  PUSH 4
+  CALLSYS 24
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 6
+  PUSH 0
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 4
+  PUSH 0
+  ASSIGN
+  POP
+  S_PUSH "key"
+  S_PUSH "g.sav"
+  S_PUSH "A"
+  PUSH_GLOBAL_PAGE
+  PUSH 4
+  CALLSYS 25
+  POP
+  RETURN
+}
+)");
+    ASSERT_TRUE(run.InitAndRun());
+    // Page 0 is the global page (released when main returned, still in the table).
+    EXPECT_EQ(run.Slot(0, 0), 1);  // phase as recorded, not the 100 set after the save
+    EXPECT_EQ(run.Slot(0, 1), 0);  // the reference as recorded
+    EXPECT_EQ(run.Slot(0, 2), 0);  // the load's result
+    EXPECT_EQ(run.Slot(0, 3), 1);  // landed behind the saving call
+    EXPECT_EQ(run.Slot(0, 5), 1);  // group saved
+    EXPECT_EQ(run.Slot(0, 4), 1);  // one value of group A read back
+    EXPECT_EQ(run.Slot(0, 6), 9);
+    EXPECT_TRUE(run.folder.Exists("save\\r.sav"));
+    EXPECT_TRUE(run.folder.Exists("save\\g.sav"));
+    ASSERT_EQ(run.Errors().size(), 1u);
+    EXPECT_EQ(run.Errors()[0].rfind("main関数の処理が終わりました。", 0), 0u);
+}
+
+}  // namespace
+}  // namespace orvanevm::testing
