@@ -94,5 +94,36 @@ loaded:
     EXPECT_EQ(run.Errors()[0].rfind("main関数の処理が終わりました。", 0), 0u);
 }
 
+TEST(SaveCalls, GlobalLoadWithAnotherKeyShowsTheKeyMessageThenStops) {
+    MachineRun run(R"(
+STR0 { "key" "g.sav" "other" }
+GLOB { int a int done }
+FUNC { main }
+MAIN main
+CODE {
+main:
+  S_PUSH "key"
+  S_PUSH "g.sav"
+  CALLSYS 1
+  POP
+  S_PUSH "other"
+  S_PUSH "g.sav"
+  CALLSYS 2
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  PUSH 1
+  ASSIGN
+  POP
+  RETURN
+}
+)");
+    ASSERT_TRUE(run.InitAndRun());
+    EXPECT_EQ(run.Boxes(), std::vector<std::string>{
+                               "セーブファイル【 .\\save\\g.sav 】の読み込みに失敗しました\nキーが違います"});
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{
+                                "セーブデータ【 .\\save\\g.sav 】のロードに失敗しました\nシステムを停止します"});
+    EXPECT_EQ(run.Slot(0, 1), 0);
+}
+
 }  // namespace
 }  // namespace orvanevm::testing
