@@ -1,6 +1,8 @@
 // Native calls through the machine: call instructions of assembled programs.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <bit>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ bool MT_Complain(IMainSystem* system, int code) {
 }
 
 void MT_SetText(native::StringRef s, int n) { s->Set(n == 1 ? "一" : "many"); }
+int MT_Length(IString* s) { return int(std::strlen(s->Get())); }
 int MT_Members(native::StructRef s) {
     int32_t v = 5;
     s->Set(0, &v);
@@ -61,7 +64,7 @@ struct Text : IString {
 IString* MT_Name() { return &g_text; }
 
 const NativeFunction kMachineTest[] = {
-    MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
+    MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Length), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
 };
@@ -98,6 +101,7 @@ HLL0 { MachineTest {
                   int a13 int a14 int a15 int a16 int a17 int a18 int a19 int a20 int a21 int a22 int a23 int a24 int a25 }
   MT_Complain ret=bool { mainsystem s  int code }
   MT_SetText { ref_string s  int n }
+  MT_Length ret=int { string s }
   MT_Members ret=int { ref_struct s }
   MT_Fill { ref_int_array a  int n }
   MT_Name ret=string
@@ -225,6 +229,37 @@ done:
     EXPECT_EQ(run.Slot(0, 1), 9999 + 3);
     EXPECT_EQ(run.vm->Pages().GetText(run.Slot(0, 2)), "many");
     EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 2)});  // the global page and its string
+}
+
+TEST(NativeMachine, StringsByValueAreTemporariesReleasedAfterTheCall) {
+    Scope scope;
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nSTR0 { \"abcde\" }\nGLOB { int n  int len }\n") +
+                   kDeclarations + R"(CODE {
+main:
+loop:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  REF
+  PUSH 1000
+  LT
+  JUMP_IF_ZERO done
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  S_PUSH "abcde"
+  CALLHLL MachineTest MT_Length
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  INC
+  JUMP loop
+done:
+  RETURN
+}
+)");
+    ASSERT_TRUE(run.InitAndRun());
+    EXPECT_EQ(run.Slot(0, 1), 5);
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});  // each temporary text was released
 }
 
 TEST(NativeMachine, LibraryCallsBackIntoTheErrorBox) {
