@@ -69,8 +69,9 @@ def main():
     driver = os.path.join(bindir, "moorvale_x_driver")
     if shutil.which("xvfb-run") and os.path.exists(driver):
         shot = os.path.join(work, "screen.png")
+        # The X and SDL libraries keep memory until exit, which a leak-checking build would report.
         env = dict(os.environ, MOORVALE_PLATFORM="sdl", MOORVALE_DOCUMENTS_DIR=os.path.join(work, "xdocs"),
-                   MOORVALE_X_DRIVER_EARLY="1", MOORVALE_X_DRIVER_SHOT=shot)
+                   MOORVALE_X_DRIVER_EARLY="1", MOORVALE_X_DRIVER_SHOT=shot, ASAN_OPTIONS="detect_leaks=0")
         p = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", driver, GAME,
                             os.path.join(bindir, "moorvale"), game], env=env, timeout=120,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
