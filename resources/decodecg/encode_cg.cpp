@@ -6,35 +6,7 @@
 
 namespace encodecg {
 
-int CIMemory::AddRef() {
-    std::lock_guard<std::mutex> g(lock_);
-    return ++refCount_;
-}
-
-int CIMemory::Release() {
-    int n;
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        n = --refCount_;
-    }
-    if (n <= 0) {
-        delete this;
-        return 0;
-    }
-    return n;
-}
-
-bool CIMemory::Resize(int32_t size) {
-    if (size < 1) return false;
-    try {
-        bytes_.resize(size_t(size), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-IMemory* CIMemory::FromBytes(const std::vector<uint8_t>& bytes) {
+IMemory* MemoryFromBytes(const std::vector<uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int32_t>::max())) return nullptr;
     CIMemory* m = new (std::nothrow) CIMemory();
     if (!m) return nullptr;
@@ -42,7 +14,7 @@ IMemory* CIMemory::FromBytes(const std::vector<uint8_t>& bytes) {
         m->Release();
         return nullptr;
     }
-    std::copy(bytes.begin(), bytes.end(), m->bytes_.begin());
+    std::copy(bytes.begin(), bytes.end(), m->GetBuffer());
     return m;
 }
 
@@ -65,7 +37,7 @@ int CEncoderBase::Release() {
 }
 
 namespace {
-IMemory* Wrap(bool ok, const std::vector<uint8_t>& file) { return ok ? CIMemory::FromBytes(file) : nullptr; }
+IMemory* Wrap(bool ok, const std::vector<uint8_t>& file) { return ok ? MemoryFromBytes(file) : nullptr; }
 }  // namespace
 
 IMemory* CApp::Encode(ISurface* source, ICGPalette*) {

@@ -5,31 +5,16 @@
 #include <vector>
 
 #include "cgimage.h"
+#include "lomba/lomba.h"
 
 namespace encodecg {
 
-// Locked count; Alloc and Resize keep the bytes, zero new ones and refuse sizes below 1.
-class CIMemory final : public IMemory {
-public:
-    CIMemory() = default;
-    int AddRef() override;
-    int Release() override;
-    bool Alloc(int32_t size) override { return Resize(size); }
-    bool Resize(int32_t size) override;
-    void Free() override { bytes_.clear(); }
-    int32_t GetSize() override { return int32_t(bytes_.size()); }
-    uint8_t* GetBuffer() override { return bytes_.empty() ? nullptr : bytes_.data(); }
+// The encoders hand out the compressor's block: a locked count, Alloc and
+// Resize keep the bytes, zero new ones and refuse sizes below 1.
+using CIMemory = lomba::CIMemory;
 
-    // A new block (count 1) holding a copy of the bytes, or null when they
-    // cannot be held.
-    static IMemory* FromBytes(const std::vector<uint8_t>& bytes);
-
-private:
-    ~CIMemory() = default;
-    std::mutex lock_;
-    int32_t refCount_ = 1;
-    std::vector<uint8_t> bytes_;
-};
+// A new block (count 1) holding a copy of the bytes, or null when they cannot be held.
+IMemory* MemoryFromBytes(const std::vector<uint8_t>& bytes);
 
 // Count under the object's own lock; the encoders keep no other state.
 class CEncoderBase : public IEncodeCG {

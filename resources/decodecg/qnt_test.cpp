@@ -202,7 +202,7 @@ TEST_F(QntTest, EncoderRefusals) {
 }
 
 TEST(EncoderMemory, BlockRules) {
-    IMemory* m = encodecg::CIMemory::FromBytes({1, 2, 3});
+    IMemory* m = encodecg::MemoryFromBytes({1, 2, 3});
     ASSERT_NE(m, nullptr);
     EXPECT_FALSE(m->Resize(0));
     EXPECT_FALSE(m->Alloc(-1));
