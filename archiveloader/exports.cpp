@@ -2,9 +2,9 @@
 // leaves through them.
 #include <cstring>
 
-#include "component.h"
-#include "zar_loader_object.h"
-#include "zarloader.h"
+#include "include/component.h"
+#include "archiveloader/zar_loader_object.h"
+#include "include/zarloader.h"
 
 #define ZARLOADER_EXPORT extern "C" __attribute__((visibility("default")))
 

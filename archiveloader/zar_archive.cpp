@@ -1,13 +1,13 @@
-#include "zar_archive.h"
+#include "archiveloader/zar_archive.h"
 
 #include <cstring>
 #include <vector>
 
-#include "zar_buffered_reader.h"
-#include "zar_memory.h"
-#include "zar_file_reader.h"
-#include "zar_text.h"
-#include "zlib_util.h"
+#include "archiveloader/zar_buffered_reader.h"
+#include "archiveloader/zar_memory.h"
+#include "archiveloader/zar_file_reader.h"
+#include "archiveloader/zar_text.h"
+#include "common/zlib_util.h"
 
 namespace zarloader {
 

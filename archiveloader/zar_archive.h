@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "component.h"
-#include "compress.h"
-#include "imemory.h"
+#include "include/component.h"
+#include "include/compress.h"
+#include "include/imemory.h"
 
 namespace zarloader {
 

@@ -1,13 +1,13 @@
-#include "zar_archive.h"
+#include "archiveloader/zar_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "zar_buffered_reader.h"
-#include "zar_memory.h"
-#include "zar_test_support.h"
-#include "zar_writer.h"
+#include "archiveloader/zar_buffered_reader.h"
+#include "archiveloader/zar_memory.h"
+#include "archiveloader/zar_test_support.h"
+#include "tests/fixtures/zar_writer.h"
 
 using namespace zarloader;
 using fixtures::ZarField;

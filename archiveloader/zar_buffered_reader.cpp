@@ -1,4 +1,4 @@
-#include "zar_buffered_reader.h"
+#include "archiveloader/zar_buffered_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zar_file_reader.h"
+#include "archiveloader/zar_file_reader.h"
 
 namespace zarloader {
 

@@ -1,4 +1,4 @@
-#include "zar_file_reader.h"
+#include "archiveloader/zar_file_reader.h"
 
 namespace zarloader {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fileio.h"
+#include "platform/fileio.h"
 
 namespace zarloader {
 

@@ -1,10 +1,10 @@
-#include "zar_loader_object.h"
+#include "archiveloader/zar_loader_object.h"
 
 #include <new>
 
-#include "zar_memory.h"
-#include "zar_file_reader.h"
-#include "zar_text.h"
+#include "archiveloader/zar_memory.h"
+#include "archiveloader/zar_file_reader.h"
+#include "archiveloader/zar_text.h"
 
 namespace zarloader {
 namespace {

@@ -3,9 +3,9 @@
 // archive, whose entries take precedence.
 #include <string>
 
-#include "component.h"
-#include "zar_archive.h"
-#include "zarloader.h"
+#include "include/component.h"
+#include "archiveloader/zar_archive.h"
+#include "include/zarloader.h"
 
 namespace zarloader {
 

@@ -1,4 +1,4 @@
-#include "zar_memory.h"
+#include "archiveloader/zar_memory.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imemory.h"
+#include "include/imemory.h"
 
 namespace zarloader {
 

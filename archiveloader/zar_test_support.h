@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "component.h"
-#include "compress.h"
+#include "include/component.h"
+#include "include/compress.h"
 
 namespace zartest {
 

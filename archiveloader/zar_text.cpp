@@ -1,6 +1,6 @@
-#include "zar_text.h"
+#include "archiveloader/zar_text.h"
 
-#include "sjis.h"
+#include "include/sjis.h"
 
 namespace zarloader {
 

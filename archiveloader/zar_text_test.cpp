@@ -1,12 +1,12 @@
-#include "zar_text.h"
+#include "archiveloader/zar_text.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "zar_file_reader.h"
-#include "zar_loader_object.h"
-#include "zar_test_support.h"
+#include "archiveloader/zar_file_reader.h"
+#include "archiveloader/zar_loader_object.h"
+#include "archiveloader/zar_test_support.h"
 
 using namespace zarloader;
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <set>
 
-#include "test_env.h"
-#include "zar_test_support.h"
-#include "zar_writer.h"
-#include "zarloader.h"
+#include "tests/support/test_env.h"
+#include "archiveloader/zar_test_support.h"
+#include "tests/fixtures/zar_writer.h"
+#include "include/zarloader.h"
 
 using fixtures::ZarField;
 using fixtures::ZarWriter;

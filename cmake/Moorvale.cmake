@@ -18,7 +18,8 @@ elseif(MOORVALE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-include_directories(${CMAKE_SOURCE_DIR}/include)
+# One include root: every include names its file from the repository root.
+include_directories(${CMAKE_SOURCE_DIR})
 
 # moorvale_gtest(TARGET): registers a GoogleTest executable's tests with CTest,
 # run headless and told where the sources, the programs and Python are.
@@ -60,11 +61,9 @@ function(moorvale_library name)
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ML_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ML_DEPS})
   endif()
   if(tests)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "cpu.h"
+#include "common/cpu.h"
 
 TEST(Cpu, OverrideCapsTheReportedExtensions) {
     struct Case { const char* cap; bool mmx, sse, sse2; };

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "guid.h"
-#include "guid_text.h"
+#include "include/guid.h"
+#include "common/guid_text.h"
 
 TEST(InterfaceID, ParsesTextForm) {
     constexpr InterfaceID id = MakeID("{EDC55CD4-613C-43B9-A515-EC5472F5690C}");

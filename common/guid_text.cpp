@@ -1,4 +1,4 @@
-#include "guid_text.h"
+#include "common/guid_text.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "guid.h"
+#include "include/guid.h"
 
 // The braced upper-case text form, for messages and dumps.
 std::string InterfaceIDToText(const InterfaceID& id);

@@ -1,6 +1,6 @@
-#include "ini_tokenizer.h"
+#include "common/ini_tokenizer.h"
 
-#include "sjis.h"
+#include "include/sjis.h"
 
 namespace {
 bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -1,4 +1,4 @@
-#include "ini_tokenizer.h"
+#include "common/ini_tokenizer.h"
 
 #include <gtest/gtest.h>
 

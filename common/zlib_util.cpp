@@ -1,4 +1,4 @@
-#include "zlib_util.h"
+#include "common/zlib_util.h"
 
 #include <zlib.h>
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "zlib_util.h"
+#include "common/zlib_util.h"
 
 static std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in) {
     uLongf n = compressBound(uLong(in.size()));

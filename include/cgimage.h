@@ -1,8 +1,8 @@
 #pragma once
 // Decoded images, the image decoder component and the image encoders.
 #include <cstdint>
-#include "imemory.h"
-#include "surface.h"
+#include "include/imemory.h"
+#include "include/surface.h"
 
 // A decoded image: the surface operations forward to the decoded surface;
 // the display offset is where the image is meant to be drawn.

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "component.h"
-#include "imemory.h"
-#include "surface.h"
+#include "include/component.h"
+#include "include/imemory.h"
+#include "include/surface.h"
 
 class ICGManager : public IInterface {
 public:

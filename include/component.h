@@ -1,6 +1,6 @@
 #pragma once
 // The root object and the supplier that plug-in libraries receive.
-#include "interface.h"
+#include "include/interface.h"
 
 class IMainSystem {
 public:

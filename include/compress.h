@@ -1,7 +1,7 @@
 #pragma once
 // zlib compressor and decompressor objects, made anew for each request.
 #include <cstdint>
-#include "imemory.h"
+#include "include/imemory.h"
 
 class ICompressor : public IInterface {
 public:

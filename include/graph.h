@@ -2,8 +2,8 @@
 // The software pixel engine: copies, blends, fills, stretches, rotations and blurs
 // between 32-bit surfaces. Callers clip every rectangle to both surfaces first and
 // keep rates, colours and alpha values in 0..255; the engine tests nothing.
-#include "interface.h"
-#include "surface.h"
+#include "include/interface.h"
+#include "include/surface.h"
 
 class IGraph3 : public IInterface {
 public:

@@ -3,7 +3,7 @@
 // Which of Alloc and Resize keeps the old bytes, and whether 0 is accepted,
 // is fixed by each class that implements it.
 #include <cstdint>
-#include "interface.h"
+#include "include/interface.h"
 
 class IMemory : public IInterface {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // Base of every reference-counted object that crosses a component border.
-#include "guid.h"
+#include "include/guid.h"
 
 class IInterface {
 public:

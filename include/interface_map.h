@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide map through which components find the main system.
-#include "guid.h"
+#include "include/guid.h"
 
 // The object registered under the identifier (not counted), or null.
 void* GetGlobalInterface(const InterfaceID& id);

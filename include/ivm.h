@@ -1,6 +1,6 @@
 #pragma once
 // The script machine as the main system drives it.
-#include "component.h"
+#include "include/component.h"
 
 class IVM : public IInterface {
 public:

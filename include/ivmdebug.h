@@ -2,7 +2,7 @@
 // The script machine as debuggers see it, from IVM::GetInterface (only when
 // the image's key matches its debug-information file). None is
 // reference-counted; each stays valid until the machine is destroyed.
-#include "imemory.h"
+#include "include/imemory.h"
 
 // Where the machine stands, pause, resume, single step. They only set flags:
 // they take effect in the machine's step loop, not in free run.

@@ -5,8 +5,8 @@
 // on every call, valid while the page lives.
 #include <cstdint>
 
-#include "imemory.h"
-#include "istring.h"
+#include "include/imemory.h"
+#include "include/istring.h"
 
 class IVMArray {
 public:

@@ -2,7 +2,7 @@
 // The script-library registry that the binder asks, once per declared library and function.
 #include <string>
 
-#include "native.h"
+#include "include/native.h"
 
 struct LibraryBinding {
     std::string name;

@@ -1,6 +1,6 @@
 #pragma once
 // The main window as the main system hands it out (through its proxy).
-#include "window_services.h"
+#include "include/window_services.h"
 
 class IWindow {
 public:

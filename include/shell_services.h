@@ -3,7 +3,7 @@
 // reach through IMainSystem::GetInterface. None is reference-counted unless it says so.
 #include <cstdint>
 
-#include "interface.h"
+#include "include/interface.h"
 
 class IOrvaneIni {
 public:

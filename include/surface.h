@@ -1,7 +1,7 @@
 #pragma once
 // The one image type of the system: 32-bit pixels stored blue, green, red, alpha (the AMap).
 #include <cstdint>
-#include "interface.h"
+#include "include/interface.h"
 
 class ISurface : public IInterface {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // The script machine's factory, in the main system's form (MachineFactoryFn).
-#include "ivm.h"
+#include "include/ivm.h"
 
 namespace orvanevm {
 // Releases the machine in *machine, stores a new one (count 1) there and answers true;

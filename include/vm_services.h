@@ -1,7 +1,7 @@
 #pragma once
 // Small services of the script machine that libraries reach through
 // IVM::GetInterface (never reference-counted).
-#include "guid.h"
+#include "include/guid.h"
 
 // Shows a library's error in the script error dialog; the text is shown as it stands.
 class IErrorMsgBox {

@@ -4,9 +4,9 @@
 // None is reference-counted except IKeyState and the main surface's own count.
 #include <cstdint>
 
-#include "guid.h"
-#include "interface.h"
-#include "surface.h"
+#include "include/guid.h"
+#include "include/interface.h"
+#include "include/surface.h"
 
 class IWinMsg {
 public:

@@ -3,7 +3,7 @@
 // name-to-value map: the XXI text form and its binary XI2 form.
 #include <cstdint>
 
-#include "interface.h"
+#include "include/interface.h"
 
 class IXXILoader : public IInterface {
 public:

@@ -2,7 +2,7 @@
 // The archive loader library's interface: one ZAR archive and its override
 // archive behind a reference-counted object, obtained through the library's
 // CreateInterface export.
-#include "imemory.h"
+#include "include/imemory.h"
 
 class IZARLoader : public IInterface {
 public:

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "imemory.h"
+#include "include/imemory.h"
 
 // One entry as the table describes it.
 struct ZFAEntry {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "imemory.h"
+#include "include/imemory.h"
 
 class IDecodeZFF : public IInterface {
 public:

@@ -2,8 +2,8 @@
 // ZLD archive sets: up to five sets of up to 26 volume files, entries by link number.
 #include <cstdint>
 
-#include "imemory.h"
-#include "istring.h"
+#include "include/imemory.h"
+#include "include/istring.h"
 
 class IZLDFile2 {
 public:

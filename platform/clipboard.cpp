@@ -1,13 +1,13 @@
-#include "clipboard.h"
+#include "platform/clipboard.h"
 
 #include <SDL.h>
 
 #include <mutex>
 
-#include "backend.h"
-#include "responder.h"
-#include "sdl_video.h"
-#include "textcodec.h"
+#include "platform/backend.h"
+#include "platform/responder.h"
+#include "platform/sdl_video.h"
+#include "platform/textcodec.h"
 
 namespace platform {
 namespace {

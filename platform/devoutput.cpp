@@ -1,4 +1,4 @@
-#include "devoutput.h"
+#include "platform/devoutput.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 namespace platform {
 

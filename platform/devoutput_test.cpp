@@ -1,4 +1,4 @@
-#include "devoutput.h"
+#include "platform/devoutput.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "temp_game.h"
+#include "tests/support/temp_game.h"
 
 namespace platform {
 namespace {

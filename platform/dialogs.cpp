@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 #include <SDL.h>
 
@@ -7,10 +7,10 @@
 #include <map>
 #include <mutex>
 
-#include "backend.h"
-#include "responder.h"
-#include "sdl_video.h"
-#include "textcodec.h"
+#include "platform/backend.h"
+#include "platform/responder.h"
+#include "platform/sdl_video.h"
+#include "platform/textcodec.h"
 
 namespace platform {
 namespace {

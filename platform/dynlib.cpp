@@ -1,12 +1,12 @@
-#include "dynlib.h"
+#include "platform/dynlib.h"
 
 #include <dlfcn.h>
 
 #include <cstring>
 
-#include "pathmap.h"
-#include "sjis.h"
-#include "textcodec.h"
+#include "platform/pathmap.h"
+#include "include/sjis.h"
+#include "platform/textcodec.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "fileio.h"
+#include "platform/fileio.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pathmap.h"
-#include "sjis.h"
-#include "textcodec.h"
+#include "platform/pathmap.h"
+#include "include/sjis.h"
+#include "platform/textcodec.h"
 
 namespace platform {
 namespace {

@@ -1,10 +1,10 @@
-#include "folders.h"
+#include "platform/folders.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "pathmap.h"
-#include "temp_game.h"
+#include "platform/pathmap.h"
+#include "tests/support/temp_game.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "jpegcodec.h"
+#include "platform/jpegcodec.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -10,7 +10,7 @@
 // After jpeglib.h: the message codes.
 #include <jerror.h>
 
-#include "fileio.h"
+#include "platform/fileio.h"
 
 namespace platform {
 

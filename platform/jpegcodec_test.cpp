@@ -1,4 +1,4 @@
-#include "jpegcodec.h"
+#include "platform/jpegcodec.h"
 
 #include <gtest/gtest.h>
 

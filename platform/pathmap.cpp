@@ -1,12 +1,12 @@
-#include "pathmap.h"
+#include "platform/pathmap.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstring>
 
-#include "sjis.h"
-#include "textcodec.h"
+#include "include/sjis.h"
+#include "platform/textcodec.h"
 
 namespace platform {
 namespace {

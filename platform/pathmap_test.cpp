@@ -1,10 +1,10 @@
-#include "pathmap.h"
+#include "platform/pathmap.h"
 
 #include <gtest/gtest.h>
 
-#include "cp932.h"
-#include "temp_game.h"
-#include "textcodec.h"
+#include "tests/support/cp932.h"
+#include "tests/support/temp_game.h"
+#include "platform/textcodec.h"
 
 namespace platform {
 namespace {

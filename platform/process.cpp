@@ -1,4 +1,4 @@
-#include "process.h"
+#include "platform/process.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "backend.h"
-#include "pathmap.h"
-#include "textcodec.h"
+#include "platform/backend.h"
+#include "platform/pathmap.h"
+#include "platform/textcodec.h"
 
 extern char** environ;
 

@@ -1,12 +1,12 @@
-#include "responder.h"
+#include "platform/responder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 
-#include "pathmap.h"
-#include "textcodec.h"
+#include "platform/pathmap.h"
+#include "platform/textcodec.h"
 
 namespace platform::responder {
 namespace {

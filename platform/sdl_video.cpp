@@ -1,4 +1,4 @@
-#include "sdl_video.h"
+#include "platform/sdl_video.h"
 
 #include <SDL.h>
 

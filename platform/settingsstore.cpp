@@ -1,4 +1,4 @@
-#include "settingsstore.h"
+#include "platform/settingsstore.h"
 
 #include <sys/stat.h>
 
@@ -8,11 +8,11 @@
 #include <sstream>
 #include <vector>
 
-#include "fileio.h"
-#include "folders.h"
-#include "pathmap.h"
-#include "sjis.h"
-#include "textcodec.h"
+#include "platform/fileio.h"
+#include "platform/folders.h"
+#include "platform/pathmap.h"
+#include "include/sjis.h"
+#include "platform/textcodec.h"
 
 namespace platform::settings {
 namespace {

@@ -1,10 +1,10 @@
-#include "settingsstore.h"
+#include "platform/settingsstore.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "temp_game.h"
+#include "tests/support/temp_game.h"
 
 namespace platform::settings {
 namespace {

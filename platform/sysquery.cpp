@@ -1,4 +1,4 @@
-#include "sysquery.h"
+#include "platform/sysquery.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 #include <iconv.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "sjis.h"
+#include "include/sjis.h"
 
 namespace platform {
 namespace {

@@ -1,8 +1,8 @@
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 #include <gtest/gtest.h>
 
-#include "cp932.h"
+#include "tests/support/cp932.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <random>
 
-#include "graph.h"
+#include "include/graph.h"
 
 namespace {
 

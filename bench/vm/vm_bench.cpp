@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "image/hll.h"
-#include "main_window_services.h"
-#include "machine/pellam_vm.h"
-#include "native.h"
-#include "shell_services.h"
-#include "vdbasm.h"
-#include "window_services.h"
+#include "vm/image/hll.h"
+#include "include/main_window_services.h"
+#include "vm/machine/pellam_vm.h"
+#include "include/native.h"
+#include "include/shell_services.h"
+#include "tools/vdbasm/vdbasm.h"
+#include "include/window_services.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "image/vdbfile.h"
-#include "native.h"
-#include "native/native_call.h"
-#include "native/native_values.h"
-#include "pages/page_manager.h"
+#include "vm/image/vdbfile.h"
+#include "include/native.h"
+#include "vm/native/native_call.h"
+#include "vm/native/native_values.h"
+#include "vm/pages/page_manager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Blends: at a rate, through the source AMap, colour through the AMap, screen,
 // multiply and saturating additions.
-#include "cgraph.h"
-#include "pixels.h"
-#include "simd.h"
+#include "graph/engine/cgraph.h"
+#include "graph/engine/pixels.h"
+#include "graph/engine/simd.h"
 
 namespace graph {
 

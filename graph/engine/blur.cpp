@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "cgraph.h"
-#include "pixels.h"
+#include "graph/engine/cgraph.h"
+#include "graph/engine/pixels.h"
 
 namespace graph {
 

@@ -1,8 +1,8 @@
-#include "cgraph.h"
+#include "graph/engine/cgraph.h"
 
 #include <new>
 
-#include "cpu.h"
+#include "common/cpu.h"
 
 namespace graph {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graph.h"
+#include "include/graph.h"
 
 namespace graph {
 

@@ -1,7 +1,7 @@
 // Copies, key copies and mirror copies.
-#include "cgraph.h"
-#include "pixels.h"
-#include "simd.h"
+#include "graph/engine/cgraph.h"
+#include "graph/engine/pixels.h"
+#include "graph/engine/simd.h"
 
 namespace graph {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "cgraph.h"
-#include "test_surface.h"
+#include "graph/engine/cgraph.h"
+#include "graph/engine/test_surface.h"
 
 namespace graph {
 namespace {

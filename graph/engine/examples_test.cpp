@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "cgraph.h"
-#include "test_surface.h"
+#include "graph/engine/cgraph.h"
+#include "graph/engine/test_surface.h"
 
 namespace graph {
 namespace {

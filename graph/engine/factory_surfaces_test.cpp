@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cgraph.h"
-#include "surface.h"
+#include "graph/engine/cgraph.h"
+#include "include/surface.h"
 
 namespace graph {
 namespace {

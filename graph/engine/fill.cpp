@@ -1,7 +1,7 @@
 // Fills and the arithmetic between two alpha maps.
-#include "cgraph.h"
-#include "pixels.h"
-#include "simd.h"
+#include "graph/engine/cgraph.h"
+#include "graph/engine/pixels.h"
+#include "graph/engine/simd.h"
 
 namespace graph {
 

@@ -1,6 +1,6 @@
 // Texture wraps, stretches, reductions, rotate-zoom and card turns: not built
 // yet. Until they are, each call draws nothing.
-#include "cgraph.h"
+#include "graph/engine/cgraph.h"
 
 namespace graph {
 

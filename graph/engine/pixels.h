@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "surface.h"
+#include "include/surface.h"
 
 namespace graph::px {
 

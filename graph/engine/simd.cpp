@@ -1,4 +1,4 @@
-#include "simd.h"
+#include "graph/engine/simd.h"
 
 #include <emmintrin.h>
 #include <mmintrin.h>

@@ -4,7 +4,7 @@
 // and single pixels elsewhere, and never reads beyond a row's last pixel.
 #include <cstdint>
 
-#include "pixels.h"
+#include "graph/engine/pixels.h"
 
 namespace graph::simd {
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "surface.h"
+#include "include/surface.h"
 
 namespace graph::testing {
 

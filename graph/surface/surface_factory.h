@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include "surface.h"
+#include "include/surface.h"
 
 namespace surfacefactory {
 

@@ -1,4 +1,4 @@
-#include "surface_factory.h"
+#include "graph/surface/surface_factory.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "win.h"
+#include "platform/window/win.h"
 
 namespace platform::win::headless {
 

@@ -1,9 +1,9 @@
-#include "settings_file.h"
+#include "platform/window/settings_file.h"
 
 #include <sys/stat.h>
 
-#include "../fileio.h"
-#include "../pathmap.h"
+#include "platform/fileio.h"
+#include "platform/pathmap.h"
 
 namespace platform::win {
 

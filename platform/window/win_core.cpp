@@ -6,9 +6,9 @@
 #include <iterator>
 #include <mutex>
 
-#include "../backend.h"
-#include "../dialogs.h"
-#include "win_internal.h"
+#include "platform/backend.h"
+#include "platform/dialogs.h"
+#include "platform/window/win_internal.h"
 
 namespace platform::win {
 namespace {

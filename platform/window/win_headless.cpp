@@ -11,9 +11,9 @@
 #include <map>
 #include <sstream>
 
-#include "../responder.h"
-#include "headless.h"
-#include "win_internal.h"
+#include "platform/responder.h"
+#include "platform/window/headless.h"
+#include "platform/window/win_internal.h"
 
 namespace platform::win {
 namespace {

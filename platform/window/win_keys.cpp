@@ -2,7 +2,7 @@
 // layout) to Windows virtual-key codes.
 #include <SDL.h>
 
-#include "win.h"
+#include "platform/window/win.h"
 
 namespace platform::win {
 

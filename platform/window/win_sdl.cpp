@@ -7,8 +7,8 @@
 #include <ctime>
 #include <vector>
 
-#include "../sdl_video.h"
-#include "win_internal.h"
+#include "platform/sdl_video.h"
+#include "platform/window/win_internal.h"
 
 namespace platform::win {
 namespace {

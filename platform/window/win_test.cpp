@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "responder.h"
-#include "window/headless.h"
-#include "window/settings_file.h"
-#include "window/win.h"
+#include "platform/responder.h"
+#include "platform/window/headless.h"
+#include "platform/window/settings_file.h"
+#include "platform/window/win.h"
 
 namespace pw = platform::win;
 namespace hl = platform::win::headless;

@@ -1,6 +1,6 @@
 // Text at the window's edge, through the platform's converter.
-#include "../textcodec.h"
-#include "win_internal.h"
+#include "platform/textcodec.h"
+#include "platform/window/win_internal.h"
 
 namespace platform::win {
 

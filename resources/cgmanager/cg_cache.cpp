@@ -1,6 +1,6 @@
-#include "cg_cache.h"
+#include "resources/cgmanager/cg_cache.h"
 
-#include "usernotice.h"
+#include "base/usernotice.h"
 
 namespace cgmanager {
 

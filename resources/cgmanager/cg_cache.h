@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "surface.h"
+#include "include/surface.h"
 
 namespace cgmanager {
 

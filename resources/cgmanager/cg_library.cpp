@@ -1,7 +1,7 @@
-#include "cg_library.h"
+#include "resources/cgmanager/cg_library.h"
 
-#include "cgmanager.h"
-#include "istring.h"
+#include "include/cgmanager.h"
+#include "include/istring.h"
 
 namespace cgmanager_library {
 namespace {

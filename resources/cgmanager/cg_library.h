@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "native.h"
+#include "include/native.h"
 
 class IMainSystem;
 class IString;

@@ -1,14 +1,14 @@
-#include "cg_manager.h"
+#include "resources/cgmanager/cg_manager.h"
 
 #include <new>
 
-#include "fileutil.h"
-#include "graph.h"
-#include "pathutil.h"
-#include "shell_services.h"
-#include "sjis.h"
-#include "strutil.h"
-#include "usernotice.h"
+#include "base/fileutil.h"
+#include "include/graph.h"
+#include "base/pathutil.h"
+#include "include/shell_services.h"
+#include "include/sjis.h"
+#include "base/strutil.h"
+#include "base/usernotice.h"
 
 namespace cgmanager {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cg_cache.h"
-#include "cgimage.h"
-#include "cgmanager.h"
-#include "zfa.h"
+#include "resources/cgmanager/cg_cache.h"
+#include "include/cgimage.h"
+#include "include/cgmanager.h"
+#include "include/zfa.h"
 
 namespace cgmanager {
 

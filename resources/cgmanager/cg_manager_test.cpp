@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "archive_writers.h"
-#include "cg_fixtures.h"
-#include "cg_library.h"
-#include "cg_manager.h"
-#include "fake_main_system.h"
-#include "graph.h"
-#include "istring.h"
-#include "pathmap.h"
-#include "responder_access.h"
-#include "temp_game.h"
+#include "tests/fixtures/archive_writers.h"
+#include "tests/fixtures/cg_fixtures.h"
+#include "resources/cgmanager/cg_library.h"
+#include "resources/cgmanager/cg_manager.h"
+#include "tests/support/fake_main_system.h"
+#include "include/graph.h"
+#include "include/istring.h"
+#include "platform/pathmap.h"
+#include "tests/support/responder_access.h"
+#include "tests/support/temp_game.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // BMP: the 54 bytes of the file and information headers, then (8 bits) the
 // palette and the rows, stored bottom-up.
-#include "image_util.h"
+#include "resources/decodecg/image_util.h"
 
 namespace decodecg {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "decode_test_util.h"
-#include "std_images_util.h"
+#include "resources/decodecg/decode_test_util.h"
+#include "resources/decodecg/std_images_util.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cg_surface.h"
+#include "resources/decodecg/cg_surface.h"
 
 namespace decodecg {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The decoded image handed out by the decoder: a decoded surface plus the
 // display offset stored in the file.
-#include "cgimage.h"
+#include "include/cgimage.h"
 
 namespace decodecg {
 

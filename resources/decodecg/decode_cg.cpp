@@ -1,4 +1,4 @@
-#include "decode_cg.h"
+#include "resources/decodecg/decode_cg.h"
 
 #include <cstring>
 #include <new>

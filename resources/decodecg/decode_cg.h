@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cgimage.h"
-#include "image_util.h"
+#include "include/cgimage.h"
+#include "resources/decodecg/image_util.h"
 
 namespace decodecg {
 

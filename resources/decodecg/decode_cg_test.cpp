@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "decode_test_util.h"
+#include "resources/decodecg/decode_test_util.h"
 
 namespace {
 

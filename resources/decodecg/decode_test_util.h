@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "cg_fixtures.h"
-#include "cgimage.h"
-#include "decode_cg.h"
+#include "tests/fixtures/cg_fixtures.h"
+#include "include/cgimage.h"
+#include "resources/decodecg/decode_cg.h"
 
 // Surfaces without padding or spare bytes, each buffer its own heap block, so
 // that ASan reports a reader that touches one byte outside the image.

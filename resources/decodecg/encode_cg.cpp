@@ -1,4 +1,4 @@
-#include "encode_cg.h"
+#include "resources/decodecg/encode_cg.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "cgimage.h"
-#include "lomba/lomba.h"
+#include "include/cgimage.h"
+#include "resources/lomba/lomba.h"
 
 namespace encodecg {
 

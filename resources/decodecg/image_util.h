@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cg_surface.h"
+#include "resources/decodecg/cg_surface.h"
 
 namespace decodecg {
 

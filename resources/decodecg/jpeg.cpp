@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "image_util.h"
-#include "jpegcodec.h"
-#include "zjpkey.h"
+#include "resources/decodecg/image_util.h"
+#include "platform/jpegcodec.h"
+#include "include/zjpkey.h"
 
 namespace decodecg {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "decode_test_util.h"
-#include "std_images_util.h"
-#include "zjp_writer.h"
-#include "zjpkey.h"
+#include "resources/decodecg/decode_test_util.h"
+#include "resources/decodecg/std_images_util.h"
+#include "tests/fixtures/zjp_writer.h"
+#include "include/zjpkey.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "encode_cg.h"
-#include "image_util.h"
+#include "resources/decodecg/encode_cg.h"
+#include "resources/decodecg/image_util.h"
 
 namespace decodecg {
 

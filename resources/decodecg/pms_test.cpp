@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "decode_test_util.h"
-#include "encode_cg.h"
+#include "resources/decodecg/decode_test_util.h"
+#include "resources/decodecg/encode_cg.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image_util.h"
+#include "resources/decodecg/image_util.h"
 
 namespace decodecg {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "encode_cg.h"
-#include "image_util.h"
-#include "zlib_util.h"
+#include "resources/decodecg/encode_cg.h"
+#include "resources/decodecg/image_util.h"
+#include "common/zlib_util.h"
 
 namespace decodecg {
 

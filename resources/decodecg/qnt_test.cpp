@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "decode_test_util.h"
-#include "encode_cg.h"
-#include "zlib_util.h"
+#include "resources/decodecg/decode_test_util.h"
+#include "resources/decodecg/encode_cg.h"
+#include "common/zlib_util.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <vector>
 
-#include "encode_cg.h"
-#include "image_util.h"
+#include "resources/decodecg/encode_cg.h"
+#include "resources/decodecg/image_util.h"
 
 namespace decodecg {
 

@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "cg_fixtures.h"
-#include "test_env.h"
+#include "tests/fixtures/cg_fixtures.h"
+#include "tests/support/test_env.h"
 
 namespace stdimages {
 

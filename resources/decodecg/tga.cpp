@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "image_util.h"
+#include "resources/decodecg/image_util.h"
 
 namespace decodecg {
 

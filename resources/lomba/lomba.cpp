@@ -1,4 +1,4 @@
-#include "lomba.h"
+#include "resources/lomba/lomba.h"
 
 #include <zlib.h>
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "compress.h"
+#include "include/compress.h"
 
 namespace lomba {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lomba.h"
-#include "test_env.h"
+#include "resources/lomba/lomba.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "xxi_loader.h"
+#include "resources/xxi/xxi_loader.h"
 
 #include <cstring>
 #include <new>
 
-#include "bytereader.h"
-#include "fileutil.h"
-#include "shellmemory.h"
-#include "usernotice.h"
-#include "sjis.h"
+#include "include/bytereader.h"
+#include "base/fileutil.h"
+#include "base/shellmemory.h"
+#include "base/usernotice.h"
+#include "include/sjis.h"
 
 namespace xxi {
 

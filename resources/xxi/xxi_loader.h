@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "xxi.h"
+#include "include/xxi.h"
 
 namespace xxi {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shown_messages.h"
-#include "xxi_loader.h"
+#include "tests/support/shown_messages.h"
+#include "resources/xxi/xxi_loader.h"
 
 namespace {
 

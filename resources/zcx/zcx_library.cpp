@@ -1,10 +1,10 @@
-#include "zcx_library.h"
+#include "resources/zcx/zcx_library.h"
 
 #include <iterator>
 
-#include "istring.h"
-#include "ivmvalue.h"
-#include "zcx_loader.h"
+#include "include/istring.h"
+#include "include/ivmvalue.h"
+#include "resources/zcx/zcx_loader.h"
 
 namespace zcxloader {
 namespace {

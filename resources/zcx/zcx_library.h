@@ -1,6 +1,6 @@
 #pragma once
 // The ZCXLoader script library: functions by exact name.
-#include "native.h"
+#include "include/native.h"
 
 namespace zcxloader {
 const NativeFunction* LookupNativeFunction(const char* name);

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "istring.h"
-#include "ivmvalue.h"
-#include "table_writers.h"
-#include "zcx_library.h"
-#include "zcx_loader.h"
+#include "include/istring.h"
+#include "include/ivmvalue.h"
+#include "tests/fixtures/table_writers.h"
+#include "resources/zcx/zcx_library.h"
+#include "resources/zcx/zcx_loader.h"
 
 namespace {
 

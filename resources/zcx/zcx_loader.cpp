@@ -1,13 +1,13 @@
-#include "zcx_loader.h"
+#include "resources/zcx/zcx_loader.h"
 
 #include <new>
 
-#include "bytereader.h"
-#include "istring.h"
-#include "fileutil.h"
-#include "shellmemory.h"
-#include "usernotice.h"
-#include "zlib_util.h"
+#include "include/bytereader.h"
+#include "include/istring.h"
+#include "base/fileutil.h"
+#include "base/shellmemory.h"
+#include "base/usernotice.h"
+#include "common/zlib_util.h"
 
 namespace zcxloader {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zcx.h"
+#include "include/zcx.h"
 
 class IString;
 

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "istring.h"
-#include "shown_messages.h"
-#include "table_writers.h"
-#include "zcx_loader.h"
+#include "include/istring.h"
+#include "tests/support/shown_messages.h"
+#include "tests/fixtures/table_writers.h"
+#include "resources/zcx/zcx_loader.h"
 
 namespace {
 

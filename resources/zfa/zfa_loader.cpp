@@ -1,11 +1,11 @@
-#include "zfa_loader.h"
+#include "resources/zfa/zfa_loader.h"
 
 #include <cstring>
 #include <new>
 
-#include "fileutil.h"
-#include "sjis.h"
-#include "zlib_util.h"
+#include "base/fileutil.h"
+#include "include/sjis.h"
+#include "common/zlib_util.h"
 
 namespace zfaloader {
 namespace {

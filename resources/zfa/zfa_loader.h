@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zfa.h"
+#include "include/zfa.h"
 
 namespace zfaloader {
 

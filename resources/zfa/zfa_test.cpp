@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "archive_writers.h"
-#include "cp932.h"
-#include "temp_game.h"
-#include "zfa_loader.h"
+#include "tests/fixtures/archive_writers.h"
+#include "tests/support/cp932.h"
+#include "tests/support/temp_game.h"
+#include "resources/zfa/zfa_loader.h"
 
 namespace {
 

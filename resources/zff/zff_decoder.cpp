@@ -1,9 +1,9 @@
-#include "zff_decoder.h"
+#include "resources/zff/zff_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pathutil.h"
+#include "base/pathutil.h"
 
 namespace decodezff {
 namespace {

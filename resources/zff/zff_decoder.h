@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "zff.h"
+#include "include/zff.h"
 
 namespace decodezff {
 

@@ -3,9 +3,9 @@
 #include <thread>
 #include <vector>
 
-#include "archive_writers.h"
-#include "cgimage.h"
-#include "zff_decoder.h"
+#include "tests/fixtures/archive_writers.h"
+#include "include/cgimage.h"
+#include "resources/zff/zff_decoder.h"
 
 namespace {
 

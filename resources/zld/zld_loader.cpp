@@ -1,12 +1,12 @@
-#include "zld_loader.h"
+#include "resources/zld/zld_loader.h"
 
 #include <cstring>
 #include <new>
 
-#include "fileio.h"
-#include "fileutil.h"
-#include "shellmemory.h"
-#include "usernotice.h"
+#include "platform/fileio.h"
+#include "base/fileutil.h"
+#include "base/shellmemory.h"
+#include "base/usernotice.h"
 
 namespace zldloader {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "zld.h"
+#include "include/zld.h"
 
 namespace zldloader {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "istring.h"
-#include "table_writers.h"
-#include "zld_loader.h"
+#include "include/istring.h"
+#include "tests/fixtures/table_writers.h"
+#include "resources/zld/zld_loader.h"
 
 namespace {
 

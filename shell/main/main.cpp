@@ -1,6 +1,6 @@
 // Program entry of the game runtime.
-#include "main_system.h"
-#include "vm_factory.h"
+#include "shell/startup/main_system.h"
+#include "include/vm_factory.h"
 
 int main(int argc, char** argv) {
     orvanevm::UseProgramLibraryRegistry();

@@ -1,9 +1,9 @@
-#include "commandline.h"
+#include "shell/startup/commandline.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "sjis.h"
+#include "include/sjis.h"
 
 namespace startup {
 

@@ -1,4 +1,4 @@
-#include "commandline.h"
+#include "shell/startup/commandline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "component_manager.h"
+#include "shell/startup/component_manager.h"
 
-#include "cgimage.h"
-#include "cgmanager.h"
-#include "graph.h"
-#include "zcx.h"
-#include "zld.h"
-#include "surface.h"
+#include "include/cgimage.h"
+#include "include/cgmanager.h"
+#include "include/graph.h"
+#include "include/zcx.h"
+#include "include/zld.h"
+#include "include/surface.h"
 
 namespace startup {
 

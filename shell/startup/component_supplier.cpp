@@ -1,10 +1,10 @@
-#include "component_supplier.h"
+#include "shell/startup/component_supplier.h"
 
-#include "cgimage.h"
-#include "graph.h"
-#include "compress.h"
-#include "interface_map.h"
-#include "surface.h"
+#include "include/cgimage.h"
+#include "include/graph.h"
+#include "include/compress.h"
+#include "include/interface_map.h"
+#include "include/surface.h"
 
 namespace startup {
 

@@ -2,7 +2,7 @@
 // What plug-in libraries receive: the main system and a few components by identifier.
 #include <cstddef>
 
-#include "component.h"
+#include "include/component.h"
 
 namespace startup {
 

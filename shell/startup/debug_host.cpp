@@ -1,6 +1,6 @@
-#include "debug_host.h"
+#include "shell/startup/debug_host.h"
 
-#include "usernotice.h"
+#include "base/usernotice.h"
 
 namespace startup {
 

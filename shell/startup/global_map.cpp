@@ -1,4 +1,4 @@
-#include "global_map.h"
+#include "shell/startup/global_map.h"
 
 #include <map>
 #include <memory>

@@ -1,5 +1,5 @@
 #pragma once
-#include "interface_map.h"
+#include "include/interface_map.h"
 
 namespace startup {
 

@@ -1,11 +1,11 @@
-#include "ini_file.h"
+#include "shell/startup/ini_file.h"
 
 #include <cstring>
 
-#include "usernotice.h"
-#include "ini_tokenizer.h"
-#include "fileutil.h"
-#include "sjis.h"
+#include "base/usernotice.h"
+#include "common/ini_tokenizer.h"
+#include "base/fileutil.h"
+#include "include/sjis.h"
 
 namespace startup {
 

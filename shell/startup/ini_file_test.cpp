@@ -1,8 +1,8 @@
-#include "ini_file.h"
+#include "shell/startup/ini_file.h"
 
 #include <gtest/gtest.h>
 
-#include "test_util.h"
+#include "shell/startup/test_util.h"
 
 namespace startup {
 namespace {

@@ -1,11 +1,11 @@
-#include "library_registry.h"
+#include "include/library_registry.h"
 
 #include <cstring>
 
-#include "cgmanager/cg_library.h"
-#include "dynlib.h"
-#include "zcx/zcx_library.h"
-#include "plugin_libraries.h"
+#include "resources/cgmanager/cg_library.h"
+#include "platform/dynlib.h"
+#include "resources/zcx/zcx_library.h"
+#include "shell/startup/plugin_libraries.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "main_system.h"
+#include "shell/startup/main_system.h"
 
 #include <cstdio>
 
-#include "usernotice.h"
-#include "global_map.h"
-#include "fileutil.h"
-#include "folders.h"
-#include "pathutil.h"
-#include "textcodec.h"
-#include "window_adapter.h"
-#include "process.h"
+#include "base/usernotice.h"
+#include "shell/startup/global_map.h"
+#include "base/fileutil.h"
+#include "platform/folders.h"
+#include "base/pathutil.h"
+#include "platform/textcodec.h"
+#include "shell/startup/window_adapter.h"
+#include "platform/process.h"
 
 namespace startup {
 

@@ -3,19 +3,19 @@
 #include <memory>
 #include <string>
 
-#include "commandline.h"
-#include "component.h"
-#include "component_manager.h"
-#include "component_supplier.h"
-#include "debug_host.h"
-#include "orvane_path.h"
-#include "ini_file.h"
-#include "instance_lock.h"
-#include "ivm.h"
-#include "main_window_seam.h"
-#include "plugin_libraries.h"
-#include "services.h"
-#include "volume.h"
+#include "shell/startup/commandline.h"
+#include "include/component.h"
+#include "shell/startup/component_manager.h"
+#include "shell/startup/component_supplier.h"
+#include "shell/startup/debug_host.h"
+#include "shell/startup/orvane_path.h"
+#include "shell/startup/ini_file.h"
+#include "platform/instance_lock.h"
+#include "include/ivm.h"
+#include "shell/startup/main_window_seam.h"
+#include "shell/startup/plugin_libraries.h"
+#include "shell/startup/services.h"
+#include "shell/startup/volume.h"
 
 namespace startup {
 

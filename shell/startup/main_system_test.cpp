@@ -1,4 +1,4 @@
-#include "main_system.h"
+#include "shell/startup/main_system.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "global_map.h"
-#include "pathmap.h"
-#include "textcodec.h"
-#include "test_util.h"
+#include "shell/startup/global_map.h"
+#include "platform/pathmap.h"
+#include "platform/textcodec.h"
+#include "shell/startup/test_util.h"
 
 namespace startup {
 namespace {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "debug_host.h"
-#include "guid.h"
+#include "shell/startup/debug_host.h"
+#include "include/guid.h"
 
 namespace startup {
 

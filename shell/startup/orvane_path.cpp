@@ -1,12 +1,12 @@
-#include "orvane_path.h"
+#include "shell/startup/orvane_path.h"
 
 #include <vector>
 
-#include "fileutil.h"
-#include "folders.h"
-#include "pathutil.h"
-#include "process.h"
-#include "sjis.h"
+#include "base/fileutil.h"
+#include "platform/folders.h"
+#include "base/pathutil.h"
+#include "platform/process.h"
+#include "include/sjis.h"
 
 namespace startup {
 

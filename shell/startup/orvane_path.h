@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell_services.h"
+#include "include/shell_services.h"
 
 namespace startup {
 

@@ -1,9 +1,9 @@
-#include "plugin_libraries.h"
+#include "shell/startup/plugin_libraries.h"
 
 #include <algorithm>
 
-#include "usernotice.h"
-#include "sjis.h"
+#include "base/usernotice.h"
+#include "include/sjis.h"
 
 namespace startup {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "component.h"
-#include "dynlib.h"
+#include "include/component.h"
+#include "platform/dynlib.h"
 
 namespace startup {
 

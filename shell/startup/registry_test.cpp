@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "component_manager.h"
-#include "component_supplier.h"
-#include "global_map.h"
-#include "cgimage.h"
-#include "compress.h"
-#include "library_registry.h"
-#include "surface.h"
+#include "shell/startup/component_manager.h"
+#include "shell/startup/component_supplier.h"
+#include "shell/startup/global_map.h"
+#include "include/cgimage.h"
+#include "include/compress.h"
+#include "include/library_registry.h"
+#include "include/surface.h"
 
 namespace startup {
 namespace {

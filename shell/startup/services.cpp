@@ -1,13 +1,13 @@
-#include "services.h"
+#include "shell/startup/services.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "component.h"
-#include "fileutil.h"
-#include "clipboardutil.h"
-#include "usernotice.h"
-#include "process.h"
+#include "include/component.h"
+#include "base/fileutil.h"
+#include "base/clipboardutil.h"
+#include "base/usernotice.h"
+#include "platform/process.h"
 
 namespace startup {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "component.h"
-#include "dialogs.h"
-#include "usernotice.h"
-#include "shell_services.h"
+#include "include/component.h"
+#include "platform/dialogs.h"
+#include "base/usernotice.h"
+#include "include/shell_services.h"
 
 namespace startup {
 

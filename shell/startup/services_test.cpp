@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "debug_host.h"
-#include "orvane_path.h"
-#include "ini_file.h"
-#include "pathmap.h"
-#include "textcodec.h"
-#include "process.h"
-#include "responder.h"
-#include "services.h"
-#include "test_util.h"
-#include "volume.h"
+#include "shell/startup/debug_host.h"
+#include "shell/startup/orvane_path.h"
+#include "shell/startup/ini_file.h"
+#include "platform/pathmap.h"
+#include "platform/textcodec.h"
+#include "platform/process.h"
+#include "platform/responder.h"
+#include "shell/startup/services.h"
+#include "shell/startup/test_util.h"
+#include "shell/startup/volume.h"
 
 namespace startup {
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "responder.h"
-#include "test_util.h"
+#include "platform/responder.h"
+#include "shell/startup/test_util.h"
 
 namespace startup::test {
 

@@ -1,10 +1,10 @@
-#include "volume.h"
+#include "shell/startup/volume.h"
 
 #include <algorithm>
 
-#include "usernotice.h"
-#include "ini_file.h"
-#include "fileutil.h"
+#include "base/usernotice.h"
+#include "shell/startup/ini_file.h"
+#include "base/fileutil.h"
 
 namespace startup {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell_services.h"
+#include "include/shell_services.h"
 
 namespace startup {
 

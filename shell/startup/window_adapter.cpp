@@ -1,7 +1,7 @@
-#include "window_adapter.h"
+#include "shell/startup/window_adapter.h"
 
-#include "fileutil.h"
-#include "ini_file.h"
+#include "base/fileutil.h"
+#include "shell/startup/ini_file.h"
 
 namespace startup {
 

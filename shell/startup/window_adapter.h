@@ -1,11 +1,11 @@
 #pragma once
 // Start-up's view of the real main window: the window object, the main system's
 // timer, the window proxy and the cursor-position service.
-#include "main_window_seam.h"
-#include "main_window_services.h"
-#include "window/clock.h"
-#include "window/input.h"
-#include "window/main_window.h"
+#include "shell/startup/main_window_seam.h"
+#include "include/main_window_services.h"
+#include "shell/window/clock.h"
+#include "shell/window/input.h"
+#include "shell/window/main_window.h"
 
 namespace startup {
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "main_system.h"
-#include "main_window_services.h"
-#include "test_util.h"
-#include "window/headless.h"
-#include "window_adapter.h"
+#include "shell/startup/main_system.h"
+#include "include/main_window_services.h"
+#include "shell/startup/test_util.h"
+#include "platform/window/headless.h"
+#include "shell/startup/window_adapter.h"
 
 namespace startup {
 namespace {

@@ -1,8 +1,8 @@
-#include "clock.h"
+#include "shell/window/clock.h"
 
 #include <atomic>
 
-#include "window/win.h"
+#include "platform/window/win.h"
 
 namespace orvane {
 

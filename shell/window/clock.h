@@ -2,7 +2,7 @@
 // The program's millisecond clock and the main system's timer.
 #include <cstdint>
 
-#include "window_services.h"
+#include "include/window_services.h"
 
 namespace orvane {
 

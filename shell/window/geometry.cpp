@@ -1,4 +1,4 @@
-#include "geometry.h"
+#include "shell/window/geometry.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 // size the picture is shown at.
 #include <cstdint>
 
-#include "window/win.h"
+#include "platform/window/win.h"
 
 namespace orvane {
 

@@ -1,10 +1,10 @@
 // The sizing rule and the display size, against hand arithmetic.
 #include <gtest/gtest.h>
 
-#include "geometry.h"
-#include "settings_record.h"
-#include "window_settings.h"
-#include "input.h"
+#include "shell/window/geometry.h"
+#include "shell/window/settings_record.h"
+#include "shell/window/window_settings.h"
+#include "shell/window/input.h"
 
 namespace pw = platform::win;
 using orvane::FrameMetrics;

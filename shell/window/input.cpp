@@ -1,8 +1,8 @@
-#include "input.h"
+#include "shell/window/input.h"
 
-#include "clock.h"
-#include "main_window.h"
-#include "settings_record.h"
+#include "shell/window/clock.h"
+#include "shell/window/main_window.h"
+#include "shell/window/settings_record.h"
 
 namespace orvane {
 

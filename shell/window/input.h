@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "window/win.h"
-#include "window_services.h"
+#include "platform/window/win.h"
+#include "include/window_services.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "main_surface.h"
+#include "shell/window/main_surface.h"
 
 #include <algorithm>
 #include <cstddef>

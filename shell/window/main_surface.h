@@ -3,9 +3,9 @@
 // them in the main window's client area.
 #include <cstdint>
 
-#include "geometry.h"
-#include "window/win.h"
-#include "window_services.h"
+#include "shell/window/geometry.h"
+#include "platform/window/win.h"
+#include "include/window_services.h"
 
 namespace orvane {
 

@@ -1,11 +1,11 @@
-#include "main_window.h"
+#include "shell/window/main_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "strutil.h"
-#include "usernotice.h"
+#include "base/strutil.h"
+#include "base/usernotice.h"
 
 namespace orvane {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "clock.h"
-#include "component.h"
-#include "input.h"
-#include "main_surface.h"
-#include "window.h"
-#include "window_services.h"
-#include "window_settings.h"
+#include "shell/window/clock.h"
+#include "include/component.h"
+#include "shell/window/input.h"
+#include "shell/window/main_surface.h"
+#include "shell/window/window.h"
+#include "include/window_services.h"
+#include "shell/window/window_settings.h"
 
 namespace orvane {
 

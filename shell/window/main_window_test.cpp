@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main_window.h"
-#include "responder.h"
-#include "window/headless.h"
+#include "shell/window/main_window.h"
+#include "platform/responder.h"
+#include "platform/window/headless.h"
 
 namespace pw = platform::win;
 namespace hl = platform::win::headless;

@@ -1,6 +1,6 @@
-#include "settings_record.h"
+#include "shell/window/settings_record.h"
 
-#include "window/settings_file.h"
+#include "platform/window/settings_file.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "window.h"
+#include "shell/window/window.h"
 
 namespace orvane {
 

@@ -3,8 +3,8 @@
 // the slot table into calls of virtual handlers.
 #include <string>
 
-#include "window/win.h"
-#include "window_services.h"
+#include "platform/window/win.h"
+#include "include/window_services.h"
 
 namespace orvane {
 

@@ -1,6 +1,6 @@
-#include "window_settings.h"
+#include "shell/window/window_settings.h"
 
-#include "settings_record.h"
+#include "shell/window/settings_record.h"
 
 namespace orvane {
 

@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "archive_writers.h"
-#include "cg_fixtures.h"
-#include "cgmanager/cg_library.h"
-#include "cgimage.h"
-#include "cgmanager.h"
-#include "fake_main_system.h"
-#include "graph.h"
-#include "hll.h"
-#include "istring.h"
-#include "pathmap.h"
-#include "responder_access.h"
-#include "temp_game.h"
-#include "vdbasm.h"
-#include "vdbfile.h"
+#include "tests/fixtures/archive_writers.h"
+#include "tests/fixtures/cg_fixtures.h"
+#include "resources/cgmanager/cg_library.h"
+#include "include/cgimage.h"
+#include "include/cgmanager.h"
+#include "tests/support/fake_main_system.h"
+#include "include/graph.h"
+#include "vm/image/hll.h"
+#include "include/istring.h"
+#include "platform/pathmap.h"
+#include "tests/support/responder_access.h"
+#include "tests/support/temp_game.h"
+#include "tools/vdbasm/vdbasm.h"
+#include "vm/image/vdbfile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/commandline.h"
+#include "shell/startup/commandline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<startup::CommandLineEntry> entries;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cgimage.h"
+#include "include/cgimage.h"
 
 inline int DecodeStamped(const uint8_t* data, size_t size, const void* magic, size_t magicSize, bool atEnd = false) {
     static const bool ready = [] {

@@ -1,7 +1,7 @@
 // The global-save loader over arbitrary payloads (raw, or a valid save with
 // bytes changed), then a save of whatever it loaded.
-#include "save_fuzz_support.h"
-#include "saves/global_save.h"
+#include "tests/fuzz/save_fuzz_support.h"
+#include "vm/saves/global_save.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!savefuzz::Setup()) return 0;

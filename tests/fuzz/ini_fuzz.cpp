@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "startup/ini_file.h"
-#include "responder.h"
+#include "shell/startup/ini_file.h"
+#include "platform/responder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("MOORVALE_PLATFORM", "headless", 1);

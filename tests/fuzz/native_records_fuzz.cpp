@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "image/image_pages.h"
-#include "image/vdbfile.h"
-#include "native/native_values.h"
-#include "pages/page_manager.h"
-#include "pages/page_message.h"
+#include "vm/image/image_pages.h"
+#include "vm/image/vdbfile.h"
+#include "vm/native/native_values.h"
+#include "vm/pages/page_manager.h"
+#include "vm/pages/page_message.h"
 
 namespace {
 using namespace orvanevm;

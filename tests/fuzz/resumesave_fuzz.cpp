@@ -1,8 +1,8 @@
 // The resume loader over arbitrary payloads (raw, or a valid save of any
 // layout version with bytes changed), then a save and a teardown of whatever
 // it loaded.
-#include "save_fuzz_support.h"
-#include "saves/resume_save.h"
+#include "tests/fuzz/save_fuzz_support.h"
+#include "vm/saves/resume_save.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!savefuzz::Setup()) return 0;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "machine/pellam_vm.h"
-#include "main_window_services.h"
-#include "responder.h"
-#include "shell_services.h"
-#include "vdbasm.h"
-#include "window_services.h"
+#include "vm/machine/pellam_vm.h"
+#include "include/main_window_services.h"
+#include "platform/responder.h"
+#include "include/shell_services.h"
+#include "tools/vdbasm/vdbasm.h"
+#include "include/window_services.h"
 
 namespace savefuzz {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "strings/string_format.h"
+#include "vm/strings/string_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;

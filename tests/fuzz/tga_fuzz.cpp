@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes, ending in a TGA 2.0 footer signature, through the image decoder.
-#include "decode_fuzz.h"
+#include "tests/fuzz/decode_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The signature and its NUL end the file, as the format detection wants.

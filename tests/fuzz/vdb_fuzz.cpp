@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "image/hll.h"
-#include "image/image_host.h"
-#include "image/vdbfile.h"
+#include "vm/image/hll.h"
+#include "vm/image/image_host.h"
+#include "vm/image/vdbfile.h"
 
 namespace {
 // Knows the libraries whose names begin with 'M'; every function there is void().

@@ -1,8 +1,8 @@
 // XXI text (as stored, nibble-swapped) and XI2 binary tables.
 #include <cstdint>
 
-#include "responder.h"
-#include "xxi/xxi_loader.h"
+#include "platform/responder.h"
+#include "resources/xxi/xxi_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xxi::CApp text;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "zar_memory.h"
-#include "zar_archive.h"
-#include "zar_test_support.h"
+#include "archiveloader/zar_memory.h"
+#include "archiveloader/zar_archive.h"
+#include "archiveloader/zar_test_support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // ZCX tables: the header, the inflate and the payload.
 #include <cstdint>
 
-#include "responder.h"
-#include "zcx/zcx_loader.h"
+#include "platform/responder.h"
+#include "resources/zcx/zcx_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zcxloader::ZCXState st;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "zfa/zfa_loader.h"
+#include "resources/zfa/zfa_loader.h"
 
 namespace {
 void Put32(std::vector<uint8_t>& f, size_t at, uint32_t v) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zff.h"
+#include "include/zff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x7FFFFFFF) return 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "zld/zld_loader.h"
+#include "resources/zld/zld_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string dir = [] {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine_test_support.h"
-#include "main_system.h"
-#include "responder_access.h"
-#include "temp_game.h"
-#include "usernotice.h"
-#include "vdbasm.h"
-#include "vm_factory.h"
+#include "vm/machine/machine_test_support.h"
+#include "shell/startup/main_system.h"
+#include "tests/support/responder_access.h"
+#include "tests/support/temp_game.h"
+#include "base/usernotice.h"
+#include "tools/vdbasm/vdbasm.h"
+#include "include/vm_factory.h"
 
 namespace {
 

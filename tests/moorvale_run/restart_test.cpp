@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "machine/pellam_vm.h"
-#include "main_system.h"
-#include "responder_access.h"
-#include "syscalls/system_calls.h"
-#include "temp_game.h"
-#include "vdbasm.h"
-#include "vm_factory.h"
+#include "vm/machine/pellam_vm.h"
+#include "shell/startup/main_system.h"
+#include "tests/support/responder_access.h"
+#include "vm/syscalls/system_calls.h"
+#include "tests/support/temp_game.h"
+#include "tools/vdbasm/vdbasm.h"
+#include "include/vm_factory.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_game.h"
-#include "test_env.h"
+#include "tests/support/temp_game.h"
+#include "tests/support/test_env.h"
 
 extern char** environ;
 

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dynlib.h"
-#include "interface_map.h"
-#include "pathmap.h"
-#include "textcodec.h"
-#include "main_system.h"
-#include "plugin_libraries.h"
-#include "test_env.h"
+#include "platform/dynlib.h"
+#include "include/interface_map.h"
+#include "platform/pathmap.h"
+#include "platform/textcodec.h"
+#include "shell/startup/main_system.h"
+#include "shell/startup/plugin_libraries.h"
+#include "tests/support/test_env.h"
 
 namespace startup {
 namespace {

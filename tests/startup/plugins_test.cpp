@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "component_manager.h"
-#include "component_supplier.h"
-#include "dynlib.h"
-#include "global_map.h"
-#include "pathmap.h"
-#include "responder.h"
-#include "textcodec.h"
-#include "library_registry.h"
-#include "plugin_libraries.h"
-#include "test_env.h"
+#include "shell/startup/component_manager.h"
+#include "shell/startup/component_supplier.h"
+#include "platform/dynlib.h"
+#include "shell/startup/global_map.h"
+#include "platform/pathmap.h"
+#include "platform/responder.h"
+#include "platform/textcodec.h"
+#include "include/library_registry.h"
+#include "shell/startup/plugin_libraries.h"
+#include "tests/support/test_env.h"
 
 namespace startup {
 namespace {

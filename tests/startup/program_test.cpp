@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "instance_lock.h"
-#include "test_env.h"
-#include "textcodec.h"
+#include "platform/instance_lock.h"
+#include "tests/support/test_env.h"
+#include "platform/textcodec.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dynlib.h"
-#include "main_system.h"
-#include "plugin_libraries.h"
-#include "test_env.h"
-#include "zar_writer.h"
-#include "zarloader.h"
+#include "platform/dynlib.h"
+#include "shell/startup/main_system.h"
+#include "shell/startup/plugin_libraries.h"
+#include "tests/support/test_env.h"
+#include "tests/fixtures/zar_writer.h"
+#include "include/zarloader.h"
 
 namespace startup {
 namespace {

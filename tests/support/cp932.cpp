@@ -1,8 +1,8 @@
-#include "cp932.h"
+#include "tests/support/cp932.h"
 
 #include <cstdio>
 
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 std::string Cp932(std::u8string_view utf8) {
     return platform::Utf8ToCp932(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));

@@ -3,8 +3,8 @@
 // with values a test sets, each one removable to test its absence.
 #include <string>
 
-#include "component.h"
-#include "shell_services.h"
+#include "include/component.h"
+#include "include/shell_services.h"
 
 class FakeMainSystem : public IMainSystem, public IOrvaneIni2, public IOrvanePath, public IDebugMode {
 public:

@@ -1,4 +1,4 @@
-#include "responder_access.h"
+#include "tests/support/responder_access.h"
 
 std::vector<std::string> ResponderScope::BoxTexts() const {
     std::vector<std::string> out;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "responder.h"
+#include "platform/responder.h"
 
 class ResponderScope {
 public:

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "responder.h"
+#include "platform/responder.h"
 
 inline std::vector<std::string> TakeShownMessages() {
     std::vector<std::string> texts;

@@ -1,4 +1,4 @@
-#include "temp_game.h"
+#include "tests/support/temp_game.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "textcodec.h"
+#include "platform/textcodec.h"
 
 namespace fs = std::filesystem;
 

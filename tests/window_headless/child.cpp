@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "window/main_window.h"
+#include "shell/window/main_window.h"
 
 int main(int argc, char** argv) {
     setenv("MOORVALE_PLATFORM", "headless", 1);

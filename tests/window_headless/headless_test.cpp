@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "test_env.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "window/main_window.h"
+#include "shell/window/main_window.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "test_env.h"
+#include "tests/support/test_env.h"
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
 // A script loads a ZCX table and reads it through the ZCXLoader library.
 #include <gtest/gtest.h>
 
-#include "machine_test_support.h"
-#include "table_writers.h"
-#include "vm_factory.h"
-#include "zcx.h"
+#include "vm/machine/machine_test_support.h"
+#include "tests/fixtures/table_writers.h"
+#include "include/vm_factory.h"
+#include "include/zcx.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "archive_writers.h"
-#include "cgimage.h"
-#include "decodecg/decode_cg.h"
-#include "decodecg/encode_cg.h"
-#include "pathmap.h"
-#include "strutil.h"
-#include "textcodec.h"
-#include "zfa/zfa_loader.h"
+#include "tests/fixtures/archive_writers.h"
+#include "include/cgimage.h"
+#include "resources/decodecg/decode_cg.h"
+#include "resources/decodecg/encode_cg.h"
+#include "platform/pathmap.h"
+#include "base/strutil.h"
+#include "platform/textcodec.h"
+#include "resources/zfa/zfa_loader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "vdbasm.h"
+#include "tools/vdbasm/vdbasm.h"
 
 int main(int argc, char** argv) {
     const char* in = nullptr;

@@ -1,4 +1,4 @@
-#include "vdbasm.h"
+#include "tools/vdbasm/vdbasm.h"
 
 #include <iconv.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "image/opcodes.h"
+#include "vm/image/opcodes.h"
 
 namespace {
 

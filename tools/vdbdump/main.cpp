@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "vdbdump.h"
+#include "tools/vdbdump/vdbdump.h"
 
 int main(int argc, char** argv) {
     const char* in = nullptr;

@@ -1,4 +1,4 @@
-#include "vdbdump.h"
+#include "tools/vdbdump/vdbdump.h"
 
 #include <iconv.h>
 #include <zlib.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "bytereader.h"
-#include "image/opcodes.h"
+#include "include/bytereader.h"
+#include "vm/image/opcodes.h"
 
 namespace {
 

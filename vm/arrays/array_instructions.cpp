@@ -1,14 +1,14 @@
 // Struct and array instructions. Each works on pages through the page
 // manager and holds page numbers, never page pointers, across anything that
 // can run script code (constructors, destructors, comparison functions).
-#include "arrays/array_instructions.h"
+#include "vm/arrays/array_instructions.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
 
-#include "machine/pellam_vm.h"
+#include "vm/machine/pellam_vm.h"
 
 namespace orvanevm {
 namespace {

@@ -1,6 +1,6 @@
-#include "debug/debug_interfaces.h"
+#include "vm/debug/debug_interfaces.h"
 
-#include "machine/pellam_vm.h"
+#include "vm/machine/pellam_vm.h"
 
 namespace orvanevm {
 

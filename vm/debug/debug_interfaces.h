@@ -1,8 +1,8 @@
 #pragma once
 // The debugger's three objects over the live machine: every answer reads the
 // machine at the moment of the call. Made with the machine, destroyed with it.
-#include "ivmdebug.h"
-#include "pages/memory_frame.h"
+#include "include/ivmdebug.h"
+#include "vm/pages/memory_frame.h"
 
 namespace orvanevm {
 

@@ -1,8 +1,8 @@
 // A headless test debugger over the machine's debugger objects: it installs
 // a trace callback, pauses at an offset, looks at the call stack, the pages
 // and the names, steps one instruction and resumes.
-#include "debug/debug_interfaces.h"
-#include "machine/machine_test_support.h"
+#include "vm/debug/debug_interfaces.h"
+#include "vm/machine/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bytereader.h"
+#include "include/bytereader.h"
 
 TEST(ByteReader, BoundedReads) {
     const uint8_t ab[] = {'a', 'b'};

@@ -1,10 +1,10 @@
-#include "debuginfo.h"
+#include "vm/image/debuginfo.h"
 
 #include <cstring>
 #include <vector>
 
-#include "image_host.h"
-#include "pathutil.h"
+#include "vm/image/image_host.h"
+#include "base/pathutil.h"
 
 namespace orvanevm {
 

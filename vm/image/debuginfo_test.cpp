@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "debuginfo.h"
-#include "image_test_util.h"
+#include "vm/image/debuginfo.h"
+#include "vm/image/image_test_util.h"
 
 using namespace orvanevm;
 

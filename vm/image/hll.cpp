@@ -1,8 +1,8 @@
-#include "hll.h"
+#include "vm/image/hll.h"
 
 #include <cstdio>
 
-#include "image_host.h"
+#include "vm/image/image_host.h"
 
 namespace orvanevm {
 

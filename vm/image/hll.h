@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bytereader.h"
-#include "native.h"
-#include "vdbfile.h"
+#include "include/bytereader.h"
+#include "include/native.h"
+#include "vm/image/vdbfile.h"
 
 namespace orvanevm {
 

@@ -1,10 +1,10 @@
-#include "image_host.h"
+#include "vm/image/image_host.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "fileutil.h"
-#include "usernotice.h"
+#include "base/fileutil.h"
+#include "base/usernotice.h"
 
 namespace orvanevm {
 

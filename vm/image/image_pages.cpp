@@ -1,4 +1,4 @@
-#include "image_pages.h"
+#include "vm/image/image_pages.h"
 
 namespace orvanevm {
 

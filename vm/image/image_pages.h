@@ -1,8 +1,8 @@
 #pragma once
 // The page manager's view of a loaded image: the variable types behind each
 // owner index, constructors, destructors and the globals' initial values.
-#include "pages/page_program.h"
-#include "vdbfile.h"
+#include "vm/pages/page_program.h"
+#include "vm/image/vdbfile.h"
 
 namespace orvanevm {
 

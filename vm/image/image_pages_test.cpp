@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "image_pages.h"
-#include "image_test_util.h"
+#include "vm/image/image_pages.h"
+#include "vm/image/image_test_util.h"
 
 using namespace orvanevm;
 

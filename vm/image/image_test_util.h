@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "hll.h"
-#include "responder_access.h"
-#include "image_host.h"
-#include "vdbasm.h"
-#include "vdbfile.h"
+#include "vm/image/hll.h"
+#include "tests/support/responder_access.h"
+#include "vm/image/image_host.h"
+#include "tools/vdbasm/vdbasm.h"
+#include "vm/image/vdbfile.h"
 
 namespace orvanevm::testing {
 

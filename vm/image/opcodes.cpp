@@ -1,4 +1,4 @@
-#include "opcodes.h"
+#include "vm/image/opcodes.h"
 
 #include <string>
 #include <unordered_map>

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "opcodes.h"
-#include "vdbasm.h"
-#include "vdbdump.h"
+#include "vm/image/opcodes.h"
+#include "tools/vdbasm/vdbasm.h"
+#include "tools/vdbdump/vdbdump.h"
 
 using namespace orvanevm;
 

@@ -4,8 +4,8 @@
 // them over, e.g.
 //     static RegistryFunctions registry(&IsBuiltInLibrary, &GetBuiltInLibraryFunction);
 //     SetScriptLibraryRegistry(&registry);
-#include "hll.h"
-#include "library_registry.h"
+#include "vm/image/hll.h"
+#include "include/library_registry.h"
 
 namespace orvanevm {
 

@@ -1,4 +1,4 @@
-#include "vdbfile.h"
+#include "vm/image/vdbfile.h"
 
 namespace orvanevm {
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ivmlibrary.h"
-#include "native.h"
+#include "include/ivmlibrary.h"
+#include "include/native.h"
 
 namespace orvanevm {
 

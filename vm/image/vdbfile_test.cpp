@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "image_test_util.h"
+#include "vm/image/image_test_util.h"
 
 using namespace orvanevm;
 using namespace orvanevm::testing;

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "bytereader.h"
-#include "hll.h"
-#include "image_host.h"
-#include "vdbfile.h"
-#include "zlib_util.h"
+#include "include/bytereader.h"
+#include "vm/image/hll.h"
+#include "vm/image/image_host.h"
+#include "vm/image/vdbfile.h"
+#include "common/zlib_util.h"
 
 namespace orvanevm {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "image_test_util.h"
-#include "vdbdump.h"
+#include "vm/image/image_test_util.h"
+#include "tools/vdbdump/vdbdump.h"
 
 using namespace orvanevm;
 

@@ -1,6 +1,6 @@
 // Out-of-line instructions of control flow: calls, switches, the message
 // call, function values and the markers around function bodies.
-#include "machine/pellam_vm.h"
+#include "vm/machine/pellam_vm.h"
 
 namespace orvanevm {
 

@@ -4,8 +4,8 @@
 // call out or run script code, and read again (RELOAD) afterwards.
 #include <cstring>
 
-#include "machine/pellam_vm.h"
-#include "machine/vm_arith.h"
+#include "vm/machine/pellam_vm.h"
+#include "vm/machine/vm_arith.h"
 
 namespace orvanevm {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "machine/machine_test_support.h"
+#include "vm/machine/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

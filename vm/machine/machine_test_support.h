@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "main_window_services.h"
-#include "machine/pellam_vm.h"
-#include "responder_access.h"
-#include "shell_services.h"
-#include "temp_game.h"
-#include "usernotice.h"
-#include "vdbasm.h"
-#include "window_services.h"
+#include "include/main_window_services.h"
+#include "vm/machine/pellam_vm.h"
+#include "tests/support/responder_access.h"
+#include "include/shell_services.h"
+#include "tests/support/temp_game.h"
+#include "base/usernotice.h"
+#include "tools/vdbasm/vdbasm.h"
+#include "include/window_services.h"
 
 namespace orvanevm::testing {
 

@@ -1,24 +1,24 @@
-#include "machine/pellam_vm.h"
+#include "vm/machine/pellam_vm.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "debug/debug_interfaces.h"
-#include "fileutil.h"
-#include "main_window_services.h"
-#include "arrays/array_instructions.h"
-#include "native/native_instruction.h"
-#include "shortcuts/shortcut_instructions.h"
-#include "vm_factory.h"
-#include "pages/page_message.h"
-#include "sjis.h"
-#include "syscalls/system_calls.h"
-#include "shell_services.h"
-#include "strings/string_instructions.h"
-#include "usernotice.h"
-#include "window/win.h"
-#include "window_services.h"
+#include "vm/debug/debug_interfaces.h"
+#include "base/fileutil.h"
+#include "include/main_window_services.h"
+#include "vm/arrays/array_instructions.h"
+#include "vm/native/native_instruction.h"
+#include "vm/shortcuts/shortcut_instructions.h"
+#include "include/vm_factory.h"
+#include "vm/pages/page_message.h"
+#include "include/sjis.h"
+#include "vm/syscalls/system_calls.h"
+#include "include/shell_services.h"
+#include "vm/strings/string_instructions.h"
+#include "base/usernotice.h"
+#include "platform/window/win.h"
+#include "include/window_services.h"
 
 namespace orvanevm {
 

@@ -18,18 +18,18 @@
 #include <string_view>
 #include <vector>
 
-#include "component.h"
-#include "compress.h"
-#include "image/debuginfo.h"
-#include "ivm.h"
-#include "ivmlibrary.h"
-#include "savestore/save_store.h"
-#include "image/opcodes.h"
-#include "pages/page_manager.h"
-#include "pages/page_program.h"
-#include "image/vdbfile.h"
-#include "native/native_values.h"
-#include "vm_services.h"
+#include "include/component.h"
+#include "include/compress.h"
+#include "vm/image/debuginfo.h"
+#include "include/ivm.h"
+#include "include/ivmlibrary.h"
+#include "vm/savestore/save_store.h"
+#include "vm/image/opcodes.h"
+#include "vm/pages/page_manager.h"
+#include "vm/pages/page_program.h"
+#include "vm/image/vdbfile.h"
+#include "vm/native/native_values.h"
+#include "include/vm_services.h"
 
 class IWinMsg2;
 class IWindow;

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "floatconv.h"
+#include "common/floatconv.h"
 
 namespace orvanevm::arith {
 

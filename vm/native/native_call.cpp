@@ -1,6 +1,6 @@
-#include "native/native_call.h"
+#include "vm/native/native_call.h"
 
-#include "pages/page_message.h"
+#include "vm/pages/page_message.h"
 
 namespace orvanevm {
 

@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "image/vdbfile.h"
-#include "native.h"
-#include "native/native_values.h"
-#include "pages/page_types.h"
+#include "vm/image/vdbfile.h"
+#include "include/native.h"
+#include "vm/native/native_values.h"
+#include "vm/pages/page_types.h"
 
 namespace orvanevm {
 

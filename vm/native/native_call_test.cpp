@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "image/opcodes.h"
-#include "image/registry_adapter.h"
-#include "native/native_test_support.h"
+#include "vm/image/opcodes.h"
+#include "vm/image/registry_adapter.h"
+#include "vm/native/native_test_support.h"
 
 // Counted by the replaced operator new of this test program.
 long AllocationCount();

@@ -1,8 +1,8 @@
-#include "native/native_instruction.h"
+#include "vm/native/native_instruction.h"
 
-#include "image/opcodes.h"
-#include "machine/pellam_vm.h"
-#include "native/native_call.h"
+#include "vm/image/opcodes.h"
+#include "vm/machine/pellam_vm.h"
+#include "vm/native/native_call.h"
 
 namespace orvanevm {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "image/hll.h"
-#include "machine/machine_test_support.h"
-#include "native.h"
-#include "native/native_instruction.h"
-#include "vm_services.h"
+#include "vm/image/hll.h"
+#include "vm/machine/machine_test_support.h"
+#include "include/native.h"
+#include "vm/native/native_instruction.h"
+#include "include/vm_services.h"
 
 namespace orvanevm::testing {
 namespace {

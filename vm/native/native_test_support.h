@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "component.h"
-#include "image/image_pages.h"
-#include "image/image_test_util.h"
-#include "native/native_call.h"
-#include "native/native_values.h"
-#include "pages/page_test_support.h"
+#include "include/component.h"
+#include "vm/image/image_pages.h"
+#include "vm/image/image_test_util.h"
+#include "vm/native/native_call.h"
+#include "vm/native/native_values.h"
+#include "vm/pages/page_test_support.h"
 
 namespace orvanevm::testing {
 

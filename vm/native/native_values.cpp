@@ -1,14 +1,14 @@
-#include "native/native_values.h"
+#include "vm/native/native_values.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "bytereader.h"
-#include "image/vdbfile.h"
-#include "pages/page_message.h"
-#include "pages/page_types.h"
+#include "include/bytereader.h"
+#include "vm/image/vdbfile.h"
+#include "vm/pages/page_message.h"
+#include "vm/pages/page_types.h"
 
 namespace orvanevm {
 

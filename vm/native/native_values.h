@@ -11,12 +11,12 @@
 // page's end fails cleanly instead of touching another page.
 #include <cstdint>
 
-#include "imemory.h"
-#include "istring.h"
-#include "ivmlibrary.h"
-#include "ivmvalue.h"
-#include "pages/page_manager.h"
-#include "pages/vm_buffer.h"
+#include "include/imemory.h"
+#include "include/istring.h"
+#include "include/ivmlibrary.h"
+#include "include/ivmvalue.h"
+#include "vm/pages/page_manager.h"
+#include "vm/pages/vm_buffer.h"
 
 namespace orvanevm {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "pages/vm_buffer.h"
+#include "vm/pages/vm_buffer.h"
 
 namespace orvanevm {
 

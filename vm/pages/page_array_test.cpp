@@ -3,8 +3,8 @@
 #include <cstring>
 #include <random>
 
-#include "pages/page_manager.h"
-#include "pages/page_test_support.h"
+#include "vm/pages/page_manager.h"
+#include "vm/pages/page_test_support.h"
 
 namespace orvanevm {
 namespace {

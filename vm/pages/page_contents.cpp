@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "pages/page_manager.h"
-#include "sjis.h"
+#include "vm/pages/page_manager.h"
+#include "include/sjis.h"
 
 namespace orvanevm {
 

@@ -1,8 +1,8 @@
-#include "pages/page_manager.h"
+#include "vm/pages/page_manager.h"
 
 #include <cstring>
 
-#include "pages/page_message.h"
+#include "vm/pages/page_message.h"
 
 namespace orvanevm {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/memory_frame.h"
-#include "pages/page_program.h"
-#include "pages/page_types.h"
+#include "vm/pages/memory_frame.h"
+#include "vm/pages/page_program.h"
+#include "vm/pages/page_types.h"
 
 namespace orvanevm {
 

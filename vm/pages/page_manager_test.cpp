@@ -1,11 +1,11 @@
-#include "pages/page_manager.h"
+#include "vm/pages/page_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "pages/page_test_support.h"
-#include "responder_access.h"
+#include "vm/pages/page_test_support.h"
+#include "tests/support/responder_access.h"
 
 namespace orvanevm {
 namespace {

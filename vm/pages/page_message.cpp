@@ -1,9 +1,9 @@
-#include "pages/page_message.h"
+#include "vm/pages/page_message.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "usernotice.h"
+#include "base/usernotice.h"
 
 namespace orvanevm {
 namespace {

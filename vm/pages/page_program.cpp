@@ -1,4 +1,4 @@
-#include "pages/page_program.h"
+#include "vm/pages/page_program.h"
 
 namespace orvanevm {
 

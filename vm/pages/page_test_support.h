@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "pages/page_manager.h"
-#include "pages/page_message.h"
+#include "vm/pages/page_manager.h"
+#include "vm/pages/page_message.h"
 
 namespace orvanevm::testing {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "pages/page_manager.h"
+#include "vm/pages/page_manager.h"
 
 namespace orvanevm {
 namespace {

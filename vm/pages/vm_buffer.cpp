@@ -1,4 +1,4 @@
-#include "pages/vm_buffer.h"
+#include "vm/pages/vm_buffer.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,12 @@
-#include "saves/global_save.h"
+#include "vm/saves/global_save.h"
 
 #include <algorithm>
 #include <map>
 
-#include "machine/pellam_vm.h"
-#include "saves/save_bytes.h"
-#include "saves/save_io.h"
-#include "usernotice.h"
+#include "vm/machine/pellam_vm.h"
+#include "vm/saves/save_bytes.h"
+#include "vm/saves/save_io.h"
+#include "base/usernotice.h"
 
 namespace orvanevm::saves {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "saves/save_io.h"
-#include "saves/save_test_support.h"
+#include "vm/saves/save_io.h"
+#include "vm/saves/save_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -1,12 +1,12 @@
-#include "saves/resume_save.h"
+#include "vm/saves/resume_save.h"
 
 #include <cstring>
 
-#include "machine/pellam_vm.h"
-#include "saves/save_bytes.h"
-#include "saves/save_io.h"
-#include "strutil.h"
-#include "usernotice.h"
+#include "vm/machine/pellam_vm.h"
+#include "vm/saves/save_bytes.h"
+#include "vm/saves/save_io.h"
+#include "base/strutil.h"
+#include "base/usernotice.h"
 
 namespace orvanevm::saves {
 

@@ -3,9 +3,9 @@
 // files that must be refused without touching the machine.
 #include <cstring>
 
-#include "saves/save_bytes.h"
-#include "saves/save_io.h"
-#include "saves/save_test_support.h"
+#include "vm/saves/save_bytes.h"
+#include "vm/saves/save_io.h"
+#include "vm/saves/save_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -1,13 +1,13 @@
-#include "saves/save_calls.h"
+#include "vm/saves/save_calls.h"
 
 #include <string>
 #include <vector>
 
-#include "machine/pellam_vm.h"
-#include "saves/global_save.h"
-#include "saves/resume_save.h"
-#include "strings/string_instructions.h"
-#include "syscalls/system_calls.h"
+#include "vm/machine/pellam_vm.h"
+#include "vm/saves/global_save.h"
+#include "vm/saves/resume_save.h"
+#include "vm/strings/string_instructions.h"
+#include "vm/syscalls/system_calls.h"
 
 namespace orvanevm::saves {
 

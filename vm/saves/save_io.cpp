@@ -1,7 +1,7 @@
-#include "saves/save_io.h"
+#include "vm/saves/save_io.h"
 
-#include "savestore/save_store.h"
-#include "machine/pellam_vm.h"
+#include "vm/savestore/save_store.h"
+#include "vm/machine/pellam_vm.h"
 
 namespace orvanevm::saves {
 

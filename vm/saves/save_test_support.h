@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "machine/machine_test_support.h"
-#include "saves/global_save.h"
-#include "saves/resume_save.h"
+#include "vm/machine/machine_test_support.h"
+#include "vm/saves/global_save.h"
+#include "vm/saves/resume_save.h"
 
 namespace orvanevm::testing {
 

@@ -1,10 +1,10 @@
-#include "savestore/save_store.h"
+#include "vm/savestore/save_store.h"
 
 #include <cstring>
 
-#include "fileutil.h"
-#include "sjis.h"
-#include "zlib_util.h"
+#include "base/fileutil.h"
+#include "include/sjis.h"
+#include "common/zlib_util.h"
 
 namespace orvanevm {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compress.h"
-#include "pages/vm_buffer.h"
+#include "include/compress.h"
+#include "vm/pages/vm_buffer.h"
 
 namespace orvanevm {
 

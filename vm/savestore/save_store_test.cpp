@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "savestore/save_store.h"
-#include "temp_game.h"
+#include "vm/savestore/save_store.h"
+#include "tests/support/temp_game.h"
 
 namespace orvanevm {
 namespace {

@@ -4,12 +4,12 @@
 // fast path fails, so every failure is reported from this one place: a slot
 // index outside its page, a page that is not there, a slot that names no
 // string or array page, a program string that does not exist.
-#include "shortcuts/shortcut_instructions.h"
+#include "vm/shortcuts/shortcut_instructions.h"
 
 #include <string>
 
-#include "machine/pellam_vm.h"
-#include "machine/vm_arith.h"
+#include "vm/machine/pellam_vm.h"
+#include "vm/machine/vm_arith.h"
 
 namespace orvanevm {
 namespace {

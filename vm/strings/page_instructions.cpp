@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/pellam_vm.h"
-#include "strings/string_instructions.h"
-#include "usernotice.h"
+#include "vm/machine/pellam_vm.h"
+#include "vm/strings/string_instructions.h"
+#include "base/usernotice.h"
 
 namespace orvanevm {
 

@@ -3,8 +3,8 @@
 #include <climits>
 #include <sstream>
 
-#include "strings/string_instructions.h"
-#include "strings/string_test_support.h"
+#include "vm/strings/string_instructions.h"
+#include "vm/strings/string_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

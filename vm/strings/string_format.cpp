@@ -1,10 +1,10 @@
-#include "strings/string_format.h"
+#include "vm/strings/string_format.h"
 
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
-#include "sjis.h"
+#include "include/sjis.h"
 
 namespace orvanevm {
 

@@ -1,5 +1,5 @@
 // The format operator's formatter, full-width digits, float and integer texts.
-#include "strings/string_format.h"
+#include "vm/strings/string_format.h"
 
 #include <gtest/gtest.h>
 

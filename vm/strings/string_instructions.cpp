@@ -1,14 +1,14 @@
 // The string instructions and the format operator. A string value on the
 // stack is a page number, usually of a temporary page that the consuming
 // instruction releases; the right-hand operand lies on top and is popped first.
-#include "strings/string_instructions.h"
+#include "vm/strings/string_instructions.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "machine/pellam_vm.h"
-#include "sjis.h"
-#include "strings/string_format.h"
+#include "vm/machine/pellam_vm.h"
+#include "include/sjis.h"
+#include "vm/strings/string_format.h"
 
 namespace orvanevm {
 

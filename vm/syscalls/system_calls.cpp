@@ -1,16 +1,16 @@
-#include "syscalls/system_calls.h"
+#include "vm/syscalls/system_calls.h"
 
 #include <thread>
 
-#include "fileutil.h"
-#include "ivmdebug.h"
-#include "machine/pellam_vm.h"
-#include "saves/save_calls.h"
-#include "shell_services.h"
-#include "sjis.h"
-#include "usernotice.h"
-#include "window/win.h"
-#include "window_services.h"
+#include "base/fileutil.h"
+#include "include/ivmdebug.h"
+#include "vm/machine/pellam_vm.h"
+#include "vm/saves/save_calls.h"
+#include "include/shell_services.h"
+#include "include/sjis.h"
+#include "base/usernotice.h"
+#include "platform/window/win.h"
+#include "include/window_services.h"
 
 namespace orvanevm {
 

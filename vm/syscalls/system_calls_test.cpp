@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "machine/machine_test_support.h"
-#include "syscalls/system_calls.h"
-#include "window/win.h"
+#include "vm/machine/machine_test_support.h"
+#include "vm/syscalls/system_calls.h"
+#include "platform/window/win.h"
 
 namespace orvanevm::testing {
 namespace {

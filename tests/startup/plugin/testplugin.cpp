@@ -1,6 +1,6 @@
 // A plug-in library for the start-up tests; built several times with different defines.
-#include "component.h"
-#include "native.h"
+#include "include/component.h"
+#include "include/native.h"
 
 namespace {
 #ifndef PLUGIN_NO_EXPORTS

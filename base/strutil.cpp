@@ -1,9 +1,9 @@
-#include "strutil.h"
+#include "base/strutil.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "sjis.h"
+#include "include/sjis.h"
 
 namespace {
 // The head of `text` of at most `limit` bytes made of whole characters.

@@ -1,4 +1,4 @@
-#include "clipboardutil.h"
+#include "base/clipboardutil.h"
 
 #include <gtest/gtest.h>
 

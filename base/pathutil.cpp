@@ -1,6 +1,6 @@
-#include "pathutil.h"
+#include "base/pathutil.h"
 
-#include "sjis.h"
+#include "include/sjis.h"
 
 namespace {
 

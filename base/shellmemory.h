@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imemory.h"
+#include "include/imemory.h"
 
 namespace orvane {
 

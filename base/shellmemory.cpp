@@ -1,10 +1,10 @@
-#include "shellmemory.h"
+#include "base/shellmemory.h"
 
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
-#include "fileutil.h"
+#include "base/fileutil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fileutil.h"
+#include "base/fileutil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "pathutil.h"
+#include "base/pathutil.h"
 
 namespace {
 constexpr size_t kReadAhead = 4096;

@@ -1,8 +1,8 @@
-#include "shellmemory.h"
+#include "base/shellmemory.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_game.h"
+#include "tests/support/temp_game.h"
 
 namespace {
 

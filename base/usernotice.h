@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs.h"
+#include "platform/dialogs.h"
 
 // The boxes' caption ("GameName", empty until the start-up file is read) and
 // owner (the main window's native handle, null before it exists).

@@ -1,6 +1,6 @@
-#include "clipboardutil.h"
+#include "base/clipboardutil.h"
 
-#include "clipboard.h"
+#include "platform/clipboard.h"
 
 bool CClipboard::CreateOwnerWindow(void*) {
     owner_ = true;

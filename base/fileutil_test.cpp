@@ -1,11 +1,11 @@
-#include "fileutil.h"
+#include "base/fileutil.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "cp932.h"
-#include "shellmemory.h"
-#include "temp_game.h"
+#include "tests/support/cp932.h"
+#include "base/shellmemory.h"
+#include "tests/support/temp_game.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sysutil.h"
+#include "base/sysutil.h"
 
 #include <gtest/gtest.h>
 

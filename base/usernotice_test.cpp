@@ -1,11 +1,11 @@
-#include "usernotice.h"
+#include "base/usernotice.h"
 
 #include <gtest/gtest.h>
 
-#include "clipboardutil.h"
-#include "logsink.h"
-#include "responder_access.h"
-#include "strutil.h"
+#include "base/clipboardutil.h"
+#include "base/logsink.h"
+#include "tests/support/responder_access.h"
+#include "base/strutil.h"
 
 namespace {
 

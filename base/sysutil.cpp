@@ -1,6 +1,6 @@
-#include "sysutil.h"
+#include "base/sysutil.h"
 
-#include "sysquery.h"
+#include "platform/sysquery.h"
 
 int32_t GetWorkingSetMB() {
     uint64_t mb = platform::ProcessResidentBytes() >> 20;

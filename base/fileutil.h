@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fileio.h"
-#include "imemory.h"
+#include "platform/fileio.h"
+#include "include/imemory.h"
 
 // A file open for reading with strict bounds: position counts the bytes read.
 class CFileReader {

@@ -1,4 +1,4 @@
-#include "logsink.h"
+#include "base/logsink.h"
 
 #include <deque>
 #include <mutex>

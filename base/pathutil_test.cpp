@@ -1,8 +1,8 @@
-#include "pathutil.h"
+#include "base/pathutil.h"
 
 #include <gtest/gtest.h>
 
-#include "cp932.h"
+#include "tests/support/cp932.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "usernotice.h"
+#include "base/usernotice.h"
 
 #include <cstdarg>
 #include <mutex>
 
-#include "clipboardutil.h"
-#include "devoutput.h"
-#include "logsink.h"
-#include "responder.h"
-#include "sjis.h"
-#include "strutil.h"
+#include "base/clipboardutil.h"
+#include "platform/devoutput.h"
+#include "base/logsink.h"
+#include "platform/responder.h"
+#include "include/sjis.h"
+#include "base/strutil.h"
 
 namespace {
 
