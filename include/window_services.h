@@ -147,6 +147,25 @@ protected:
     ~IDisableScreensaver() = default;
 };
 
+// Full screen of the main window.
+class IFullScreen {
+public:
+    virtual bool IsFullScreen() = 0;
+    virtual bool EnterFullScreen() = 0;
+    virtual bool LeaveFullScreen() = 0;
+protected:
+    ~IFullScreen() = default;
+};
+
+// Presentation options: 0 the anti-aliasing level, 1 waiting for the vertical sync.
+class IDXOption {
+public:
+    virtual bool SetOption(int which, int value) = 0;
+    virtual bool GetOption(int which, int* value) = 0;
+protected:
+    ~IDXOption() = default;
+};
+
 // The game controllers (counted): 37 values a controller (0 unused, 1 left,
 // 2 right, 3 up, 4 down, 5 + i button i) and four axes in -1..1.
 class IJoystick : public IInterface {
