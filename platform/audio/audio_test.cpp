@@ -542,3 +542,18 @@ TEST(PlatformEvent, AutoAndManualResetAndWaitAny) {
     EXPECT_EQ(platform::Event::WaitAny(both, 2, platform::kWaitForever), 0);
     t.join();
 }
+
+TEST(SoundDevice, RealTimeNullSinkKeepsPaceAndBoundsWhatItRecords) {
+    platform::audio::Mixer mixer;
+    platform::audio::NullSink sink(platform::audio::NullSink::Pace::RealTime, 1000);
+    ASSERT_TRUE(sink.Start(mixer));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sink.Stop();
+    const uint64_t taken = sink.FramesTaken();
+    EXPECT_GE(taken, 44100u / 10);  // at least 100 ms of the 200
+    EXPECT_LE(taken, 44100u);       // and nothing like a second
+    EXPECT_EQ(mixer.FramesMixed(), taken);
+    EXPECT_EQ(sink.Recorded().size(), 2000u);
+    sink.Step(100);  // stopped: takes nothing more
+    EXPECT_EQ(sink.FramesTaken(), taken);
+}
