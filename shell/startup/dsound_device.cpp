@@ -13,7 +13,7 @@ bool g_oldVersionShown = false;
 void ShowInitFailureOnce() {
     if (g_initFailureShown) return;
     g_initFailureShown = true;
-    ShowErrorMessage("DirectSoundの初期化に失敗しました\nDirectXがインストールされていないか、\nサウンドカードが正しく動作していない可能性があります");
+    base::ShowErrorMessage("DirectSoundの初期化に失敗しました\nDirectXがインストールされていないか、\nサウンドカードが正しく動作していない可能性があります");
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ bool CDirectSound::CreateDirectSound() {
     desc.flags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_LOCSOFTWARE;
     Ref<IDirectSoundBuffer> primary;
     if (!Succeeded(ds->CreateSoundBuffer(&desc, primary.Put(), nullptr)) || !primary) {
-        ShowErrorMessage("DirectSoundプライマリバッファの取得に失敗しました\nプログラムが安定して動作しなくなる可能性があります");
+        base::ShowErrorMessage("DirectSoundプライマリバッファの取得に失敗しました\nプログラムが安定して動作しなくなる可能性があります");
     } else {
         WaveFormat f;
         f.formatTag = WAVE_FORMAT_PCM;
@@ -74,7 +74,7 @@ void CDirectSound::CheckDirectSoundVersion() {
     if (!seams_.fileVersion || !seams_.fileVersion(&ms)) return;
     const uint32_t major = ms >> 16, minor = ms & 0xFFFF;
     if (major <= 4 && minor < 7 && !g_oldVersionShown) {
-        ShowErrorMessage("dsound.dllのバージョンがDirectX7以前のものです\nDirectXをインストールして下さい");
+        base::ShowErrorMessage("dsound.dllのバージョンがDirectX7以前のものです\nDirectXをインストールして下さい");
         g_oldVersionShown = true;
     }
 }
