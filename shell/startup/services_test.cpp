@@ -8,7 +8,7 @@
 #include "shell/startup/ini_file.h"
 #include "platform/pathmap.h"
 #include "platform/textcodec.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 #include "platform/responder.h"
 #include "shell/startup/services.h"
 #include "shell/startup/test_util.h"

@@ -1,0 +1,25 @@
+#pragma once
+// Every platform service's back end, chosen once from CurrentBackend() and
+// nowhere else. A service lives in its own folder (platform/<service>/): an
+// interface, a Make*() for the SDL back end (*_sdl.cpp) and one for the
+// headless back end (*_headless.cpp); it joins here with one accessor and one
+// line in services.cpp. Code outside platform/ uses each service's own calls.
+#include <memory>
+
+namespace platform {
+
+class ClipboardService;
+class DialogService;
+class ProcessService;
+
+ClipboardService& Clipboard();
+DialogService& Dialogs();
+ProcessService& Process();
+
+namespace win {
+class Backend;
+// The window layer owns its back end (it goes with the windows); this makes it.
+std::unique_ptr<Backend> MakeChosenBackend();
+}  // namespace win
+
+}  // namespace platform
