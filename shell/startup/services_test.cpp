@@ -11,7 +11,7 @@
 #include "platform/process/process.h"
 #include "platform/responder.h"
 #include "shell/startup/services.h"
-#include "shell/startup/test_util.h"
+#include "tests/support/startup_test_support.h"
 #include "shell/startup/volume.h"
 
 namespace startup {

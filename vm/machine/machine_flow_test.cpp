@@ -1,6 +1,6 @@
 // Programs through the whole machine: loops, recursion, methods, switches,
 // the message call, function values, constructors and the main return.
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The save system calls as scripts make them: a resume save and load, then a
 // group save and load, all through CALLSYS.
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 #include "vm/syscalls/system_calls.h"
 #include "platform/window/win.h"
 
