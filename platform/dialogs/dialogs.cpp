@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/dialogs/dialog_state.h"
+#include "platform/dialogs/dialogs_internal.h"
 #include "platform/services.h"
 
 namespace platform {

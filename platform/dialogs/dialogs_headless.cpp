@@ -1,4 +1,4 @@
-#include "platform/dialogs/dialog_state.h"
+#include "platform/dialogs/dialogs_internal.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/responder.h"
 

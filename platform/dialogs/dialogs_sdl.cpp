@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/dialogs/dialog_state.h"
+#include "platform/dialogs/dialogs_internal.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/sdl_video.h"
 #include "platform/textcodec.h"
