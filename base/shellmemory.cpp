@@ -141,18 +141,4 @@ void CWriteFile::Free() {
     position_ = 0;
 }
 
-int CIMemory::Release() {
-    int n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
-bool CIMemory::Alloc(int32_t size) {
-    return size >= 0 && SizeVector(&bytes_, size, false);
-}
-
-bool CIMemory::Resize(int32_t size) {
-    return size >= 0 && SizeVector(&bytes_, size, true);
-}
-
 }  // namespace base

@@ -6,46 +6,6 @@
 
 namespace lomba {
 
-int CIMemory::AddRef() {
-    std::lock_guard<std::mutex> g(lock_);
-    return ++refs_;
-}
-
-int CIMemory::Release() {
-    int n;
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        n = --refs_;
-    }
-    // The lock dies with the object, so it is let go first.
-    if (n <= 0) {
-        delete this;
-        return 0;
-    }
-    return n;
-}
-
-bool CIMemory::Alloc(int32_t size) { return Resize(size); }
-
-bool CIMemory::Resize(int32_t size) {
-    if (size < 1) return false;
-    try {
-        bytes_.resize(size_t(size), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-void CIMemory::Free() {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
-}
-
-int32_t CIMemory::GetSize() { return int32_t(bytes_.size()); }
-
-uint8_t* CIMemory::GetBuffer() { return bytes_.empty() ? nullptr : bytes_.data(); }
-
 int CZlibCompressor::AddRef() { return ++refs_; }
 
 int CZlibCompressor::Release() {
