@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "include/ref.h"
+
 namespace lomba {
 
 int CZlibCompressor::AddRef() { return ++refs_; }
@@ -23,9 +25,8 @@ IMemory* CZlibCompressor::Compress(const void* src, int32_t srcLen) {
     if (capacity <= 0 || capacity > INT32_MAX) return nullptr;
     z_stream zs{};
     if (deflateInit(&zs, level_) != Z_OK) return nullptr;
-    CIMemory* block = new (std::nothrow) CIMemory;
+    auto block = Ref<CIMemory>::Adopt(new (std::nothrow) CIMemory);
     if (!block || !block->Resize(int32_t(capacity))) {
-        if (block) block->Release();
         deflateEnd(&zs);
         return nullptr;
     }
@@ -35,16 +36,12 @@ IMemory* CZlibCompressor::Compress(const void* src, int32_t srcLen) {
     zs.avail_out = uInt(capacity);
     int rc = deflate(&zs, Z_FINISH);
     if ((rc != Z_STREAM_END && rc != Z_OK) || zs.total_out == 0) {
-        block->Release();
         deflateEnd(&zs);
         return nullptr;
     }
     block->Resize(int32_t(zs.total_out));
-    if (deflateEnd(&zs) != Z_OK) {
-        block->Release();
-        return nullptr;
-    }
-    return block;
+    if (deflateEnd(&zs) != Z_OK) return nullptr;
+    return block.Detach();
 }
 
 int CZlibDecompressor::AddRef() { return ++refs_; }

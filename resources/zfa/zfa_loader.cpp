@@ -6,6 +6,7 @@
 #include "base/fileutil.h"
 #include "include/sjis.h"
 #include "common/zlib_util.h"
+#include "include/ref.h"
 
 namespace zfaloader {
 namespace {
@@ -239,14 +240,10 @@ IMemory* CZFALoader::LoadEntry(const ZFAEntry& entry) {
     // Blocks hold at most 2 GiB; an empty entry has nothing to load.
     if (entry.size == 0 || entry.size > uint32_t(INT32_MAX)) return nullptr;
     if (!f.Seek(uint32_t(entry.offset))) return nullptr;
-    CMaterialsData* block = CMaterialsData::Create();
-    if (!block) return nullptr;
-    if (!block->Alloc(int32_t(entry.size)) || !f.Read(block->GetBuffer(), entry.size)) {
-        block->Release();
-        return nullptr;
-    }
+    auto block = Ref<CMaterialsData>::Adopt(CMaterialsData::Create());
+    if (!block || !block->Alloc(int32_t(entry.size)) || !f.Read(block->GetBuffer(), entry.size)) return nullptr;
     f.Close();
-    return block;
+    return block.Detach();
 }
 
 }  // namespace zfaloader

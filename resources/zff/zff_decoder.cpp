@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/pathutil.h"
+#include "include/ref.h"
 
 namespace decodezff {
 namespace {
@@ -45,20 +46,16 @@ IMemory* CDecodeZFF::Decode(const void* data, int32_t size) {
     if (U32(p + 4) != uint32_t(kZFFVersion)) return nullptr;
     if (U32(p + 8) != uint32_t(size)) return nullptr;
     if (U32(p + 12) != uint32_t(kZFFMarker)) return nullptr;
-    CMemory* block = CMemory::Create();
-    if (!block) return nullptr;
+    auto block = Ref<CMemory>::Adopt(CMemory::Create());
     const int32_t movie = size - kZFFHeaderSize;
-    if (!block->Alloc(movie)) {
-        block->Release();
-        return nullptr;
-    }
+    if (!block || !block->Alloc(movie)) return nullptr;
     uint8_t* out = block->GetBuffer();
     if (movie > 0) {
         std::memcpy(out, p + kZFFHeaderSize, size_t(movie));
         const size_t n = std::min(size_t(movie), kZFFScrambledBytes);
         for (size_t i = 0; i < n; ++i) out[i] ^= kZFFKey[i % kZFFKeySize];
     }
-    return block;
+    return block.Detach();
 }
 
 }  // namespace decodezff

@@ -7,6 +7,7 @@
 #include "base/fileutil.h"
 #include "base/shellmemory.h"
 #include "base/usernotice.h"
+#include "include/ref.h"
 
 namespace zldloader {
 namespace {
@@ -178,16 +179,12 @@ IMemory* CZLDFile::Load(int32_t link) {
     Link& l = links_[size_t(link)];
     if (!ReadHead(*v, entry, &l.offset, &l.size)) return nullptr;
     l.cached = true;
-    IMemory* mem = base::CIMemory::Create();
+    auto mem = Ref<IMemory>::Adopt(base::CIMemory::Create());
     if (!mem) return nullptr;
     platform::InputFile f;
     bool ok = mem->Alloc(l.size) && f.Open(v->fileName) &&
               (l.size == 0 || ReadAt(f, uint64_t(l.offset), mem->GetBuffer(), size_t(l.size)));
-    if (!ok) {
-        mem->Release();
-        return nullptr;
-    }
-    return mem;
+    return ok ? mem.Detach() : nullptr;
 }
 
 const uint8_t* CZLDFile::GetTime(int32_t link) {
