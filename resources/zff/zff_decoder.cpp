@@ -5,13 +5,12 @@
 
 #include "base/pathutil.h"
 #include "include/ref.h"
+#include "include/bytereader.h"
 
 namespace decodezff {
 namespace {
 
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+uint32_t U32(const uint8_t* p) { return LoadLE32(p); }
 
 }  // namespace
 
