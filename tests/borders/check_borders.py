@@ -9,7 +9,8 @@ the composition root and includes anything. tests/, tools/, bench/ and
 samples/ include anything, but nothing in a production folder includes
 tests/ or tools/; a unit test beside the code (foo_test.cpp, foo_fuzz.cpp)
 may. Every quoted include names its file from the repository root.
-platform/'s *_internal.h headers belong to platform/ alone.
+platform/'s *_internal.h headers belong to platform/ alone, and only
+platform/services.cpp asks which back end runs (platform/backend.h).
 
 Links: no engine's library names the shell's or the root's; base, common
 and platform name no engine; updater and archiveloader link only platform
@@ -33,6 +34,9 @@ SHARED = {
     "base": {"include", "common", "platform"},
 }
 ROOT_FOLDER = "app"
+# The one place that picks every platform service's back end.
+BACKEND_HEADER = "platform/backend.h"
+BACKEND_CHOOSERS = {"platform/services.cpp", "platform/backend.cpp"}
 FREE = {"tests", "tools", "bench", "samples"}
 TEST_ONLY = {"tests", "tools"}
 # Libraries that may link only platform and common (and what lies outside the tree).
@@ -79,6 +83,8 @@ def include_problem(src, dst):
         return None if is_beside_test(src) else "production code includes test tooling"
     if b == "platform" and a != "platform" and dst.endswith("_internal.h"):
         return "platform's internal header"
+    if dst == BACKEND_HEADER and src not in BACKEND_CHOOSERS and not is_beside_test(src):
+        return "back ends are chosen only in platform/services.cpp"
     if a == b or a == ROOT_FOLDER:
         return None
     if a in SHARED:
@@ -198,6 +204,8 @@ def self_test():
         "platform/p.h": '#include "common/c.h"\n',
         "platform/w/w_internal.h": "",
         "platform/w/w.cpp": '#include "platform/w/w_internal.h"\n',
+        "platform/backend.h": "",
+        "platform/services.cpp": '#include "platform/backend.h"\n',
         "base/b.h": '#include "platform/p.h"\n',
         "vm/v.h": '#include "include/a.h"\n#include "base/b.h"\n#include "vm/v2.h"\n',
         "vm/v2.h": "",
@@ -223,6 +231,7 @@ def self_test():
         ("common/q.cpp", '#include "platform/p.h"\n', "common/q.cpp:1"),
         ("include/i.h", '#include "base/b.h"\n', "include/i.h:1"),
         ("vm/r.cpp", '#include "../shell/s.h"\n', "vm/r.cpp:1"),
+        ("platform/w/w_sdl.cpp", '#include "platform/backend.h"\n', "platform/w/w_sdl.cpp:1"),
         ("resources/CMakeLists.txt", "moorvale_library(resources DEPS shell)\n", "target resources"),
         ("base/CMakeLists.txt", "moorvale_library(base DEPS platform vm)\n", "target base"),
         ("updater/CMakeLists.txt", "add_executable(updater u.cpp)\ntarget_link_libraries(updater PRIVATE platform base)\n",
