@@ -15,6 +15,8 @@ class ProcessService;
 ClipboardService& Clipboard();
 DialogService& Dialogs();
 ProcessService& Process();
+// platform::ime::Ime() and platform::joystick::Controllers() are defined in
+// services.cpp too, declared in their own headers.
 
 namespace win {
 class Backend;
