@@ -18,6 +18,12 @@ ProcessService& Process();
 // platform::ime::Ime() and platform::joystick::Controllers() are defined in
 // services.cpp too, declared in their own headers.
 
+namespace audio {
+class AudioOutput;
+// Each sound device starts its own output; this makes it on the chosen back end.
+std::unique_ptr<AudioOutput> MakeChosenOutput();
+}  // namespace audio
+
 namespace win {
 class Backend;
 // The window layer owns its back end (it goes with the windows); this makes it.

@@ -36,7 +36,7 @@ SHARED = {
 ROOT_FOLDER = "app"
 # The one place that picks every platform service's back end.
 BACKEND_HEADER = "platform/backend.h"
-BACKEND_CHOOSERS = {"platform/services.cpp", "platform/backend.cpp"}
+BACKEND_CHOOSERS = {"platform/services.cpp", "platform/services_audio.cpp", "platform/backend.cpp"}
 FREE = {"tests", "tools", "bench", "samples"}
 TEST_ONLY = {"tests", "tools"}
 # Libraries that may link only platform and common (and what lies outside the tree).
