@@ -22,6 +22,7 @@ namespace dravel::quad {
 // estimates of their own, so pixels do not depend on the processor's maker.
 struct HardwareReciprocal {
     static float Estimate(float s) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(s))); }
+    static __m128 Estimate4(__m128 s) { return _mm_rcp_ps(s); }  // the same estimate in every lane
 };
 
 // min and max as MINSS and MAXSS: the second operand wins ties and NaN.
@@ -37,6 +38,9 @@ inline uint32_t Load32(const uint8_t* p) {
 inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // The smallest doubled area that is drawn: the single-precision 0.0001.
+// The member's pieces are lambdas; one call per chunk would cost more than its pixels.
+#define MOORVALE_QUAD_INLINE __attribute__((always_inline))
+
 inline constexpr float kAreaMin = 0.0001f;
 // Above this size float(width - 1) no longer holds every column index exactly.
 inline constexpr int32_t kSIMDSourceLimit = 1 << 24;
@@ -216,11 +220,11 @@ void DrawQuadMember(const QuadArgs& args) {
             scolour.Init(args);
     }
 
-    auto fetch = [&](int32_t ix, int32_t iy) { return Load32(base + ptrdiff_t(iy) * spitch + ptrdiff_t(ix) * 4); };
+    auto fetch = [&](int32_t ix, int32_t iy) MOORVALE_QUAD_INLINE { return Load32(base + ptrdiff_t(iy) * spitch + ptrdiff_t(ix) * 4); };
 
     // The texel for the pixel's u, v, as 32 bits (scalar forms) or widened to
     // 16-bit lanes (SSE forms).
-    auto texelScalar = [&](float u, float v) -> uint32_t {
+    auto texelScalar = [&](float u, float v) MOORVALE_QUAD_INLINE -> uint32_t {
         if constexpr (!kBilinear) {
             int32_t iu = Trunc(u), iv = Trunc(v);
             iu = iu < 0 ? 0 : iu > wmax ? wmax : iu;
@@ -252,50 +256,14 @@ void DrawQuadMember(const QuadArgs& args) {
             return out;
         }
     };
-    auto texelSSE = [&](float u, float v) -> __m128i {
-        if constexpr (!kBilinear) {
-            const int32_t iu = Trunc(Min(Max(u, 0.0f), fwmax)), iv = Trunc(Min(Max(v, 0.0f), fhmax));
-            __m128i t = Widen(fetch(iu, iv));
-            if constexpr (kColor) t = vcolour.Apply16(t);
-            return t;
+    // Sample and write or composite the pixel at p (scalar forms).
+    auto drawPixel = [&](uint8_t* p, float u, float v) MOORVALE_QUAD_INLINE {
+        const uint32_t t = texelScalar(u, v);
+        if constexpr (!kBlend && !kAlpha) {
+            Store32(p, t);
         } else {
-            const int32_t tu = Trunc(Min(Max(u, 0.0f), fwmax) * 128.0f);
-            const int32_t tv = Trunc(Min(Max(v, 0.0f), fhmax) * 128.0f);
-            const int32_t ix0 = tu >> 7, iy0 = tv >> 7;
-            const int32_t ix1 = Trunc(Min(Max(u + 1.0f, 0.0f), fwmax));
-            const int32_t iy1 = Trunc(Min(Max(v + 1.0f, 0.0f), fhmax));
-            const __m128i fu = _mm_set1_epi16(short(tu & 127)), fv = _mm_set1_epi16(short(tv & 127));
-            // Left texels of both rows against the right texels of both rows.
-            __m128i left = Widen(fetch(ix0, iy0), fetch(ix0, iy1));
-            __m128i rightT = Widen(fetch(ix1, iy0), fetch(ix1, iy1));
-            if constexpr (kColor) left = vcolour.Apply16(left), rightT = vcolour.Apply16(rightT);
-            const __m128i h = _mm_add_epi16(left, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(rightT, left), fu), 7));
-            const __m128i bot = _mm_unpackhi_epi64(h, h);
-            return _mm_add_epi16(h, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bot, h), fv), 7));
-        }
-    };
-
-    // Sample and write or composite the pixel at p.
-    auto drawPixel = [&](uint8_t* p, float u, float v) {
-        if constexpr (kSIMD) {
-            const __m128i t16 = texelSSE(u, v);
-            if constexpr (!kBlend && !kAlpha) {
-                Store32(p, Narrow(t16));
-            } else if constexpr (kAlpha && !kBlend) {
-                Store32(p, AlphaSSE(t16, Load32(p)));
-            } else {
-                const uint32_t t = Narrow(t16);
-                const int32_t w = kAlpha ? ((int32_t(t >> 24) * rate) >> 8) : rate;
-                Store32(p, ChannelUpdateSSE(t, Load32(p), w));
-            }
-        } else {
-            const uint32_t t = texelScalar(u, v);
-            if constexpr (!kBlend && !kAlpha) {
-                Store32(p, t);
-            } else {
-                const int32_t w = kAlpha ? (kBlend ? (int32_t(t >> 24) * rate) >> 8 : int32_t(t >> 24)) : rate;
-                Store32(p, ChannelUpdate(t, Load32(p), w));
-            }
+            const int32_t w = kAlpha ? (kBlend ? (int32_t(t >> 24) * rate) >> 8 : int32_t(t >> 24)) : rate;
+            Store32(p, ChannelUpdate(t, Load32(p), w));
         }
     };
 
@@ -309,72 +277,206 @@ void DrawQuadMember(const QuadArgs& args) {
         F1 = float(double(Y) * Bm1 + Cm1), F2 = float(double(Y) * Bm2 + Cm2);
         XM1 = float(double(X) * Am1), XM2 = float(double(X) * Am2);
     }
-    auto inside = [](float l1, float l2, float m1, float m2) {
-        if constexpr (kSIMD)
-            return l1 >= 0.0f && l2 >= 0.0f && m1 >= 0.0f && m2 >= 0.0f;
-        else
-            return !(l1 < 0.0f) && !(l2 < 0.0f) && !(m1 < 0.0f) && !(m2 < 0.0f);
-    };
 
+    // The walk goes four pixels at a time. The stepped values of a pixel sit
+    // in lanes of two registers and are stepped by one lane-wise addition per
+    // pixel, which rounds every lane as the single additions do: affine
+    // members keep {u, v, l1, l2} and {m1, m2}, perspective members
+    // {l0, l1, l2, m1} and {m2}. Lanes a member does not step are never read.
+    // The SSE forms then turn the four pixels' coordinates into texel indices
+    // at once and filter and composite two pixels per register.
     const double u0 = t0.u, u1 = t1.u, u2 = t2.u, v0 = t0.v, v1 = t1.v, v2 = t2.v;
+    __m128 step0, step1 = _mm_setzero_ps();
     if constexpr (!kPersp) {
         const float dU = float((double(A1) * u1 + double(A0) * u0) + double(A2) * u2);
         const float dV = float((double(A1) * v1 + double(A0) * v0) + double(A2) * v2);
-        for (int64_t j = 0; j < rows; ++j, row += dpitch) {
-            const float l0 = XA0 + E0, l1s = XA1 + E1, l2s = XA2 + E2;
+        step0 = _mm_setr_ps(dU, dV, A1, A2);
+        if constexpr (kEdge) step1 = _mm_setr_ps(Am1, Am2, 0, 0);
+    } else {
+        step0 = _mm_setr_ps(A0, A1, A2, Am1);
+        if constexpr (kEdge) step1 = _mm_setr_ps(Am2, 0, 0, 0);
+    }
+    const __m128 zero = _mm_setzero_ps();
+    // The edge test of four pixels as a bit mask: NaN is inside in the scalar
+    // forms and outside in the SSE forms.
+    auto insideMask = [&](__m128 l1, __m128 l2, __m128 m1, __m128 m2) MOORVALE_QUAD_INLINE {
+        __m128 in;
+        if constexpr (kSIMD)
+            in = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(l1, zero), _mm_cmpge_ps(l2, zero)),
+                            _mm_and_ps(_mm_cmpge_ps(m1, zero), _mm_cmpge_ps(m2, zero)));
+        else
+            in = _mm_and_ps(_mm_and_ps(_mm_cmpnlt_ps(l1, zero), _mm_cmpnlt_ps(l2, zero)),
+                            _mm_and_ps(_mm_cmpnlt_ps(m1, zero), _mm_cmpnlt_ps(m2, zero)));
+        return _mm_movemask_ps(in);
+    };
+
+    // SSE: byte offsets of the left (xa) and right (xb) columns, the upper
+    // (ya) and lower (yb) rows, and the weights of two pixels per register.
+    alignas(16) int32_t xa[4], ya[4];
+    [[maybe_unused]] alignas(16) int32_t xb[4], yb[4];
+    [[maybe_unused]] __m128i wu01, wu23, wv01, wv23;
+    auto indicesSSE = [&](__m128 u4, __m128 v4) MOORVALE_QUAD_INLINE {
+        const __m128 fw = _mm_set1_ps(fwmax), fh = _mm_set1_ps(fhmax);
+        // MAXPS and MINPS take the second operand for NaN, as Max and Min do.
+        const __m128 cu = _mm_min_ps(_mm_max_ps(u4, zero), fw), cv = _mm_min_ps(_mm_max_ps(v4, zero), fh);
+        if constexpr (!kBilinear) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(xa), _mm_slli_epi32(_mm_cvttps_epi32(cu), 2));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ya), _mm_cvttps_epi32(cv));
+        } else {
+            const __m128 k128 = _mm_set1_ps(128.0f), one = _mm_set1_ps(1.0f);
+            const __m128i tu = _mm_cvttps_epi32(_mm_mul_ps(cu, k128)), tv = _mm_cvttps_epi32(_mm_mul_ps(cv, k128));
+            _mm_store_si128(reinterpret_cast<__m128i*>(xa), _mm_slli_epi32(_mm_srai_epi32(tu, 7), 2));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ya), _mm_srai_epi32(tv, 7));
+            const __m128 nu = _mm_min_ps(_mm_max_ps(_mm_add_ps(u4, one), zero), fw);
+            const __m128 nv = _mm_min_ps(_mm_max_ps(_mm_add_ps(v4, one), zero), fh);
+            _mm_store_si128(reinterpret_cast<__m128i*>(xb), _mm_slli_epi32(_mm_cvttps_epi32(nu), 2));
+            _mm_store_si128(reinterpret_cast<__m128i*>(yb), _mm_cvttps_epi32(nv));
+            // Weights 0..127 in 16-bit lanes: four lanes of pixel 0 then four of pixel 1, and so on.
+            const __m128i m127 = _mm_set1_epi32(127);
+            const __m128i fu = _mm_and_si128(tu, m127), fv = _mm_and_si128(tv, m127);
+            const __m128i w = _mm_unpacklo_epi16(_mm_packs_epi32(fu, fu), _mm_packs_epi32(fu, fu));
+            const __m128i x = _mm_unpacklo_epi16(_mm_packs_epi32(fv, fv), _mm_packs_epi32(fv, fv));
+            wu01 = _mm_unpacklo_epi32(w, w), wu23 = _mm_unpackhi_epi32(w, w);
+            wv01 = _mm_unpacklo_epi32(x, x), wv23 = _mm_unpackhi_epi32(x, x);
+        }
+    };
+    auto row0 = [&](int i) MOORVALE_QUAD_INLINE { return base + ptrdiff_t(ya[i]) * spitch; };
+    [[maybe_unused]] auto row1 = [&](int i) MOORVALE_QUAD_INLINE { return base + ptrdiff_t(yb[i]) * spitch; };
+    // The texels of pixels i and j, widened: pixel i in the low four lanes.
+    auto texelPair = [&](int i, int j, __m128i fu, __m128i fv) MOORVALE_QUAD_INLINE -> __m128i {
+        if constexpr (!kBilinear) {
+            (void)fu, (void)fv;
+            __m128i t = Widen(Load32(row0(i) + xa[i]), Load32(row0(j) + xa[j]));
+            if constexpr (kColor) t = vcolour.Apply16(t);
+            return t;
+        } else {
+            const uint8_t *ai = row0(i), *bi = row1(i), *aj = row0(j), *bj = row1(j);
+            __m128i l0 = Widen(Load32(ai + xa[i]), Load32(aj + xa[j])), r0 = Widen(Load32(ai + xb[i]), Load32(aj + xb[j]));
+            __m128i l1 = Widen(Load32(bi + xa[i]), Load32(bj + xa[j])), r1 = Widen(Load32(bi + xb[i]), Load32(bj + xb[j]));
+            if constexpr (kColor) {
+                l0 = vcolour.Apply16(l0), r0 = vcolour.Apply16(r0);
+                l1 = vcolour.Apply16(l1), r1 = vcolour.Apply16(r1);
+            }
+            const __m128i top = _mm_add_epi16(l0, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(r0, l0), fu), 7));
+            const __m128i bot = _mm_add_epi16(l1, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(r1, l1), fu), 7));
+            return _mm_add_epi16(top, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bot, top), fv), 7));
+        }
+    };
+    auto compositeOne = [&](uint8_t* d, __m128i t16) MOORVALE_QUAD_INLINE {
+        if constexpr (!kBlend && !kAlpha) {
+            Store32(d, Narrow(t16));
+        } else if constexpr (kAlpha && !kBlend) {
+            Store32(d, AlphaSSE(t16, Load32(d)));
+        } else {
+            const uint32_t t = Narrow(t16);
+            const int32_t w = kAlpha ? ((int32_t(t >> 24) * rate) >> 8) : rate;
+            Store32(d, ChannelUpdateSSE(t, Load32(d), w));
+        }
+    };
+    auto compositePair = [&](uint8_t* di, uint8_t* dj, __m128i t16) MOORVALE_QUAD_INLINE {
+        if constexpr (kAlpha && !kBlend) {
+            const __m128i d16 = Widen(Load32(di), Load32(dj));
+            const __m128i h = _mm_srli_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(t16, 0xFF), 0xFF), 1);
+            const __m128i r = _mm_add_epi16(d16, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(t16, d16), h), 7));
+            const __m128i packed = _mm_packus_epi16(r, r);
+            Store32(di, uint32_t(_mm_cvtsi128_si32(packed)));
+            Store32(dj, uint32_t(_mm_cvtsi128_si32(_mm_srli_epi64(packed, 32))));
+        } else {
+            compositeOne(di, t16);
+            compositeOne(dj, _mm_unpackhi_epi64(t16, t16));
+        }
+    };
+    // One pixel of the four alone (at an edge of the quad or of the row).
+    auto drawOneSSE = [&](uint8_t* d, int i) MOORVALE_QUAD_INLINE {
+        __m128i fu = _mm_setzero_si128(), fv = fu;
+        if constexpr (kBilinear) {
+            const __m128i wu = i < 2 ? wu01 : wu23, wv = i < 2 ? wv01 : wv23;
+            fu = (i & 1) ? _mm_unpackhi_epi64(wu, wu) : _mm_unpacklo_epi64(wu, wu);
+            fv = (i & 1) ? _mm_unpackhi_epi64(wv, wv) : _mm_unpacklo_epi64(wv, wv);
+        }
+        compositeOne(d, texelPair(i, i, fu, fv));
+    };
+
+    for (int64_t j = 0; j < rows; ++j, row += dpitch) {
+        const float l0 = XA0 + E0, l1 = XA1 + E1, l2 = XA2 + E2;
+        __m128 lanes0, lanes1 = _mm_setzero_ps();
+        if constexpr (!kPersp) {
             float u, v;
             if constexpr (kSIMD) {
-                u = (l0 * t0.u + l1s * t1.u) + l2s * t2.u;
-                v = (l0 * t0.v + l1s * t1.v) + l2s * t2.v;
+                u = (l0 * t0.u + l1 * t1.u) + l2 * t2.u;
+                v = (l0 * t0.v + l1 * t1.v) + l2 * t2.v;
             } else {
-                u = float((double(l1s) * u1 + double(l0) * u0) + double(l2s) * u2);
-                v = float((double(l1s) * v1 + double(l0) * v0) + double(l2s) * v2);
+                u = float((double(l1) * u1 + double(l0) * u0) + double(l2) * u2);
+                v = float((double(l1) * v1 + double(l0) * v0) + double(l2) * v2);
             }
-            uint8_t* p = row;
+            lanes0 = _mm_setr_ps(u, v, l1, l2);
+            if constexpr (kEdge) lanes1 = _mm_setr_ps(XM1 + F1, XM2 + F2, 0, 0);
+        } else {
+            lanes0 = _mm_setr_ps(l0, l1, l2, kEdge ? XM1 + F1 : 0.0f);
+            if constexpr (kEdge) lanes1 = _mm_setr_ps(XM2 + F2, 0, 0, 0);
+        }
+        uint8_t* p = row;
+        for (int64_t done = 0; done < cols; done += 4, p += 16) {
+            const int n = cols - done < 4 ? int(cols - done) : 4;
+            // Four pixels' stepped values; those past the row's end are never drawn.
+            __m128 r0 = lanes0, r1 = _mm_add_ps(r0, step0), r2 = _mm_add_ps(r1, step0), r3 = _mm_add_ps(r2, step0);
+            lanes0 = _mm_add_ps(r3, step0);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r0 = lane 0 of the four pixels, ...
+            int mask = 15;
+            __m128 e0 = zero, e1 = zero;
             if constexpr (kEdge) {
-                float l1 = l1s, l2 = l2s, m1 = XM1 + F1, m2 = XM2 + F2;
-                for (int64_t i = 0; i < cols; ++i, p += 4) {
-                    if (inside(l1, l2, m1, m2)) drawPixel(p, u, v);
-                    u += dU, v += dV;
-                    l1 += A1, l2 += A2, m1 += Am1, m2 += Am2;
-                }
-                F1 += Bm1, F2 += Bm2;
-            } else {
-                for (int64_t i = 0; i < cols; ++i, p += 4) {
-                    drawPixel(p, u, v);
-                    u += dU, v += dV;
-                }
+                const __m128 q0 = lanes1, q1 = _mm_add_ps(q0, step1), q2 = _mm_add_ps(q1, step1),
+                             q3 = _mm_add_ps(q2, step1);
+                lanes1 = _mm_add_ps(q3, step1);
+                const __m128 lo = _mm_unpacklo_ps(q0, q1), hi = _mm_unpacklo_ps(q2, q3);
+                e0 = _mm_movelh_ps(lo, hi), e1 = _mm_movehl_ps(hi, lo);
+                mask = kPersp ? insideMask(r1, r2, r3, e0) : insideMask(r2, r3, e0, e1);
             }
-            E0 += B0, E1 += B1, E2 += B2;
-        }
-    } else {
-        for (int64_t j = 0; j < rows; ++j, row += dpitch) {
-            float l0 = XA0 + E0, l1 = XA1 + E1, l2 = XA2 + E2;
-            [[maybe_unused]] float m1 = 0, m2 = 0;
-            if constexpr (kEdge) m1 = XM1 + F1, m2 = XM2 + F2;
-            uint8_t* p = row;
-            for (int64_t i = 0; i < cols; ++i, p += 4) {
-                if (!kEdge || inside(l1, l2, m1, m2)) {
-                    float u, v;
-                    if constexpr (kSIMD) {
-                        const float s = (l0 * P0 + l1 * P1) + l2 * P2;
-                        const float t = Recip::Estimate(s);
-                        u = ((l0 * U0 + l1 * U1) + l2 * U2) * t;
-                        v = ((l0 * V0 + l1 * V1) + l2 * V2) * t;
-                    } else {
-                        const double s = (double(l1) * P1 + double(l0) * P0) + double(l2) * P2;
+            (void)e1;
+            if (n < 4) mask &= (1 << n) - 1;
+            if (!mask) continue;
+
+            alignas(16) float us[4], vs[4];
+            __m128 u4 = r0, v4 = r1;
+            if constexpr (kPersp) {
+                if constexpr (kSIMD) {
+                    const __m128 P0v = _mm_set1_ps(P0), P1v = _mm_set1_ps(P1), P2v = _mm_set1_ps(P2);
+                    const __m128 sv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, P0v), _mm_mul_ps(r1, P1v)), _mm_mul_ps(r2, P2v));
+                    const __m128 t = Recip::Estimate4(sv);
+                    const __m128 nu = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, _mm_set1_ps(U0)), _mm_mul_ps(r1, _mm_set1_ps(U1))),
+                                                 _mm_mul_ps(r2, _mm_set1_ps(U2)));
+                    const __m128 nv = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, _mm_set1_ps(V0)), _mm_mul_ps(r1, _mm_set1_ps(V1))),
+                                                 _mm_mul_ps(r2, _mm_set1_ps(V2)));
+                    u4 = _mm_mul_ps(nu, t), v4 = _mm_mul_ps(nv, t);
+                } else {
+                    alignas(16) float w0[4], w1[4], w2[4];
+                    _mm_store_ps(w0, r0), _mm_store_ps(w1, r1), _mm_store_ps(w2, r2);
+                    for (int i = 0; i < 4; ++i) {
+                        if (!(mask >> i & 1)) continue;
+                        const double s = (double(w1[i]) * P1 + double(w0[i]) * P0) + double(w2[i]) * P2;
                         const double t = float(1.0 / s);
-                        u = float(((double(l1) * U1 + double(l0) * U0) + double(l2) * U2) * t);
-                        v = float(((double(l1) * V1 + double(l0) * V0) + double(l2) * V2) * t);
+                        us[i] = float(((double(w1[i]) * U1 + double(w0[i]) * U0) + double(w2[i]) * U2) * t);
+                        vs[i] = float(((double(w1[i]) * V1 + double(w0[i]) * V0) + double(w2[i]) * V2) * t);
                     }
-                    drawPixel(p, u, v);
                 }
-                l0 += A0, l1 += A1, l2 += A2;
-                if constexpr (kEdge) m1 += Am1, m2 += Am2;
             }
-            E0 += B0, E1 += B1, E2 += B2;
-            if constexpr (kEdge) F1 += Bm1, F2 += Bm2;
+            if constexpr (kSIMD) {
+                indicesSSE(u4, v4);
+                if (mask == 15) {
+                    compositePair(p, p + 4, texelPair(0, 1, wu01, wv01));
+                    compositePair(p + 8, p + 12, texelPair(2, 3, wu23, wv23));
+                } else {
+                    for (int i = 0; i < 4; ++i)
+                        if (mask >> i & 1) drawOneSSE(p + 4 * i, i);
+                }
+            } else {
+                if constexpr (!kPersp) _mm_store_ps(us, u4), _mm_store_ps(vs, v4);
+                for (int i = 0; i < 4; ++i)
+                    if (mask >> i & 1) drawPixel(p + 4 * i, us[i], vs[i]);
+            }
         }
+        E0 += B0, E1 += B1, E2 += B2;
+        if constexpr (kEdge) F1 += Bm1, F2 += Bm2;
     }
 }
 

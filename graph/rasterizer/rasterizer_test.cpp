@@ -570,12 +570,20 @@ TEST(DrawQuadPerspective, ZeroQTakesTexelZero) {
 
 // The pixel-exact perspective mapping: the SSE form moves by one texel exactly
 // when its estimate of 1/1 lies below 1.
-struct ExactReciprocal {
-    static float Estimate(float s) { return 1.0f / s; }
+template <float (*F)(float)>
+struct EstimateEachLane {
+    static float Estimate(float s) { return F(s); }
+    static __m128 Estimate4(__m128 s) {
+        alignas(16) float v[4];
+        _mm_store_ps(v, s);
+        for (float& x : v) x = F(x);
+        return _mm_load_ps(v);
+    }
 };
-struct LowReciprocal {
-    static float Estimate(float s) { return std::nextafter(1.0f / s, 0.0f); }
-};
+float Exact(float s) { return 1.0f / s; }
+float Low(float s) { return std::nextafter(1.0f / s, 0.0f); }
+using ExactReciprocal = EstimateEachLane<Exact>;
+using LowReciprocal = EstimateEachLane<Low>;
 
 TEST(DrawQuadPerspective, WholeNumberMappingAndTheEstimate) {
     RecordingSurface src(16, 16);
