@@ -18,11 +18,12 @@
 
 namespace dravel::quad {
 
-// RCPSS: relative error at most 1.5 * 2^-12, not refined. Tests put in
-// estimates of their own, so pixels do not depend on the processor's maker.
+// RCPPS: relative error at most 1.5 * 2^-12, not refined, the same in every
+// lane. Tests put in estimates of their own, so pixels do not depend on the
+// processor's maker.
 struct HardwareReciprocal {
-    static float Estimate(float s) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(s))); }
-    static __m128 Estimate4(__m128 s) { return _mm_rcp_ps(s); }  // the same estimate in every lane
+    static float Estimate(float s) { return _mm_cvtss_f32(_mm_rcp_ps(_mm_set1_ps(s))); }
+    static __m128 Estimate4(__m128 s) { return _mm_rcp_ps(s); }
 };
 
 // min and max as MINSS and MAXSS: the second operand wins ties and NaN.

@@ -69,7 +69,7 @@ struct Quad {
     }
 };
 
-inline float HardwareRcp(float s) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(s))); }
+inline float HardwareRcp(float s) { return _mm_cvtss_f32(_mm_rcp_ps(_mm_set1_ps(s))); }
 
 // ---- reference model ----
 namespace ref {
