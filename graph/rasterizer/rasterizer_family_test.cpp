@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/engine/test_surface.h"
+#include "graph/engine/surface_test_support.h"
 #include "graph/rasterizer/rasterizer_test_support.h"
 #include "include/sprite_rasterizer.h"
 
