@@ -44,77 +44,122 @@ inline void CacheSlots(CMemoryFrame* page, int32_t** slots, uint32_t* count) {
 
 template <int kMode>
 void CPellamVM::Interpret() {
-    static const void* const kTable[] = {
-        &&L_PUSH, &&L_POP, &&L_REF, &&L_REFREF,
-        &&L_PUSH_GLOBAL_PAGE, &&L_PUSH_LOCAL_PAGE, &&L_NEG, &&L_NOT,
-        &&L_COMPL, &&L_ADD, &&L_SUB, &&L_MUL,
-        &&L_DIV, &&L_MOD, &&L_AND, &&L_OR,
-        &&L_XOR, &&L_LSHIFT, &&L_RSHIFT, &&L_LT,
-        &&L_GT, &&L_LTE, &&L_GTE, &&L_NE,
-        &&L_EQ, &&L_ASSIGN, &&L_PLUSA, &&L_MINUSA,
-        &&L_MULA, &&L_DIVA, &&L_MODA, &&L_ANDA,
-        &&L_ORA, &&L_XORA, &&L_LSHIFTA, &&L_RSHIFTA,
-        &&L_F_ASSIGN, &&L_F_PLUSA, &&L_F_MINUSA, &&L_F_MULA,
-        &&L_F_DIVA, &&L_DUP2, &&L_DUP_UNDER2, &&L_CMP,
-        &&L_JUMP, &&L_JUMP_IF_ZERO, &&L_JUMP_IF_NONZERO, &&L_RETURN,
-        &&L_CALLFUNC, &&L_INC, &&L_DEC, &&L_FTOI,
-        &&L_ITOF, &&L_F_NEG, &&L_F_ADD, &&L_F_SUB,
-        &&L_F_MUL, &&L_F_DIV, &&L_F_LT, &&L_F_GT,
-        &&L_F_LTE, &&L_F_GTE, &&L_F_NE, &&L_F_EQ,
-        &&L_F_PUSH, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_UNDEFINED,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_UNDEFINED, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_CallMessage, &&L_EXTENSION, &&L_PUSH_THIS_PAGE,
-        &&L_CALLMETHOD, &&L_SH_PUSH_GLOBAL, &&L_SH_PUSH_LOCAL, &&L_CMD_SWITCH,
-        &&L_CMD_STRSWITCH, &&L_FUNC_MARK, &&L_EOF_MARK, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_SWAP, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_CALLFUNC2,
-        &&L_DUP2_UNDER, &&L_R_ASSIGN, &&L_FT_ASSIGNS, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_CHECK_FREED, &&L_EXTENSION, &&L_DUP, &&L_OVER,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_ENDFUNC_MARK, &&L_R_EQ,
-        &&L_R_NE, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_SH_LOCAL_INC, &&L_SH_LOCAL_DEC,
-        &&L_SH_LOCAL_SET, &&L_ITOB, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_ITOLI, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_SH_LOCAL_SUB,
-        &&L_SH_IF_LOCAL_LT, &&L_SH_IF_LOCAL_GTE, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_SH_IF_LOCAL_GT, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_SH_IF_LOCAL_NE, &&L_EXTENSION, &&L_SH_GLOBAL_SET, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_SH_LOCAL_OUTSIDE, &&L_EXTENSION,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
+    // The jump table, expanded from the opcode list: a number whose
+    // RUNS_INLINE_ name is defined (as a bare comma) goes to its label here,
+    // every other instruction to its out-of-line handler, every other number
+    // to the undefined-instruction error. A label left out of the defines is
+    // reported unused; a define without its label does not compile.
+#define ROUTE_SECOND_(a, b, ...) b
+#define ROUTE_SECOND(...) ROUTE_SECOND_(__VA_ARGS__)
+#define MOORVALE_OPCODE(number, ident, ...) ROUTE_SECOND(RUNS_INLINE_##ident &&L_##ident, &&L_EXTENSION, ~),
+#define MOORVALE_NO_OPCODE(number) &&L_UNDEFINED,
+#define RUNS_INLINE_PUSH ,
+#define RUNS_INLINE_POP ,
+#define RUNS_INLINE_REF ,
+#define RUNS_INLINE_REFREF ,
+#define RUNS_INLINE_PUSH_GLOBAL_PAGE ,
+#define RUNS_INLINE_PUSH_LOCAL_PAGE ,
+#define RUNS_INLINE_NEG ,
+#define RUNS_INLINE_NOT ,
+#define RUNS_INLINE_COMPL ,
+#define RUNS_INLINE_ADD ,
+#define RUNS_INLINE_SUB ,
+#define RUNS_INLINE_MUL ,
+#define RUNS_INLINE_DIV ,
+#define RUNS_INLINE_MOD ,
+#define RUNS_INLINE_AND ,
+#define RUNS_INLINE_OR ,
+#define RUNS_INLINE_XOR ,
+#define RUNS_INLINE_LSHIFT ,
+#define RUNS_INLINE_RSHIFT ,
+#define RUNS_INLINE_LT ,
+#define RUNS_INLINE_GT ,
+#define RUNS_INLINE_LTE ,
+#define RUNS_INLINE_GTE ,
+#define RUNS_INLINE_NE ,
+#define RUNS_INLINE_EQ ,
+#define RUNS_INLINE_ASSIGN ,
+#define RUNS_INLINE_PLUSA ,
+#define RUNS_INLINE_MINUSA ,
+#define RUNS_INLINE_MULA ,
+#define RUNS_INLINE_DIVA ,
+#define RUNS_INLINE_MODA ,
+#define RUNS_INLINE_ANDA ,
+#define RUNS_INLINE_ORA ,
+#define RUNS_INLINE_XORA ,
+#define RUNS_INLINE_LSHIFTA ,
+#define RUNS_INLINE_RSHIFTA ,
+#define RUNS_INLINE_F_ASSIGN ,
+#define RUNS_INLINE_F_PLUSA ,
+#define RUNS_INLINE_F_MINUSA ,
+#define RUNS_INLINE_F_MULA ,
+#define RUNS_INLINE_F_DIVA ,
+#define RUNS_INLINE_DUP2 ,
+#define RUNS_INLINE_DUP_UNDER2 ,
+#define RUNS_INLINE_CMP ,
+#define RUNS_INLINE_JUMP ,
+#define RUNS_INLINE_JUMP_IF_ZERO ,
+#define RUNS_INLINE_JUMP_IF_NONZERO ,
+#define RUNS_INLINE_RETURN ,
+#define RUNS_INLINE_CALLFUNC ,
+#define RUNS_INLINE_INC ,
+#define RUNS_INLINE_DEC ,
+#define RUNS_INLINE_FTOI ,
+#define RUNS_INLINE_ITOF ,
+#define RUNS_INLINE_F_NEG ,
+#define RUNS_INLINE_F_ADD ,
+#define RUNS_INLINE_F_SUB ,
+#define RUNS_INLINE_F_MUL ,
+#define RUNS_INLINE_F_DIV ,
+#define RUNS_INLINE_F_LT ,
+#define RUNS_INLINE_F_GT ,
+#define RUNS_INLINE_F_LTE ,
+#define RUNS_INLINE_F_GTE ,
+#define RUNS_INLINE_F_NE ,
+#define RUNS_INLINE_F_EQ ,
+#define RUNS_INLINE_F_PUSH ,
+#define RUNS_INLINE_CALLMESSAGE ,
+#define RUNS_INLINE_PUSH_THIS_PAGE ,
+#define RUNS_INLINE_CALLMETHOD ,
+#define RUNS_INLINE_SH_PUSH_GLOBAL ,
+#define RUNS_INLINE_SH_PUSH_LOCAL ,
+#define RUNS_INLINE_CMD_SWITCH ,
+#define RUNS_INLINE_CMD_STRSWITCH ,
+#define RUNS_INLINE_FUNC_MARK ,
+#define RUNS_INLINE_EOF_MARK ,
+#define RUNS_INLINE_SWAP ,
+#define RUNS_INLINE_CALLFUNC2 ,
+#define RUNS_INLINE_DUP2_UNDER ,
+#define RUNS_INLINE_R_ASSIGN ,
+#define RUNS_INLINE_FT_ASSIGNS ,
+#define RUNS_INLINE_CHECK_FREED ,
+#define RUNS_INLINE_DUP ,
+#define RUNS_INLINE_OVER ,
+#define RUNS_INLINE_ENDFUNC_MARK ,
+#define RUNS_INLINE_R_EQ ,
+#define RUNS_INLINE_R_NE ,
+#define RUNS_INLINE_SH_LOCAL_INC ,
+#define RUNS_INLINE_SH_LOCAL_DEC ,
+#define RUNS_INLINE_SH_LOCAL_SET ,
+#define RUNS_INLINE_ITOB ,
+#define RUNS_INLINE_ITOLI ,
+#define RUNS_INLINE_SH_LOCAL_SUB ,
+#define RUNS_INLINE_SH_IF_LOCAL_LT ,
+#define RUNS_INLINE_SH_IF_LOCAL_GTE ,
+#define RUNS_INLINE_SH_IF_LOCAL_GT ,
+#define RUNS_INLINE_SH_IF_LOCAL_NE ,
+#define RUNS_INLINE_SH_GLOBAL_SET ,
+#define RUNS_INLINE_SH_LOCAL_OUTSIDE ,
+    static const void* const kTable[256] = {
+#include "vm/image/opcode_list.h"
+        &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED,
     };
-    static_assert(sizeof kTable / sizeof kTable[0] == 256);
+    static_assert(kOpcodeLimit == 256 - 14, "the jump table's undefined tail no longer fits the opcode list");
+#undef MOORVALE_OPCODE
+#undef MOORVALE_NO_OPCODE
+#undef ROUTE_SECOND
+#undef ROUTE_SECOND_
     if (!executing_ || (kMode == kModeFree && runState_ != kFreeRun)) return;
 
     const uint8_t* ip = ip_;
@@ -552,7 +597,7 @@ L_CMD_STRSWITCH: {
     OPERAND(n);
     OUT_OF_LINE(OpStrSwitch(n));
 }
-L_CallMessage: {
+L_CALLMESSAGE: {
     OPERAND(n);
     OUT_OF_LINE(OpCallMessage(n));
 }
@@ -701,6 +746,104 @@ leave:
 #undef BINARY
 #undef SLOT_OF
 #undef COMPOUND
+
+#undef RUNS_INLINE_PUSH
+#undef RUNS_INLINE_POP
+#undef RUNS_INLINE_REF
+#undef RUNS_INLINE_REFREF
+#undef RUNS_INLINE_PUSH_GLOBAL_PAGE
+#undef RUNS_INLINE_PUSH_LOCAL_PAGE
+#undef RUNS_INLINE_NEG
+#undef RUNS_INLINE_NOT
+#undef RUNS_INLINE_COMPL
+#undef RUNS_INLINE_ADD
+#undef RUNS_INLINE_SUB
+#undef RUNS_INLINE_MUL
+#undef RUNS_INLINE_DIV
+#undef RUNS_INLINE_MOD
+#undef RUNS_INLINE_AND
+#undef RUNS_INLINE_OR
+#undef RUNS_INLINE_XOR
+#undef RUNS_INLINE_LSHIFT
+#undef RUNS_INLINE_RSHIFT
+#undef RUNS_INLINE_LT
+#undef RUNS_INLINE_GT
+#undef RUNS_INLINE_LTE
+#undef RUNS_INLINE_GTE
+#undef RUNS_INLINE_NE
+#undef RUNS_INLINE_EQ
+#undef RUNS_INLINE_ASSIGN
+#undef RUNS_INLINE_PLUSA
+#undef RUNS_INLINE_MINUSA
+#undef RUNS_INLINE_MULA
+#undef RUNS_INLINE_DIVA
+#undef RUNS_INLINE_MODA
+#undef RUNS_INLINE_ANDA
+#undef RUNS_INLINE_ORA
+#undef RUNS_INLINE_XORA
+#undef RUNS_INLINE_LSHIFTA
+#undef RUNS_INLINE_RSHIFTA
+#undef RUNS_INLINE_F_ASSIGN
+#undef RUNS_INLINE_F_PLUSA
+#undef RUNS_INLINE_F_MINUSA
+#undef RUNS_INLINE_F_MULA
+#undef RUNS_INLINE_F_DIVA
+#undef RUNS_INLINE_DUP2
+#undef RUNS_INLINE_DUP_UNDER2
+#undef RUNS_INLINE_CMP
+#undef RUNS_INLINE_JUMP
+#undef RUNS_INLINE_JUMP_IF_ZERO
+#undef RUNS_INLINE_JUMP_IF_NONZERO
+#undef RUNS_INLINE_RETURN
+#undef RUNS_INLINE_CALLFUNC
+#undef RUNS_INLINE_INC
+#undef RUNS_INLINE_DEC
+#undef RUNS_INLINE_FTOI
+#undef RUNS_INLINE_ITOF
+#undef RUNS_INLINE_F_NEG
+#undef RUNS_INLINE_F_ADD
+#undef RUNS_INLINE_F_SUB
+#undef RUNS_INLINE_F_MUL
+#undef RUNS_INLINE_F_DIV
+#undef RUNS_INLINE_F_LT
+#undef RUNS_INLINE_F_GT
+#undef RUNS_INLINE_F_LTE
+#undef RUNS_INLINE_F_GTE
+#undef RUNS_INLINE_F_NE
+#undef RUNS_INLINE_F_EQ
+#undef RUNS_INLINE_F_PUSH
+#undef RUNS_INLINE_CALLMESSAGE
+#undef RUNS_INLINE_PUSH_THIS_PAGE
+#undef RUNS_INLINE_CALLMETHOD
+#undef RUNS_INLINE_SH_PUSH_GLOBAL
+#undef RUNS_INLINE_SH_PUSH_LOCAL
+#undef RUNS_INLINE_CMD_SWITCH
+#undef RUNS_INLINE_CMD_STRSWITCH
+#undef RUNS_INLINE_FUNC_MARK
+#undef RUNS_INLINE_EOF_MARK
+#undef RUNS_INLINE_SWAP
+#undef RUNS_INLINE_CALLFUNC2
+#undef RUNS_INLINE_DUP2_UNDER
+#undef RUNS_INLINE_R_ASSIGN
+#undef RUNS_INLINE_FT_ASSIGNS
+#undef RUNS_INLINE_CHECK_FREED
+#undef RUNS_INLINE_DUP
+#undef RUNS_INLINE_OVER
+#undef RUNS_INLINE_ENDFUNC_MARK
+#undef RUNS_INLINE_R_EQ
+#undef RUNS_INLINE_R_NE
+#undef RUNS_INLINE_SH_LOCAL_INC
+#undef RUNS_INLINE_SH_LOCAL_DEC
+#undef RUNS_INLINE_SH_LOCAL_SET
+#undef RUNS_INLINE_ITOB
+#undef RUNS_INLINE_ITOLI
+#undef RUNS_INLINE_SH_LOCAL_SUB
+#undef RUNS_INLINE_SH_IF_LOCAL_LT
+#undef RUNS_INLINE_SH_IF_LOCAL_GTE
+#undef RUNS_INLINE_SH_IF_LOCAL_GT
+#undef RUNS_INLINE_SH_IF_LOCAL_NE
+#undef RUNS_INLINE_SH_GLOBAL_SET
+#undef RUNS_INLINE_SH_LOCAL_OUTSIDE
 
 template void CPellamVM::Interpret<0>();
 template void CPellamVM::Interpret<1>();
