@@ -209,30 +209,25 @@ void CPellamVM::IgnoreError(int32_t offset, std::string_view text) {
     ignoredTexts_[offset].emplace_back(text);
 }
 
-int CPellamVM::ShowContinuableDialog(const std::string& text, bool* skip) {
+CPellamVM::ScriptErrorAnswer CPellamVM::ShowScriptError(const std::string& text) {
+    const int32_t offset = CodeOffset();
+    if (IsErrorIgnored(offset, text)) return ScriptErrorAnswer::kQuiet;
+    bool skip = false;
     int result = 0;
-    *skip = false;
-    ShowMachineDialog(text, true, skip, &result);
-    return result;
+    ShowMachineDialog(text, true, &skip, &result);
+    if (result == 0) {
+        StopScript();
+        return ScriptErrorAnswer::kStopped;
+    }
+    if (skip) IgnoreError(offset, text);
+    return ScriptErrorAnswer::kContinued;
 }
 
 bool CPellamVM::ReportLibraryError(const char* text) {
     std::string message(text ? text : "");
     if (message.size() >= kMessageLimit) message.resize(kMessageLimit - 1);
-    const int32_t offset = CodeOffset();
-    if (!executing_ || IsErrorIgnored(offset, message)) return false;
-    bool skip = false;
-    int result = 0;
-    ShowMachineDialog(message, true, &skip, &result);
-    if (result == 0) {
-        StopScript();
-        return true;
-    }
-    if (skip) {
-        ignoredOffsets_.insert(offset);
-        ignoredTexts_[offset].push_back(message);
-    }
-    return true;
+    if (!executing_) return false;
+    return ShowScriptError(message) != ScriptErrorAnswer::kQuiet;
 }
 
 bool CPellamVM::ReportScriptError(const char* format, ...) {
@@ -241,20 +236,8 @@ bool CPellamVM::ReportScriptError(const char* format, ...) {
     va_start(ap, format);
     std::vsnprintf(buffer, sizeof buffer, format, ap);
     va_end(ap);
-    const int32_t offset = CodeOffset();
-    if (!executing_ || IsErrorIgnored(offset, buffer)) return false;
-    bool skip = false;
-    int result = 0;
-    ShowMachineDialog(buffer, true, &skip, &result);
-    if (result == 0) {
-        StopScript();
-        return false;
-    }
-    if (skip) {
-        ignoredOffsets_.insert(offset);
-        ignoredTexts_[offset].push_back(buffer);
-    }
-    return true;
+    if (!executing_) return false;
+    return ShowScriptError(buffer) == ScriptErrorAnswer::kContinued;
 }
 
 void CPellamVM::StopScript() {

@@ -127,8 +127,11 @@ public:
     bool IsErrorIgnored(int32_t offset, std::string_view text) const;
     // The skip-from-now-on choice of the error dialog: this text at this offset stays quiet.
     void IgnoreError(int32_t offset, std::string_view text);
-    // The machine's error dialog with continue allowed; 0 stop, 1 continue.
-    int ShowContinuableDialog(const std::string& text, bool* skip);
+    // The one path of a script error that may be continued: quiet when the
+    // user chose to skip this text at this offset, else the error dialog with
+    // continue allowed; stop ends the script, skip keeps the text quiet here.
+    enum class ScriptErrorAnswer { kQuiet, kStopped, kContinued };
+    ScriptErrorAnswer ShowScriptError(const std::string& text);
     void StopScript();
     // The machine's text output (debug mode only), never used as a format.
     void OutputText(const char* text);

@@ -139,15 +139,7 @@ void Error(CPellamVM& vm) {
         vm.ReportMachineError("ページフレームの取得に失敗１:%d：命令コード【 system.Error 】", p);
         return;
     }
-    const std::string text(page->Text());
-    const int32_t offset = vm.CodeOffset();
-    if (!vm.IsErrorIgnored(offset, text)) {
-        bool skip = false;
-        if (vm.ShowContinuableDialog(text, &skip) == 0)
-            vm.StopScript();
-        else if (skip)
-            vm.IgnoreError(offset, text);
-    }
+    vm.ShowScriptError(std::string(page->Text()));
     Push(vm, p);
 }
 
