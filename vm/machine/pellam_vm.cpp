@@ -620,7 +620,9 @@ bool CPellamVM::StoreArguments(int32_t page, int32_t n, const char* failure) {
     return true;
 }
 
-bool CPellamVM::CallFunction(int32_t f, const char* instruction) {
+bool CPellamVM::CallFunction(int32_t f, const char* instruction) { return CallFunction(f, instruction, CodeOffset()); }
+
+bool CPellamVM::CallFunction(int32_t f, const char* instruction, int32_t returnEntry) {
     const FunctionInfo* fn = image_.GetFunction(f);
     if (!fn) return ReportMachineError("存在しない関数番号%d：命令コード【 %s 】", f, instruction);
     const int32_t n = fn->argCount;
@@ -641,7 +643,7 @@ bool CPellamVM::CallFunction(int32_t f, const char* instruction) {
         return false;
     }
     kindStack_.Push(kCallFunction);
-    returnStack_.Push(CodeOffset());
+    returnStack_.Push(returnEntry);
     return CheckedEntry(fn, instruction);
 }
 

@@ -156,6 +156,8 @@ public:
     // The frame of a call of function f with its arguments already popped
     // (args[0] is the last argument); false after reporting.
     bool CallFunction(int32_t f, const char* instruction);
+    // The same call with the given return entry in place of the current offset.
+    bool CallFunction(int32_t f, const char* instruction, int32_t returnEntry);
     bool CallMethod(int32_t f, const char* instruction);
     bool CallMethodNoArgs(int32_t structPage, int32_t f, const char* instruction);
     // 0 a frame was left, 1 nothing to leave, 2 after a machine error.

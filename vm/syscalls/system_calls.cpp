@@ -271,7 +271,9 @@ void OpScenarioJump(CPellamVM& vm, uint16_t) {
         vm.ReportMachineError("関数【 %s 】はシナリオ関数ではないのでジャンプできません", name.c_str());
         return;
     }
-    vm.CallFunction(f, "CMD_SJUMP");
+    // Every frame the jump left is gone, so the scenario returns to nothing but
+    // the end of the main function.
+    vm.CallFunction(f, "CMD_SJUMP", kReturnToMain);
 }
 
 void OpOnJump(CPellamVM& vm, uint16_t) {
