@@ -120,6 +120,44 @@ TEST_F(MachineFlow, RecursionReturnsResultsOnTheStackAndFreesEveryFrame) {
     EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
 }
 
+// A local page whose own members hold a string, though its function declares
+// plain words only (as a page restored with other member types may): the
+// return releases what the page holds.
+int32_t g_heldString = -1;
+void HoldStringInLocalPage(CPellamVM& vm, uint16_t) {
+    CMemoryFrame* page = vm.Pages().GetPage(vm.LocalPageNumber());
+    ASSERT_TRUE(page && page->SlotCount() == 1 && page->memberTypes.length == 1);
+    g_heldString = vm.Pages().CreateStringPage();
+    vm.Pages().SetText(g_heldString, "held");
+    page->memberTypes.data[0] = 12;
+    page->Slots()[0] = g_heldString;
+}
+
+TEST_F(MachineFlow, ReturnReleasesWhatTheLocalPageItselfHolds) {
+    MachineRun run(R"(
+GLOB { int done }
+FUNC { main  f { int a } }
+MAIN main
+CODE {
+main:
+  CALLFUNC f
+  RETURN
+f:
+  SP_INC
+  RETURN
+}
+)");
+    const InstructionHandler saved = CPellamVM::GetInstructionHandler(OP_SP_INC);
+    ASSERT_TRUE(run.Init());
+    CPellamVM::SetInstructionHandler(OP_SP_INC, &HoldStringInLocalPage);
+    g_heldString = -1;
+    run.vm->Run();
+    CPellamVM::SetInstructionHandler(OP_SP_INC, saved);
+    ASSERT_NE(g_heldString, -1);
+    EXPECT_EQ(run.vm->Pages().GetPage(g_heldString), nullptr) << "the string the frame held was not released";
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+}
+
 TEST_F(MachineFlow, ArgumentsLandInSlotsInOrder) {
     MachineRun run(R"(
 GLOB { int a int b int c }

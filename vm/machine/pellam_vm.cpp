@@ -693,6 +693,18 @@ bool CPellamVM::CallMethodNoArgs(int32_t s, int32_t f, const char* instruction) 
     return CheckedEntry(fn, instruction);
 }
 
+namespace {
+// Decided from the page itself: a page restored or changed after its creation
+// need not have the member types its function declares.
+bool HoldsOnlyPlainWords(const CMemoryFrame& page) {
+    const uint32_t n = page.SlotCount();
+    if (page.memberTypes.length < n) return false;
+    for (uint32_t i = 0; i < n; ++i)
+        if (!IsValueType(page.memberTypes.data[i])) return false;
+    return true;
+}
+}  // namespace
+
 int CPellamVM::ReturnFrame(bool unwind) {
     if (kindStack_.Empty()) {
         ReportMachineError("状態が枯渇：命令コード【 RETURN 】");
@@ -717,7 +729,7 @@ int CPellamVM::ReturnFrame(bool unwind) {
     }
     SelectLocalPage();
     CMemoryFrame* page = pages_.GetPage(b);
-    if (page && page->kind == kLocalPage && page->refCount == 1 && IsValueOnly(page->owner)) {
+    if (page && page->kind == kLocalPage && page->refCount == 1 && HoldsOnlyPlainWords(*page)) {
         // Nothing to release inside and nobody else holding it: the release
         // would come down to freeing the page.
         page->refCount = 0;
