@@ -457,6 +457,33 @@ msg:
     EXPECT_EQ(run.Dialogs()[0].list, (std::vector<std::string>{"msg", "main"}));
 }
 
+// When the message function cannot be entered, the text page made for it is
+// released again rather than left behind unowned.
+TEST_F(MachineFlow, CallMessageReleasesItsTextWhenTheCallFails) {
+    struct Case {
+        const char* name;
+        const char* function;
+        const char* message;
+    } cases[] = {
+        {"entry outside the code", "msg args=3 entry=70000 { int n int count string text }",
+         "関数【 msg 】の開始位置【 70000 】がコードの範囲外です：命令コード【 CallMessage 】"},
+        {"local page not made", "msg args=3 { int n int count string text 99 odd }",
+         "ローカルページの作成に失敗：命令コード【 CallMessage 】"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MachineRun run(std::string("MSG0 { \"words\" }\nFUNC { main  ") + k.function +
+                       " }\nMSGF msg\nMAIN main\nCODE {\nmain:\n  CallMessage 0\n  RETURN\nmsg:\n  RETURN\n}\n");
+        ASSERT_TRUE(run.InitAndRun());
+        EXPECT_EQ(run.Errors(), std::vector<std::string>{k.message});
+        const CMemoryFrameManager& pages = run.vm->Pages();
+        for (size_t n = 0; n < pages.TableSize(); ++n) {
+            const CMemoryFrame* page = pages.GetPage(static_cast<int32_t>(n));
+            EXPECT_FALSE(page && page->kind == kStringPage && page->Text() == "words") << "page " << n;
+        }
+    }
+}
+
 TEST_F(MachineFlow, CallMessageWithoutMessageFunctionDoesNothing) {
     MachineRun run("MSG0 { \"a\" }\nFUNC { main }\nMAIN main\nCODE {\nmain:\n  CallMessage 0\n  RETURN\n}\n");
     ASSERT_TRUE(run.InitAndRun());
