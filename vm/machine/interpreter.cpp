@@ -172,6 +172,8 @@ void CPellamVM::Interpret() {
     // Pages are created only inside out-of-line work, after which RELOAD reads the table again.
     CMemoryFrame* const* table = pages_.TableData();
     uint32_t tableSize = static_cast<uint32_t>(pages_.TableSize());
+    const PlainCall* const plainCalls = plainCalls_.data();
+    const uint32_t plainCount = static_cast<uint32_t>(plainCalls_.size());
     // The slots of the pages that the local and global page numbers name, as
     // the table gives them; read again by RELOAD, since only out-of-line work
     // can create, free or resize pages.
@@ -579,6 +581,31 @@ L_JUMP_IF_NONZERO: {
 }
 L_CALLFUNC: {
     OPERAND(f);
+    // A function of plain words is called here, with the very page number,
+    // page object and fields the general path would give; anything unusual
+    // (stack, frames, entry, no pooled page) takes the general path.
+    if (LIKELY(static_cast<uint32_t>(f) < plainCount)) {
+        const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
+        if (LIKELY(c.plain && static_cast<uint32_t>(c.entry) < codeLength && static_cast<uint64_t>(sp - base) >= c.args &&
+                   localStack_.HasRoom() && kindStack_.HasRoom() && returnStack_.HasRoom())) {
+            int32_t number;
+            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, &number)) {
+                int32_t* slots = page->Slots();
+                sp -= c.args;
+                for (uint32_t k = 0; k < c.args; ++k) slots[k] = sp[k];
+                localStack_.Push(number);
+                localNumber_ = number;
+                localPage_ = page;
+                kindStack_.Push(kCallFunction);
+                returnStack_.Push(static_cast<int32_t>(ip - code));
+                ip = code + c.entry;
+                table = pages_.TableData();
+                localSlots = slots;
+                localCount = c.vars;
+                NEXT();
+            }
+        }
+    }
     OUT_OF_LINE(OpCallFunc(f));
 }
 L_CALLFUNC2:
@@ -587,8 +614,34 @@ L_CALLMETHOD: {
     OPERAND(f);
     OUT_OF_LINE(OpCallMethod(f));
 }
-L_RETURN:
+L_RETURN: {
+    // The return from an ordinary call whose page holds plain words only and
+    // nobody else: the same steps as the general path, which takes every
+    // other case and every error.
+    if (LIKELY(kindStack_.Count() > 0 && kindStack_.Top() == kCallFunction && localStack_.Count() >= 2 &&
+               returnStack_.Count() > 0)) {
+        const int32_t b = localStack_.Top();
+        const int32_t below = localStack_.FromTop(1);
+        const int32_t r = returnStack_.Top();
+        CMemoryFrame* page = PAGE(b);
+        CMemoryFrame* caller = below >= 0 ? PAGE(below) : nullptr;
+        if (LIKELY(page && caller && page != caller && page->kind == kLocalPage && page->refCount == 1 &&
+                   static_cast<uint32_t>(r) < codeLength && CMemoryFrameManager::HoldsOnlyPlainWords(*page))) {
+            int32_t dropped;
+            kindStack_.Pop(&dropped);
+            localStack_.Pop(&dropped);
+            returnStack_.Pop(&dropped);
+            localNumber_ = below;
+            localPage_ = caller;
+            pages_.FreeHeldOncePage(b, page);
+            ip = code + r;
+            localSlots = caller->Slots();
+            localCount = caller->SlotCount();
+            NEXT();
+        }
+    }
     OUT_OF_LINE(ReturnFrame(false));
+}
 L_CMD_SWITCH: {
     OPERAND(n);
     OUT_OF_LINE(OpSwitch(n));

@@ -433,11 +433,26 @@ void CPellamVM::BuildPageProgram() {
         return out;
     };
     valueOnly_.clear();
+    plainCalls_.assign(image_.functions.size(), PlainCall{});
+    plainTypes_.clear();
     for (const FunctionInfo& f : image_.functions) {
         program_.AddFunction(vars(f.vars));
         bool plain = true;
         for (const VariableInfo& v : f.vars) plain = plain && IsValueType(v.type);
         valueOnly_.push_back(plain);
+        for (const VariableInfo& v : f.vars) plainTypes_.push_back(v.type);
+    }
+    size_t at = 0;
+    for (size_t k = 0; k < image_.functions.size(); ++k) {
+        const FunctionInfo& f = image_.functions[k];
+        PlainCall& c = plainCalls_[k];
+        c.entry = f.entry;
+        c.vars = static_cast<uint32_t>(f.vars.size());
+        c.types = plainTypes_.data() + at;
+        c.plain = valueOnly_[k] && f.argCount >= 0 && static_cast<size_t>(f.argCount) <= f.vars.size() &&
+                  f.vars.size() <= 0xFFFF;
+        c.args = c.plain ? static_cast<uint32_t>(f.argCount) : 0;
+        at += f.vars.size();
     }
     for (const StructInfo& s : image_.structs) program_.AddStruct(s.constructor, s.destructor, vars(s.members));
     program_.SetGlobals(vars(image_.globals));
@@ -693,17 +708,6 @@ bool CPellamVM::CallMethodNoArgs(int32_t s, int32_t f, const char* instruction) 
     return CheckedEntry(fn, instruction);
 }
 
-namespace {
-// Decided from the page itself: a page restored or changed after its creation
-// need not have the member types its function declares.
-bool HoldsOnlyPlainWords(const CMemoryFrame& page) {
-    const uint32_t n = page.SlotCount();
-    if (page.memberTypes.length < n) return false;
-    for (uint32_t i = 0; i < n; ++i)
-        if (!IsValueType(page.memberTypes.data[i])) return false;
-    return true;
-}
-}  // namespace
 
 int CPellamVM::ReturnFrame(bool unwind) {
     if (kindStack_.Empty()) {
@@ -729,7 +733,7 @@ int CPellamVM::ReturnFrame(bool unwind) {
     }
     SelectLocalPage();
     CMemoryFrame* page = pages_.GetPage(b);
-    if (page && page->kind == kLocalPage && page->refCount == 1 && HoldsOnlyPlainWords(*page)) {
+    if (page && page->kind == kLocalPage && page->refCount == 1 && CMemoryFrameManager::HoldsOnlyPlainWords(*page)) {
         // Nothing to release inside and nobody else holding it: the release
         // would come down to freeing the page.
         page->refCount = 0;

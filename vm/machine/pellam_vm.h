@@ -388,6 +388,17 @@ private:
 
     // Per function: every variable a plain word (no pages to own or release).
     std::vector<uint8_t> valueOnly_;
+    // Per function, for the dispatcher's short call path: set only for a
+    // function of plain words whose arguments fit its variables.
+    struct PlainCall {
+        int32_t entry = -1;
+        uint32_t args = 0;
+        uint32_t vars = 0;
+        const int32_t* types = nullptr;  // into plainTypes_
+        bool plain = false;
+    };
+    std::vector<PlainCall> plainCalls_;
+    std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;
     std::map<int32_t, std::vector<std::string>> ignoredTexts_;
 };
