@@ -3,7 +3,9 @@
 // and are written back (SYNC) before anything that can report an error,
 // call out or run script code, and read again (RELOAD) afterwards.
 #include <cstring>
+#include <iterator>
 
+#include "vm/machine/fused_forms.h"
 #include "vm/machine/pellam_vm.h"
 #include "vm/machine/vm_arith.h"
 
@@ -36,6 +38,11 @@ namespace {
 inline void CacheSlots(CMemoryFrame* page, int32_t** slots, uint32_t* count) {
     *slots = page ? page->Slots() : nullptr;
     *count = page ? page->SlotCount() : 0;
+}
+inline int32_t Word(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
 }
 }  // namespace
 
@@ -150,12 +157,18 @@ void CPellamVM::Interpret() {
 #define RUNS_INLINE_SH_IF_LOCAL_NE ,
 #define RUNS_INLINE_SH_GLOBAL_SET ,
 #define RUNS_INLINE_SH_LOCAL_OUTSIDE ,
-    static const void* const kTable[256] = {
+    static const void* const kTable[] = {
 #include "vm/image/opcode_list.h"
         &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED,
         &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED,
+        // The routes beyond the opcodes: a high byte other than 0, then the fused forms.
+        &&L_UNDEFINED,
+#define MOORVALE_FUSED_LABEL(name, bytes) &&F_##name,
+        MOORVALE_FUSED_FORMS(MOORVALE_FUSED_LABEL)
+#undef MOORVALE_FUSED_LABEL
     };
     static_assert(kOpcodeLimit == 256 - 14, "the jump table's undefined tail no longer fits the opcode list");
+    static_assert(std::size(kTable) == kRouteCount);
 #undef MOORVALE_OPCODE
 #undef MOORVALE_NO_OPCODE
 #undef ROUTE_SECOND
@@ -167,6 +180,7 @@ void CPellamVM::Interpret() {
     int32_t* const base = stack_;
     int32_t* const limit = stack_ + kStackWords;
     const uint8_t* const code = codeBase_;
+    const uint16_t* const routes = routes_.data();
     const uint32_t codeLength = static_cast<uint32_t>(codeLength_);
     uint16_t op = 0;
     // Pages are created only inside out-of-line work, after which RELOAD reads the table again.
@@ -193,12 +207,20 @@ void CPellamVM::Interpret() {
     ip += 4
 // The low byte selects the row; a high byte other than 0 is always undefined,
 // tested apart so that the jump does not wait on it.
-#define DISPATCH()                                   \
-    do {                                             \
+// Free and nested runs take the route of the byte, which may start a fused
+// form; the one-instruction step decodes the opcode alone.
+#define DISPATCH()                                        \
+    do {                                                  \
         op = static_cast<uint16_t>(ip[0] | (ip[1] << 8)); \
-        ip += 2;                                     \
-        if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;   \
-        goto* kTable[op];                            \
+        if constexpr (kMode == kModeStep) {               \
+            ip += 2;                                      \
+            if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;    \
+            goto* kTable[op];                             \
+        } else {                                          \
+            const uint16_t route = routes[ip - code];     \
+            ip += 2;                                      \
+            goto* kTable[route];                          \
+        }                                                 \
     } while (0)
 #define NEXT()                                      \
     do {                                            \
@@ -753,6 +775,119 @@ L_SH_LOCAL_OUTSIDE: {
 #undef SH_CHECK
 #undef SH_OPERANDS
     // ------------------------------------------------------------ end of the shortcuts block
+
+    // ------------------------------------------------------------ fused forms
+    // ip is two bytes into the run, op its first opcode. A check that fails
+    // goes on as that plain instruction, which then does what it always does.
+#define FALLBACK() goto* kTable[op]
+#define LOCAL_COMPARE_JUMP(name, cmp, nonzero)                                              \
+    F_##name : {                                                                            \
+        const int32_t k = Word(ip + 2);                                                     \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK(); \
+        if ((localSlots[k] cmp Word(ip + 10)) == (nonzero))                                 \
+            ip = code + Word(ip + 18);                                                      \
+        else                                                                                \
+            ip += 22;                                                                       \
+        NEXT();                                                                             \
+    }
+#define CONST_COMPARE_JUMP(name, cmp, nonzero)                                    \
+    F_##name : {                                                                  \
+        if (UNLIKELY(sp - base < 1 || limit - sp < 1)) FALLBACK();                \
+        const int32_t a = *--sp;                                                  \
+        if ((a cmp Word(ip)) == (nonzero))                                        \
+            ip = code + Word(ip + 8);                                             \
+        else                                                                      \
+            ip += 12;                                                             \
+        NEXT();                                                                   \
+    }
+#define COMPARE_JUMPS(macro, prefix)                                                                     \
+    macro(prefix##_LT_JZ, <, false) macro(prefix##_GT_JZ, >, false) macro(prefix##_LTE_JZ, <=, false)    \
+    macro(prefix##_GTE_JZ, >=, false) macro(prefix##_NE_JZ, !=, false) macro(prefix##_EQ_JZ, ==, false)  \
+    macro(prefix##_LT_JNZ, <, true) macro(prefix##_GT_JNZ, >, true) macro(prefix##_LTE_JNZ, <=, true)    \
+    macro(prefix##_GTE_JNZ, >=, true) macro(prefix##_NE_JNZ, !=, true) macro(prefix##_EQ_JNZ, ==, true)
+    COMPARE_JUMPS(LOCAL_COMPARE_JUMP, LOCAL)
+    COMPARE_JUMPS(CONST_COMPARE_JUMP, CONST)
+#define SLOT_READ(name, slots, count)                                                       \
+    F_##name : {                                                                            \
+        const int32_t k = Word(ip + 2);                                                     \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= (count) || limit - sp < 2)) FALLBACK();    \
+        *sp++ = (slots)[k];                                                                 \
+        ip += 8;                                                                            \
+        NEXT();                                                                             \
+    }
+    SLOT_READ(LOCAL_REF, localSlots, localCount)
+    SLOT_READ(GLOBAL_REF, globalSlots, globalCount)
+#define LOCAL_STEP(name, fn)                                                                 \
+    F_##name : {                                                                             \
+        const int32_t k = Word(ip + 2);                                                      \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();  \
+        localSlots[k] = fn(localSlots[k], 1);                                                \
+        ip += 8;                                                                             \
+        NEXT();                                                                              \
+    }
+    LOCAL_STEP(LOCAL_INC, arith::Add)
+    LOCAL_STEP(LOCAL_DEC, arith::Sub)
+#define PAIR(name, number)                          \
+    F_##name : {                                    \
+        if (UNLIKELY(limit - sp < 2)) FALLBACK();   \
+        sp[0] = (number);                           \
+        sp[1] = Word(ip + 2);                       \
+        sp += 2;                                    \
+        ip += 6;                                    \
+        NEXT();                                     \
+    }
+    PAIR(LOCAL_PAIR, localNumber_)
+    PAIR(GLOBAL_PAIR, globalNumber_)
+#define CONST_BINARY(name, expr)                                    \
+    F_##name : {                                                    \
+        if (UNLIKELY(sp - base < 1 || limit - sp < 1)) FALLBACK();  \
+        const int32_t a = sp[-1];                                   \
+        const int32_t b = Word(ip);                                 \
+        sp[-1] = (expr);                                            \
+        ip += 6;                                                    \
+        NEXT();                                                     \
+    }
+    CONST_BINARY(CONST_ADD, arith::Add(a, b))
+    CONST_BINARY(CONST_SUB, arith::Sub(a, b))
+    CONST_BINARY(CONST_MUL, arith::Mul(a, b))
+    CONST_BINARY(CONST_DIV, arith::Div(a, b))
+    CONST_BINARY(CONST_MOD, arith::Mod(a, b))
+    CONST_BINARY(CONST_AND, a & b)
+    CONST_BINARY(CONST_OR, a | b)
+    CONST_BINARY(CONST_XOR, a ^ b)
+    CONST_BINARY(CONST_LSHIFT, arith::Shl(a, b))
+    CONST_BINARY(CONST_RSHIFT, arith::Sar(a, b))
+// A store whose result the POP drops, into a slot of the local or global page.
+#define STORE_POP(name, expr)                                                                \
+    F_##name : {                                                                             \
+        if (UNLIKELY(sp - base < 3)) FALLBACK();                                             \
+        const int32_t b = sp[-1], i = sp[-2], p = sp[-3];                                    \
+        int32_t* slot;                                                                       \
+        if (p == localNumber_ && static_cast<uint32_t>(i) < localCount)                      \
+            slot = &localSlots[i];                                                           \
+        else if (p == globalNumber_ && static_cast<uint32_t>(i) < globalCount)               \
+            slot = &globalSlots[i];                                                          \
+        else                                                                                 \
+            FALLBACK();                                                                      \
+        const int32_t a = *slot;                                                             \
+        (void)a;                                                                             \
+        *slot = (expr);                                                                      \
+        sp -= 3;                                                                             \
+        ip += 2;                                                                             \
+        NEXT();                                                                              \
+    }
+    STORE_POP(ASSIGN_POP, b)
+    STORE_POP(PLUSA_POP, arith::Add(a, b))
+    STORE_POP(MINUSA_POP, arith::Sub(a, b))
+#undef FALLBACK
+#undef LOCAL_COMPARE_JUMP
+#undef CONST_COMPARE_JUMP
+#undef COMPARE_JUMPS
+#undef SLOT_READ
+#undef LOCAL_STEP
+#undef PAIR
+#undef CONST_BINARY
+#undef STORE_POP
 
 L_EXTENSION:
     OUT_OF_LINE(OpHandler(op));

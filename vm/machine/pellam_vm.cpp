@@ -1,5 +1,7 @@
 #include "vm/machine/pellam_vm.h"
 
+#include "vm/machine/fused_forms.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -415,6 +417,7 @@ bool CPellamVM::LoadCode() {
         version->Set(image_.gameVersion);
     code_.assign(image_.code.begin(), image_.code.end());
     code_.insert(code_.end(), kCodeTail, 0xFF);
+    routes_ = BuildRoutes(code_.data(), image_.code.size(), code_.size());
     codeBase_ = code_.data();
     codeLength_ = static_cast<int32_t>(image_.code.size());
     codeEnd_ = codeBase_ + codeLength_;

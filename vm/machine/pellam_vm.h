@@ -355,6 +355,7 @@ private:
     // The code with a tail of undefined opcodes, so that an instruction at
     // the end can never read past the block.
     std::vector<uint8_t> code_;
+    std::vector<uint16_t> routes_;  // the dispatcher's route for each byte of code_
     const uint8_t* ip_ = nullptr;
     const uint8_t* codeBase_ = nullptr;
     const uint8_t* codeEnd_ = nullptr;
