@@ -39,6 +39,18 @@ inline void CacheSlots(CMemoryFrame* page, int32_t** slots, uint32_t* count) {
     *slots = page ? page->Slots() : nullptr;
     *count = page ? page->SlotCount() : 0;
 }
+// Parameters and result all plain words (the native-call instruction's word
+// cases), at most the parameter count it accepts.
+bool IsPlainNativeCall(const HLLFunctionInfo& record) {
+    const int32_t r = record.returnType;
+    if (!(r == kTypeVoid || r == kTypeInt || r == kTypeFloat || r == kTypeIntLike || r == kTypeBool ||
+          r == kTypeLongInt))
+        return false;
+    if (record.paramTypes.size() > size_t(kMaxNativeParameters)) return false;
+    for (int32_t t : record.paramTypes)
+        if (!(t == 10 || t == 11 || t == 27 || t == 47 || t == 55)) return false;
+    return true;
+}
 inline int32_t Word(const uint8_t* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
@@ -61,6 +73,7 @@ void CPellamVM::Interpret() {
 #define MOORVALE_OPCODE(number, ident, ...) ROUTE_SECOND(RUNS_INLINE_##ident &&L_##ident, &&L_EXTENSION, ~),
 #define MOORVALE_NO_OPCODE(number) &&L_UNDEFINED,
 #define RUNS_INLINE_PUSH ,
+#define RUNS_INLINE_CALLHLL ,
 #define RUNS_INLINE_POP ,
 #define RUNS_INLINE_REF ,
 #define RUNS_INLINE_REFREF ,
@@ -889,6 +902,41 @@ L_SH_LOCAL_OUTSIDE: {
 #undef CONST_BINARY
 #undef STORE_POP
 
+    // ------------------------------------------------------------ native calls
+    // A declared function taking and giving plain words: the words go to the
+    // thunk straight from the stack, the result is converted and pushed as the
+    // native-call instruction does. Every other call, and any call a popped
+    // word would be missing for, goes to that instruction with its operands unread.
+L_CALLHLL: {
+    const uint8_t* const operands = ip;
+    OPERAND(library);
+    OPERAND(function);
+    const HLLFunctionInfo* record = g_handlers[OP_CALLHLL] == nativeCallHandler_
+                                        ? image_.GetLibraryFunction(library, function)
+                                        : nullptr;
+    if (record && record->entry && record->entry->thunk && IsPlainNativeCall(*record) &&
+        sp - base >= static_cast<ptrdiff_t>(record->paramTypes.size())) {
+        const size_t n = record->paramTypes.size();
+        NativeArg args[kMaxNativeParameters];
+        sp -= n;
+        for (size_t k = 0; k < n; ++k) args[k].i = sp[k];
+        SYNC();
+        NativeRet ret;
+        ret.string = nullptr;
+        ret.i = 0;
+        record->entry->thunk(args, &ret);
+        switch (record->returnType) {
+            case kTypeVoid: break;
+            case kTypeBool: PushValue(ret.i & 0xFF); break;
+            case kTypeLongInt: PushValue(ret.i > 0 ? ret.i : 0); break;
+            default: PushValue(ret.i); break;
+        }
+        goto checked;
+    }
+    ip = operands;
+    goto L_EXTENSION;
+}
+
 L_EXTENSION:
     OUT_OF_LINE(OpHandler(op));
 L_UNDEFINED:
@@ -936,6 +984,7 @@ leave:
 #undef COMPOUND
 
 #undef RUNS_INLINE_PUSH
+#undef RUNS_INLINE_CALLHLL
 #undef RUNS_INLINE_POP
 #undef RUNS_INLINE_REF
 #undef RUNS_INLINE_REFREF

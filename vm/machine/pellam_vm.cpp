@@ -65,6 +65,7 @@ bool MakePellamVM(void* moduleInstance, IVM** machine) {
 
 CPellamVM::CPellamVM() : pages_(&program_, this) {
     InstallNativeCallInstruction();
+    nativeCallHandler_ = GetInstructionHandler(OP_CALLHLL);
     InstallStringInstructions();
     InstallStructArrayInstructions();
     InstallShortcutInstructions();

@@ -399,6 +399,9 @@ private:
         bool plain = false;
     };
     std::vector<PlainCall> plainCalls_;
+    // The native-call handler the machine installed; while it is the one in
+    // place, calls with plain words in and out go through the dispatcher.
+    InstructionHandler nativeCallHandler_ = nullptr;
     std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;
     std::map<int32_t, std::vector<std::string>> ignoredTexts_;
