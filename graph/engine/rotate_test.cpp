@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -315,6 +317,31 @@ TEST(Golden, CardTurnsAndRotateZoomMatchTheImages) {
         ++checked;
     }
     EXPECT_EQ(checked, 25);
+}
+
+// The checked-in images are the model's output: written again into a fresh
+// folder they decode to the same pixels.
+TEST(Golden, ImagesAreTheModelsOutput) {
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if ((!py || !*py) && access("/usr/bin/python3", X_OK) == 0) py = "/usr/bin/python3";
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    char tmpl[] = "/tmp/moorvale-goldens-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string out = tmpl;
+    const std::string cmd = std::string(py) + " " + FixtureDir() + "../graph_goldens.py " + out;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream list(out + "/cases.txt");
+    std::vector<std::string> names = {"front.png", "back.png", "dest.png"};
+    for (std::string line; std::getline(list, line);) names.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(names.size(), 28u);
+    for (const std::string& n : names) {
+        int w1, h1, w2, h2;
+        std::vector<uint8_t> a, b;
+        ASSERT_TRUE(ReadPng(FixtureDir() + n, w1, h1, a)) << n;
+        ASSERT_TRUE(ReadPng(out + "/" + n, w2, h2, b)) << n;
+        EXPECT_TRUE(w1 == w2 && h1 == h2 && a == b) << n;
+    }
+    std::filesystem::remove_all(out);
 }
 
 }  // namespace
