@@ -2,6 +2,7 @@
 // card turns with arbitrary rectangles, angles, zooms and scales, called
 // without clipping as the parts engine and the transitions call them. The
 // surfaces are allocated to their exact size, so any access outside shows.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
