@@ -20,7 +20,7 @@ constexpr uint32_t kResetPlacementCommand = 40112;
 
 }  // namespace
 
-void ShowWindowError(pw::WindowHandle, const std::string&, const std::string& text) { ShowErrorText(text); }
+void ShowWindowError(pw::WindowHandle, const std::string&, const std::string& text) { base::ShowErrorText(text); }
 
 bool CWinMsg::Peek() {
     if (!window_ || !alive_) return false;
@@ -352,7 +352,7 @@ void CMainWindow::ConfirmClose() {
 }
 
 void AskToQuit(CMainWindow& w, const std::string& gameName) {
-    const std::string text = FormatString("『%s』を終了しますか？\n\n※セーブされていないデータは失われます", gameName.c_str());
+    const std::string text = base::FormatString("『%s』を終了しますか？\n\n※セーブされていないデータは失われます", gameName.c_str());
     if (pw::MessageBox(w.GetHandle(), text, gameName, pw::MB_YESNO | pw::MB_ICONQUESTION) == pw::IDYES) w.Shutdown();
 }
 
