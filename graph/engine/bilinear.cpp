@@ -1,5 +1,6 @@
 // Inner loops of the bilinear stretches.
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <vector>
 
@@ -60,29 +61,47 @@ void BilinearRows(const BilinearPlan& p) {
     // Columns padded to whole groups of four pixels (the padding repeats the
     // last column and is never stored).
     const size_t groups = (w + 3) / 4, padded = groups * 4;
-    std::vector<Vec> weights(padded);  // per column pair: (256 - f) lanes, f lanes
-    std::vector<int32_t> off0(padded), off1(padded);
+    // Each column reads two neighbouring source pixels with one 8-byte load:
+    // its own pair where it has a right neighbour, else a pair that holds it
+    // with the whole weight on it (the same integers: (p * 256) >> 8 = p).
+    // A one-pixel-wide source has no pairs; it reads single pixels.
+    const bool pairs = p.sWidth >= 2;
+    std::vector<int32_t> base(padded), off1(padded);
+    std::vector<int> wa(padded), wb(padded);
     for (size_t i = 0; i < padded; ++i) {
         const Tap& t = p.cols[i < w ? i : w - 1];
-        off0[i] = t.p0 * 4;
-        off1[i] = t.p1 * 4;
+        base[i] = t.p0 * 4, off1[i] = t.p1 * 4, wa[i] = 256 - t.f, wb[i] = t.f;
+        if (!pairs || t.p1 != t.p0) continue;
+        if (t.p0 + 1 < p.sWidth)
+            wa[i] = 256, wb[i] = 0;
+        else
+            base[i] -= 4, wa[i] = 0, wb[i] = 256;
     }
+    std::vector<Vec> weights(padded);  // per column pair: first-pixel lanes, second-pixel lanes
     for (size_t i = 0; i < padded; i += 2) {
-        const int fa = p.cols[i < w ? i : w - 1].f, fb = p.cols[i + 1 < w ? i + 1 : w - 1].f;
-        weights[i].v = _mm_setr_epi16(short(256 - fa), short(256 - fa), short(256 - fa), short(256 - fa),
-                                    short(256 - fb), short(256 - fb), short(256 - fb), short(256 - fb));
-        weights[i + 1].v = _mm_setr_epi16(short(fa), short(fa), short(fa), short(fa), short(fb), short(fb), short(fb),
-                                        short(fb));
+        const short a0 = short(wa[i]), a1 = short(wa[i + 1]), b0 = short(wb[i]), b1 = short(wb[i + 1]);
+        weights[i].v = _mm_setr_epi16(a0, a0, a0, a0, a1, a1, a1, a1);
+        weights[i + 1].v = _mm_setr_epi16(b0, b0, b0, b0, b1, b1, b1, b1);
     }
     // Two source rows interpolated along x, as 16-bit lanes (two pixels per vector).
     std::vector<Vec> buf[2] = {std::vector<Vec>(padded / 2), std::vector<Vec>(padded / 2)};
     int64_t key[2] = {-1, -1};
     auto horizontal = [&](int32_t row, std::vector<Vec>& out) {
         const uint8_t* r = p.s + ptrdiff_t(row) * p.sPitch;
+        if (!pairs) {
+            for (size_t i = 0; i < padded; i += 2) {
+                const __m128i a = Widen2(r + base[i], r + base[i + 1]);
+                const __m128i b = Widen2(r + off1[i], r + off1[i + 1]);
+                out[i / 2].v = Mix(a, b, weights[i].v, weights[i + 1].v);
+            }
+            return;
+        }
+        const __m128i zero = _mm_setzero_si128();
         for (size_t i = 0; i < padded; i += 2) {
-            const __m128i a = Widen2(r + off0[i], r + off0[i + 1]);
-            const __m128i b = Widen2(r + off1[i], r + off1[i + 1]);
-            out[i / 2].v = Mix(a, b, weights[i].v, weights[i + 1].v);
+            const __m128i qa = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + base[i]));
+            const __m128i qb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + base[i + 1]));
+            const __m128i x = _mm_unpacklo_epi32(qa, qb);  // first pixels of both, then second pixels
+            out[i / 2].v = Mix(_mm_unpacklo_epi8(x, zero), _mm_unpackhi_epi8(x, zero), weights[i].v, weights[i + 1].v);
         }
     };
     auto slotFor = [&](int32_t row, int avoid) {
@@ -106,6 +125,9 @@ void BilinearRows(const BilinearPlan& p) {
         uint8_t* d = dRow;
         size_t i = 0;
         for (size_t g = 0; g < groups; ++g, i += 4, d += 16) {
+            // Destination lines are fetched well ahead: the loop is bound by
+            // their arrival, not by the arithmetic.
+            if ((g & 3) == 0) _mm_prefetch(reinterpret_cast<const char*>(d) + 4096, _MM_HINT_T0);
             const __m128i lo = Mix(top[2 * g].v, bottom[2 * g].v, wt, wb);
             const __m128i hi = Mix(top[2 * g + 1].v, bottom[2 * g + 1].v, wt, wb);
             __m128i px4 = _mm_packus_epi16(lo, hi);

@@ -127,6 +127,7 @@ void StretchBilinear(ISurface* dst, float x, float y, float w, float h, ISurface
     plan.dPitch = d.pitch;
     plan.s = s.base;
     plan.sPitch = s.pitch;
+    plan.sWidth = s.w;
     plan.mask = uint32_t(bytes);
     plan.cols = BilinearAxis(W, RW, FX, SX, cols, s.w);
     plan.rows = BilinearAxis(H, RH, FY, SY, rows, s.h);

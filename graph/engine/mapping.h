@@ -17,6 +17,7 @@ struct BilinearPlan {
     ptrdiff_t dPitch = 0;
     const uint8_t* s = nullptr;  // source pixel (0, 0)
     ptrdiff_t sPitch = 0;
+    int sWidth = 0;  // source surface width: reads stay below it
     uint32_t mask = 0;  // bytes of each pixel written (0x00FFFFFF colour, 0xFF000000 AMap)
     std::vector<Tap> cols, rows;
 };
