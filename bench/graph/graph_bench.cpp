@@ -192,6 +192,10 @@ BENCHMARK(BM_Blend)->Apply(Sizes)->ArgNames({"w", "h", ""});
 BENCHMARK(BM_BlendAMap)->Apply(SizesBothKinds)->ArgNames({"w", "h", "amap"});
 
 BENCHMARK(BM_PixmanBilinear2x)->Args({800, 600, 0})->ArgNames({"w", "h", ""});
-BENCHMARK(BM_StretchBilinear2x)->Args({800, 600, 0})->Args({800, 600, 1})->Args({800, 600, 2})->ArgNames({"w", "h", "op"});
+BENCHMARK(BM_StretchBilinear2x)
+    ->Args({800, 600, 0})
+    ->Args({800, 600, 1})
+    ->Args({800, 600, 2})
+    ->ArgNames({"w", "h", "op"});
 
 BENCHMARK_MAIN();

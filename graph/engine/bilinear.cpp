@@ -127,7 +127,9 @@ void BilinearRows(const BilinearPlan& p) {
         for (size_t g = 0; g < groups; ++g, i += 4, d += 16) {
             // Destination lines are fetched well ahead: the loop is bound by
             // their arrival, not by the arithmetic.
-            if ((g & 3) == 0) _mm_prefetch(reinterpret_cast<const char*>(d) + 4096, _MM_HINT_T0);
+            // (A prefetch of an address past the buffer is harmless.)
+            if ((g & 3) == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d) + 4096), _MM_HINT_T0);
             const __m128i lo = Mix(top[2 * g].v, bottom[2 * g].v, wt, wb);
             const __m128i hi = Mix(top[2 * g + 1].v, bottom[2 * g + 1].v, wt, wb);
             __m128i px4 = _mm_packus_epi16(lo, hi);
