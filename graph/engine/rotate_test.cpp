@@ -19,7 +19,7 @@
 
 #include "graph/engine/cgraph.h"
 #include "graph/engine/pixels.h"
-#include "graph/engine/test_surface.h"
+#include "graph/engine/surface_test_support.h"
 
 namespace graph {
 namespace {
