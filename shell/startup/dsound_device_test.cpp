@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/startup/test_util.h"
+#include "tests/support/startup_test_support.h"
 
 namespace orvane {
 namespace {

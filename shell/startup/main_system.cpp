@@ -11,7 +11,7 @@
 #include "base/pathutil.h"
 #include "platform/textcodec.h"
 #include "shell/startup/window_adapter.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 namespace startup {
 

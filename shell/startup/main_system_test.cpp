@@ -13,7 +13,7 @@
 #include "shell/startup/global_map.h"
 #include "platform/pathmap.h"
 #include "platform/textcodec.h"
-#include "shell/startup/test_util.h"
+#include "tests/support/startup_test_support.h"
 
 namespace startup {
 namespace {
