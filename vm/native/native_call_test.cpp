@@ -6,7 +6,7 @@
 
 #include "vm/image/opcodes.h"
 #include "vm/image/registry_adapter.h"
-#include "vm/native/native_test_support.h"
+#include "tests/support/native_test_support.h"
 
 // Counted by the replaced operator new of this test program.
 long AllocationCount();
@@ -91,7 +91,7 @@ const NativeFunction* LookupVMTest(const char* name) {
     return FindNativeFunction(kVMTest, std::size(kVMTest), name);
 }
 
-// The registry as the shell's would answer for one built-in table.
+// The registry as the program's would answer for one built-in table.
 class TableRegistry : public ILibraryRegistry {
 public:
     bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) override {
