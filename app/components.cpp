@@ -9,6 +9,8 @@
 #include "include/compress.h"
 #include "include/engine_ids.h"
 #include "include/graph.h"
+#include "include/service_libraries.h"
+#include "include/torvik.h"
 #include "include/surface.h"
 #include "include/vm_factory.h"
 #include "include/zcx.h"
@@ -23,16 +25,16 @@ const ComponentDescriptor* const kComponents[] = {
     &kGraphComponent,
     &kZLDLoaderComponent,
     &kDecodeCGComponent,
-    &kNotBuiltComponent<"Math">,
-    &kNotBuiltComponent<"SystemService">,
+    &kMathComponent,
+    &kSystemServiceComponent,
     &kNotBuiltComponent<"MsgSkip">,
-    &kNotBuiltComponent<"TorvikModelEngine">,
+    &kTorvikModelEngineComponent,
     &kNotBuiltComponent<"DrawGraph">,
     &kNotBuiltComponent<"DrawPluginManager">,
-    &kNotBuiltComponent<"InputString">,
+    &kInputStringComponent,
     &kNotBuiltComponent<"PassRegister">,
     &kNotBuiltComponent<"VSFile">,
-    &kNotBuiltComponent<"QuenorInputEngine">,
+    &kQuenorInputEngineComponent,
     &kCGManagerComponent,
     &kNotBuiltComponent<"DravelSpriteEngine">,
     &kNotBuiltComponent<"PelkoSoundEngine">,

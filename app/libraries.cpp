@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "include/cgmanager.h"
+#include "include/service_libraries.h"
 #include "include/zcx.h"
 
 namespace app {
@@ -28,19 +29,19 @@ static_assert(std::size(kNames) == 32);
 
 // The libraries with a function table, in the order they are dispatched.
 const NativeLibrary* const kLibraries[] = {
-    &kNotBuiltLibrary<"Math">,
-    &kNotBuiltLibrary<"TorvikModelEngine">,
+    &kMathLibrary,
+    &kTorvikModelEngineLibrary,
     &kNotBuiltLibrary<"FileOperation">,
-    &kNotBuiltLibrary<"QuenorInputEngine">,
+    &kQuenorInputEngineLibrary,
     &kNotBuiltLibrary<"DrawPluginManager">,
     &kNotBuiltLibrary<"DrawGraph">,
     &kNotBuiltLibrary<"SulvanADVEngine">,
     &kNotBuiltLibrary<"VSFile">,
-    &kNotBuiltLibrary<"SystemService">,
+    &kSystemServiceLibrary,
     &kNotBuiltLibrary<"PassRegister">,
     &kNotBuiltLibrary<"CommonSystemData">,
-    &kNotBuiltLibrary<"InputString">,
-    &kNotBuiltLibrary<"OutputLog">,
+    &kInputStringLibrary,
+    &kOutputLogLibrary,
     &kNotBuiltLibrary<"MsgSkip">,
     &kNotBuiltLibrary<"PelkoSoundEngine">,
     &kNotBuiltLibrary<"BriselLogViewer">,

@@ -50,8 +50,8 @@ TEST(ProgramComponents, SupplierIdentifiersInOrder) {
     const auto rows = app::SupplierRows();
     ASSERT_EQ(rows.size(), std::size(ids));
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(InterfaceIDToText(rows[i].id), ids[i]);
-    // The sprite engine's and the model engine's rows wait for their components.
-    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].get == nullptr, i == 6 || i == 7) << ids[i];
+    // The sprite engine's row waits for its component.
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].get == nullptr, i == 6) << ids[i];
     // No component serves an identifier outside the order (it would never be asked).
     std::set<std::string> listed(std::begin(ids), std::end(ids));
     for (const ComponentDescriptor* c : app::Components())
@@ -118,10 +118,10 @@ TEST(ProgramLibraries, NamesAndDispatchTable) {
     struct Row {
         const char* name;
         size_t functions;  // 0: not built yet
-    } table[] = {{"Math", 0},        {"TorvikModelEngine", 0}, {"FileOperation", 0},  {"QuenorInputEngine", 0},
+    } table[] = {{"Math", 23},       {"TorvikModelEngine", 2}, {"FileOperation", 0},  {"QuenorInputEngine", 11},
                  {"DrawPluginManager", 0}, {"DrawGraph", 0},  {"SulvanADVEngine", 0}, {"VSFile", 0},
-                 {"SystemService", 0}, {"PassRegister", 0},   {"CommonSystemData", 0}, {"InputString", 0},
-                 {"OutputLog", 0},   {"MsgSkip", 0},           {"PelkoSoundEngine", 0}, {"BriselLogViewer", 0},
+                 {"SystemService", 28}, {"PassRegister", 0},  {"CommonSystemData", 0}, {"InputString", 10},
+                 {"OutputLog", 6},   {"MsgSkip", 0},           {"PelkoSoundEngine", 0}, {"BriselLogViewer", 0},
                  {"ZCXLoader", 7},   {"DravelSpriteEngine", 0}, {"FennaGUIEngine", 0}, {"CGManager", 9},
                  {"InstallInfo", 0}};
     const auto libs = app::Libraries();

@@ -4,4 +4,3 @@
 #include "include/guid.h"
 
 inline constexpr InterfaceID IID_DrawD3DPluginManager = MakeID("{E8E1172B-49C5-4DF7-8527-D0F140E344EE}");
-inline constexpr InterfaceID IID_TorvikModelEngine = MakeID("{2B63D887-EBF3-41F7-BCF9-70B88E6651CD}");
