@@ -233,14 +233,16 @@ bool GetInt(IVMStruct* s, int index, int32_t* out) {
     return true;
 }
 
-bool IntArrayShape(IVMArray* a) {
-    return a && ((a->GetType() == kTypeInt && a->GetRank() == 1) || (a->GetType() == kTypeIntArray && a->GetRank() == -1));
+// One-dimensional arrays of the element type; a member array the script
+// never allocated reports rank -1 and counts as an empty one.
+bool ArrayShape(IVMArray* a, int32_t element, int32_t arrayType) {
+    if (!a) return false;
+    const int type = a->GetType(), rank = a->GetRank();
+    return (type == element && (rank == 1 || rank == -1)) || (type == arrayType && rank == -1);
 }
 
-bool StructArrayShape(IVMArray* a) {
-    return a && ((a->GetType() == kTypeStruct && a->GetRank() == 1) ||
-                 (a->GetType() == kTypeStructArray && a->GetRank() == -1));
-}
+bool IntArrayShape(IVMArray* a) { return ArrayShape(a, kTypeInt, kTypeIntArray); }
+bool StructArrayShape(IVMArray* a) { return ArrayShape(a, kTypeStruct, kTypeStructArray); }
 
 bool SceneShape(IVMStruct* s) {
     if (!s || s->GetNumof() < 9) return false;
