@@ -18,8 +18,8 @@ inline uint32_t Pack(uint32_t b, uint32_t g, uint32_t r, uint32_t a) { return b 
 
 // Round(x / 255) on eight 16-bit lanes, exact for 0 <= x <= 65025 (checked by a test).
 inline __m128i Div255x8(__m128i x) {
-    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    // ((x + 128) * 257) >> 16 equals ((x + 128) + ((x + 128) >> 8)) >> 8.
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Floor of a double as int64, for values well inside the int64 range.

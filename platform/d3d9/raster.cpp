@@ -214,6 +214,19 @@ BlendKind KindOf(bool blend, uint32_t sf, uint32_t df) {
     return BlendKind::Generic;
 }
 
+// Source over destination by source alpha, four pixels, channels split into the
+// even (blue, red) and odd (green, alpha) bytes of each pixel: s a + d (255 - a), rounded once.
+inline __m128i Over4(__m128i s, __m128i d) {
+    const __m128i low = _mm_set1_epi32(0x00FF00FF), r128 = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
+    const __m128i se = _mm_and_si128(s, low), so = _mm_srli_epi16(s, 8);
+    const __m128i de = _mm_and_si128(d, low), dox = _mm_srli_epi16(d, 8);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(so, 0xF5), 0xF5);  // alpha in both lanes
+    const __m128i na = _mm_xor_si128(a, _mm_set1_epi16(255));
+    const __m128i e = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(se, a), _mm_mullo_epi16(de, na)), r128);
+    const __m128i o = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(so, a), _mm_mullo_epi16(dox, na)), r128);
+    return _mm_or_si128(_mm_mulhi_epu16(e, k257), _mm_slli_epi16(_mm_mulhi_epu16(o, k257), 8));
+}
+
 // Four pixels at a time through 16-bit lanes; the arithmetic equals BlendPixel's.
 template <BlendKind K>
 inline __m128i Blend4(__m128i s, __m128i d) {
@@ -221,9 +234,7 @@ inline __m128i Blend4(__m128i s, __m128i d) {
     const __m128i c255 = _mm_set1_epi16(255);
     __m128i r0, r1;
     if constexpr (K == BlendKind::Over) {
-        const __m128i a0 = Alpha16(s0), a1 = Alpha16(s1);
-        r0 = Div255x8(_mm_add_epi16(_mm_mullo_epi16(s0, a0), _mm_mullo_epi16(d0, _mm_sub_epi16(c255, a0))));
-        r1 = Div255x8(_mm_add_epi16(_mm_mullo_epi16(s1, a1), _mm_mullo_epi16(d1, _mm_sub_epi16(c255, a1))));
+        return Over4(s, d);
     } else if constexpr (K == BlendKind::AddAlpha) {
         // d x 255 / 255 is exact, so only the source product is rounded.
         r0 = _mm_add_epi16(d0, Div255x8(_mm_mullo_epi16(s0, Alpha16(s0))));
@@ -238,23 +249,38 @@ inline __m128i Blend4(__m128i s, __m128i d) {
     return _mm_packus_epi16(r0, r1);
 }
 
-template <BlendKind K>
+template <BlendKind K, bool Or>
 void BlendRun(const uint32_t* src, uint32_t* dst, int n, uint32_t sf, uint32_t df, uint32_t orMask) {
-    const __m128i m = _mm_set1_epi32(static_cast<int>(orMask));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i mk = _mm_set1_epi32(static_cast<int>(orMask));
+    const __m128i ones = _mm_set1_epi32(-1);
+    const int groups = n / 4;
+    const __m128i* sp = reinterpret_cast<const __m128i*>(src);
+    __m128i* dp = reinterpret_cast<__m128i*>(dst);
+    for (int g = 0; g < groups; ++g, ++sp, ++dp) {
+        const __m128i s = _mm_loadu_si128(sp);
+        const __m128i d = _mm_loadu_si128(dp);
         __m128i r;
+        if constexpr (K == BlendKind::Over) {
+            // Opaque and clear groups need no arithmetic (the rule gives s and d exactly).
+            // Exact tests only: on mixed pixels they stay predictable.
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, ones)) & 0x8888) == 0x8888) {
+                _mm_storeu_si128(dp, Or ? _mm_or_si128(s, mk) : s);
+                continue;
+            }
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_setzero_si128())) & 0x8888) == 0x8888) {
+                if (Or) _mm_storeu_si128(dp, _mm_or_si128(d, mk));
+                continue;
+            }
+        }
         if constexpr (K == BlendKind::Copy)
             r = s;
         else if constexpr (K == BlendKind::AddOne)
             r = _mm_adds_epu8(s, d);
         else
             r = Blend4<K>(s, d);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(r, m));
+        _mm_storeu_si128(dp, Or ? _mm_or_si128(r, mk) : r);
     }
-    for (; i < n; ++i) {
+    for (int i = groups * 4; i < n; ++i) {
         uint32_t r;
         if constexpr (K == BlendKind::Copy)
             r = src[i];
@@ -264,14 +290,22 @@ void BlendRun(const uint32_t* src, uint32_t* dst, int n, uint32_t sf, uint32_t d
     }
 }
 
+template <BlendKind K>
+void BlendRunOf(const uint32_t* src, uint32_t* dst, int n, uint32_t sf, uint32_t df, uint32_t orMask) {
+    if (orMask)
+        BlendRun<K, true>(src, dst, n, sf, df, orMask);
+    else
+        BlendRun<K, false>(src, dst, n, sf, df, orMask);
+}
+
 void BlendSpan(BlendKind k, const uint32_t* src, uint32_t* dst, int n, uint32_t sf, uint32_t df, uint32_t orMask) {
     switch (k) {
-        case BlendKind::Copy: BlendRun<BlendKind::Copy>(src, dst, n, sf, df, orMask); break;
-        case BlendKind::Over: BlendRun<BlendKind::Over>(src, dst, n, sf, df, orMask); break;
-        case BlendKind::AddAlpha: BlendRun<BlendKind::AddAlpha>(src, dst, n, sf, df, orMask); break;
-        case BlendKind::AddOne: BlendRun<BlendKind::AddOne>(src, dst, n, sf, df, orMask); break;
-        case BlendKind::Multiply: BlendRun<BlendKind::Multiply>(src, dst, n, sf, df, orMask); break;
-        case BlendKind::Screen: BlendRun<BlendKind::Screen>(src, dst, n, sf, df, orMask); break;
+        case BlendKind::Copy: BlendRunOf<BlendKind::Copy>(src, dst, n, sf, df, orMask); break;
+        case BlendKind::Over: BlendRunOf<BlendKind::Over>(src, dst, n, sf, df, orMask); break;
+        case BlendKind::AddAlpha: BlendRunOf<BlendKind::AddAlpha>(src, dst, n, sf, df, orMask); break;
+        case BlendKind::AddOne: BlendRunOf<BlendKind::AddOne>(src, dst, n, sf, df, orMask); break;
+        case BlendKind::Multiply: BlendRunOf<BlendKind::Multiply>(src, dst, n, sf, df, orMask); break;
+        case BlendKind::Screen: BlendRunOf<BlendKind::Screen>(src, dst, n, sf, df, orMask); break;
         default:
             for (int i = 0; i < n; ++i) dst[i] = BlendPixel(sf, df, src[i], dst[i]) | orMask;
             break;
@@ -420,7 +454,7 @@ struct SpanShader {
     }
 
     // Depth test and write, blending and the store of n shaded pixels.
-    void Write(int y, int x0, int n, uint32_t* color, const uint16_t* z, bool zConst) const {
+    void Write(int y, int x0, int n, const uint32_t* color, const uint16_t* z, bool zConst) const {
         uint32_t* dst = reinterpret_cast<uint32_t*>(r.st_.target.bits + static_cast<ptrdiff_t>(y) * r.st_.target.pitch) + x0;
         if (!r.zTest_) {
             BlendSpan(kind, color, dst, n, r.srcBlend_, r.dstBlend_, orMask);
@@ -658,132 +692,182 @@ bool Rasterizer::TryRect(const Vertex* q[6]) {
 
 namespace {
 
-// Texels of one stage along a row of the rectangle: sx = A * px + B, sy fixed.
-struct RowSampler {
-    const Rasterizer::Stage* s;
-    bool linear;
-    double A, B;  // texel x of pixel px
-    double C, D;  // texel y of row py
-};
-
-// Vertical then horizontal bilinear filtering of a row, 16-bit exact (the same
-// integers as Bilerp, summed in another order).
-void BilinearRow(const RowSampler& rs, double sy, int x0, int n, uint32_t* out, std::vector<uint16_t>& vbuf) {
-    const ImageView& t = rs.s->tex;
-    const int64_t ty = FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5);
-    const uint32_t fy = uint32_t(ty & 255);
-    const int64_t j0 = Address(ty >> 8, t.height, rs.s->addressV), j1 = Address((ty >> 8) + 1, t.height, rs.s->addressV);
-    const double a = rs.A * 256, b = (rs.B - 0.5) * 256 + 0.5;
-    const int64_t tFirst = FloorToInt(SafeCoord(a * x0 + b)), tLast = FloorToInt(SafeCoord(a * (x0 + n - 1) + b));
-    const int64_t iMin = (std::min(tFirst, tLast) >> 8), iMax = (std::max(tFirst, tLast) >> 8) + 1;
-    const int64_t count = iMax - iMin + 1;
-    const uint32_t* row0 = reinterpret_cast<const uint32_t*>(t.bits + j0 * t.pitch);
-    const uint32_t* row1 = reinterpret_cast<const uint32_t*>(t.bits + j1 * t.pitch);
-    const uint32_t om = t.opaque ? 0xFF000000u : 0;
-    if (count > 4 * int64_t{n} + 16) {  // strong minification: pixel by pixel
-        for (int k = 0; k < n; ++k)
-            out[k] = SampleLinear(t, rs.s->addressU, rs.s->addressV, rs.A * (x0 + k) + rs.B, sy);
-        return;
-    }
-    vbuf.resize(static_cast<size_t>(count) * 4 + 8);
-    uint16_t* V = vbuf.data();
-    const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - fy)), w1 = _mm_set1_epi16(static_cast<short>(fy));
-    const __m128i omv = _mm_set1_epi32(static_cast<int>(om));
-    int64_t i = 0;
-    if (iMin >= 0 && iMax < t.width) {
-        for (; i + 2 <= count; i += 2) {
-            const __m128i p0 = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + iMin + i)), omv);
-            const __m128i p1 = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + iMin + i)), omv);
-            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(Lo16(p0), w0), _mm_mullo_epi16(Lo16(p1), w1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(V + 4 * i), v);
-        }
-    }
-    for (; i < count; ++i) {
-        const int64_t ti = Address(iMin + i, t.width, rs.s->addressU);
-        const uint32_t c0 = row0[ti] | om, c1 = row1[ti] | om;
-        for (int k = 0; k < 4; ++k) V[4 * i + k] = static_cast<uint16_t>(Ch(c0, k) * (256 - fy) + Ch(c1, k) * fy);
-    }
-    const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i round = _mm_set1_epi32(32768 * 256 + 32768);
-    auto one = [&](int k) {
-        const int64_t tx = FloorToInt(SafeCoord(a * (x0 + k) + b));
-        const int64_t idx = (tx >> 8) - iMin;
-        const int fx = static_cast<int>(tx & 255);
-        __m128i p = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(V + 4 * idx)), sign);
-        p = _mm_unpacklo_epi16(p, _mm_srli_si128(p, 8));
-        const __m128i wv = _mm_set1_epi32((fx << 16) | (256 - fx));
-        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(p, wv), round), 16);
-    };
-    int k = 0;
-    for (; k + 2 <= n; k += 2) {
-        const __m128i s = _mm_packs_epi32(one(k), one(k + 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(s, s));
-    }
-    for (; k < n; ++k) {
-        const __m128i s = _mm_packs_epi32(one(k), one(k));
-        out[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s, s)));
-    }
-}
-
-// Texels of a row; contiguous: the texel x of the first pixel when the row maps
-// pixel for pixel onto texels inside the texture (else -1).
-int64_t ContiguousStart(const RowSampler& rs, int x0, int n) {
-    if (std::fabs(rs.A - 1.0) > 1e-7) return -1;
-    int64_t first, last;
-    if (rs.linear) {
-        const double a = rs.A * 256, b = (rs.B - 0.5) * 256 + 0.5;
-        const int64_t t0 = FloorToInt(SafeCoord(a * x0 + b)), t1 = FloorToInt(SafeCoord(a * (x0 + n - 1) + b));
-        if ((t0 & 255) || (t1 & 255)) return -1;
-        first = t0 >> 8;
-        last = t1 >> 8;
-    } else {
-        first = FloorToInt(SafeCoord(rs.A * x0 + rs.B));
-        last = FloorToInt(SafeCoord(rs.A * (x0 + n - 1) + rs.B));
-    }
-    if (last - first != n - 1 || first < 0 || last >= rs.s->tex.width) return -1;
-    return first;
-}
-
-// Texel row of a pixel row, or -1 when a linear filter blends two rows.
-int64_t SingleRow(const RowSampler& rs, double sy) {
-    const ImageView& t = rs.s->tex;
-    if (rs.linear) {
-        const int64_t ty = FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5);
-        if (ty & 255) return -1;
-        return Address(ty >> 8, t.height, rs.s->addressV);
-    }
-    return Address(FloorToInt(SafeCoord(sy)), t.height, rs.s->addressV);
-}
-
-void FetchRow(const RowSampler& rs, int py, int x0, int n, uint32_t* out, std::vector<uint16_t>& vbuf) {
-    const Rasterizer::Stage& s = *rs.s;
-    if (!s.hasTexture) {
-        std::fill_n(out, n, kWhite);
-        return;
-    }
-    const ImageView& t = s.tex;
-    const double sy = rs.C * py + rs.D;
-    const int64_t row = SingleRow(rs, sy);
-    if (row >= 0) {
-        const int64_t start = ContiguousStart(rs, x0, n);
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(t.bits + row * t.pitch);
-        if (start >= 0) {
-            if (t.opaque)
-                for (int k = 0; k < n; ++k) out[k] = src[start + k] | 0xFF000000u;
-            else
-                std::memcpy(out, src + start, static_cast<size_t>(n) * 4);
-            return;
-        }
-        if (!rs.linear) {
-            for (int k = 0; k < n; ++k) {
-                const int64_t i = Address(FloorToInt(SafeCoord(rs.A * (x0 + k) + rs.B)), t.width, s.addressU);
-                out[k] = Texel(t, i, row);
+// How one stage's texels are found along the rows of a rectangle. The texel x
+// of pixel px is A * px + B for every row, so the column work is done once per
+// rectangle; the texel y of row py is C * py + D.
+class RowFetcher {
+public:
+    void Setup(const Rasterizer::Stage& s, bool linear, double A, double B, double C, double D, int x0, int n) {
+        s_ = &s;
+        linear_ = linear;
+        C_ = C;
+        D_ = D;
+        n_ = n;
+        buf_.resize(static_cast<size_t>(n) + 4);
+        if (!s.hasTexture) return;
+        const ImageView& t = s.tex;
+        if (!linear) {
+            const int64_t first = FloorToInt(SafeCoord(A * x0 + B));
+            const int64_t last = FloorToInt(SafeCoord(A * (x0 + n - 1) + B));
+            if (std::fabs(A - 1.0) <= 1e-7 && last - first == n - 1 && first >= 0 && last < t.width) {
+                start_ = first;
+                return;
             }
+            index_.resize(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k)
+                index_[size_t(k)] = static_cast<int32_t>(Address(FloorToInt(SafeCoord(A * (x0 + k) + B)), t.width, s.addressU));
             return;
         }
+        // Bilinear: taps i and i + 1 with weight fx / 256 of the second, t = 256 i + fx.
+        const double a = A * 256, b = (B - 0.5) * 256 + 0.5;
+        std::vector<int64_t> tx(static_cast<size_t>(n));
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        bool whole = true;
+        for (int k = 0; k < n; ++k) {
+            tx[size_t(k)] = FloorToInt(SafeCoord(a * (x0 + k) + b));
+            lo = std::min(lo, tx[size_t(k)] >> 8);
+            hi = std::max(hi, tx[size_t(k)] >> 8);
+            whole = whole && (tx[size_t(k)] & 255) == 0;
+        }
+        if (whole && hi - lo == n - 1 && tx[0] >> 8 == lo && lo >= 0 && hi < t.width) {
+            start_ = lo;  // every pixel on a texel centre: a plain copy when the row is too
+            return;
+        }
+        iMin_ = lo;
+        count_ = hi - lo + 2;
+        if (count_ > 4 * int64_t{n} + 16) {  // strong minification: pixel by pixel
+            perPixel_ = true;
+            A_ = A;
+            B_ = B;
+            x0_ = x0;
+            return;
+        }
+        index_.resize(static_cast<size_t>(n));
+        weight_.resize(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            const int64_t v = tx[size_t(k)];
+            index_[size_t(k)] = static_cast<int32_t>((v >> 8) - lo);
+            const int fx = static_cast<int>(v & 255);
+            weight_[size_t(k)] = (fx << 16) | (256 - fx);
+        }
+        columns_.resize(static_cast<size_t>(count_));
+        for (int64_t i = 0; i < count_; ++i) columns_[size_t(i)] = static_cast<int32_t>(Address(lo + i, t.width, s.addressU));
+        pairs_.resize(static_cast<size_t>(count_) * 8 + 8);
+        vert_.resize(static_cast<size_t>(count_) * 4 + 8);
     }
-    BilinearRow(rs, sy, x0, n, out, vbuf);
-}
+
+    // The texels of row py; may point into the texture itself.
+    const uint32_t* Fetch(int py, uint32_t* out) {
+        const Rasterizer::Stage& s = *s_;
+        const int n = n_;
+        if (!s.hasTexture) {
+            std::fill_n(out, n, kWhite);
+            return out;
+        }
+        const ImageView& t = s.tex;
+        const double sy = C_ * py + D_;
+        int64_t row;
+        uint32_t fy = 0;
+        int64_t row1 = 0;
+        if (linear_) {
+            const int64_t ty = FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5);
+            fy = uint32_t(ty & 255);
+            row = Address(ty >> 8, t.height, s.addressV);
+            row1 = Address((ty >> 8) + 1, t.height, s.addressV);
+        } else {
+            row = Address(FloorToInt(SafeCoord(sy)), t.height, s.addressV);
+        }
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(t.bits + row * t.pitch);
+        const uint32_t om = t.opaque ? 0xFF000000u : 0;
+        if (start_ >= 0 && fy == 0) {
+            if (!om) return src + start_;
+            for (int k = 0; k < n; ++k) out[k] = src[start_ + k] | om;
+            return out;
+        }
+        if (!linear_) {
+            for (int k = 0; k < n; ++k) out[k] = src[index_[size_t(k)]] | om;
+            return out;
+        }
+        if (start_ >= 0 || perPixel_) {  // on texel centres across, between rows down; or minified
+            for (int k = 0; k < n; ++k)
+                out[k] = perPixel_ ? SampleLinear(t, s.addressU, s.addressV, A_ * (x0_ + k) + B_, sy)
+                                   : SampleLinear(t, s.addressU, s.addressV, double(start_ + k) + 0.5, sy);
+            return out;
+        }
+        Bilinear(src, reinterpret_cast<const uint32_t*>(t.bits + row1 * t.pitch), fy, om, out);
+        return out;
+    }
+
+private:
+    // Vertical first, kept exact in 16 bits (at most 255 x 256), stored biased by
+    // -32768 and in pairs (i, i + 1) interleaved per channel for one madd per pixel.
+    void Bilinear(const uint32_t* row0, const uint32_t* row1, uint32_t fy, uint32_t om, uint32_t* out) {
+        uint16_t* V = vert_.data();
+        const __m128i w0 = _mm_set1_epi16(static_cast<short>(256 - fy)), w1 = _mm_set1_epi16(static_cast<short>(fy));
+        const __m128i omv = _mm_set1_epi32(static_cast<int>(om));
+        const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
+        // Columns inside the texture run four at a time; the addressed ones at the ends one by one.
+        const int64_t width = s_->tex.width;
+        const int64_t in0 = std::clamp<int64_t>(-iMin_, 0, count_), in1 = std::clamp<int64_t>(width - iMin_, in0, count_);
+        auto scalar = [&](int64_t i) {
+            const int32_t c = columns_[size_t(i)];
+            const uint32_t c0 = row0[c] | om, c1 = row1[c] | om;
+            for (int k = 0; k < 4; ++k)
+                V[4 * i + k] = static_cast<uint16_t>((Ch(c0, k) * (256 - fy) + Ch(c1, k) * fy) ^ 0x8000u);
+        };
+        for (int64_t i = 0; i < in0; ++i) scalar(i);
+        int64_t i = in0;
+        {
+            const uint32_t* r0 = row0 + iMin_;
+            const uint32_t* r1 = row1 + iMin_;
+            for (; i + 4 <= in1; i += 4) {
+                const __m128i p0 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i)), omv);
+                const __m128i p1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i)), omv);
+                const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(Lo16(p0), w0), _mm_mullo_epi16(Lo16(p1), w1));
+                const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(Hi16(p0), w0), _mm_mullo_epi16(Hi16(p1), w1));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(V + 4 * i), _mm_xor_si128(lo, sign));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(V + 4 * i + 8), _mm_xor_si128(hi, sign));
+            }
+        }
+        for (; i < count_; ++i) scalar(i);
+        // Pairs: (b_i, b_i+1, g_i, g_i+1, r_i, r_i+1, a_i, a_i+1).
+        __m128i* P = reinterpret_cast<__m128i*>(pairs_.data());  // 16-byte entries
+        for (int64_t j = 0; j + 1 < count_; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(V + 4 * j));
+            _mm_storeu_si128(P + j, _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)));
+        }
+        const __m128i round = _mm_set1_epi32(32768 * 256 + 32768);
+        const int32_t* idx = index_.data();
+        const int32_t* wt = weight_.data();
+        const int n = n_;
+        int k = 0;
+        for (; k + 2 <= n; k += 2) {
+            const __m128i a = _mm_madd_epi16(_mm_loadu_si128(P + idx[k]), _mm_set1_epi32(wt[k]));
+            const __m128i b = _mm_madd_epi16(_mm_loadu_si128(P + idx[k + 1]), _mm_set1_epi32(wt[k + 1]));
+            const __m128i s = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(a, round), 16),
+                                              _mm_srli_epi32(_mm_add_epi32(b, round), 16));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(s, s));
+        }
+        for (; k < n; ++k) {
+            const __m128i a = _mm_madd_epi16(_mm_loadu_si128(P + idx[k]), _mm_set1_epi32(wt[k]));
+            const __m128i s = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(a, round), 16), _mm_setzero_si128());
+            out[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(s, s)));
+        }
+    }
+
+    const Rasterizer::Stage* s_ = nullptr;
+    bool linear_ = false, perPixel_ = false;
+    double A_ = 0, B_ = 0, C_ = 0, D_ = 0;
+    int x0_ = 0, n_ = 0;
+    int64_t start_ = -1, iMin_ = 0, count_ = 0;
+    std::vector<int32_t> index_, weight_, columns_;
+    std::vector<uint16_t> vert_;
+    std::vector<uint16_t> pairs_;  // 8 per column
+    std::vector<uint32_t> buf_;
+
+public:
+    uint32_t* Buffer() { return buf_.data(); }
+};
 
 }  // namespace
 
@@ -792,16 +876,15 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
     const int64_t x0 = std::max<int64_t>(0, CeilDiv(l, kSub)), x1 = std::min<int64_t>(W, CeilDiv(r, kSub));
     const int64_t y0 = std::max<int64_t>(0, CeilDiv(t, kSub)), y1 = std::min<int64_t>(H, CeilDiv(b, kSub));
     if (x0 >= x1 || y0 >= y1) return;
+    const int n = static_cast<int>(x1 - x0);
     const double L = static_cast<double>(l) / kSub, R = static_cast<double>(r) / kSub;
     const double T = static_cast<double>(t) / kSub, B = static_cast<double>(b) / kSub;
 
     SpanShader sh(*this);
-    RowSampler rows[kStageCount];
+    double A[kStageCount], Bc[kStageCount], Cc[kStageCount], D[kStageCount];
     double tpp[kStageCount] = {};
     for (int i = 0; i < stageCount_; ++i) {
         const Stage& s = stages_[i];
-        RowSampler& rs = rows[i];
-        rs.s = &s;
         double uL = 0, uR = 0, vT = 0, vB = 0;
         if (s.texSet >= 0) {
             uL = tl.u[s.texSet];
@@ -811,14 +894,16 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
         }
         const double tw = s.hasTexture ? s.tex.width : 1, th = s.hasTexture ? s.tex.height : 1;
         const double dudx = (uR - uL) / (R - L), dvdy = (vB - vT) / (B - T);
-        rs.A = dudx * tw;
-        rs.B = (uL - L * dudx) * tw;
-        rs.C = dvdy * th;
-        rs.D = (vT - T * dvdy) * th;
-        tpp[i] = std::max(std::fabs(rs.A), std::fabs(rs.C));
+        A[i] = dudx * tw;
+        Bc[i] = (uL - L * dudx) * tw;
+        Cc[i] = dvdy * th;
+        D[i] = (vT - T * dvdy) * th;
+        tpp[i] = std::max(std::fabs(A[i]), std::fabs(Cc[i]));
     }
     sh.ChooseFilters(tpp);
-    for (int i = 0; i < stageCount_; ++i) rows[i].linear = sh.linear[i];
+    RowFetcher rows[kStageCount];
+    for (int i = 0; i < stageCount_; ++i)
+        rows[i].Setup(stages_[i], sh.linear[i], A[i], Bc[i], Cc[i], D[i], int(x0), n);
 
     const uint32_t diffuse = tl.diffuse;
     const uint16_t zc = DepthValue(tl.z);
@@ -857,36 +942,34 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
         }
     }
 
-    uint32_t tex[kStageCount][kChunk];
-    uint32_t color[kChunk];
-    std::vector<uint16_t> vbuf;
-    const bool direct = pass == Pass::Texel && sh.kind == BlendKind::Copy && !zTest_;
+    std::vector<uint32_t> color(static_cast<size_t>(n));
+    const uint32_t* tex[kStageCount] = {};
     for (int64_t py = y0; py < y1; ++py) {
-        for (int64_t cx = x0; cx < x1; cx += kChunk) {
-            const int n = static_cast<int>(std::min<int64_t>(kChunk, x1 - cx));
-            if (direct) {
-                uint32_t* dst = reinterpret_cast<uint32_t*>(st_.target.bits + py * st_.target.pitch) + cx;
-                FetchRow(rows[0], int(py), int(cx), n, dst, vbuf);
-                if (sh.orMask)
-                    for (int k = 0; k < n; ++k) dst[k] |= sh.orMask;
-                continue;
-            }
-            for (int i = 0; i < stageCount_; ++i) FetchRow(rows[i], int(py), int(cx), n, tex[i], vbuf);
-            if (pass == Pass::Texel) {
-                std::memcpy(color, tex[0], static_cast<size_t>(n) * 4);
-            } else if (pass == Pass::ConstAlpha) {
-                for (int k = 0; k < n; ++k) color[k] = (tex[0][k] & 0x00FFFFFFu) | constAlpha;
-            } else if (stageCount_ == 0) {
-                std::fill_n(color, n, diffuse);
-            } else {
-                uint32_t tp[kStageCount];
-                for (int k = 0; k < n; ++k) {
-                    for (int i = 0; i < stageCount_; ++i) tp[i] = tex[i][k];
-                    color[k] = sh.Combine(diffuse, tp);
-                }
-            }
-            sh.Write(int(py), int(cx), n, color, &zc, true);
+        uint32_t* dst = reinterpret_cast<uint32_t*>(st_.target.bits + py * st_.target.pitch) + x0;
+        const bool direct = pass == Pass::Texel && sh.kind == BlendKind::Copy && !zTest_;
+        if (direct) {
+            const uint32_t* src = rows[0].Fetch(int(py), dst);
+            if (src != dst) std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            if (sh.orMask)
+                for (int k = 0; k < n; ++k) dst[k] |= sh.orMask;
+            continue;
         }
+        for (int i = 0; i < stageCount_; ++i) tex[i] = rows[i].Fetch(int(py), rows[i].Buffer());
+        const uint32_t* src = color.data();
+        if (pass == Pass::Texel) {
+            src = tex[0];
+        } else if (pass == Pass::ConstAlpha) {
+            for (int k = 0; k < n; ++k) color[size_t(k)] = (tex[0][k] & 0x00FFFFFFu) | constAlpha;
+        } else if (stageCount_ == 0) {
+            std::fill(color.begin(), color.end(), diffuse);
+        } else {
+            uint32_t tp[kStageCount];
+            for (int k = 0; k < n; ++k) {
+                for (int i = 0; i < stageCount_; ++i) tp[i] = tex[i][k];
+                color[size_t(k)] = sh.Combine(diffuse, tp);
+            }
+        }
+        sh.Write(int(py), int(x0), n, src, &zc, true);
     }
 }
 
