@@ -256,22 +256,42 @@ void BlendRun(const uint32_t* src, uint32_t* dst, int n, uint32_t sf, uint32_t d
     const int groups = n / 4;
     const __m128i* sp = reinterpret_cast<const __m128i*>(src);
     __m128i* dp = reinterpret_cast<__m128i*>(dst);
-    for (int g = 0; g < groups; ++g, ++sp, ++dp) {
+    int g = 0;
+    if constexpr (K == BlendKind::Over) {
+        // Sixteen opaque or sixteen clear pixels need no arithmetic (the rule gives s and d
+        // exactly); tested per sixteen so that mixed pixels pay little for the test.
+        const __m128i zero = _mm_setzero_si128();
+        for (; g + 4 <= groups; g += 4, sp += 4, dp += 4) {
+            const __m128i s0 = _mm_loadu_si128(sp), s1 = _mm_loadu_si128(sp + 1);
+            const __m128i s2 = _mm_loadu_si128(sp + 2), s3 = _mm_loadu_si128(sp + 3);
+            const __m128i allOnes = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
+            const __m128i anySet = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
+            // The alphas' top bits first: a cheap test that mixed pixels nearly always fail.
+            const int top = _mm_movemask_epi8(allOnes) & 0x8888, anyTop = _mm_movemask_epi8(anySet) & 0x8888;
+            if (top == 0x8888 && (_mm_movemask_epi8(_mm_cmpeq_epi8(allOnes, ones)) & 0x8888) == 0x8888) {
+                _mm_storeu_si128(dp, Or ? _mm_or_si128(s0, mk) : s0);
+                _mm_storeu_si128(dp + 1, Or ? _mm_or_si128(s1, mk) : s1);
+                _mm_storeu_si128(dp + 2, Or ? _mm_or_si128(s2, mk) : s2);
+                _mm_storeu_si128(dp + 3, Or ? _mm_or_si128(s3, mk) : s3);
+                continue;
+            }
+            if (anyTop == 0 && (_mm_movemask_epi8(_mm_cmpeq_epi8(anySet, zero)) & 0x8888) == 0x8888) {
+                if (Or)
+                    for (int k = 0; k < 4; ++k) _mm_storeu_si128(dp + k, _mm_or_si128(_mm_loadu_si128(dp + k), mk));
+                continue;
+            }
+            const __m128i r0 = Over4(s0, _mm_loadu_si128(dp)), r1 = Over4(s1, _mm_loadu_si128(dp + 1));
+            const __m128i r2 = Over4(s2, _mm_loadu_si128(dp + 2)), r3 = Over4(s3, _mm_loadu_si128(dp + 3));
+            _mm_storeu_si128(dp, Or ? _mm_or_si128(r0, mk) : r0);
+            _mm_storeu_si128(dp + 1, Or ? _mm_or_si128(r1, mk) : r1);
+            _mm_storeu_si128(dp + 2, Or ? _mm_or_si128(r2, mk) : r2);
+            _mm_storeu_si128(dp + 3, Or ? _mm_or_si128(r3, mk) : r3);
+        }
+    }
+    for (; g < groups; ++g, ++sp, ++dp) {
         const __m128i s = _mm_loadu_si128(sp);
         const __m128i d = _mm_loadu_si128(dp);
         __m128i r;
-        if constexpr (K == BlendKind::Over) {
-            // Opaque and clear groups need no arithmetic (the rule gives s and d exactly).
-            // Exact tests only: on mixed pixels they stay predictable.
-            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, ones)) & 0x8888) == 0x8888) {
-                _mm_storeu_si128(dp, Or ? _mm_or_si128(s, mk) : s);
-                continue;
-            }
-            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(s, _mm_setzero_si128())) & 0x8888) == 0x8888) {
-                if (Or) _mm_storeu_si128(dp, _mm_or_si128(d, mk));
-                continue;
-            }
-        }
         if constexpr (K == BlendKind::Copy)
             r = s;
         else if constexpr (K == BlendKind::AddOne)
