@@ -190,6 +190,59 @@ void BM_DeviceBilinear(benchmark::State& state) {
     SetUpBilinear();
     Loop(state, [] { S().Draw(); });
 }
+// The sprite engine's four methods at rate 128 on a surface with alpha (two stages for
+// multiply and screen), for the record: no pixman counterpart.
+void BM_DeviceSpriteMethod(benchmark::State& state) {
+    SetUpOver();
+    Scene& s = S();
+    static Ref<IDirect3DTexture9> white = [] {
+        Ref<IDirect3DTexture9> t;
+        S().dev->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, t.Put());
+        LockedRect lr;
+        t->LockRect(0, &lr, nullptr, 0);
+        for (int y = 0; y < 32; ++y) std::memset(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, 0xFF, 128);
+        t->UnlockRect(0);
+        return t;
+    }();
+    const int method = int(state.range(0));
+    auto stage = [&](uint32_t st, uint32_t op, uint32_t a1, uint32_t a2, uint32_t aop, uint32_t b1, uint32_t b2) {
+        s.dev->SetTextureStageState(st, D3DTSS_COLOROP, op);
+        s.dev->SetTextureStageState(st, D3DTSS_COLORARG1, a1);
+        s.dev->SetTextureStageState(st, D3DTSS_COLORARG2, a2);
+        s.dev->SetTextureStageState(st, D3DTSS_ALPHAOP, aop);
+        s.dev->SetTextureStageState(st, D3DTSS_ALPHAARG1, b1);
+        s.dev->SetTextureStageState(st, D3DTSS_ALPHAARG2, b2);
+    };
+    const uint32_t T = D3DTA_TEXTURE, D = D3DTA_DIFFUSE, C = D3DTA_CURRENT;
+    const uint32_t blends[4][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                   {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                                   {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
+                                   {D3DBLEND_INVDESTCOLOR, D3DBLEND_ONE}};
+    s.dev->SetRenderState(D3DRS_SRCBLEND, blends[method][0]);
+    s.dev->SetRenderState(D3DRS_DESTBLEND, blends[method][1]);
+    if (method >= 2) {
+        stage(0, D3DTOP_MODULATE, D, T, D3DTOP_MODULATE, D, T);
+        if (method == 2) {
+            s.dev->SetTexture(1, white.Get());
+            stage(1, D3DTOP_BLENDCURRENTALPHA, C, T, D3DTOP_SELECTARG2, T, C);
+        } else {
+            stage(1, D3DTOP_MODULATE, C | D3DTA_ALPHAREPLICATE, C, D3DTOP_SELECTARG2, T, C);
+        }
+    }
+    const float u = kSw / 1024.0f, v = kSh / 1024.0f;
+    const uint32_t dif = 0x80FFFFFFu;
+    const Vtx tl{-0.5f, -0.5f, 0.5f, 1, dif, 0, 0}, tr{kSw - 0.5f, -0.5f, 0.5f, 1, dif, u, 0},
+        bl{-0.5f, kSh - 0.5f, 0.5f, 1, dif, 0, v}, br{kSw - 0.5f, kSh - 0.5f, 0.5f, 1, dif, u, v};
+    const Vtx q[6] = {tl, tr, bl, bl, tr, br};
+    void* p;
+    s.vb->Lock(0, 0, &p, D3DLOCK_DISCARD);
+    std::memcpy(p, q, sizeof q);
+    s.vb->Unlock();
+    Loop(state, [] { S().Draw(); });
+    stage(1, D3DTOP_DISABLE, T, C, D3DTOP_DISABLE, T, C);
+    s.dev->SetTexture(1, nullptr);
+}
+
 void BM_PixmanSrc(benchmark::State& state) {
     PixmanOp p(PIXMAN_OP_SRC, false);
     Loop(state, [&] { p.Run(); });
@@ -239,6 +292,7 @@ BENCHMARK(BM_PixmanOver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceOver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanBilinearSrc)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceBilinear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceSpriteMethod)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("method");
 
 int main(int argc, char** argv) {
     setenv("MOORVALE_PLATFORM", "headless", 1);

@@ -592,6 +592,70 @@ TEST_P(StageTest, TableOfInputs) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StageTest, ::testing::Range(0, int(Setups().size())));
 
+// The sprite engine's four draw methods with the states it sets, against the
+// closed forms of the composed picture computed here in floating point.
+TEST_F(DeviceTest, SpriteMethodsComposeTheirClosedForms) {
+    const int w = 16, h = 2;
+    Ref<IDirect3DSurface9> rt;
+    ASSERT_EQ(device->CreateRenderTarget(w, h, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, false, rt.Put()), D3D_OK);
+    device->SetRenderTarget(0, rt.Get());
+    device->SetDepthStencilSurface(nullptr);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    const auto img = Noise(w * h, 31), under = Noise(w * h, 32);
+    auto tex = MakeTexture(16, 2, img, w, h);
+    auto dstTex = MakeTexture(16, 2, under, w, h);
+    auto white = MakeTexture(32, 32, std::vector<uint32_t>(32 * 32, 0xFFFFFFFFu), 32, 32);
+    const uint32_t T = D3DTA_TEXTURE, D = D3DTA_DIFFUSE, Cu = D3DTA_CURRENT;
+    const int rate = 128, mr = 200, mg = 100, mb = 255;
+    const uint32_t diffuse = uint32_t(rate) << 24 | mr << 16 | mg << 8 | mb;
+    for (int method = 0; method < 4; ++method) {
+        // The destination.
+        Blend(device.Get(), false, D3DBLEND_ONE, D3DBLEND_ZERO);
+        Stage(device.Get(), 0, D3DTOP_SELECTARG1, T, D, D3DTOP_SELECTARG1, T, D);
+        Stage(device.Get(), 1, D3DTOP_DISABLE, T, Cu, D3DTOP_DISABLE, T, Cu);
+        device->SetTexture(0, dstTex.Get());
+        device->SetTexture(1, nullptr);
+        ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0, 0, 1, 1)), D3D_OK);
+        // The sprite, as the engine's draw states for a surface with alpha at rate 128.
+        device->SetTexture(0, tex.Get());
+        Stage(device.Get(), 0, D3DTOP_MODULATE, T, D, D3DTOP_MODULATE, T, D);
+        if (method == 0) Blend(device.Get(), true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        if (method == 1) Blend(device.Get(), true, D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+        if (method == 2) {
+            Blend(device.Get(), true, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR);
+            Stage(device.Get(), 0, D3DTOP_MODULATE, T, D, D3DTOP_MODULATE, D, T);
+            device->SetTexture(1, white.Get());
+            Stage(device.Get(), 1, D3DTOP_BLENDCURRENTALPHA, Cu, T, D3DTOP_SELECTARG2, T, Cu);
+        }
+        if (method == 3) {
+            Blend(device.Get(), true, D3DBLEND_INVDESTCOLOR, D3DBLEND_ONE);
+            Stage(device.Get(), 0, D3DTOP_MODULATE, T, D, D3DTOP_MODULATE, D, T);
+            Stage(device.Get(), 1, D3DTOP_MODULATE, Cu | D3DTA_ALPHAREPLICATE, Cu, D3DTOP_SELECTARG2, T, Cu);
+        }
+        device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0, 0, 1, 1, diffuse)), D3D_OK);
+        const auto got = Read(rt.Get());
+        for (int i = 0; i < w * h; ++i) {
+            const double a = Chan(img[size_t(i)], 3) / 255.0 * rate / 255.0;
+            const int mul[3] = {mb, mg, mr};
+            for (int k = 0; k < 3; ++k) {
+                const double c = Chan(img[size_t(i)], k) / 255.0 * mul[k] / 255.0, d = Chan(under[size_t(i)], k) / 255.0;
+                double want;
+                switch (method) {
+                    case 0: want = c * a + d * (1 - a); break;                   // source-over
+                    case 1: want = std::min(1.0, d + c * a); break;              // add
+                    case 2: want = d * (c * a + (1 - a)); break;                 // multiply
+                    default: want = std::min(1.0, d + c * a * (1 - d)); break;  // screen
+                }
+                ASSERT_LE(std::abs(Chan(got[size_t(i)], k) - want * 255), 2.0) << "method " << method << " pixel " << i;
+            }
+        }
+    }
+    device->SetTexture(1, nullptr);
+}
+
 TEST(PixelMath, SimdDivisionMatchesTheRule) {
     for (uint32_t x = 0; x <= 65025; ++x) {
         const __m128i r = cpu::Div255x8(_mm_set1_epi16(static_cast<short>(x)));

@@ -473,6 +473,11 @@ struct SpanShader {
         return cur;
     }
 
+    // Combine over n pixels: stage by stage over the whole span, four pixels at a
+    // time with the same integers as Combine. diffuse is one colour for all
+    // (diffuseStep 0) or one per pixel (1); tex[i] holds stage i's texels.
+    void CombineSpan(const uint32_t* diffuse, int diffuseStep, const uint32_t* const* tex, int n, uint32_t* out) const;
+
     // Depth test and write, blending and the store of n shaded pixels.
     void Write(int y, int x0, int n, const uint32_t* color, const uint16_t* z, bool zConst) const {
         uint32_t* dst = reinterpret_cast<uint32_t*>(r.st_.target.bits + static_cast<ptrdiff_t>(y) * r.st_.target.pitch) + x0;
@@ -495,6 +500,146 @@ struct SpanShader {
         }
     }
 };
+
+namespace {
+
+// One argument of a stage over a span: an array (step 1), a repeated constant
+// (step 0, four copies), or the current colour (p null).
+struct Operand {
+    const uint32_t* p;
+    int step;
+    __m128i flip;    // complement
+    bool replicate;  // alpha replicate
+};
+
+inline __m128i ReplicateAlpha(__m128i v) {
+    __m128i a = _mm_srli_epi32(v, 24);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+    return _mm_or_si128(a, _mm_slli_epi32(a, 16));
+}
+
+inline __m128i Load(const Operand& o, int g, __m128i cur) {
+    __m128i v = o.p ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(o.p + 4 * g * o.step)) : cur;
+    v = _mm_xor_si128(v, o.flip);
+    return o.replicate ? ReplicateAlpha(v) : v;
+}
+
+template <uint32_t Op>
+inline __m128i OpPacked(__m128i a, __m128i b, __m128i cur) {
+    if constexpr (Op == D3DTOP_SELECTARG1) {
+        return a;
+    } else if constexpr (Op == D3DTOP_SELECTARG2) {
+        return b;
+    } else if constexpr (Op == D3DTOP_ADD) {
+        return _mm_adds_epu8(a, b);  // min(a + b, 255) per channel
+    } else if constexpr (Op == D3DTOP_MODULATE) {
+        return _mm_packus_epi16(Div255x8(_mm_mullo_epi16(Lo16(a), Lo16(b))), Div255x8(_mm_mullo_epi16(Hi16(a), Hi16(b))));
+    } else {  // BLENDCURRENTALPHA
+        const __m128i c255 = _mm_set1_epi16(255);
+        const __m128i c0 = Alpha16(Lo16(cur)), c1 = Alpha16(Hi16(cur));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(Lo16(a), c0), _mm_mullo_epi16(Lo16(b), _mm_sub_epi16(c255, c0)));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(Hi16(a), c1), _mm_mullo_epi16(Hi16(b), _mm_sub_epi16(c255, c1)));
+        return _mm_packus_epi16(Div255x8(lo), Div255x8(hi));
+    }
+}
+
+// Same: the alpha operation and its arguments equal the colour's, so one result serves both.
+template <uint32_t COp, uint32_t AOp, bool Same>
+void StageLoop(const Operand* ops, uint32_t* cur, int groups) {
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int g = 0; g < groups; ++g) {
+        __m128i* cp = reinterpret_cast<__m128i*>(cur) + g;
+        const __m128i cv = _mm_loadu_si128(cp);
+        const __m128i c = OpPacked<COp>(Load(ops[0], g, cv), Load(ops[1], g, cv), cv);
+        __m128i r;
+        if constexpr (Same) {
+            r = c;
+        } else {
+            __m128i a;
+            if constexpr (AOp == D3DTOP_DISABLE)
+                a = cv;
+            else
+                a = OpPacked<AOp>(Load(ops[2], g, cv), Load(ops[3], g, cv), cv);
+            r = _mm_or_si128(_mm_andnot_si128(alphaMask, c), _mm_and_si128(alphaMask, a));
+        }
+        _mm_storeu_si128(cp, r);
+    }
+}
+
+using StageFn = void (*)(const Operand*, uint32_t*, int);
+
+template <uint32_t COp, bool Same>
+StageFn PickAlpha(uint32_t aop) {
+    switch (aop) {
+        case D3DTOP_DISABLE: return &StageLoop<COp, D3DTOP_DISABLE, false>;
+        case D3DTOP_SELECTARG1: return &StageLoop<COp, D3DTOP_SELECTARG1, Same>;
+        case D3DTOP_SELECTARG2: return &StageLoop<COp, D3DTOP_SELECTARG2, Same>;
+        case D3DTOP_MODULATE: return &StageLoop<COp, D3DTOP_MODULATE, Same>;
+        case D3DTOP_ADD: return &StageLoop<COp, D3DTOP_ADD, Same>;
+        default: return &StageLoop<COp, D3DTOP_BLENDCURRENTALPHA, Same>;
+    }
+}
+
+template <bool Same>
+StageFn Pick(uint32_t cop, uint32_t aop) {
+    switch (cop) {
+        case D3DTOP_SELECTARG1: return PickAlpha<D3DTOP_SELECTARG1, Same>(aop);
+        case D3DTOP_SELECTARG2: return PickAlpha<D3DTOP_SELECTARG2, Same>(aop);
+        case D3DTOP_MODULATE: return PickAlpha<D3DTOP_MODULATE, Same>(aop);
+        case D3DTOP_ADD: return PickAlpha<D3DTOP_ADD, Same>(aop);
+        default: return PickAlpha<D3DTOP_BLENDCURRENTALPHA, Same>(aop);
+    }
+}
+
+}  // namespace
+
+void SpanShader::CombineSpan(const uint32_t* diffuse, int diffuseStep, const uint32_t* const* tex, int n,
+                             uint32_t* out) const {
+    const int groups = n / 4;
+    if (groups > 0) {
+        alignas(16) uint32_t dif4[4], tf4[4];
+        std::fill_n(dif4, 4, diffuse[0]);
+        std::fill_n(tf4, 4, r.tfactor_);
+        if (diffuseStep)
+            std::memcpy(out, diffuse, size_t(groups) * 16);
+        else
+            std::fill_n(out, groups * 4, diffuse[0]);
+        for (int i = 0; i < r.stageCount_; ++i) {
+            const auto& st = r.stages_[i];
+            auto operand = [&](uint32_t a) {
+                Operand o{};
+                switch (a & D3DTA_SELECTMASK) {
+                    case D3DTA_DIFFUSE:
+                        o.p = diffuseStep ? diffuse : dif4;
+                        o.step = diffuseStep;
+                        break;
+                    case D3DTA_CURRENT: o.p = nullptr; break;
+                    case D3DTA_TEXTURE:
+                        o.p = tex[i];
+                        o.step = 1;
+                        break;
+                    default:
+                        o.p = tf4;
+                        o.step = 0;
+                        break;
+                }
+                o.flip = (a & D3DTA_COMPLEMENT) ? _mm_set1_epi32(-1) : _mm_setzero_si128();
+                o.replicate = (a & D3DTA_ALPHAREPLICATE) != 0;
+                return o;
+            };
+            const Operand ops[4] = {operand(st.colorArg1), operand(st.colorArg2), operand(st.alphaArg1),
+                                    operand(st.alphaArg2)};
+            const bool same = st.alphaOp == st.colorOp && st.alphaArg1 == st.colorArg1 && st.alphaArg2 == st.colorArg2;
+            const StageFn f = same ? Pick<true>(st.colorOp, st.alphaOp) : Pick<false>(st.colorOp, st.alphaOp);
+            f(ops, out, groups);
+        }
+    }
+    for (int k = groups * 4; k < n; ++k) {
+        uint32_t tp[kStageCount];
+        for (int i = 0; i < r.stageCount_; ++i) tp[i] = tex[i][k];
+        out[k] = Combine(diffuse[diffuseStep ? k : 0], tp);
+    }
+}
 
 // ---------------------------------------------------------------- triangles
 
@@ -605,7 +750,9 @@ void Rasterizer::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& 
         sh.ChooseFilters(tpp);
     }
 
-    uint32_t color[kChunk];
+    uint32_t color[kChunk], diffuses[kChunk], texels[kStageCount][kChunk];
+    const uint32_t* texRows[kStageCount];
+    for (uint32_t i = 0; i < kStageCount; ++i) texRows[i] = texels[i];
     uint16_t zs[kChunk];
     for (int64_t py = minY; py <= maxY; ++py) {
         // The span of this row: each edge bounds px from one side.
@@ -628,7 +775,6 @@ void Rasterizer::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& 
                 const double fx = static_cast<double>(x0 + k);
                 const double wv = pw.At(fx, fy);
                 const double inv = persp ? (wv != 0 ? 1.0 / wv : 0.0) : 1.0;
-                uint32_t tex[kStageCount];
                 double uu[kMaxTexSets] = {}, vv[kMaxTexSets] = {};
                 for (int t = 0; t < kMaxTexSets; ++t)
                     if (setUsed[t]) {
@@ -648,13 +794,14 @@ void Rasterizer::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& 
                 } else {
                     for (int i = 0; i < stageCount_; ++i) {
                         const auto& s = stages_[i];
-                        tex[i] = s.texSet >= 0 ? SampleStage(s, sh.linear[i], uu[s.texSet], vv[s.texSet])
-                                               : SampleStage(s, sh.linear[i], 0, 0);
+                        texels[i][k] = s.texSet >= 0 ? SampleStage(s, sh.linear[i], uu[s.texSet], vv[s.texSet])
+                                                     : SampleStage(s, sh.linear[i], 0, 0);
                     }
-                    color[k] = sh.Combine(diffuse, tex);
+                    diffuses[k] = diffuse;
                 }
                 if (zTest_) zs[k] = DepthValue(pz.At(fx, fy));
             }
+            if (!st_.shader) sh.CombineSpan(diffuses, 1, texRows, n, color);
             sh.Write(static_cast<int>(py), static_cast<int>(x0), n, color, zs, false);
         }
     }
@@ -983,11 +1130,7 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
         } else if (stageCount_ == 0) {
             std::fill(color.begin(), color.end(), diffuse);
         } else {
-            uint32_t tp[kStageCount];
-            for (int k = 0; k < n; ++k) {
-                for (int i = 0; i < stageCount_; ++i) tp[i] = tex[i][k];
-                color[size_t(k)] = sh.Combine(diffuse, tp);
-            }
+            sh.CombineSpan(&diffuse, 0, tex, n, color.data());
         }
         sh.Write(int(py), int(x0), n, src, &zc, true);
     }
