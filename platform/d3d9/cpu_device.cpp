@@ -708,7 +708,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* source, const Rect* sourceRect, I
     Surface* s = AsSurface(source);
     Surface* d = AsSurface(dest);
     if (!s || !d || s == d || s->Owner() != this || d->Owner() != this) return D3DERR_INVALIDCALL;
-    if (inScene_) return D3DERR_INVALIDCALL;
+    // Allowed inside a scene: render targets are resolved there.
     if (!s->IsColor() || !d->IsColor() || !d->IsRenderTarget()) return D3DERR_INVALIDCALL;
     if (s->desc.pool != D3DPOOL_DEFAULT || d->desc.pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
     if (s->Container() && !s->IsRenderTarget()) return D3DERR_INVALIDCALL;

@@ -735,7 +735,10 @@ TEST_F(DeviceTest, MultisampledTargetResolvesByStretchRect) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
     device->Clear(1, &r, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
     device->SetRenderTarget(0, back.Get());
+    // Resolved inside the scene, as a render target's end does.
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->StretchRect(ms.Get(), nullptr, level.Get(), nullptr, D3DTEXF_POINT), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
     const auto got = Read(level.Get());
     EXPECT_EQ(got[size_t(5 * 16 + 5)], 0xFFFFFFFFu);
     EXPECT_EQ(got[0], 0xFF0000FFu);
