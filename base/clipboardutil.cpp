@@ -1,6 +1,8 @@
 #include "base/clipboardutil.h"
 
-#include "platform/clipboard.h"
+#include "platform/clipboard/clipboard.h"
+
+namespace base {
 
 bool CClipboard::CreateOwnerWindow(void*) {
     owner_ = true;
@@ -31,3 +33,5 @@ bool CClipboard::CopyText(std::string_view text) {
     c.Close();
     return ok;
 }
+
+}  // namespace base

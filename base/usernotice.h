@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
+
+namespace base {
 
 // The boxes' caption ("GameName", empty until the start-up file is read) and
 // owner (the main window's native handle, null before it exists).
@@ -88,3 +90,5 @@ public:
 };
 
 }  // namespace usernotice
+
+}  // namespace base

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/backend.h"
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/services.h"
 #include "platform/window/win_internal.h"
 
 namespace platform::win {
@@ -216,6 +216,7 @@ void Translate(const InputEvent& e) {
     case InputEvent::ImeEnd:
         if (w) Queue(w, WM_IME_ENDCOMPOSITION, 0, 0);
         return;
+    case InputEvent::Controller: return;  // the headless back end applies these itself
     }
 }
 
@@ -223,7 +224,7 @@ void Translate(const InputEvent& e) {
 
 Backend& CurrentBackendObject() {
     Core& c = C();
-    if (!c.backend) c.backend = IsHeadless() ? MakeHeadlessBackend() : MakeSdlBackend();
+    if (!c.backend) c.backend = MakeChosenBackend();
     return *c.backend;
 }
 

@@ -9,7 +9,7 @@
 #include "base/pathutil.h"
 #include "platform/textcodec.h"
 #include "shell/startup/window_adapter.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 namespace startup {
 
@@ -43,6 +43,7 @@ CMainSystem::~CMainSystem() {
     plugins_.Free();
     DestroyInterfaceMap();
     volume_.Save();
+    dsound_.ReleaseDevice();
     if (timerBegun_) window_->EndTimerPeriod();
     timerBegun_ = false;
 }
@@ -58,7 +59,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     if (ParseCommandLine(commandLine, &entries)) {
         struct Actions : CommandLineActions {
             CMainSystem* s;
-            void ShowError(const std::string& t) override { ShowErrorMessage("%s", t.c_str()); }
+            void ShowError(const std::string& t) override { base::ShowErrorMessage("%s", t.c_str()); }
             void WaitForProcess(int pid) override { s->WaitForProcess(pid); }
             bool ChangeFolder(const std::string& f) override { return platform::SetCurrentFolder(f); }
         } actions;
@@ -68,15 +69,15 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     pluginFolder_ = cmd_.pluginFolder;
     if (cmd_.hasDevWindow) ideWnd_.SetWindow(reinterpret_cast<void*>(uintptr_t(cmd_.devWindow)));
 
-    if (!ini_.LoadIniFile(AddTrailingBackslash(platform::CurrentFolder()) + "VelqStart.ini")) return false;
+    if (!ini_.LoadIniFile(base::AddTrailingBackslash(platform::CurrentFolder()) + "VelqStart.ini")) return false;
     path_.Init(ini_.GetGameName());
     pluginLibraryFolder_ = std::string(path_.GetGameFolder()) + ini_.GetDLL();
     gameName_ = ini_.GetGameName();
-    SetMessageCaption(gameName_);
+    base::SetMessageCaption(gameName_);
     msgBox_.SetCaption(gameName_);
 
     if (!lock_.Acquire(ini_.GetBootName()))
-        return ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
+        return base::ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
 
     MainWindowContext wc;
     wc.ini = &ini_;
@@ -87,7 +88,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     wc.openDebugPlugin = [this](int i) { debugHost_.OpenDebugPlugin(i); };
     if (!window_->CreateMainWindow(wc)) return false;
     msgBox_.SetOwner(window_->NativeHandle());
-    SetMessageOwner(window_->NativeHandle());
+    base::SetMessageOwner(window_->NativeHandle());
     openWeb_.SetOwner(window_->NativeHandle(), [this] { window_->ShowCursorForDialog(); });
     if (!window_->CreateBackBuffer(ini_.GetViewWidth(), ini_.GetViewHeight())) return false;
     window_->UpdateImeScale();
@@ -97,6 +98,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     CheckTempDriveSpace();
     window_->BeginTimerPeriod();
     timerBegun_ = true;
+    dsound_.SetWindow(window_->Handle());
 
     volume_.Attach(&path_, &ini_, "Volume.sav");
 
@@ -155,6 +157,7 @@ int CMainSystem::Run() {
 
 void CMainSystem::Cleanup() {
     window_->ReleasePresentation();
+    dsound_.ReleaseDevice();
     if (window_->Exists()) {
         // The window stays open until the player closes it, without spinning meanwhile.
         while (window_->PumpMessages()) window_->WaitForMessage();
@@ -197,7 +200,7 @@ bool CMainSystem::RecreateMachine() {
     ReleaseMachine();
     if (!machineFactory_) return true;  // a build without the script machine
     if (!machineFactory_(instance_, &programMachine_)) return false;
-    if (!programMachine_) return ShowErrorMessage("VMの作成に失敗しました");
+    if (!programMachine_) return base::ShowErrorMessage("VMの作成に失敗しました");
     machine_ = programMachine_;
     machine_->AddRef();
     return true;
@@ -211,7 +214,7 @@ bool CMainSystem::IsDebugMode() {
 
 void CMainSystem::CheckTempDriveSpace() {
     if (TempSpaceIsLow(platform::TempFolderFreeBytes()))
-        ShowErrorMessage("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい",
+        base::ShowErrorMessage("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい",
                     '/');
 }
 
@@ -244,7 +247,7 @@ void* CMainSystem::GetInterface(const InterfaceID& id) {
         {IID_OpenWeb, static_cast<IOpenWeb*>(&openWeb_)},
         {IID_OrvanePath, static_cast<IOrvanePath*>(&path_)},
         {IID_VM, nullptr},
-        {MakeID("{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}"), nullptr},  // IDSPointer
+        {IID_DSPointer, static_cast<IDSPointer*>(&dsound_)},
         {IID_IDEWnd, static_cast<IIDEWnd*>(&ideWnd_)},
         {IID_Sleep, static_cast<ISleep*>(&sleep_)},
         {MakeID("{7B19A52D-5891-42E3-B080-4D623450B238}"), nullptr},  // IFullScreen

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "include/component.h"
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "base/usernotice.h"
 #include "include/shell_services.h"
 
@@ -94,7 +94,7 @@ private:
 };
 
 // Dialog 40040: the address, OK, Cancel and a copy button.
-class COpenWebDlg : public usernotice::CDialog {
+class COpenWebDlg : public base::usernotice::CDialog {
 public:
     static constexpr int kDialogId = 40040;
     static constexpr int kIdAddress = 40042;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 #include "shell/startup/main_system.h"
 #include "tests/support/responder_access.h"
 #include "tests/support/temp_game.h"
@@ -74,7 +74,7 @@ ok:
 
     std::vector<std::string> dialogs;
     for (const auto& r : responder.Records())
-        if (r.kind == platform::responder::Record::Kind::Dialog && r.dialogId == usernotice::kVMErrorDialogId)
+        if (r.kind == platform::responder::Record::Kind::Dialog && r.dialogId == base::usernotice::kVMErrorDialogId)
             dialogs.push_back(Message(r));
     // main pushed 42 and returned; that word is dropped, nothing else is left.
     ASSERT_EQ(dialogs.size(), 1u);

@@ -5,6 +5,7 @@
 #include "base/fileutil.h"
 #include "include/sjis.h"
 #include "common/zlib_util.h"
+#include "include/bytereader.h"
 
 namespace orvanevm {
 
@@ -50,7 +51,7 @@ bool SaveBuffer::ReadBytes(void* dst, uint32_t n) {
 bool SaveBuffer::ReadInt(int32_t* v) {
     uint8_t b[4];
     if (!ReadBytes(b, 4)) return false;
-    *v = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    *v = int32_t(LoadLE32(b));
     return true;
 }
 
@@ -77,7 +78,7 @@ bool SaveBuffer::SetFromBytes(const void* data, int64_t n) {
 // ---------------------------------------------------------------- whole files
 
 bool WriteSaveFile(std::string_view path, const uint8_t* data, uint32_t n) {
-    CFileWriter w;
+    base::CFileWriter w;
     if (!w.Open(path)) return false;
     if (n && !w.Write(data, n)) {
         w.Discard();
@@ -87,7 +88,7 @@ bool WriteSaveFile(std::string_view path, const uint8_t* data, uint32_t n) {
 }
 
 bool ReadSaveFile(std::string_view path, SaveBuffer* buffer) {
-    CFileReader r;
+    base::CFileReader r;
     if (!r.Open(path)) return false;
     const uint32_t n = r.GetSize();
     buffer->SetPosition(0);
@@ -118,8 +119,7 @@ bool ParseGDContainer(const SaveCompressors& c, const uint8_t* file, uint32_t n,
     if (n < 8) return false;
     if (file[0] != 'G' || file[1] != 'D' || file[2] != c.versionA || file[3] != c.versionB) return false;
     if (!c.decompressor) return false;
-    const uint32_t unpacked = uint32_t(file[4]) | uint32_t(file[5]) << 8 | uint32_t(file[6]) << 16 |
-                              uint32_t(file[7]) << 24;
+    const uint32_t unpacked = LoadLE32(&file[4]);
     // The stated size sizes the buffer: it must be one the stream can hold,
     // and the stream must fill it, or the parser would read stale bytes.
     if (unpacked > uint32_t(INT32_MAX) || !UnpackedSizePlausible(unpacked, n - 8)) return false;
@@ -203,7 +203,7 @@ bool SaveFolder::Read(std::string_view name, std::string_view folder, SaveBuffer
 bool SaveFolder::Exists(std::string_view name, std::string_view folder) const {
     if (IsMemoryName(name)) return memory_.find(name) != memory_.end();
     if (!IsSafeDiskName(name)) return false;
-    return IsFileExist(Join(folder, name));
+    return base::IsFileExist(Join(folder, name));
 }
 
 bool SaveFolder::Delete(std::string_view name, std::string_view folder) {
@@ -214,8 +214,8 @@ bool SaveFolder::Delete(std::string_view name, std::string_view folder) {
     }
     if (!IsSafeDiskName(name)) return false;
     const std::string path = Join(folder, name);
-    if (!IsFileExist(path)) return true;
-    return DeleteFileAt(path);
+    if (!base::IsFileExist(path)) return true;
+    return base::DeleteFileAt(path);
 }
 
 bool SaveFolder::Copy(std::string_view source, std::string_view folder, std::string_view destination) {

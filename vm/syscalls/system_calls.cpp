@@ -100,14 +100,14 @@ void MsgBox(CPellamVM& vm) {
     int32_t p;
     std::string text;
     if (!PopKeptPage(vm, "system.MsgBox", &p, &text)) return;
-    ShowErrorText(text);
+    base::ShowErrorText(text);
     Push(vm, p);
 }
 
 void ExistFile(CPellamVM& vm) {
     std::string path;
     if (!PopStringOperand(vm, "system.ExistFile", &path)) return;
-    Push(vm, IsFileExist(path) ? 1 : 0);
+    Push(vm, base::IsFileExist(path) ? 1 : 0);
 }
 
 void OpenWeb(CPellamVM& vm) {
@@ -139,15 +139,7 @@ void Error(CPellamVM& vm) {
         vm.ReportMachineError("ページフレームの取得に失敗１:%d：命令コード【 system.Error 】", p);
         return;
     }
-    const std::string text(page->Text());
-    const int32_t offset = vm.CodeOffset();
-    if (!vm.IsErrorIgnored(offset, text)) {
-        bool skip = false;
-        if (vm.ShowContinuableDialog(text, &skip) == 0)
-            vm.StopScript();
-        else if (skip)
-            vm.IgnoreError(offset, text);
-    }
+    vm.ShowScriptError(std::string(page->Text()));
     Push(vm, p);
 }
 
@@ -163,7 +155,7 @@ void IsDebugMode(CPellamVM& vm) { Push(vm, vm.IsDebugMode() ? 1 : 0); }
 void MsgBoxOkCancel(CPellamVM& vm) {
     std::string text;
     if (!PopStringOperand(vm, "system.MsgBoxOkCancel", &text)) return;
-    Push(vm, ShowConfirmText(text) == 1 ? 1 : 0);
+    Push(vm, base::ShowConfirmText(text) == 1 ? 1 : 0);
 }
 
 void GetFuncStackName(CPellamVM& vm) {
@@ -279,7 +271,9 @@ void OpScenarioJump(CPellamVM& vm, uint16_t) {
         vm.ReportMachineError("関数【 %s 】はシナリオ関数ではないのでジャンプできません", name.c_str());
         return;
     }
-    vm.CallFunction(f, "CMD_SJUMP");
+    // Every frame the jump left is gone, so the scenario returns to nothing but
+    // the end of the main function.
+    vm.CallFunction(f, "CMD_SJUMP", kReturnToMain);
 }
 
 void OpOnJump(CPellamVM& vm, uint16_t) {
@@ -341,7 +335,7 @@ std::string SystemSaveFolder(CPellamVM& vm, bool create) {
     const char* sub = vm.Ini()->GetSaveFolder();
     std::string folder = root ? root : "";
     folder += sub ? sub : "";
-    if (create && !folder.empty() && !IsDirectoryExist(folder)) MakeDirectory(folder);
+    if (create && !folder.empty() && !base::IsDirectoryExist(folder)) base::MakeDirectory(folder);
     return folder;
 }
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 #include "vm/saves/global_save.h"
 #include "vm/saves/resume_save.h"
 

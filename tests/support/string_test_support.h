@@ -4,7 +4,7 @@
 // ends on CMP so that the pages stay for the test to read.
 #include <string>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 

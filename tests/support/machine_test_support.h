@@ -12,6 +12,7 @@
 
 #include "include/main_window_services.h"
 #include "vm/machine/pellam_vm.h"
+#include "tests/support/fake_ini.h"
 #include "tests/support/responder_access.h"
 #include "include/shell_services.h"
 #include "tests/support/temp_game.h"
@@ -43,21 +44,6 @@ public:
     void Reset() override { now = 0; }
     uint32_t Get() override { return now; }
     uint32_t now = 0;
-};
-
-class FakeIni : public IOrvaneIni2 {
-public:
-    int GetIniFileVersion() override { return 1; }
-    int GetViewWidth() override { return 640; }
-    int GetViewHeight() override { return 480; }
-    const char* GetGameName() override { return "test"; }
-    const char* GetRegName() override { return "test"; }
-    const char* GetCodeName() override { return codeName.c_str(); }
-    const char* GetMainVM() override { return ""; }
-    const char* GetDLL() override { return ""; }
-    const char* GetLoadDll(int) override { return nullptr; }
-    const char* GetSaveFolder() override { return "save"; }
-    std::string codeName = "code.vdb";
 };
 
 class FakePath : public IOrvanePath {

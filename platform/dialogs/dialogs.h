@@ -2,6 +2,7 @@
 // Message boxes and the few modal dialogs the program shows. On SDL they are
 // real modal boxes; on the headless back end the responder answers them and
 // records what they showed. Texts are CP932.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,18 @@ inline constexpr int kCommandCancel = 2;  // the close box or Escape
 // enabled button or check box (which toggles first) reaches OnCommand; the
 // close box reaches OnClose and, when that leaves it, OnCommand(2).
 int RunDialog(void* owner, const DialogSpec& spec, DialogHandler& handler);
+
+// What each back end implements; the calls above reach the one chosen at
+// start, one box or dialog at a time.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual int ShowMessageBox(void* owner, std::string_view text, std::string_view caption, BoxButtons buttons) = 0;
+    virtual int RunDialog(void* owner, const DialogSpec& spec, DialogHandler& handler) = 0;
+};
+
+// The back ends, for the chooser (platform/services.cpp).
+std::unique_ptr<DialogService> MakeSdlDialogs();
+std::unique_ptr<DialogService> MakeHeadlessDialogs();
 
 }  // namespace platform

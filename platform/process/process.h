@@ -3,6 +3,7 @@
 // for another process, free temporary space, and starting a helper program.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,18 @@ int64_t TempFolderFreeBytes();
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args);
 std::vector<std::vector<std::string>>& SpawnRecords();
 
-}  // namespace platform
-
-namespace platform {
 void SleepMilliseconds(int ms);
+
+// What each back end implements; the calls above reach the one chosen at start.
+class ProcessService {
+public:
+    virtual ~ProcessService() = default;
+    virtual bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) = 0;
+};
+
+// The back ends, for the chooser (platform/services.cpp). The SDL one is the
+// desktop's: it really starts the program.
+std::unique_ptr<ProcessService> MakeSdlProcess();
+std::unique_ptr<ProcessService> MakeHeadlessProcess();
+
 }  // namespace platform

@@ -10,7 +10,7 @@
 
 #include "include/component.h"
 #include "vm/image/image_pages.h"
-#include "vm/image/image_test_util.h"
+#include "tests/support/image_test_support.h"
 #include "vm/native/native_call.h"
 #include "vm/native/native_values.h"
 #include "vm/pages/page_test_support.h"

@@ -1,11 +1,9 @@
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,11 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/backend.h"
 #include "platform/pathmap.h"
-#include "platform/textcodec.h"
-
-extern char** environ;
+#include "platform/services.h"
 
 namespace platform {
 
@@ -56,44 +51,15 @@ int64_t TempFolderFreeBytes() {
     return int64_t(st.f_bavail) * int64_t(st.f_frsize);
 }
 
-std::vector<std::vector<std::string>>& SpawnRecords() {
-    static std::vector<std::vector<std::string>> records;
-    return records;
-}
-
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
-    if (IsHeadless()) {
-        // Tests see what would have started; nothing leaves the test machine.
-        std::vector<std::string> r{program};
-        r.insert(r.end(), args.begin(), args.end());
-        SpawnRecords().push_back(r);
-        return true;
-    }
-    std::vector<std::string> utf8;
-    utf8.push_back(program);
-    for (const auto& a : args) utf8.push_back(Cp932ToUtf8Name(a));
-    std::vector<char*> argv;
-    for (auto& s : utf8) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    // Children that have ended since the last start are reaped here, so none stays a zombie.
-    static std::vector<pid_t> started;
-    for (size_t i = 0; i < started.size();) {
-        if (waitpid(started[i], nullptr, WNOHANG) != 0) started.erase(started.begin() + long(i));
-        else ++i;
-    }
-    pid_t pid;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
-    started.push_back(pid);
-    return true;
+    return Process().SpawnDetached(program, args);
 }
 
-}  // namespace platform
-
-namespace platform {
 void SleepMilliseconds(int ms) {
     if (ms <= 0) return;
     timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
+
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/responder.h"
-#include "shell/startup/test_util.h"
+#include "tests/support/startup_test_support.h"
 
 namespace startup::test {
 
