@@ -7,9 +7,15 @@
 #include <cstdint>
 
 #include "include/interface.h"
-#include "platform/window/win.h"
+
+// The window layer's handle (platform/window/win.h), named here without its header.
+namespace platform::win {
+struct WindowRec;
+}
 
 namespace d3d9 {
+
+using WindowHandle = platform::win::WindowRec*;
 
 using HRESULT = int32_t;
 using D3DCOLOR = uint32_t;  // alpha, red, green, blue from the top byte down
@@ -252,7 +258,7 @@ struct PresentParameters {
     D3DMULTISAMPLE_TYPE multiSampleType = D3DMULTISAMPLE_NONE;
     uint32_t multiSampleQuality = 0;
     D3DSWAPEFFECT swapEffect = D3DSWAPEFFECT_DISCARD;
-    platform::win::WindowHandle deviceWindow = nullptr;
+    WindowHandle deviceWindow = nullptr;
     bool windowed = true;
     bool enableAutoDepthStencil = false;
     D3DFORMAT autoDepthStencilFormat = D3DFMT_UNKNOWN;
@@ -317,7 +323,7 @@ public:
     virtual HRESULT GetDeviceCaps(Caps* out) = 0;
     // Shows the back buffer in the device window (or in window when not null).
     // Source and destination rectangles and dirty regions are not supported: they must be null.
-    virtual HRESULT Present(const Rect* source, const Rect* dest, platform::win::WindowHandle window,
+    virtual HRESULT Present(const Rect* source, const Rect* dest, WindowHandle window,
                             const void* dirtyRegion) = 0;
 
     virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
@@ -383,7 +389,7 @@ public:
     virtual HRESULT CheckDeviceMultiSampleType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat,
                                                bool windowed, D3DMULTISAMPLE_TYPE multiSample,
                                                uint32_t* qualityLevels) = 0;
-    virtual HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, platform::win::WindowHandle focusWindow,
+    virtual HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, WindowHandle focusWindow,
                                  uint32_t behaviorFlags, PresentParameters* params, IDirect3DDevice9** out) = 0;
 protected:
     ~IDirect3D9() = default;

@@ -12,6 +12,7 @@
 #include "platform/d3d9/pixel_math.h"
 #include "platform/d3d9/raster.h"
 #include "platform/d3d9/shader.h"
+#include "platform/window/win.h"
 
 namespace d3d9::cpu {
 namespace {

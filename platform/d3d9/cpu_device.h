@@ -130,7 +130,7 @@ class Direct3D;
 
 class Device final : public IDirect3DDevice9 {
 public:
-    Device(Direct3D* d3d, platform::win::WindowHandle window, const PresentParameters& params);
+    Device(Direct3D* d3d, WindowHandle window, const PresentParameters& params);
     bool Init();
     ~Device();
 
@@ -140,7 +140,7 @@ public:
     HRESULT TestCooperativeLevel() override;
     HRESULT GetDirect3D(IDirect3D9** out) override;
     HRESULT GetDeviceCaps(Caps* out) override;
-    HRESULT Present(const Rect* source, const Rect* dest, platform::win::WindowHandle window,
+    HRESULT Present(const Rect* source, const Rect* dest, WindowHandle window,
                     const void* dirtyRegion) override;
     HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
                           D3DPOOL pool, IDirect3DTexture9** out) override;
@@ -194,7 +194,7 @@ private:
 
     int refs_ = 1;
     Direct3D* d3d_;
-    platform::win::WindowHandle window_;
+    WindowHandle window_;
     PresentParameters params_;
     std::unique_ptr<Surface> backBuffer_, autoDepth_;
 
@@ -225,7 +225,7 @@ public:
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
     HRESULT CheckDeviceMultiSampleType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat, bool windowed,
                                        D3DMULTISAMPLE_TYPE multiSample, uint32_t* qualityLevels) override;
-    HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, platform::win::WindowHandle focusWindow,
+    HRESULT CreateDevice(uint32_t adapter, D3DDEVTYPE type, WindowHandle focusWindow,
                          uint32_t behaviorFlags, PresentParameters* params, IDirect3DDevice9** out) override;
     static void FillCaps(Caps* out);
 
