@@ -20,6 +20,7 @@
 
 #include "include/d3d9.h"
 #include "include/ref.h"
+#include "platform/d3d9/shader.h"
 #include "platform/window/win.h"
 
 namespace {
@@ -190,6 +191,28 @@ void BM_DeviceBilinear(benchmark::State& state) {
     SetUpBilinear();
     Loop(state, [] { S().Draw(); });
 }
+// The presenter's bicubic scaling program, for the record.
+void BM_DeviceBicubic(benchmark::State& state) {
+    SetUpBilinear();
+    Scene& s = S();
+    s.dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    s.dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    Ref<IDirect3DPixelShader9> ps;
+    s.dev->CreatePixelShader(kScalingShaderCode, sizeof kScalingShaderCode, ps.Put());
+    const float tw = 1024, th = 1024;
+    const float c0[4] = {tw, th, 0, 0}, c1[4] = {(kSw - 1) / tw, (kSh - 1) / th, 0, 0};
+    s.dev->SetPixelShaderConstantF(0, c0, 1);
+    s.dev->SetPixelShaderConstantF(1, c1, 1);
+    for (int g = -1; g <= 2; ++g)
+        for (int i = -1; i <= 2; ++i) {
+            const float c[4] = {i / tw, g / th, 0, 0};
+            s.dev->SetPixelShaderConstantF(uint32_t(2 + 4 * (g + 1) + (i + 1)), c, 1);
+        }
+    s.dev->SetPixelShader(ps.Get());
+    Loop(state, [] { S().Draw(); });
+    s.dev->SetPixelShader(nullptr);
+}
+
 // The sprite engine's four methods at rate 128 on a surface with alpha (two stages for
 // multiply and screen), for the record: no pixman counterpart.
 void BM_DeviceSpriteMethod(benchmark::State& state) {
@@ -292,6 +315,7 @@ BENCHMARK(BM_PixmanOver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceOver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanBilinearSrc)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceBilinear)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceBicubic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceSpriteMethod)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("method");
 
 int main(int argc, char** argv) {

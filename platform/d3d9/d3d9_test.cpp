@@ -1098,9 +1098,18 @@ TEST_F(DeviceTest, ScalingShaderOnASingleTexelAndAgainstAReference) {
     auto tex = MakeTexture(8, 8, img, 8, 8);
     device->SetTexture(0, tex.Get());
     setConstants(8, 8, 8, 8);
-    ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, 19.5f, 19.5f, 0, 0, 1, 1)), D3D_OK);
+    auto big = Quad(-0.5f, -0.5f, 19.5f, 19.5f, 0, 0, 1, 1);
+    // Pixel by pixel (two separate triangles) first, then by the rectangle's tables.
+    ASSERT_EQ(Draw({big[0], big[1], big[2]}), D3D_OK);
+    ASSERT_EQ(Draw({big[3], big[4], big[5]}), D3D_OK);
+    const auto single = ReadTarget();
+    ASSERT_EQ(Draw(big), D3D_OK);
     device->SetPixelShader(nullptr);
     got = ReadTarget();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_LE(std::abs(Chan(C(got, kW, x, y), k) - Chan(C(single, kW, x, y), k)), 1) << x << "," << y;
     auto w = [](double f, double* o) {
         const double g = 1 - f;
         o[0] = -f * g * g;

@@ -814,7 +814,6 @@ void Rasterizer::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& 
 // drawn row by row without per-pixel setup. The pixels are those the two
 // triangles would cover under the fill rule: centres in [left, right) x [top, bottom).
 bool Rasterizer::TryRect(const Vertex* q[6]) {
-    if (st_.shader) return false;
     int64_t X[6], Y[6];
     for (int k = 0; k < 6; ++k)
         if (!Snap(q[k]->x, &X[k]) || !Snap(q[k]->y, &Y[k])) return false;
@@ -853,6 +852,7 @@ bool Rasterizer::TryRect(const Vertex* q[6]) {
     if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
     for (int s = 0; s < kMaxTexSets; ++s)
         if (tl.u[s] != bl.u[s] || tr.u[s] != br.u[s] || tl.v[s] != tr.v[s] || bl.v[s] != br.v[s]) return false;
+    if (st_.shader) return DrawRectShader(tl, br, l, t, r, b);
     DrawRect(tl, br, l, t, r, b);
     return true;
 }
@@ -1134,6 +1134,88 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
         }
         sh.Write(int(py), int(x0), n, src, &zc, true);
     }
+}
+
+
+// The scaling program over a rectangle: when the tap offsets of c2..c17 are one
+// x per column of taps and one y per row (as the presenter sets them) and the
+// sampler points, each pixel's taps, texel columns and weights come from tables
+// made once per column and once per row.
+bool Rasterizer::DrawRectShader(const Vertex& tl, const Vertex& br, int64_t l, int64_t t, int64_t r, int64_t b) {
+    const float (*c)[4] = st_.shaderConstants;
+    const Stage& s0 = stages_[0];
+    if (!s0.hasTexture || s0.magFilter == D3DTEXF_LINEAR || s0.minFilter == D3DTEXF_LINEAR) return false;
+    float ox[4], oy[4];
+    for (int g = 0; g < 4; ++g)
+        for (int i = 0; i < 4; ++i) {
+            const float* o = c[2 + 4 * g + i];
+            if (o[0] != c[2 + i][0] || o[1] != c[2 + 4 * g][1]) return false;
+            ox[i] = o[0];
+            oy[g] = o[1];
+        }
+    const int W = st_.target.width, H = st_.target.height;
+    const int64_t x0 = std::max<int64_t>(0, CeilDiv(l, kSub)), x1 = std::min<int64_t>(W, CeilDiv(r, kSub));
+    const int64_t y0 = std::max<int64_t>(0, CeilDiv(t, kSub)), y1 = std::min<int64_t>(H, CeilDiv(b, kSub));
+    if (x0 >= x1 || y0 >= y1) return true;
+    const int n = static_cast<int>(x1 - x0);
+    const double L = static_cast<double>(l) / kSub, R = static_cast<double>(r) / kSub;
+    const double T = static_cast<double>(t) / kSub, B = static_cast<double>(b) / kSub;
+    const double dudx = (double(br.u[0]) - tl.u[0]) / (R - L), dvdy = (double(br.v[0]) - tl.v[0]) / (B - T);
+    auto weights = [](float f, float* w) {
+        const float g = 1.0f - f;
+        w[0] = -f * g * g;
+        w[1] = f * f * f - 2.0f * f * f + 1.0f;
+        w[2] = g * g * g - 2.0f * g * g + 1.0f;
+        w[3] = -g * f * f;
+    };
+    const ImageView& tex = s0.tex;
+    std::vector<int32_t> cols(static_cast<size_t>(n) * 4);
+    std::vector<float> wxs(static_cast<size_t>(n) * 4);
+    for (int k = 0; k < n; ++k) {
+        const float u = static_cast<float>(tl.u[0] + (double(x0 + k) - L) * dudx);
+        const float px = u * c[0][0];
+        weights(px - std::floor(px), &wxs[size_t(k) * 4]);
+        for (int i = 0; i < 4; ++i) {
+            const float tu = std::min(u + ox[i], c[1][0]);
+            cols[size_t(k) * 4 + size_t(i)] =
+                static_cast<int32_t>(Address(FloorToInt(SafeCoord(double(tu) * tex.width)), tex.width, s0.addressU));
+        }
+    }
+    SpanShader sh(*this);
+    std::vector<uint32_t> color(static_cast<size_t>(n));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 scale = _mm_set1_ps(1.0f / 255.0f), one = _mm_set1_ps(1.0f), c255 = _mm_set1_ps(255.0f);
+    const uint16_t zc = DepthValue(tl.z);
+    for (int64_t py = y0; py < y1; ++py) {
+        const float v = static_cast<float>(tl.v[0] + (double(py) - T) * dvdy);
+        const float pyf = v * c[0][1];
+        float wy[4];
+        weights(pyf - std::floor(pyf), wy);
+        const uint32_t* rows[4];
+        for (int g = 0; g < 4; ++g) {
+            const float tv = std::min(v + oy[g], c[1][1]);
+            const int64_t j = Address(FloorToInt(SafeCoord(double(tv) * tex.height)), tex.height, s0.addressV);
+            rows[g] = reinterpret_cast<const uint32_t*>(tex.bits + j * tex.pitch);
+        }
+        const uint32_t om = tex.opaque ? 0xFF000000u : 0;
+        for (int k = 0; k < n; ++k) {
+            const int32_t* cl = &cols[size_t(k) * 4];
+            const float* wx = &wxs[size_t(k) * 4];
+            __m128 acc = _mm_setzero_ps();
+            for (int g = 0; g < 4; ++g)
+                for (int i = 0; i < 4; ++i) {
+                    const __m128i p = _mm_cvtsi32_si128(static_cast<int>(rows[g][cl[i]] | om));
+                    const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(p, zero), zero)), scale);
+                    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(wx[i] * wy[g]), f));
+                }
+            acc = _mm_mul_ps(_mm_min_ps(_mm_max_ps(acc, _mm_setzero_ps()), one), c255);
+            const __m128i q = _mm_cvtps_epi32(acc);
+            const __m128i q16 = _mm_packs_epi32(q, q);
+            color[size_t(k)] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q16, q16)));
+        }
+        sh.Write(int(py), int(x0), n, color.data(), &zc, true);
+    }
+    return true;
 }
 
 }  // namespace d3d9::cpu

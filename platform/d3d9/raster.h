@@ -55,6 +55,7 @@ private:
     void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
     bool TryRect(const Vertex* q[6]);
     void DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t t, int64_t r, int64_t b);
+    bool DrawRectShader(const Vertex& tl, const Vertex& br, int64_t l, int64_t t, int64_t r, int64_t b);
 
     DrawState st_{};
     Stage stages_[kStageCount]{};
