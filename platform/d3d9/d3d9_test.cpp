@@ -656,6 +656,46 @@ TEST_F(DeviceTest, SpriteMethodsComposeTheirClosedForms) {
     device->SetTexture(1, nullptr);
 }
 
+// Runs of opaque, clear and mixed pixels of every length through source-over, on a
+// target with alpha and on the X8 back buffer.
+TEST_F(DeviceTest, SourceOverOnOpaqueClearAndMixedRuns) {
+    const int w = 64, h = 4;
+    std::vector<uint32_t> img = Noise(w * h, 41);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& p = img[size_t(y) * w + x];
+            const int run = (x + 7 * y) / (5 + 3 * y) % 3;  // runs of growing length per row
+            if (run == 0) p |= 0xFF000000u;
+            if (run == 1) p &= 0x00FFFFFFu;
+        }
+    const auto under = Noise(w * h, 42);
+    auto tex = MakeTexture(64, 4, img, w, h), dstTex = MakeTexture(64, 4, under, w, h);
+    Ref<IDirect3DSurface9> back;
+    device->GetRenderTarget(0, back.Put());
+    for (int target = 0; target < 2; ++target) {
+        Ref<IDirect3DSurface9> rt = back;
+        if (target == 0) device->CreateRenderTarget(w, h, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, false, rt.Put());
+        device->SetRenderTarget(0, rt.Get());
+        PlainStates();
+        device->SetTexture(0, dstTex.Get());
+        ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0, 0, 1, 1)), D3D_OK);
+        device->SetTexture(0, tex.Get());
+        Blend(device.Get(), true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0, 0, 1, 1)), D3D_OK);
+        Blend(device.Get(), false, D3DBLEND_ONE, D3DBLEND_ZERO);
+        const auto got = Read(rt.Get());
+        SurfaceDesc d;
+        rt->GetDesc(&d);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t dst = under[size_t(y) * w + x] | (target ? 0xFF000000u : 0);
+                uint32_t want = BlendRef(img[size_t(y) * w + x], dst, FSrcAlpha, FInvSrcAlpha);
+                if (target) want |= 0xFF000000u;
+                ASSERT_EQ(got[size_t(y) * d.width + x], want) << "target " << target << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(PixelMath, SimdDivisionMatchesTheRule) {
     for (uint32_t x = 0; x <= 65025; ++x) {
         const __m128i r = cpu::Div255x8(_mm_set1_epi16(static_cast<short>(x)));

@@ -259,26 +259,33 @@ void BlendRun(const uint32_t* src, uint32_t* dst, int n, uint32_t sf, uint32_t d
     int g = 0;
     if constexpr (K == BlendKind::Over) {
         // Sixteen opaque or sixteen clear pixels need no arithmetic (the rule gives s and d
-        // exactly); tested per sixteen so that mixed pixels pay little for the test.
+        // exactly); tested per sixteen, and after a mixed sixteen not for the next 48,
+        // so that mixed pixels pay little for the test.
         const __m128i zero = _mm_setzero_si128();
+        int untested = 0;
         for (; g + 4 <= groups; g += 4, sp += 4, dp += 4) {
             const __m128i s0 = _mm_loadu_si128(sp), s1 = _mm_loadu_si128(sp + 1);
             const __m128i s2 = _mm_loadu_si128(sp + 2), s3 = _mm_loadu_si128(sp + 3);
-            const __m128i allOnes = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
-            const __m128i anySet = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
-            // The alphas' top bits first: a cheap test that mixed pixels nearly always fail.
-            const int top = _mm_movemask_epi8(allOnes) & 0x8888, anyTop = _mm_movemask_epi8(anySet) & 0x8888;
-            if (top == 0x8888 && (_mm_movemask_epi8(_mm_cmpeq_epi8(allOnes, ones)) & 0x8888) == 0x8888) {
-                _mm_storeu_si128(dp, Or ? _mm_or_si128(s0, mk) : s0);
-                _mm_storeu_si128(dp + 1, Or ? _mm_or_si128(s1, mk) : s1);
-                _mm_storeu_si128(dp + 2, Or ? _mm_or_si128(s2, mk) : s2);
-                _mm_storeu_si128(dp + 3, Or ? _mm_or_si128(s3, mk) : s3);
-                continue;
-            }
-            if (anyTop == 0 && (_mm_movemask_epi8(_mm_cmpeq_epi8(anySet, zero)) & 0x8888) == 0x8888) {
-                if (Or)
-                    for (int k = 0; k < 4; ++k) _mm_storeu_si128(dp + k, _mm_or_si128(_mm_loadu_si128(dp + k), mk));
-                continue;
+            if (untested > 0) {
+                --untested;
+            } else {
+                const __m128i allOnes = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
+                const __m128i anySet = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
+                // The alphas' top bits first: a cheap test that mixed pixels nearly always fail.
+                const int top = _mm_movemask_epi8(allOnes) & 0x8888, anyTop = _mm_movemask_epi8(anySet) & 0x8888;
+                if (top == 0x8888 && (_mm_movemask_epi8(_mm_cmpeq_epi8(allOnes, ones)) & 0x8888) == 0x8888) {
+                    _mm_storeu_si128(dp, Or ? _mm_or_si128(s0, mk) : s0);
+                    _mm_storeu_si128(dp + 1, Or ? _mm_or_si128(s1, mk) : s1);
+                    _mm_storeu_si128(dp + 2, Or ? _mm_or_si128(s2, mk) : s2);
+                    _mm_storeu_si128(dp + 3, Or ? _mm_or_si128(s3, mk) : s3);
+                    continue;
+                }
+                if (anyTop == 0 && (_mm_movemask_epi8(_mm_cmpeq_epi8(anySet, zero)) & 0x8888) == 0x8888) {
+                    if (Or)
+                        for (int k = 0; k < 4; ++k) _mm_storeu_si128(dp + k, _mm_or_si128(_mm_loadu_si128(dp + k), mk));
+                    continue;
+                }
+                untested = 3;
             }
             const __m128i r0 = Over4(s0, _mm_loadu_si128(dp)), r1 = Over4(s1, _mm_loadu_si128(dp + 1));
             const __m128i r2 = Over4(s2, _mm_loadu_si128(dp + 2)), r3 = Over4(s3, _mm_loadu_si128(dp + 3));
