@@ -656,32 +656,36 @@ TEST_F(DeviceTest, SpriteMethodsComposeTheirClosedForms) {
     device->SetTexture(1, nullptr);
 }
 
-// Runs of opaque, clear and mixed pixels of every length through source-over, on a
-// target with alpha and on the X8 back buffer.
+// Runs of opaque, clear and mixed pixels through source-over, on a target with
+// alpha and on one without (X8R8G8B8, whose alpha reads and stays 255).
 TEST_F(DeviceTest, SourceOverOnOpaqueClearAndMixedRuns) {
-    const int w = 64, h = 4;
+    const int w = 163, h = 4;
     std::vector<uint32_t> img = Noise(w * h, 41);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t& p = img[size_t(y) * w + x];
-            const int run = (x + 7 * y) / (5 + 3 * y) % 3;  // runs of growing length per row
+            int run = 2;  // 0 opaque, 1 clear, 2 mixed
+            if (y == 0) run = x < 80 ? 0 : 1;                // long runs
+            if (y == 1) run = x < 16 ? 2 : 0;                // mixed, then opaque
+            if (y == 2) run = (x / 16) % 2;                  // aligned runs of sixteen
+            if (y == 3) run = (x + 7) / 11 % 3;              // short runs
             if (run == 0) p |= 0xFF000000u;
             if (run == 1) p &= 0x00FFFFFFu;
         }
     const auto under = Noise(w * h, 42);
-    auto tex = MakeTexture(64, 4, img, w, h), dstTex = MakeTexture(64, 4, under, w, h);
-    Ref<IDirect3DSurface9> back;
-    device->GetRenderTarget(0, back.Put());
+    auto tex = MakeTexture(256, 4, img, w, h), dstTex = MakeTexture(256, 4, under, w, h);
     for (int target = 0; target < 2; ++target) {
-        Ref<IDirect3DSurface9> rt = back;
-        if (target == 0) device->CreateRenderTarget(w, h, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, false, rt.Put());
+        Ref<IDirect3DSurface9> rt;
+        ASSERT_EQ(device->CreateRenderTarget(w, h, target ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE,
+                                             0, false, rt.Put()),
+                  D3D_OK);
         device->SetRenderTarget(0, rt.Get());
         PlainStates();
         device->SetTexture(0, dstTex.Get());
-        ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0, 0, 1, 1)), D3D_OK);
+        ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0, 0, w / 256.0f, 1)), D3D_OK);
         device->SetTexture(0, tex.Get());
         Blend(device.Get(), true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
-        ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0, 0, 1, 1)), D3D_OK);
+        ASSERT_EQ(Draw(Quad(-0.5f, -0.5f, w - 0.5f, h - 0.5f, 0, 0, w / 256.0f, 1)), D3D_OK);
         Blend(device.Get(), false, D3DBLEND_ONE, D3DBLEND_ZERO);
         const auto got = Read(rt.Get());
         SurfaceDesc d;
