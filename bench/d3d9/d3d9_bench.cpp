@@ -191,6 +191,43 @@ void BM_DeviceBilinear(benchmark::State& state) {
     SetUpBilinear();
     Loop(state, [] { S().Draw(); });
 }
+// A turned full-screen quad and a soft-edged wipe (colour varying across it): the
+// pixel-by-pixel triangle path of the screen transitions, for the record.
+void BM_DeviceTriangles(benchmark::State& state) {
+    SetUpCopy();
+    Scene& s = S();
+    s.dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const bool wipe = state.range(0) != 0;
+    const float u = kSw / 1024.0f, v = kSh / 1024.0f;
+    Vtx q[6];
+    if (wipe) {
+        s.dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        s.dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        s.dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        s.dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        s.dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        const Vtx tl{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0}, tr{kSw - 0.5f, -0.5f, 0.5f, 1, 0x00FFFFFF, u, 0},
+            bl{-0.5f, kSh - 0.5f, 0.5f, 1, 0xFFFFFFFF, 0, v}, br{kSw - 0.5f, kSh - 0.5f, 0.5f, 1, 0x00FFFFFF, u, v};
+        const Vtx t[6] = {tl, tr, bl, bl, tr, br};
+        std::memcpy(q, t, sizeof q);
+    } else {
+        const float c = 0.8660254f, sn = 0.5f, cx = kSw / 2.0f, cy = kSh / 2.0f;
+        auto at = [&](float dx, float dy, float tu, float tv) {
+            return Vtx{cx + dx * c - dy * sn - 0.5f, cy + dx * sn + dy * c - 0.5f, 0.5f, 1, 0xFFFFFFFF, tu, tv};
+        };
+        const Vtx tl = at(-cx, -cy, 0, 0), tr = at(cx, -cy, u, 0), bl = at(-cx, cy, 0, v), br = at(cx, cy, u, v);
+        const Vtx t[6] = {tl, tr, bl, bl, tr, br};
+        std::memcpy(q, t, sizeof q);
+    }
+    void* p;
+    s.vb->Lock(0, 0, &p, D3DLOCK_DISCARD);
+    std::memcpy(p, q, sizeof q);
+    s.vb->Unlock();
+    Loop(state, [] { S().Draw(); });
+    s.dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    s.dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+}
+
 // The presenter's bicubic scaling program, for the record.
 void BM_DeviceBicubic(benchmark::State& state) {
     SetUpBilinear();
@@ -316,12 +353,14 @@ BENCHMARK(BM_DeviceOver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanBilinearSrc)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceBilinear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeviceBicubic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeviceTriangles)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->ArgName("wipe");
 BENCHMARK(BM_DeviceSpriteMethod)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("method");
 
 int main(int argc, char** argv) {
     setenv("MOORVALE_PLATFORM", "headless", 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (std::getenv("D3D9_BENCH_NO_RATIOS")) return 0;  // for profiling one benchmark
     std::printf("\nRatios (device / pixman, fastest of alternating rounds, same run, same pixels):\n");
     auto show = [](const char* what, double goal, double r, double dev, double ref) {
         std::printf("%-44s %7.1f us / %7.1f us = %.2fx (goal <= %.1fx)%s\n", what, dev, ref, r, goal,

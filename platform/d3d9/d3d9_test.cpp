@@ -14,6 +14,7 @@ namespace {
 namespace hl = platform::win::headless;
 
 uint32_t C(const std::vector<uint32_t>& px, int w, int x, int y) { return px[size_t(y) * w + x]; }
+void Blend(IDirect3DDevice9* d, bool on, uint32_t s, uint32_t t);
 int Chan(uint32_t c, int k) { return int((c >> (8 * k)) & 0xFF); }
 int R255(int x) { return (x + 127) / 255; }  // the device's rounding, restated
 
@@ -317,6 +318,51 @@ TEST_F(DeviceTest, PerspectiveFromRhwOnACheckerboard) {
         }
     EXPECT_GT(checked, 900);
     EXPECT_GT(affineWouldDiffer, 0);
+}
+
+// Colour changing across a quad (the soft wipes): the rectangle's per-column and
+// per-row colours against two separate triangles and against the interpolation here.
+TEST_F(DeviceTest, ColourAlongOneAxisMatchesTheTriangles) {
+    const auto img = Noise(40 * 20, 51);
+    auto tex = MakeTexture(64, 32, img, 40, 20);
+    PlainStates();
+    device->SetTexture(0, tex.Get());
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    Blend(device.Get(), true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    const uint32_t a = 0xFF10F080u, b = 0x00F01008u;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float x0 = 3.5f, y0 = 2.5f, x1 = 43.5f, y1 = 22.5f;
+        const uint32_t ctr = axis == 0 ? b : a, cbl = axis == 0 ? a : b;
+        const ScreenVertex tl{x0, y0, 0.5f, 1, a, 0, 0}, tr{x1, y0, 0.5f, 1, ctr, 40 / 64.0f, 0},
+            bl{x0, y1, 0.5f, 1, cbl, 0, 20 / 32.0f}, br{x1, y1, 0.5f, 1, b, 40 / 64.0f, 20 / 32.0f};
+        std::vector<uint32_t> result[2];
+        for (int path = 0; path < 2; ++path) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040u, 1.0f, 0);
+            if (path == 0) {
+                ASSERT_EQ(Draw({tl, tr, bl, bl, tr, br}), D3D_OK);
+            } else {
+                ASSERT_EQ(Draw({tl, tr, bl}), D3D_OK);
+                ASSERT_EQ(Draw({bl, tr, br}), D3D_OK);
+            }
+            result[path] = ReadTarget();
+        }
+        for (int y = 3; y < 23; ++y)
+            for (int x = 4; x < 44; ++x) {
+                const double f = axis == 0 ? (x - x0) / (x1 - x0) : (y - y0) / (y1 - y0);
+                const uint32_t t = img[size_t(y - 3) * 40 + (x - 4)];
+                for (int k = 0; k < 3; ++k) {
+                    const double dif = Chan(a, k) + (Chan(b, k) - Chan(a, k)) * f, al = Chan(a, 3) + (Chan(b, 3) - Chan(a, 3)) * f;
+                    const double want = Chan(t, k) * dif / 255 * al / 255 + 0x40 * (1 - al / 255);
+                    ASSERT_LE(std::abs(Chan(C(result[0], kW, x, y), k) - want), 1.5) << axis << " " << x << "," << y;
+                    ASSERT_LE(std::abs(Chan(C(result[0], kW, x, y), k) - Chan(C(result[1], kW, x, y), k)), 1)
+                        << axis << " " << x << "," << y;
+                }
+            }
+    }
+    Blend(device.Get(), false, D3DBLEND_ONE, D3DBLEND_ZERO);
 }
 
 // ---------------------------------------------------------------- sampling

@@ -72,6 +72,7 @@ inline uint32_t ApplyOp(uint32_t op, uint32_t a1, uint32_t a2, uint32_t currentA
 
 inline int64_t Address(int64_t i, int size, uint32_t mode) {
     if (mode == D3DTADDRESS_CLAMP) return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    if ((size & (size - 1)) == 0) return i & (size - 1);  // two's complement: a true modulo
     const int64_t m = i % size;
     return m < 0 ? m + size : m;
 }
@@ -93,14 +94,20 @@ uint32_t SamplePoint(const ImageView& t, uint32_t au, uint32_t av, double sx, do
     return Texel(t, i, j);
 }
 
-inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
-    uint32_t c = 0;
-    for (int k = 0; k < 4; ++k) {
-        const uint32_t top = Ch(c00, k) * (256 - fx) + Ch(c10, k) * fx;
-        const uint32_t bot = Ch(c01, k) * (256 - fx) + Ch(c11, k) * fx;
-        c |= ((top * (256 - fy) + bot * fy + 32768) >> 16) << (8 * k);
-    }
-    return c;
+// Bilinear weights of 1/256: ((c00 (256 - fx) + c10 fx) (256 - fy) + (c01 (256 - fx) + c11 fx) fy + 2^15) >> 16,
+// through SSE2: the vertical pass exact in 16 bits, the horizontal by madd.
+inline uint32_t BilerpSse(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(c10), static_cast<int>(c00)), zero);
+    const __m128i bot = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(c11), static_cast<int>(c01)), zero);
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - fy))),
+                              _mm_mullo_epi16(bot, _mm_set1_epi16(static_cast<short>(fy))));
+    v = _mm_xor_si128(v, _mm_set1_epi16(static_cast<short>(0x8000)));
+    v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+    const __m128i r = _mm_madd_epi16(v, _mm_set1_epi32(static_cast<int>((fx << 16) | (256 - fx))));
+    const __m128i q = _mm_srli_epi32(_mm_add_epi32(r, _mm_set1_epi32(32768 * 256 + 32768)), 16);
+    const __m128i q16 = _mm_packs_epi32(q, q);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q16, q16)));
 }
 
 uint32_t SampleLinear(const ImageView& t, uint32_t au, uint32_t av, double sx, double sy) {
@@ -109,8 +116,8 @@ uint32_t SampleLinear(const ImageView& t, uint32_t au, uint32_t av, double sx, d
     const int64_t i = tx >> 8, j = ty >> 8;
     const int64_t i0 = Address(i, t.width, au), i1 = Address(i + 1, t.width, au);
     const int64_t j0 = Address(j, t.height, av), j1 = Address(j + 1, t.height, av);
-    return Bilerp(Texel(t, i0, j0), Texel(t, i1, j0), Texel(t, i0, j1), Texel(t, i1, j1), uint32_t(tx & 255),
-                  uint32_t(ty & 255));
+    return BilerpSse(Texel(t, i0, j0), Texel(t, i1, j0), Texel(t, i0, j1), Texel(t, i1, j1), uint32_t(tx & 255),
+                     uint32_t(ty & 255));
 }
 
 inline uint32_t SampleStage(const Rasterizer::Stage& s, bool linear, double u, double v) {
@@ -167,7 +174,7 @@ inline bool DepthPass(uint32_t func, uint32_t z, uint32_t stored) {
 inline uint16_t DepthValue(double z) {
     if (!(z == z)) z = 0;
     z = std::clamp(z, 0.0, 1.0);
-    return static_cast<uint16_t>(std::lround(z * 65535.0));
+    return static_cast<uint16_t>(z * 65535.0 + 0.5);
 }
 
 inline uint32_t Factor(uint32_t f, uint32_t s, uint32_t d, int k) {
@@ -777,23 +784,34 @@ void Rasterizer::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& 
         }
         for (int64_t x0 = lo; x0 <= hi; x0 += kChunk) {
             const int n = static_cast<int>(std::min<int64_t>(kChunk, hi - x0 + 1));
-            const double fy = static_cast<double>(py);
+            // Attributes step along the span by their planes' x slopes.
+            const double fy = static_cast<double>(py), fx0 = static_cast<double>(x0);
+            double wv = pw.At(fx0, fy), zv = pz.At(fx0, fy);
+            double uw[kMaxTexSets] = {}, vw[kMaxTexSets] = {}, cw[4] = {};
+            for (int t = 0; t < kMaxTexSets; ++t)
+                if (setUsed[t]) {
+                    uw[t] = pu[t].At(fx0, fy);
+                    vw[t] = pv[t].At(fx0, fy);
+                }
+            if (!constColor)
+                for (int c = 0; c < 4; ++c) cw[c] = pc[c].At(fx0, fy);
             for (int k = 0; k < n; ++k) {
-                const double fx = static_cast<double>(x0 + k);
-                const double wv = pw.At(fx, fy);
                 const double inv = persp ? (wv != 0 ? 1.0 / wv : 0.0) : 1.0;
                 double uu[kMaxTexSets] = {}, vv[kMaxTexSets] = {};
                 for (int t = 0; t < kMaxTexSets; ++t)
                     if (setUsed[t]) {
-                        uu[t] = pu[t].At(fx, fy) * inv;
-                        vv[t] = pv[t].At(fx, fy) * inv;
+                        uu[t] = uw[t] * inv;
+                        vv[t] = vw[t] * inv;
+                        uw[t] += pu[t].dx;
+                        vw[t] += pv[t].dx;
                     }
                 uint32_t diffuse = flatColor;
                 if (!constColor) {
                     diffuse = 0;
                     for (int c = 0; c < 4; ++c) {
-                        const double cv = std::clamp(pc[c].At(fx, fy) * inv, 0.0, 255.0);
-                        diffuse |= static_cast<uint32_t>(std::lround(cv)) << (8 * c);
+                        const double cv = std::clamp(cw[c] * inv, 0.0, 255.0);
+                        diffuse |= static_cast<uint32_t>(cv + 0.5) << (8 * c);
+                        cw[c] += pc[c].dx;
                     }
                 }
                 if (st_.shader) {
@@ -806,7 +824,9 @@ void Rasterizer::DrawTriangle(const Vertex& va, const Vertex& vb, const Vertex& 
                     }
                     diffuses[k] = diffuse;
                 }
-                if (zTest_) zs[k] = DepthValue(pz.At(fx, fy));
+                if (zTest_) zs[k] = DepthValue(zv);
+                zv += pz.dx;
+                wv += pw.dx;
             }
             if (!st_.shader) sh.CombineSpan(diffuses, 1, texRows, n, color);
             sh.Write(static_cast<int>(py), static_cast<int>(x0), n, color, zs, false);
@@ -856,7 +876,15 @@ bool Rasterizer::TryRect(const Vertex* q[6]) {
     const Vertex &tl = *corner[0], &tr = *corner[1], &bl = *corner[2], &br = *corner[3];
     if (!(tl.rhw == tr.rhw && tl.rhw == bl.rhw && tl.rhw == br.rhw && tl.rhw == tl.rhw)) return false;
     if (!(tl.z == tr.z && tl.z == bl.z && tl.z == br.z && tl.z == tl.z)) return false;
-    if (tl.diffuse != tr.diffuse || tl.diffuse != bl.diffuse || tl.diffuse != br.diffuse) return false;
+    // Colour constant, or changing along one axis only (a soft-edged wipe).
+    if (tl.diffuse == tr.diffuse && tl.diffuse == bl.diffuse && tl.diffuse == br.diffuse)
+        rectColor_ = 0;
+    else if (!flat_ && tl.diffuse == bl.diffuse && tr.diffuse == br.diffuse)
+        rectColor_ = 1;
+    else if (!flat_ && tl.diffuse == tr.diffuse && bl.diffuse == br.diffuse)
+        rectColor_ = 2;
+    else
+        return false;
     for (int s = 0; s < kMaxTexSets; ++s)
         if (tl.u[s] != bl.u[s] || tr.u[s] != br.u[s] || tl.v[s] != tr.v[s] || bl.v[s] != br.v[s]) return false;
     if (st_.shader) return DrawRectShader(tl, br, l, t, r, b);
@@ -1079,12 +1107,26 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
     for (int i = 0; i < stageCount_; ++i)
         rows[i].Setup(stages_[i], sh.linear[i], A[i], Bc[i], Cc[i], D[i], int(x0), n);
 
-    const uint32_t diffuse = tl.diffuse;
+    uint32_t diffuse = tl.diffuse;
     const uint16_t zc = DepthValue(tl.z);
+    // A colour that changes along one axis, at the pixel centres, rounded as on triangles.
+    auto lerpColor = [](uint32_t a, uint32_t b, double f) {
+        uint32_t c = 0;
+        for (int k = 0; k < 4; ++k) {
+            const double v = std::clamp(Ch(a, k) + (double(Ch(b, k)) - double(Ch(a, k))) * f, 0.0, 255.0);
+            c |= static_cast<uint32_t>(v + 0.5) << (8 * k);
+        }
+        return c;
+    };
+    std::vector<uint32_t> columnColor;
+    if (rectColor_ == 1) {
+        columnColor.resize(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) columnColor[size_t(k)] = lerpColor(tl.diffuse, br.diffuse, (double(x0 + k) - L) / (R - L));
+    }
     // Stage 0 passing its texel straight through, with its alpha or with a constant one.
     enum class Pass { None, Texel, ConstAlpha } pass = Pass::None;
     uint32_t constAlpha = 0;
-    if (stageCount_ == 1) {
+    if (stageCount_ == 1 && rectColor_ == 0) {
         const Stage& s = stages_[0];
         auto passes = [&](uint32_t op, uint32_t a1, uint32_t a2, uint32_t mask) {
             auto whiteArg = [&](uint32_t a) {
@@ -1129,11 +1171,17 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
             continue;
         }
         for (int i = 0; i < stageCount_; ++i) tex[i] = rows[i].Fetch(int(py), rows[i].Buffer());
+        if (rectColor_ == 2) diffuse = lerpColor(tl.diffuse, br.diffuse, (double(py) - T) / (B - T));
         const uint32_t* src = color.data();
         if (pass == Pass::Texel) {
             src = tex[0];
         } else if (pass == Pass::ConstAlpha) {
             for (int k = 0; k < n; ++k) color[size_t(k)] = (tex[0][k] & 0x00FFFFFFu) | constAlpha;
+        } else if (rectColor_ == 1) {
+            if (stageCount_ == 0)
+                src = columnColor.data();
+            else
+                sh.CombineSpan(columnColor.data(), 1, tex, n, color.data());
         } else if (stageCount_ == 0) {
             std::fill(color.begin(), color.end(), diffuse);
         } else {

@@ -67,6 +67,7 @@ private:
     uint32_t zFunc_ = 0;
     uint32_t cull_ = 0;
     bool flat_ = false;
+    int rectColor_ = 0;  // the rectangle's colour: 0 constant, 1 varying along x, 2 along y
     friend struct SpanShader;
 };
 
