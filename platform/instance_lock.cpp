@@ -5,20 +5,42 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace platform {
 
+namespace {
+
+// Two independent 64-bit FNV-1a sums: the digest only has to keep two game
+// names apart, not resist an attacker.
+std::string Digest(const std::string& s) {
+    uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+    for (unsigned char c : s) {
+        a = (a ^ c) * 0x100000001b3ull;
+        b = (b ^ c ^ 0x5a) * 0x100000001b3ull;
+    }
+    char out[40];
+    std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(a),
+                  static_cast<unsigned long long>(b));
+    return out;
+}
+
+}  // namespace
+
 std::string InstanceLockPath(const std::string& bootName) {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
     std::string path = dir && *dir ? dir : "/tmp";
     path += "/moorvale-";
+    const bool longName = bootName.size() > kMaxHexLockName;
+    const size_t shown = longName ? kMaxHexLockName / 2 : bootName.size();
     char hex[3];
-    for (unsigned char c : bootName) {
-        std::snprintf(hex, sizeof hex, "%02x", c);
+    for (size_t i = 0; i < shown; ++i) {
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bootName[i]));
         path += hex;
     }
+    if (longName) path += "-" + Digest(bootName);
     return path + ".lock";
 }
 
@@ -26,6 +48,7 @@ InstanceLock::~InstanceLock() { Release(); }
 
 bool InstanceLock::Acquire(const std::string& bootName) {
     Release();
+    heldElsewhere_ = false;
     int fd = open(InstanceLockPath(bootName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     int r;
@@ -33,6 +56,7 @@ bool InstanceLock::Acquire(const std::string& bootName) {
         r = flock(fd, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
         close(fd);
         return false;
     }

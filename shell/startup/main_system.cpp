@@ -10,6 +10,7 @@
 #include "platform/textcodec.h"
 #include "shell/startup/window_adapter.h"
 #include "platform/process.h"
+#include "platform/pathmap.h"
 
 namespace startup {
 
@@ -75,8 +76,12 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     SetMessageCaption(gameName_);
     msgBox_.SetCaption(gameName_);
 
-    if (!lock_.Acquire(ini_.GetBootName()))
-        return ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
+    if (!lock_.Acquire(ini_.GetBootName())) {
+        if (lock_.HeldElsewhere()) return ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
+        const std::string where = platform::ToProgramPath(platform::InstanceLockPath(ini_.GetBootName()));
+        return ShowErrorMessage("『%s』の起動確認用ファイル\n【 %s 】\nを作成できませんでした", gameName_.c_str(),
+                                where.c_str());
+    }
 
     MainWindowContext wc;
     wc.ini = &ini_;
