@@ -10,6 +10,13 @@
 
 namespace platform::win {
 
+// The largest client-area side, in pixels, that a window, its frame buffer and
+// every size that reaches them from outside (settings files, INI values, resize
+// events) may have (8K displays fit): 8192 x 8192 x 4 bytes is the largest frame buffer. Sizes
+// beyond it are clamped by the window layer and refused by the readers.
+constexpr int kMaxClientSide = 8192;
+constexpr bool ClientSideFits(int64_t v) { return v > 0 && v <= kMaxClientSide; }
+
 struct WindowRec;
 using WindowHandle = WindowRec*;
 using WParam = uintptr_t;
