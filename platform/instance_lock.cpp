@@ -1,13 +1,16 @@
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace platform {
 
@@ -25,6 +28,36 @@ std::string Digest(const std::string& s) {
     std::snprintf(out, sizeof out, "%016llx%016llx", static_cast<unsigned long long>(a),
                   static_cast<unsigned long long>(b));
     return out;
+}
+
+// Descriptors of the locks this process holds. A child made by fork() without
+// exec (a native message box is shown from one) would share the lock and keep
+// it after we end, so every child closes them first thing.
+constexpr int kMaxHeldLocks = 8;
+std::atomic<int> g_heldFds[kMaxHeldLocks] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+void CloseLocksInChild() {
+    for (auto& fd : g_heldFds) {
+        const int f = fd.load(std::memory_order_relaxed);
+        if (f >= 0) close(f);  // the parent's copy keeps the lock
+        fd.store(-1, std::memory_order_relaxed);
+    }
+}
+
+void Remember(int fd) {
+    static std::once_flag once;
+    std::call_once(once, [] { pthread_atfork(nullptr, nullptr, CloseLocksInChild); });
+    for (auto& slot : g_heldFds) {
+        int none = -1;
+        if (slot.compare_exchange_strong(none, fd)) return;
+    }
+}
+
+void Forget(int fd) {
+    for (auto& slot : g_heldFds) {
+        int f = fd;
+        if (slot.compare_exchange_strong(f, -1)) return;
+    }
 }
 
 }  // namespace
@@ -60,6 +93,7 @@ bool InstanceLock::Acquire(const std::string& bootName) {
         close(fd);
         return false;
     }
+    Remember(fd);
     fd_ = fd;
     return true;
 }
@@ -68,6 +102,7 @@ void InstanceLock::Release() {
     if (fd_ >= 0) {
         // The file stays: removing it would let a third process lock a new inode
         // while a second one still holds the old.
+        Forget(fd_);
         close(fd_);
         fd_ = -1;
     }

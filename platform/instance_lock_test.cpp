@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -51,6 +53,32 @@ TEST_F(InstanceLockTest, NamesStayWithinTheFileNameLimitForAnyBootName) {
         EXPECT_TRUE(second.HeldElsewhere());
         EXPECT_TRUE(other.Acquire(b));
     }
+}
+
+// A child forked without exec (as a native message box is) never holds the lock.
+TEST_F(InstanceLockTest, AForkedChildDoesNotKeepTheLock) {
+    InstanceLock lock;
+    ASSERT_TRUE(lock.Acquire("Forked"));
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    lock.Release();
+    EXPECT_FALSE(IsInstanceRunning("Forked")) << "the child still holds it";
+    InstanceLock next;
+    EXPECT_TRUE(next.Acquire("Forked"));
+    ASSERT_EQ(write(done[1], &c, 1), 1);
+    int st = 0;
+    waitpid(child, &st, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 TEST_F(InstanceLockTest, AFileThatCannotBeMadeIsNotAnotherCopy) {

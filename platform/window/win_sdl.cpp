@@ -290,7 +290,7 @@ public:
         data.numbuttons = 2;
         data.buttons = buttons;
         int hit = -1;
-        if (!platform::EnsureSdlVideo() || SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
+        if (!platform::EnsureSdlVideo() || platform::ShowSdlMessageBox(&data, &hit) != 0 || hit < 0) {
             std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
             return IDNO;
         }

@@ -94,4 +94,18 @@ TEST_F(LoopGame, UnderXvfbRunEndsWhenTheWindowIsClosed) {
     EXPECT_EQ(rc, 0);
 }
 
+// A box is shown from a forked child: killed while it is open, the program
+// must take the box with it and leave the lock free for the next start.
+TEST_F(LoopGame, UnderXvfbAKilledRunWithABoxOpenLeavesNothingBehind) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    if (access((BinDir() + "/moorvale_x_driver").c_str(), X_OK) != 0) GTEST_SKIP() << "no X11 driver built";
+    game_.Put("again.txt", "at 100 close\nanswer yes\n");
+    const int rc = Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", BinDir() + "/moorvale_x_driver", "LoopGame",
+                          BinDir() + "/moorvale", game_.GameDir()},
+                         {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_HEADLESS_SCRIPT", ""},
+                          {"MOORVALE_X_DRIVER_KILL_SCRIPT", game_.Native("again.txt")},
+                          {"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(rc, 0) << "6: the box outlived the program; 255: the second start was refused";
+}
+
 }  // namespace
