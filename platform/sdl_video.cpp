@@ -32,6 +32,8 @@ bool EnsureSdlVideo() {
     static std::mutex mu;
     std::lock_guard<std::mutex> l(mu);
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // The window layer handles SIGINT and SIGTERM itself (InstallEndSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

@@ -5,6 +5,7 @@
 // CP932 characters. Two back ends: SDL2 (a real window) and headless (virtual
 // clock, scripted input, captured frames). Main thread only, except PostMessage.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,10 @@ LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp);
 LResult SendMessage(WindowHandle w, uint32_t msg, WParam wp, LParam lp);
 bool PostMessage(WindowHandle w, uint32_t msg, WParam wp, LParam lp);
 void PostQuitMessage(int code);
+// SIGTERM and SIGHUP end the program in order without asking: the pump calls
+// onTerminate (no function: a quit message). SIGINT reaches the first window
+// as its close box does, so the program asks. The handlers only set flags.
+void InstallEndSignals(std::function<void()> onTerminate);
 // Never waits. Removal order: posted, input, quit, paint, timers.
 bool PeekMessage(Msg& out);
 // Waits until a message may be there, a timer falls due or timeoutMs passed

@@ -1,7 +1,10 @@
 // The message core: window records, queues, timers and the translation of input
 // events into window messages. Back-end independent.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -26,7 +29,17 @@ struct Core {
     WindowHandle active = nullptr;
     int cursorCount = 0;
     std::vector<InputEvent> events;
+    std::function<void()> onTerminate;
 };
+
+// Set by the signal handlers, acted on by the pump on the main thread.
+volatile sig_atomic_t g_interruptSignal = 0;
+volatile sig_atomic_t g_terminateSignal = 0;
+
+extern "C" void OnEndSignal(int sig) {
+    if (sig == SIGINT) g_interruptSignal = 1;
+    else g_terminateSignal = 1;
+}
 
 Core& C() {
     static Core core;
@@ -349,11 +362,47 @@ void PostQuitMessage(int code) {
     C().quitCode = code;
 }
 
+void InstallEndSignals(std::function<void()> onTerminate) {
+    C().onTerminate = std::move(onTerminate);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa{};
+        sa.sa_handler = OnEndSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    });
+}
+
+namespace {
+
+void TakeEndSignals(Core& c) {
+    if (g_terminateSignal) {
+        g_terminateSignal = 0;
+        if (c.onTerminate) c.onTerminate();
+        else PostQuitMessage(0);
+    }
+    if (g_interruptSignal) {
+        g_interruptSignal = 0;
+        if (c.windows.empty()) {
+            PostQuitMessage(0);
+        } else {
+            InputEvent e;
+            e.kind = InputEvent::Close;  // as the close box: the program asks
+            e.window = c.windows.front();
+            Translate(e);
+        }
+    }
+}
+
+}  // namespace
+
 bool PeekMessage(Msg& out) {
     Core& c = C();
     Backend& b = CurrentBackendObject();
     c.events.clear();
     b.Poll(c.events);
+    TakeEndSignals(c);
     for (size_t i = 0; i < c.events.size(); ++i) Translate(c.events[i]);
     {
         std::lock_guard<std::mutex> g(c.postedLock);
