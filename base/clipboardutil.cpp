@@ -2,6 +2,8 @@
 
 #include "platform/clipboard.h"
 
+namespace base {
+
 bool CClipboard::CreateOwnerWindow(void*) {
     owner_ = true;
     return true;
@@ -31,3 +33,5 @@ bool CClipboard::CopyText(std::string_view text) {
     c.Close();
     return ok;
 }
+
+}  // namespace base

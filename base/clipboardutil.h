@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace base {
+
 class CClipboard {
 public:
     ~CClipboard() { Close(); }
@@ -23,3 +25,5 @@ private:
     bool owner_ = false;
     bool open_ = false;
 };
+
+}  // namespace base

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace base {
+
 namespace {
 
 TEST(Clipboard, TextRoundTripHeadless) {
@@ -23,3 +25,5 @@ TEST(Clipboard, TextRoundTripHeadless) {
 }
 
 }  // namespace
+
+}  // namespace base

@@ -8,6 +8,8 @@
 
 #include "base/pathutil.h"
 
+namespace base {
+
 namespace {
 constexpr size_t kReadAhead = 4096;
 }
@@ -271,3 +273,5 @@ void List(std::string_view folder, bool folders, std::vector<std::string>* out) 
 
 void ListFilesInFolder(std::string_view folder, std::vector<std::string>* out) { List(folder, false, out); }
 void ListFoldersInFolder(std::string_view folder, std::vector<std::string>* out) { List(folder, true, out); }
+
+}  // namespace base

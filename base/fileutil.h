@@ -11,6 +11,8 @@
 #include "platform/fileio.h"
 #include "include/imemory.h"
 
+namespace base {
+
 // A file open for reading with strict bounds: position counts the bytes read.
 class CFileReader {
 public:
@@ -110,3 +112,5 @@ private:
 // its folders (hidden ones included); each sorted by bytes.
 void ListFilesInFolder(std::string_view folder, std::vector<std::string>* out);
 void ListFoldersInFolder(std::string_view folder, std::vector<std::string>* out);
+
+}  // namespace base

@@ -7,6 +7,8 @@
 #include "base/shellmemory.h"
 #include "tests/support/temp_game.h"
 
+namespace base {
+
 namespace {
 
 TEST(CFileReader, Bounds) {
@@ -81,11 +83,11 @@ TEST(WholeFiles, ReadAndWriteThroughThePathMapper) {
     ASSERT_TRUE(ReadFileToVector("empty.dat", &v));
     EXPECT_TRUE(v.empty());
 
-    orvane::CMemory m;
+    CMemory m;
     EXPECT_FALSE(ReadFileToMemory("empty.dat", &m));  // the shell's blocks refuse size 0
     ASSERT_TRUE(ReadFileToMemory("表\\ソ.dat", &m));
     EXPECT_EQ(m.GetSize(), 4);
-    common::CIMemory* cm = common::CIMemory::Create();
+    CIMemory* cm = CIMemory::Create();
     EXPECT_TRUE(ReadFileToMemory("empty.dat", cm));
     EXPECT_EQ(cm->GetBuffer(), nullptr);
     cm->Release();
@@ -216,7 +218,7 @@ TEST(CFileFinder, WalksMatchesInByteOrder) {
 }
 
 TEST(Resources, LoadRegisteredResource) {
-    orvane::CMemory m;
+    CMemory m;
     EXPECT_FALSE(LoadResourceToMemory(nullptr, &m, "PSO", 999));
     const uint8_t blob[] = {1, 2, 3};
     RegisterResource("PSO", 106, blob, sizeof blob);
@@ -226,3 +228,5 @@ TEST(Resources, LoadRegisteredResource) {
 }
 
 }  // namespace
+
+}  // namespace base

@@ -3,6 +3,8 @@
 #include <deque>
 #include <mutex>
 
+namespace base {
+
 namespace logsink {
 namespace {
 
@@ -52,3 +54,5 @@ std::vector<std::string> TakeKeptLines() {
 }
 
 }  // namespace logsink
+
+}  // namespace base

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace base {
+
 namespace logsink {
 
 inline constexpr size_t kKeptLines = 4096;
@@ -22,3 +24,5 @@ std::vector<std::string> KeptLines();
 std::vector<std::string> TakeKeptLines();
 
 }  // namespace logsink
+
+}  // namespace base

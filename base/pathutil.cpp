@@ -2,6 +2,8 @@
 
 #include "include/sjis.h"
 
+namespace base {
+
 namespace {
 
 // Offset of the last single-byte `c`, or npos; `lastEnds` tells whether the
@@ -55,3 +57,5 @@ std::string StripTrailingBackslash(std::string_view path) {
 }
 
 std::string GetFolderNoBackslash(std::string_view path) { return StripTrailingBackslash(GetDirectoryPart(path)); }
+
+}  // namespace base

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace base {
+
 // Up to and including the last single-byte '\'; empty when there is none.
 std::string GetDirectoryPart(std::string_view path);
 // The path, with a '\' appended unless it already ends in one ("" gives "\").
@@ -16,3 +18,5 @@ std::string GetFileNamePart(std::string_view path);
 std::string StripTrailingBackslash(std::string_view path);
 // GetDirectoryPart without its trailing '\'.
 std::string GetFolderNoBackslash(std::string_view path);
+
+}  // namespace base

@@ -4,6 +4,8 @@
 
 #include "tests/support/cp932.h"
 
+namespace base {
+
 namespace {
 
 struct Case {
@@ -40,3 +42,5 @@ TEST(PathHelpers, RemoveExtension) {
 }
 
 }  // namespace
+
+}  // namespace base

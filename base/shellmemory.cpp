@@ -6,6 +6,8 @@
 
 #include "base/fileutil.h"
 
+namespace base {
+
 namespace {
 
 // Vectors throw on exhaustion; a block answers false instead.
@@ -26,8 +28,6 @@ bool SizeVector(std::vector<uint8_t>* v, int32_t size, bool keep) {
 }
 
 }  // namespace
-
-namespace orvane {
 
 bool CMemory::Alloc(int32_t size) {
     if (size < 1 || !SizeVector(&bytes_, size, false)) return false;
@@ -141,10 +141,6 @@ void CWriteFile::Free() {
     position_ = 0;
 }
 
-}  // namespace orvane
-
-namespace common {
-
 int CIMemory::Release() {
     int n = --refs_;
     if (n == 0) delete this;
@@ -159,4 +155,4 @@ bool CIMemory::Resize(int32_t size) {
     return size >= 0 && SizeVector(&bytes_, size, true);
 }
 
-}  // namespace common
+}  // namespace base

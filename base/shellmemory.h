@@ -1,7 +1,7 @@
 #pragma once
-// The shell's byte blocks. orvane::CMemory and its family live on the stack
+// The shell's byte blocks. CMemory and its family live on the stack
 // or inside their owner (no reference count) and refuse a size below 1;
-// common::CIMemory is reference counted and accepts 0.
+// CIMemory is reference counted and accepts 0.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 
 #include "include/imemory.h"
 
-namespace orvane {
+namespace base {
 
 class CMemory : public IMemory {
 public:
@@ -73,10 +73,6 @@ private:
     int32_t position_ = 0;
 };
 
-}  // namespace orvane
-
-namespace common {
-
 class CIMemory : public IMemory {
 public:
     static CIMemory* Create() { return new CIMemory; }  // one reference for the caller
@@ -96,4 +92,4 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-}  // namespace common
+}  // namespace base

@@ -4,10 +4,12 @@
 
 #include "tests/support/temp_game.h"
 
+namespace base {
+
 namespace {
 
 TEST(CMemory, AllocResizeAndTheirLimits) {
-    orvane::CMemory m;
+    CMemory m;
     EXPECT_FALSE(m.Alloc(0));
     EXPECT_FALSE(m.Alloc(-1));
     EXPECT_EQ(m.GetBuffer(), nullptr);
@@ -29,7 +31,7 @@ TEST(CMemory, AllocResizeAndTheirLimits) {
 }
 
 TEST(CIMemory, CountsReferencesAndAcceptsZero) {
-    common::CIMemory* m = common::CIMemory::Create();
+    CIMemory* m = CIMemory::Create();
     EXPECT_TRUE(m->Alloc(0));
     EXPECT_EQ(m->GetBuffer(), nullptr);
     EXPECT_FALSE(m->Alloc(-1));
@@ -42,7 +44,7 @@ TEST(CIMemory, CountsReferencesAndAcceptsZero) {
 
 TEST(SettingsRecord, WriteThenReadBack) {
     TempGameFolder game;
-    orvane::CWriteFile w;
+    CWriteFile w;
     EXPECT_FALSE(w.Save("nothing.sav"));  // nothing written: no file
     EXPECT_FALSE(game.Exists("nothing.sav"));
     ASSERT_TRUE(w.WriteInt(9));
@@ -50,7 +52,7 @@ TEST(SettingsRecord, WriteThenReadBack) {
     ASSERT_TRUE(w.Save("one.sav"));
     EXPECT_EQ(game.Get("one.sav"), std::string("\x09\0\0\0", 4));
 
-    orvane::CWriteFile rec;
+    CWriteFile rec;
     ASSERT_TRUE(rec.WriteString("WST"));
     ASSERT_TRUE(rec.WriteInt(3));
     ASSERT_TRUE(rec.WriteBool(true));
@@ -59,7 +61,7 @@ TEST(SettingsRecord, WriteThenReadBack) {
     ASSERT_TRUE(rec.Save("rec.sav"));
     EXPECT_EQ(game.Get("rec.sav").size(), 4u + 12u + 1u);
 
-    orvane::CReadFile r;
+    CReadFile r;
     ASSERT_TRUE(r.Load("REC.SAV"));
     std::string tag;
     int32_t version, v;
@@ -83,7 +85,7 @@ TEST(SettingsRecord, TruncatedFilesReadFalse) {
     TempGameFolder game;
     game.Put("short.sav", std::string("WST\0\x03\0", 6));
     game.Put("notag.sav", "WST");
-    orvane::CReadFile r;
+    CReadFile r;
     std::string tag;
     int32_t v;
     ASSERT_TRUE(r.Load("short.sav"));
@@ -96,7 +98,7 @@ TEST(SettingsRecord, TruncatedFilesReadFalse) {
 }
 
 TEST(CWriteFile, FreeRestartsTheRecord) {
-    orvane::CWriteFile w;
+    CWriteFile w;
     ASSERT_TRUE(w.WriteString(std::string(3000, 'a')));
     EXPECT_EQ(w.GetSize(), 3001 + 2048);
     w.Free();
@@ -105,3 +107,5 @@ TEST(CWriteFile, FreeRestartsTheRecord) {
 }
 
 }  // namespace
+
+}  // namespace base

@@ -5,6 +5,8 @@
 
 #include "include/sjis.h"
 
+namespace base {
+
 namespace {
 // The head of `text` of at most `limit` bytes made of whole characters.
 std::string_view WholeCharacters(std::string_view text, size_t limit) {
@@ -61,3 +63,5 @@ bool ParseDecimal(const char* text, int32_t* out) {
     *out = int32_t(v);
     return true;
 }
+
+}  // namespace base

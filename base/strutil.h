@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace base {
+
 // The program-wide bound of a formatted text: the buffer of the boxes, debug
 // print and FormatString, whose results hold at most kFormatBufferSize - 1 bytes.
 inline constexpr size_t kFormatBufferSize = 16384;
@@ -21,3 +23,5 @@ std::string_view CutAtCharacter(std::string_view text, size_t limit);
 // One decimal integer as "%d" reads it (leading blanks, a sign, digits; what
 // follows is ignored); true when one was read. Values beyond int32 saturate.
 bool ParseDecimal(const char* text, int32_t* out);
+
+}  // namespace base

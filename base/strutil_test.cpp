@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace base {
+
 namespace {
 
 TEST(ParseDecimal, ReadsOneValueLikePercentD) {
@@ -34,3 +36,5 @@ TEST(FormatString, FormatsAndCutsAtTheBound) {
 }
 
 }  // namespace
+
+}  // namespace base

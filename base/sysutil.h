@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace base {
+
 // The working set of this process in MiB; 0 when the system does not say.
 int32_t GetWorkingSetMB();
 // Today's local date: year in full, month 1-12, day, weekday 0 = Sunday. Always true.
@@ -18,3 +20,5 @@ public:
 private:
     std::recursive_mutex mu_;
 };
+
+}  // namespace base

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace base {
+
 namespace {
 
 TEST(SystemQueries, WorkingSetGrowsWithTouchedMemory) {
@@ -24,3 +26,5 @@ TEST(SystemQueries, LocalDateIsPlausible) {
 }
 
 }  // namespace
+
+}  // namespace base

@@ -10,6 +10,8 @@
 #include "include/sjis.h"
 #include "base/strutil.h"
 
+namespace base {
+
 namespace {
 
 std::mutex g_mu;
@@ -210,3 +212,5 @@ int CVMErrorDialog::OnCommand(platform::DialogView& dialog, int id) {
 }
 
 }  // namespace usernotice
+
+}  // namespace base

@@ -11,6 +11,8 @@
 
 #include "platform/dialogs.h"
 
+namespace base {
+
 // The boxes' caption ("GameName", empty until the start-up file is read) and
 // owner (the main window's native handle, null before it exists).
 void SetMessageCaption(std::string_view caption);
@@ -88,3 +90,5 @@ public:
 };
 
 }  // namespace usernotice
+
+}  // namespace base

@@ -7,6 +7,8 @@
 #include "tests/support/responder_access.h"
 #include "base/strutil.h"
 
+namespace base {
+
 namespace {
 
 using platform::responder::Record;
@@ -167,3 +169,5 @@ TEST(VMErrorDialog, AnswersWrittenAsScriptText) {
 }
 
 }  // namespace
+
+}  // namespace base

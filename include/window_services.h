@@ -147,6 +147,39 @@ protected:
     ~IDisableScreensaver() = default;
 };
 
+// The game controllers (counted): 37 values a controller (0 unused, 1 left,
+// 2 right, 3 up, 4 down, 5 + i button i) and four axes in -1..1.
+class IJoystick : public IInterface {
+public:
+    virtual bool Update() = 0;
+    virtual int GetDeviceCount() = 0;
+    virtual bool IsButtonDown(int device, int value) = 0;
+    virtual float GetAxis(int device, int axis) = 0;  // 0 X, 1 Y, 2 Z, 5 Rz
+protected:
+    ~IJoystick() = default;
+};
+
+// The main window's text entry through the input method (not counted). Text is CP932.
+class IInputString {
+public:
+    virtual void SetFont(int size, const char* face, int weight) = 0;
+    virtual void SetPos(int x, int y) = 0;
+    virtual void Begin() = 0;
+    virtual void End() = 0;
+    virtual void OpenIME() = 0;
+    virtual void CloseIME() = 0;
+    virtual const char* GetResultString() = 0;
+    virtual void ClearResultString() = 0;
+    // Between the start and the end of a composition.
+    virtual bool IsComposing() = 0;
+    // The input method's current candidates; false when there are none.
+    virtual bool ReadCandidateList() = 0;
+    virtual int GetCandidateCount() = 0;
+    virtual const char* GetCandidate(int index) = 0;  // null outside 0..count-1
+protected:
+    ~IInputString() = default;
+};
+
 inline constexpr InterfaceID IID_MainSurface = MakeID("{691A9267-E4E6-43FC-860E-C98604F0DDEB}");
 inline constexpr InterfaceID IID_WinMsg = MakeID("{17540B16-68CB-49C0-9960-8BF5DA1E2B37}");
 inline constexpr InterfaceID IID_WinMsg2 = MakeID("{89DD9CB8-7A66-44F0-90F4-65B8292688D4}");
@@ -163,3 +196,5 @@ inline constexpr InterfaceID IID_WindowSetting = MakeID("{F66E7994-A2E7-4CA4-80E
 inline constexpr InterfaceID IID_MouseCursorConfig = MakeID("{D0B5F8ED-8B8C-4992-A336-1E18E2013475}");
 inline constexpr InterfaceID IID_HideMouseCursorByGame = MakeID("{CA7B00C8-DBF5-4419-8686-860493EFC5C4}");
 inline constexpr InterfaceID IID_DisableScreensaver = MakeID("{CD76455F-53E4-4589-B94E-6B87172FCD76}");
+inline constexpr InterfaceID IID_Joystick = MakeID("{6693000C-EFA5-43F5-9E77-DED9398F1422}");
+inline constexpr InterfaceID IID_InputString = MakeID("{6DD02307-C02F-4259-90E9-092F597B233D}");

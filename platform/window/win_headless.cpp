@@ -14,6 +14,7 @@
 
 #include "platform/responder.h"
 #include "platform/window/headless.h"
+#include "platform/joystick/joystick.h"
 #include "platform/window/win_internal.h"
 
 namespace platform::win {
@@ -39,6 +40,7 @@ struct HeadlessState {
     bool altDown = false, ctrlDown = false, shiftDown = false;
     std::string framesDir;
     uint64_t framesEvery = 0;  // 0: only the last frame at exit
+    bool scriptComposing = false;  // the script's own composition state while it is read
 };
 
 HeadlessState& S() {
@@ -67,6 +69,75 @@ void AddEvent(uint64_t at, const InputEvent& e) {
         return a.at < b.at || (a.at == b.at && a.seq < b.seq);
     });
     s.events.insert(pos, se);
+}
+
+// "joystick attach N", "joystick detach N", "joystick N axis x|y|z|rz V",
+// "joystick N button B down|up". Controllers attached at time 0 are there
+// before the window opens; later changes wait for their time.
+bool ParseController(std::istringstream& in, uint64_t t, InputEvent& e, std::string& err, bool& queue) {
+    queue = true;
+    std::string first;
+    in >> first;
+    e.kind = InputEvent::Controller;
+    if (first == "attach" || first == "detach") {
+        if (!(in >> e.button) || e.button < 0) {
+            err = "joystick attach|detach N";
+            return false;
+        }
+        e.x = first == "attach" ? 0 : 1;
+        if (e.x == 0 && t == 0) {
+            joystick::headless::Attach(e.button);
+            queue = false;
+        }
+        return true;
+    }
+    char* end = nullptr;
+    const long slot = std::strtol(first.c_str(), &end, 10);
+    if (first.empty() || *end || slot < 0) {
+        err = "joystick attach|detach N, or joystick N axis|button ...";
+        return false;
+    }
+    e.button = static_cast<int>(slot);
+    std::string sub;
+    in >> sub;
+    if (sub == "axis") {
+        std::string a;
+        long v = 0;
+        in >> a;
+        static const char* kAxes[] = {"x", "y", "z", "rz"};
+        e.y = -1;
+        for (int i = 0; i < 4; ++i)
+            if (a == kAxes[i]) e.y = i;
+        if (e.y < 0 || !(in >> v) || v < 0 || v > 65535) {
+            err = "joystick N axis x|y|z|rz VALUE (0 to 65535)";
+            return false;
+        }
+        e.x = 2;
+        e.delta = static_cast<int>(v);
+        return true;
+    }
+    if (sub == "button") {
+        std::string dir;
+        if (!(in >> e.y >> dir) || e.y < 0 || e.y > 31 || (dir != "down" && dir != "up")) {
+            err = "joystick N button B(0 to 31) down|up";
+            return false;
+        }
+        e.x = 3;
+        e.delta = dir == "down";
+        return true;
+    }
+    err = "joystick N axis|button ...";
+    return false;
+}
+
+void ApplyController(const InputEvent& e) {
+    switch (e.x) {
+    case 0: joystick::headless::Attach(e.button); break;
+    case 1: joystick::headless::Detach(e.button); break;
+    case 2: joystick::headless::SetAxis(e.button, e.y, e.delta); break;
+    case 3: joystick::headless::SetButton(e.button, e.y, e.delta != 0); break;
+    default: break;
+    }
 }
 
 void RegisterYesNo() {
@@ -155,11 +226,36 @@ bool ParseLine(const std::string& raw, std::string& err) {
     } else if (what == "ime") {
         std::string f;
         in >> f;
-        if (f != "start" && f != "end") {
-            err = "ime start|end";
+        if (f == "compose" || f == "commit") {
+            // compose: text being edited (the composition starts if it has not);
+            // commit: the composition ends and its text arrives as characters.
+            std::string text;
+            std::getline(in >> std::ws, text);
+            bool& composing = S().scriptComposing;
+            if (f == "compose") {
+                if (composing) return true;
+                composing = true;
+                e.kind = InputEvent::ImeStart;
+            } else {
+                if (composing) {
+                    InputEvent end;
+                    end.kind = InputEvent::ImeEnd;
+                    AddEvent(t, end);
+                }
+                composing = false;
+                e.kind = InputEvent::Text;
+                e.text = text;
+            }
+        } else if (f == "start" || f == "end") {
+            e.kind = f == "start" ? InputEvent::ImeStart : InputEvent::ImeEnd;
+        } else {
+            err = "ime start|end|compose TEXT|commit TEXT";
             return false;
         }
-        e.kind = f == "start" ? InputEvent::ImeStart : InputEvent::ImeEnd;
+    } else if (what == "joystick") {
+        bool queue = true;
+        if (!ParseController(in, t, e, err, queue)) return false;
+        if (!queue) return true;
     } else if (what == "close") {
         e.kind = InputEvent::Close;
     } else if (what == "resize") {
@@ -247,6 +343,10 @@ public:
         }
         for (size_t i = 0; i < n; ++i) {
             InputEvent e = s.events[i].ev;
+            if (e.kind == InputEvent::Controller) {
+                ApplyController(e);
+                continue;
+            }
             Apply(e);
             out.push_back(e);
         }

@@ -41,6 +41,7 @@ struct InputEvent {
     enum Kind {
         KeyDown, KeyUp, Text, MouseMove, ButtonDown, ButtonUp, Wheel, Close, Resize, Move,
         FocusGained, FocusLost, Minimize, Maximize, Restore, Expose, ImeStart, ImeEnd,
+        Controller,  // headless only: x is the change, button the slot, y the axis or button, delta the value
     };
     Kind kind = KeyDown;
     WindowHandle window = nullptr;  // null: the foreground window

@@ -37,7 +37,7 @@ ISurface* CCGCache::Find(const std::string& key) {
 
 bool CCGCache::Insert(const std::string& key, ISurface* surface) {
     if (!surface) return false;
-    if (index_.count(key)) return ShowErrorMessage("ＣＧキャッシュへのサーフェス登録で、すでにＣＧが登録されていました");
+    if (index_.count(key)) return base::ShowErrorMessage("ＣＧキャッシュへのサーフェス登録で、すでにＣＧが登録されていました");
     surface->AddRef();
     entries_.push_front(Entry{key, surface, BytesOf(surface)});
     index_[key] = entries_.begin();

@@ -24,7 +24,7 @@ const char kNotRebuilt[] = "CGZFAファイル【 %s 】\nリビルドされて�
 
 int32_t NumberOf(const char* name) {
     int32_t n = 0;
-    if (!ParseDecimal(name, &n)) n = 0;
+    if (!base::ParseDecimal(name, &n)) n = 0;
     return n;
 }
 
@@ -113,19 +113,19 @@ bool CCGManager::Init(IMainSystem* system, int64_t budget) {
     gameFolder_ = folder ? folder : "";
 
     const char* codeName = ini->GetCodeName();
-    const std::string archivePath = gameFolder_ + RemoveExtension(codeName ? codeName : "") + "CG.zfa";
-    if (IsFileExist(archivePath)) {
+    const std::string archivePath = gameFolder_ + base::RemoveExtension(codeName ? codeName : "") + "CG.zfa";
+    if (base::IsFileExist(archivePath)) {
         IZFALoader* a = zfaloader::CreateInterface(IID_ZFALoader);
         if (!a) {
             Reset();
             return false;
         }
         if (!a->Open(archivePath.c_str())) {
-            ShowErrorMessage(kOpenFailed, archivePath.c_str());
+            base::ShowErrorMessage(kOpenFailed, archivePath.c_str());
             a->Release();
         } else {
             // Outside debug mode an archive that was not rebuilt is reported, and used all the same.
-            if (!debugMode_ && !a->IsRebuilt()) ShowErrorMessage(kNotRebuilt, archivePath.c_str());
+            if (!debugMode_ && !a->IsRebuilt()) base::ShowErrorMessage(kNotRebuilt, archivePath.c_str());
             archives_.push_back(a);
         }
     }
@@ -138,10 +138,10 @@ bool CCGManager::Init(IMainSystem* system, int64_t budget) {
     looseEnabled_ = debugMode_;
     if (looseEnabled_) {
         std::vector<std::string> names;
-        ListFilesInFolder("CG", &names);
+        base::ListFilesInFolder("CG", &names);
         for (const auto& n : names) looseColor_.insert(LowerAscii(n));
         names.clear();
-        ListFilesInFolder("CG\\SP", &names);
+        base::ListFilesInFolder("CG\\SP", &names);
         for (const auto& n : names) looseMask_.insert(LowerAscii(n));
     }
     initialised_ = true;
@@ -150,17 +150,17 @@ bool CCGManager::Init(IMainSystem* system, int64_t budget) {
 
 bool CCGManager::LoadArchive(const char* name) {
     if (!initialised_ || !name) return false;
-    const std::string path = gameFolder_ + RemoveExtension(zfaloader::NormaliseName(name)) + ".zfa";
-    if (!IsFileExist(path)) return false;
+    const std::string path = gameFolder_ + base::RemoveExtension(zfaloader::NormaliseName(name)) + ".zfa";
+    if (!base::IsFileExist(path)) return false;
     IZFALoader* a = zfaloader::CreateInterface(IID_ZFALoader);
     if (!a) return false;
     if (!a->Open(path.c_str())) {
-        ShowErrorMessage(kOpenFailed, path.c_str());
+        base::ShowErrorMessage(kOpenFailed, path.c_str());
         a->Release();
         return false;
     }
     if (!debugMode_ && !a->IsRebuilt()) {
-        ShowErrorMessage(kNotRebuilt, path.c_str());
+        base::ShowErrorMessage(kNotRebuilt, path.c_str());
         a->Release();
         return false;
     }
@@ -205,7 +205,7 @@ ISurface* CCGManager::LoadSurface(const char* name) {
 
 ISurface* CCGManager::DecodeFile(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!decoder_ || !ReadFileToVector(path, &bytes) || bytes.empty() || bytes.size() > size_t(INT32_MAX))
+    if (!decoder_ || !base::ReadFileToVector(path, &bytes) || bytes.empty() || bytes.size() > size_t(INT32_MAX))
         return nullptr;
     return decoder_->Decode(bytes.data(), int32_t(bytes.size()));
 }
@@ -232,7 +232,7 @@ ISurface* CCGManager::Merge(ISurface* color, ISurface* mask) {
 ISurface* CCGManager::LoadLoose(const std::string& stem, const std::string& maskName, bool* found) {
     *found = false;
     for (const char* ext : kLooseExtensions) {
-        const std::string file = LowerAscii(FormatString("%s.%s", stem.c_str(), ext));
+        const std::string file = LowerAscii(base::FormatString("%s.%s", stem.c_str(), ext));
         if (!looseColor_.count(file)) continue;
         // The first extension present decides, even when that file does not load.
         *found = true;
@@ -252,15 +252,15 @@ ISurface* CCGManager::LoadLoose(const std::string& stem, const std::string& mask
 ISurface* CCGManager::LoadSurfaceFromFiles(const char* name) {
     if (!initialised_ || !looseEnabled_ || !name) return nullptr;
     bool found = false;
-    ISurface* s = LoadLoose(name, FormatString("%s.bmp", name), &found);
+    ISurface* s = LoadLoose(name, base::FormatString("%s.bmp", name), &found);
     if (found) return s;
     const int32_t n = NumberOf(name);
-    return LoadLoose(FormatString("CG%05d", n), FormatString("CG%05d.bmp", n), &found);
+    return LoadLoose(base::FormatString("CG%05d", n), base::FormatString("CG%05d.bmp", n), &found);
 }
 
 bool CCGManager::LooseHas(const std::string& stem) const {
     for (const char* ext : kLooseExtensions)
-        if (looseColor_.count(LowerAscii(FormatString("%s.%s", stem.c_str(), ext)))) return true;
+        if (looseColor_.count(LowerAscii(base::FormatString("%s.%s", stem.c_str(), ext)))) return true;
     return false;
 }
 
@@ -270,7 +270,7 @@ bool CCGManager::Exists(const char* name) {
     int32_t number = 0;
     if (FindArchive(name, &byName, &number)) return true;
     if (!looseEnabled_) return false;
-    return LooseHas(name) || LooseHas(FormatString("CG%05d", NumberOf(name)));
+    return LooseHas(name) || LooseHas(base::FormatString("CG%05d", NumberOf(name)));
 }
 
 IMemory* CCGManager::GetData(const char* name) {
@@ -310,7 +310,7 @@ std::string CCGManager::GetTitleByIndexFromArchive(int32_t index) {
         const int32_t count = (*it)->GetCount();
         if (i < count) {
             const char* name = (*it)->GetNameByIndex(int32_t(i));
-            return name ? RemoveExtension(name) : std::string();
+            return name ? base::RemoveExtension(name) : std::string();
         }
         i -= count;
     }
@@ -326,7 +326,7 @@ int32_t CCGManager::Search(const char* text, Match how) {
         const int32_t count = (*it)->GetCount();
         for (int32_t i = 0; i < count; ++i) {
             const char* name = (*it)->GetNameByIndex(i);
-            const std::string title = name ? RemoveExtension(name) : std::string();
+            const std::string title = name ? base::RemoveExtension(name) : std::string();
             if (wanted.empty()) {
                 results_.push_back(title);
                 continue;

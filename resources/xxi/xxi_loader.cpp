@@ -175,7 +175,7 @@ public:
             else if (tk.text == "DWORD") ok = DWORDBlock();
             else if (tk.text == "data") ok = DataBlock();
             else {
-                ShowErrorMessage("%s (%d)\n【 %s 】解析不能なキーワードです", path_, lx_.line(), tk.text.c_str());
+                base::ShowErrorMessage("%s (%d)\n【 %s 】解析不能なキーワードです", path_, lx_.line(), tk.text.c_str());
                 return false;
             }
             if (!ok) return false;
@@ -191,7 +191,7 @@ private:
     }
 
     bool TokenError() {
-        ShowErrorMessage("XXI解析エラー(%d)\nトークン解析エラーです", lx_.line());
+        base::ShowErrorMessage("XXI解析エラー(%d)\nトークン解析エラーです", lx_.line());
         return false;
     }
 
@@ -236,7 +236,7 @@ private:
     bool Need(Got g, const char* msg) {
         if (g == Got::Yes) return true;
         if (g == Got::Bad) return TokenError();
-        ShowErrorMessage(msg, lx_.line());
+        base::ShowErrorMessage(msg, lx_.line());
         return false;
     }
 
@@ -299,7 +299,7 @@ private:
     // instead of exhausting memory.
     bool Affordable(uint64_t cells) {
         if (cells <= kMaxCells) return true;
-        ShowErrorMessage("XXI解析エラー(%d)\nデータの個数がNumofDWORDを超えました", lx_.line());
+        base::ShowErrorMessage("XXI解析エラー(%d)\nデータの個数がNumofDWORDを超えました", lx_.line());
         return false;
     }
     static constexpr uint64_t kMaxCells = 1u << 24;
@@ -314,7 +314,7 @@ private:
             return false;
         int32_t i = int32_t(idx);
         if (i < 0 || i >= numDWORD_) {
-            ShowErrorMessage("XXI解析エラー(%d)\nデータの個数がNumofDWORDを超えました", lx_.line());
+            base::ShowErrorMessage("XXI解析エラー(%d)\nデータの個数がNumofDWORDを超えました", lx_.line());
             return false;
         }
         for (auto& l : links_)
@@ -342,7 +342,7 @@ private:
 
     bool CheckCount(int32_t link, size_t count) {
         if (count <= links_[size_t(link)].dwords.size()) return true;
-        ShowErrorMessage("XXI解析エラー(%d)\nデータの個数がNumofDWORDを超えました", lx_.line());
+        base::ShowErrorMessage("XXI解析エラー(%d)\nデータの個数がNumofDWORDを超えました", lx_.line());
         return false;
     }
 
@@ -366,7 +366,7 @@ private:
                     return false;
                 int32_t a = int32_t(ua), b = int32_t(ub);
                 if (!InLinks(a) || !InLinks(b)) {
-                    ShowErrorMessage("XXI解析エラー(%d)\n[%d - %d]の範囲がNumofLinkを超えました", lx_.line(), a, b);
+                    base::ShowErrorMessage("XXI解析エラー(%d)\n[%d - %d]の範囲がNumofLinkを超えました", lx_.line(), a, b);
                     return false;
                 }
                 if (!Values(&vals) || !CheckCount(a, vals.size())) return false;
@@ -381,7 +381,7 @@ private:
             if (!Need(g, "XXI解析エラー(%d)\n【 unsigned int { ... 】の後に数値がありません")) return false;
             int32_t n = int32_t(un);
             if (!InLinks(n)) {
-                ShowErrorMessage("XXI解析エラー(%d)\n[%d - %d]の範囲がNumofLinkを超えました", lx_.line(), n, n);
+                base::ShowErrorMessage("XXI解析エラー(%d)\n[%d - %d]の範囲がNumofLinkを超えました", lx_.line(), n, n);
                 return false;
             }
             if (!Values(&vals) || !CheckCount(n, vals.size())) return false;
@@ -396,7 +396,7 @@ private:
         if (tk.kind == Tok::Bad) return TokenError();
         if (tk.kind != Tok::Ident || tk.text != "DWORD") {
             lx_.Restore(p, line);
-            ShowErrorMessage("XXI解析エラー(%d)\n【 data 】の後に【 unsigned int 】がありません", lx_.line());
+            base::ShowErrorMessage("XXI解析エラー(%d)\n【 data 】の後に【 unsigned int 】がありません", lx_.line());
             return false;
         }
         if (!Need(Symbol('{'), "XXI解析エラー(%d)\n【 data unsigned int 】の後に【 { 】がありません")) return false;
@@ -429,8 +429,8 @@ private:
 bool CApp::Load(const char* path) {
     Reset();
     std::vector<uint8_t> bytes;
-    if (!ReadFileToVector(path, &bytes) || bytes.empty()) {
-        ShowErrorMessage("XXIファイル【 %s 】\n読み込みに失敗しました", path);
+    if (!base::ReadFileToVector(path, &bytes) || bytes.empty()) {
+        base::ShowErrorMessage("XXIファイル【 %s 】\n読み込みに失敗しました", path);
         return false;
     }
     return LoadFromMemory(bytes.data(), bytes.size(), path);
@@ -447,8 +447,8 @@ bool CApp::LoadFromMemory(const uint8_t* data, size_t size, const char* path) {
 bool CApp2::Load(const char* path) {
     Reset();
     std::vector<uint8_t> bytes;
-    if (!ReadFileToVector(path, &bytes)) {
-        ShowErrorMessage("%s\nファイルの読み込みに失敗しました", path);
+    if (!base::ReadFileToVector(path, &bytes)) {
+        base::ShowErrorMessage("%s\nファイルの読み込みに失敗しました", path);
         return false;
     }
     return LoadFromMemory(bytes.data(), bytes.size(), path);
@@ -461,7 +461,7 @@ bool CApp2::LoadFromMemory(const uint8_t* data, size_t size, const char* path) {
     std::string magic;
     if (!r.ReadString(&magic)) return false;
     if (magic != "XI2") {
-        ShowErrorMessage("%s\nヘッダエラー", path);
+        base::ShowErrorMessage("%s\nヘッダエラー", path);
         return false;
     }
     int32_t version, nLink, nDword, nString, nData;

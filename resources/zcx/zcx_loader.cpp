@@ -34,7 +34,7 @@ bool ZCXState::Load(const char* name) {
             return true;
         }
     std::vector<uint8_t> bytes;
-    if (!ReadFileToVector(name, &bytes)) return ShowErrorMessage("【 %s 】の読み込みに失敗しました", name);
+    if (!base::ReadFileToVector(name, &bytes)) return base::ShowErrorMessage("【 %s 】の読み込みに失敗しました", name);
     return LoadFromMemory(name, bytes.data(), bytes.size());
 }
 
@@ -42,43 +42,43 @@ bool ZCXState::LoadFromMemory(const char* name, const uint8_t* data, size_t size
     if (size == 0) return true;
     ByteReader r(data, size);
     std::string tag;
-    if (!r.ReadFixedString(4, &tag)) return ShowErrorMessage("【 %s 】\nチャンクの読み込みに失敗しました", name);
-    if (tag != std::string("ZCX", 4)) return ShowErrorMessage("【 %s 】\nチャンクが違います", name);
+    if (!r.ReadFixedString(4, &tag)) return base::ShowErrorMessage("【 %s 】\nチャンクの読み込みに失敗しました", name);
+    if (tag != std::string("ZCX", 4)) return base::ShowErrorMessage("【 %s 】\nチャンクが違います", name);
     int32_t version, packed, unpacked;
-    if (!r.ReadInt(&version)) return ShowErrorMessage("【 %s 】\nバージョンの読み込みに失敗しました", name);
-    if (version != 0) return ShowErrorMessage("【 %s 】\n未対応のバージョンです", name);
-    if (!r.ReadInt(&packed) || !r.ReadInt(&unpacked)) return ShowErrorMessage("【 %s 】\n読み込みに失敗しました", name);
-    if (packed < 1 || unpacked < 1) return ShowErrorMessage("ZCX展開サイズエラー");
-    if (r.Remaining() < size_t(packed)) return ShowErrorMessage("【 %s 】\n読み込みに失敗しました", name);
+    if (!r.ReadInt(&version)) return base::ShowErrorMessage("【 %s 】\nバージョンの読み込みに失敗しました", name);
+    if (version != 0) return base::ShowErrorMessage("【 %s 】\n未対応のバージョンです", name);
+    if (!r.ReadInt(&packed) || !r.ReadInt(&unpacked)) return base::ShowErrorMessage("【 %s 】\n読み込みに失敗しました", name);
+    if (packed < 1 || unpacked < 1) return base::ShowErrorMessage("ZCX展開サイズエラー");
+    if (r.Remaining() < size_t(packed)) return base::ShowErrorMessage("【 %s 】\n読み込みに失敗しました", name);
     // A stored size that the packed bytes could never expand to is refused before allocating.
     if (!UnpackedSizePlausible(uint64_t(unpacked), uint64_t(packed)))
-        return ShowErrorMessage("【 %s 】\n展開に失敗しました", name);
+        return base::ShowErrorMessage("【 %s 】\n展開に失敗しました", name);
     std::vector<uint8_t> payload(static_cast<size_t>(unpacked));
     if (!InflateExact(payload.data(), payload.size(), r.cur, size_t(packed)))
-        return ShowErrorMessage("【 %s 】\n展開に失敗しました", name);
+        return base::ShowErrorMessage("【 %s 】\n展開に失敗しました", name);
 
     auto table = std::make_unique<ZCXTable>();
     table->name = name;
     ByteReader p(payload.data(), payload.size());
     int32_t ncol, nrow;
-    if (!p.ReadInt(&ncol)) return ShowErrorMessage("【 %s 】\nフォーマット個数の取得に失敗しました", name);
+    if (!p.ReadInt(&ncol)) return base::ShowErrorMessage("【 %s 】\nフォーマット個数の取得に失敗しました", name);
     for (int32_t i = 0; i < ncol; ++i) {
         int32_t type;
-        if (!p.ReadInt(&type)) return ShowErrorMessage("【 %s 】\nフォーマットの取得に失敗しました", name);
+        if (!p.ReadInt(&type)) return base::ShowErrorMessage("【 %s 】\nフォーマットの取得に失敗しました", name);
         if (type != 0 && type != 2) return false;
         table->columns.push_back(type);
     }
-    if (!p.ReadInt(&nrow)) return ShowErrorMessage("【 %s 】\nデータライン個数の取得に失敗しました", name);
+    if (!p.ReadInt(&nrow)) return base::ShowErrorMessage("【 %s 】\nデータライン個数の取得に失敗しました", name);
     // Each cell takes at least one byte, so a row count the payload cannot hold fails as a short read.
     if (nrow > 0 && ncol > 0 && uint64_t(nrow) * uint64_t(ncol) > p.Remaining())
-        return ShowErrorMessage("【 %s 】\nデータの取得に失敗しました", name);
+        return base::ShowErrorMessage("【 %s 】\nデータの取得に失敗しました", name);
     table->rowCount = nrow > 0 ? nrow : 0;
     for (int32_t rI = 0; rI < nrow && ncol > 0; ++rI) {
         std::vector<ZCXCell> row(table->columns.size());
         for (size_t c = 0; c < row.size(); ++c) {
             row[c].kind = table->columns[c];
             bool ok = row[c].kind == 0 ? p.ReadInt(&row[c].value) : p.ReadString(&row[c].text);
-            if (!ok) return ShowErrorMessage("【 %s 】\nデータの取得に失敗しました", name);
+            if (!ok) return base::ShowErrorMessage("【 %s 】\nデータの取得に失敗しました", name);
         }
         table->rows.push_back(std::move(row));
     }

@@ -112,7 +112,7 @@ int CZFALoader::Release() {
 bool CZFALoader::Open(const char* path) {
     if (opened_) return true;
     if (!path) return false;
-    CFileReader f;
+    base::CFileReader f;
     if (!f.Open(path)) return false;
     uint8_t head[kTableOffset];
     if (!f.Read(head, kHeaderSize)) return false;
@@ -233,7 +233,7 @@ const ZFAEntry* CZFALoader::EntryAt(int32_t index) const {
 
 IMemory* CZFALoader::LoadEntry(const ZFAEntry& entry) {
     if (!opened_) return nullptr;
-    CFileReader f;
+    base::CFileReader f;
     if (!f.Open(entry.path)) return nullptr;
     if (uint64_t(f.GetSize()) < entry.offset + entry.size) return nullptr;
     // Blocks hold at most 2 GiB; an empty entry has nothing to load.

@@ -35,7 +35,7 @@ IDecodeZFF* CreateInterface(const InterfaceID& id) {
 }
 
 std::string MovieArchivePath(std::string_view gameFolder, std::string_view codeName) {
-    return std::string(gameFolder) + RemoveExtension(codeName) + "ZFF.zfa";
+    return std::string(gameFolder) + base::RemoveExtension(codeName) + "ZFF.zfa";
 }
 
 int CMemory::AddRef() {

@@ -178,7 +178,7 @@ IMemory* CZLDFile::Load(int32_t link) {
     Link& l = links_[size_t(link)];
     if (!ReadHead(*v, entry, &l.offset, &l.size)) return nullptr;
     l.cached = true;
-    IMemory* mem = common::CIMemory::Create();
+    IMemory* mem = base::CIMemory::Create();
     if (!mem) return nullptr;
     platform::InputFile f;
     bool ok = mem->Alloc(l.size) && f.Open(v->fileName) &&

@@ -39,13 +39,13 @@ bool DebugPluginHost::AttachDebugPlugins(IPellamDebug* access) {
 
 bool DebugPluginHost::AttachDebugPlugin(const std::string& name) {
     if (count_ >= int(entries_.size()))
-        return ShowErrorMessage("%d個以上のデバッグプラグインＤＬＬは読み込めません", count_);
+        return base::ShowErrorMessage("%d個以上のデバッグプラグインＤＬＬは読み込めません", count_);
     int slot = count_++;
-    if (!source_->Known(name)) return ShowErrorMessage("【 %s 】不明なデバッグプラグインです", name.c_str());
+    if (!source_->Known(name)) return base::ShowErrorMessage("【 %s 】不明なデバッグプラグインです", name.c_str());
     IPellamDebugPlugin* p = source_->Find(name);
-    if (!p) return ShowErrorMessage("【 %s 】のCreatePlugin関数が失敗しました", name.c_str());
+    if (!p) return base::ShowErrorMessage("【 %s 】のCreatePlugin関数が失敗しました", name.c_str());
     entries_[size_t(slot)] = p;
-    if (!p->Init(access_)) return ShowErrorMessage("【 %s 】の初期化に失敗しました", name.c_str());
+    if (!p->Init(access_)) return base::ShowErrorMessage("【 %s 】の初期化に失敗しました", name.c_str());
     return true;
 }
 

@@ -81,20 +81,20 @@ private:
 
 bool CIniFile::LoadAt(const std::string& path, int depth) {
     std::vector<uint8_t> bytes;
-    if (!ReadFileToVector(path, &bytes))
-        return ShowErrorMessage("【 %s 】の読み込みに失敗しました", path.c_str());
+    if (!base::ReadFileToVector(path, &bytes))
+        return base::ShowErrorMessage("【 %s 】の読み込みに失敗しました", path.c_str());
     return Parse(path, bytes, depth);
 }
 
 bool CIniFile::Parse(const std::string& path, const std::vector<uint8_t>& bytes, int depth) {
     Reader rd(bytes);
-    auto rest_error = [&] { return ShowErrorMessage("【 %s 】解析エラー", path.c_str()); };
+    auto rest_error = [&] { return base::ShowErrorMessage("【 %s 】解析エラー", path.c_str()); };
 
     for (;;) {
         std::string key;
         IniTokenResult r = rd.Next(&key);
         if (r == IniTokenResult::End) return true;
-        if (r == IniTokenResult::Error) return ShowErrorMessage("【 %s 】の解析に失敗しました", path.c_str());
+        if (r == IniTokenResult::Error) return base::ShowErrorMessage("【 %s 】の解析に失敗しました", path.c_str());
 
         int32_t n = 0;
         std::string v;
@@ -142,7 +142,7 @@ bool CIniFile::Parse(const std::string& path, const std::vector<uint8_t>& bytes,
                 if (r == IniTokenResult::Error) return rest_error();
                 if (entry == "}") break;
                 std::string ext = GetFileExtensionLower(entry);
-                if (ext == "inc" || (ext == "inn" && IsFileExist(entry))) {
+                if (ext == "inc" || (ext == "inn" && base::IsFileExist(entry))) {
                     if (depth + 1 > kMaxIncludeDepth) return rest_error();
                     if (!LoadAt(entry, depth + 1)) return false;
                 } else if (ext != "inn") {
@@ -154,11 +154,11 @@ bool CIniFile::Parse(const std::string& path, const std::vector<uint8_t>& bytes,
                 if (r == IniTokenResult::Error) return rest_error();
                 if (sep == "}") break;
                 if (sep != ",")
-                    return ShowErrorMessage("ＩＮＩファイル【 %s 】\n【 %s 】の後に【 , 】がありません", path.c_str(),
+                    return base::ShowErrorMessage("ＩＮＩファイル【 %s 】\n【 %s 】の後に【 , 】がありません", path.c_str(),
                                        sep.c_str());
             }
         } else {
-            ShowErrorMessage("ＩＮＩファイルに解析不能な記号【 %s 】が見つかりました", key.c_str());
+            base::ShowErrorMessage("ＩＮＩファイルに解析不能な記号【 %s 】が見つかりました", key.c_str());
         }
     }
 }

@@ -59,7 +59,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     if (ParseCommandLine(commandLine, &entries)) {
         struct Actions : CommandLineActions {
             CMainSystem* s;
-            void ShowError(const std::string& t) override { ShowErrorMessage("%s", t.c_str()); }
+            void ShowError(const std::string& t) override { base::ShowErrorMessage("%s", t.c_str()); }
             void WaitForProcess(int pid) override { s->WaitForProcess(pid); }
             bool ChangeFolder(const std::string& f) override { return platform::SetCurrentFolder(f); }
         } actions;
@@ -69,18 +69,18 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     pluginFolder_ = cmd_.pluginFolder;
     if (cmd_.hasDevWindow) ideWnd_.SetWindow(reinterpret_cast<void*>(uintptr_t(cmd_.devWindow)));
 
-    if (!ini_.LoadIniFile(AddTrailingBackslash(platform::CurrentFolder()) + "VelqStart.ini")) return false;
+    if (!ini_.LoadIniFile(base::AddTrailingBackslash(platform::CurrentFolder()) + "VelqStart.ini")) return false;
     path_.Init(ini_.GetGameName());
     pluginLibraryFolder_ = std::string(path_.GetGameFolder()) + ini_.GetDLL();
     gameName_ = ini_.GetGameName();
-    SetMessageCaption(gameName_);
+    base::SetMessageCaption(gameName_);
     msgBox_.SetCaption(gameName_);
 
     if (!lock_.Acquire(ini_.GetBootName())) {
-        if (lock_.HeldElsewhere()) return ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
+        if (lock_.HeldElsewhere()) return base::ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
         const std::string where = platform::ToProgramPath(platform::InstanceLockPath(ini_.GetBootName()));
-        return ShowErrorMessage("『%s』の起動確認用ファイル\n【 %s 】\nを作成できませんでした", gameName_.c_str(),
-                                where.c_str());
+        return base::ShowErrorMessage("『%s』の起動確認用ファイル\n【 %s 】\nを作成できませんでした", gameName_.c_str(),
+                                      where.c_str());
     }
 
     MainWindowContext wc;
@@ -92,7 +92,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     wc.openDebugPlugin = [this](int i) { debugHost_.OpenDebugPlugin(i); };
     if (!window_->CreateMainWindow(wc)) return false;
     msgBox_.SetOwner(window_->NativeHandle());
-    SetMessageOwner(window_->NativeHandle());
+    base::SetMessageOwner(window_->NativeHandle());
     openWeb_.SetOwner(window_->NativeHandle(), [this] { window_->ShowCursorForDialog(); });
     if (!window_->CreateBackBuffer(ini_.GetViewWidth(), ini_.GetViewHeight())) return false;
     window_->UpdateImeScale();
@@ -202,7 +202,7 @@ bool CMainSystem::RecreateMachine() {
     ReleaseMachine();
     if (!machineFactory_) return true;  // a build without the script machine
     if (!machineFactory_(instance_, &programMachine_)) return false;
-    if (!programMachine_) return ShowErrorMessage("VMの作成に失敗しました");
+    if (!programMachine_) return base::ShowErrorMessage("VMの作成に失敗しました");
     machine_ = programMachine_;
     machine_->AddRef();
     return true;
@@ -216,7 +216,7 @@ bool CMainSystem::IsDebugMode() {
 
 void CMainSystem::CheckTempDriveSpace() {
     if (TempSpaceIsLow(platform::TempFolderFreeBytes()))
-        ShowErrorMessage("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい",
+        base::ShowErrorMessage("一時ファイル用のHDD(%cドライブ)\nの空き容量が512MBを下回っています\nＯＳが不安定になる可能性がありますので、\n空き容量を増やして下さい",
                     '/');
 }
 

@@ -38,22 +38,22 @@ void StripFolderBackslash(std::string* path) {
 }
 
 bool MakeDirectoryTree(const std::string& path) {
-    if (IsDirectoryExist(path)) return true;
+    if (base::IsDirectoryExist(path)) return true;
     std::string trimmed = path;
     StripFolderBackslash(&trimmed);
     size_t b = LastBackslash(trimmed);
     std::string parent = b == std::string::npos ? std::string() : trimmed.substr(0, b);
     if (!parent.empty() && !MakeDirectoryTree(parent)) return false;
     if (IsDriveRoot(path)) return true;
-    return MakeDirectory(path);
+    return base::MakeDirectory(path);
 }
 
 bool ReadSaveFolderSetting(const std::string& path, uint32_t* mode) {
-    if (!IsFileExist(path)) {
+    if (!base::IsFileExist(path)) {
         *mode = 0;
         return true;
     }
-    CFileReader f;
+    base::CFileReader f;
     std::string tag;
     int32_t version, m;
     bool ok = f.Open(path) && f.ReadTag(&tag) && tag == "SFSF" && f.ReadInt(&version) && version == 0 &&
@@ -64,8 +64,8 @@ bool ReadSaveFolderSetting(const std::string& path, uint32_t* mode) {
 }
 
 bool COrvanePath::Init(const std::string& gameName) {
-    game_ = AddTrailingBackslash(platform::CurrentFolder());
-    module_ = GetDirectoryPart(platform::GetModulePath());
+    game_ = base::AddTrailingBackslash(platform::CurrentFolder());
+    module_ = base::GetDirectoryPart(platform::GetModulePath());
     uint32_t mode = 0;
     if (!ReadSaveFolderSetting(game_ + "InstallInfo\\SaveFolderSetting.ini", &mode)) mode = 0;
     if (mode == 2) {
@@ -74,9 +74,9 @@ bool COrvanePath::Init(const std::string& gameName) {
         std::string base = mode == 1 ? platform::AppDataFolder() : platform::DocumentsFolder();
         if (base.empty()) base = platform::CurrentFolder();
         StripFolderBackslash(&base);
-        std::string path = AddTrailingBackslash(AddTrailingBackslash(base) + "VelqSoft") + gameName;
+        std::string path = base::AddTrailingBackslash(base::AddTrailingBackslash(base) + "VelqSoft") + gameName;
         MakeDirectoryTree(path);
-        saveRoot_ = AddTrailingBackslash(path);
+        saveRoot_ = base::AddTrailingBackslash(path);
     }
     screenshot_ = saveRoot_ + "Screenshot\\";
     return true;

@@ -63,7 +63,7 @@ bool PluginLibraries::Load(const std::string& libraryFolder, IComponentSupplier*
     for (size_t i = 0; i < list.size(); ++i)
         for (size_t j = i + 1; j < list.size(); ++j)
             if (PluginBaseName(list[i]) == PluginBaseName(list[j]))
-                ShowErrorMessage("DLL【 %s 】は重複してロードされています", list[i].c_str());
+                base::ShowErrorMessage("DLL【 %s 】は重複してロードされています", list[i].c_str());
 
     Free();
     handles_.assign(list.size(), nullptr);
@@ -74,7 +74,7 @@ bool PluginLibraries::Load(const std::string& libraryFolder, IComponentSupplier*
         if (!pluginFolder.empty()) h = TryLoad(pluginFolder + "\\" + entry);
         if (!h) h = TryLoad(libraryFolder + "\\" + entry);
         if (!h) h = TryLoad(entry);
-        if (!h) return ShowErrorMessage("DLL【 %s 】の読み込みに失敗しました", entry.c_str());
+        if (!h) return base::ShowErrorMessage("DLL【 %s 】の読み込みに失敗しました", entry.c_str());
         handles_[i] = h;
         names_[i] = PluginBaseName(entry);
         Registry().push_back({names_[i], h});

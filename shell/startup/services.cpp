@@ -12,11 +12,11 @@
 namespace startup {
 
 int CMsgBox::Show(const char* text) {
-    ShowErrorText(text ? text : "");
+    base::ShowErrorText(text ? text : "");
     return 1;
 }
 
-int CMsgBox::ShowOkCancel(const char* text) { return ShowConfirmText(text ? text : ""); }
+int CMsgBox::ShowOkCancel(const char* text) { return base::ShowConfirmText(text ? text : ""); }
 
 void CReset::Reset() {
     if (*restart_) return;
@@ -90,7 +90,7 @@ int COpenWebDlg::OnCommand(platform::DialogView& d, int id) {
     } else if (id == 1 || id == 2 || id == kIdCancel) {
         d.End(0);
     } else if (id == kIdCopy) {
-        CClipboard::CopyText(address);  // a failure copies nothing and leaves the dialog open
+        base::CClipboard::CopyText(address);  // a failure copies nothing and leaves the dialog open
     }
     return 0;
 }
@@ -124,7 +124,7 @@ bool TempSpaceIsLow(int64_t freeBytes) { return freeBytes >= 0 && freeBytes < 53
 
 std::string GetVersionText(const std::string& gameFolder, int version) {
     std::vector<uint8_t> b;
-    if (ReadFileToVector(gameFolder + "Version.txt", &b) && !b.empty() && b.size() <= 255)
+    if (base::ReadFileToVector(gameFolder + "Version.txt", &b) && !b.empty() && b.size() <= 255)
         return std::string(b.begin(), b.end());
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d.%02d", version / 100, version % 100);

@@ -94,7 +94,7 @@ private:
 };
 
 // Dialog 40040: the address, OK, Cancel and a copy button.
-class COpenWebDlg : public usernotice::CDialog {
+class COpenWebDlg : public base::usernotice::CDialog {
 public:
     static constexpr int kDialogId = 40040;
     static constexpr int kIdAddress = 40042;

@@ -43,7 +43,7 @@ void CVolumeDlg::Attach(IOrvanePath* path, CIniFile* ini, const std::string& fil
 
 bool CVolumeDlg::ReadFile(const std::string& path) {
     std::vector<uint8_t> b;
-    if (!ReadFileToVector(path, &b) || b.empty()) return false;
+    if (!base::ReadFileToVector(path, &b) || b.empty()) return false;
     if (b.size() < 2) return true;
     size_t n = b[1];
     for (size_t i = 0; i < n && 2 + 3 * i + 3 <= b.size(); ++i) {
@@ -64,10 +64,10 @@ bool CVolumeDlg::Save() {
         b.push_back(0);
     }
     std::string folder = SettingsFolder();
-    if (!IsDirectoryExist(folder)) MakeDirectory(folder);
+    if (!base::IsDirectoryExist(folder)) base::MakeDirectory(folder);
     std::string file = folder + fileName_;
-    if (!WriteVectorToFile(b, file))
-        return ShowErrorMessage("【 %s 】の保存に失敗しました", file.c_str());
+    if (!base::WriteVectorToFile(b, file))
+        return base::ShowErrorMessage("【 %s 】の保存に失敗しました", file.c_str());
     return true;
 }
 

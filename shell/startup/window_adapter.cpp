@@ -23,7 +23,7 @@ bool MainWindowAdapter::CreateMainWindow(const MainWindowContext& c) {
     window_.SetHooks(std::move(hooks));
     // The window's settings files go into this folder at the orderly end; it is made here,
     // one level deep as each settings writer would.
-    if (!c.settingsFolder.empty() && !IsDirectoryExist(c.settingsFolder)) MakeDirectory(c.settingsFolder);
+    if (!c.settingsFolder.empty() && !base::IsDirectoryExist(c.settingsFolder)) base::MakeDirectory(c.settingsFolder);
     window_.SetRestartFlag(c.restartFlag);
     created_ = window_.CreateMainWindow(p);
     return created_;

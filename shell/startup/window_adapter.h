@@ -38,7 +38,7 @@ public:
     void* Handle() override { return window_.GetHandle(); }
     void* NativeHandle() override { return platform::win::NativeWindowOf(window_.GetHandle()); }
     bool CreateBackBuffer(int width, int height) override { return window_.CreateBackBuffer(width, height); }
-    void UpdateImeScale() override {}
+    void UpdateImeScale() override { window_.UpdateImeScale(); }
     bool LastRunEndedInFullScreen() override { return window_.Settings().lastRunFullScreen; }
     void EnterFullScreen() override { window_.EnterFullScreen(); }
     void BeginTimerPeriod() override {

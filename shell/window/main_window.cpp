@@ -20,7 +20,7 @@ constexpr uint32_t kResetPlacementCommand = 40112;
 
 }  // namespace
 
-void ShowWindowError(pw::WindowHandle, const std::string&, const std::string& text) { ShowErrorText(text); }
+void ShowWindowError(pw::WindowHandle, const std::string&, const std::string& text) { base::ShowErrorText(text); }
 
 bool CWinMsg::Peek() {
     if (!window_ || !alive_) return false;
@@ -46,6 +46,7 @@ CMainWindow::CMainWindow()
 
 CMainWindow::~CMainWindow() {
     pw::InstallEndSignals(nullptr);
+    SafeRelease(joystick_);
     if (keyState_) keyState_->Detach();
     SafeRelease(keyState_);
     if (GetHandle()) pw::KillTimer(GetHandle(), kTickTimer);
@@ -93,6 +94,13 @@ bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
     ready_ = true;
     SetUpPresenter();
     return true;
+}
+
+void CMainWindow::UpdateImeScale() {
+    int x = 0, y = 0;
+    if (!presenter_.SurfaceToClient(0, 0, &x, &y)) x = y = 0;
+    // The picture is shown 1:1 until a scaling presenter reports its display size.
+    inputString_.UpdateScale(x, y, 1.0f, 1.0f);
 }
 
 void CMainWindow::SetUpPresenter() {
@@ -154,6 +162,12 @@ void* CMainWindow::GetService(const InterfaceID& id) {
     if (id == IID_MouseCursorConfig) return static_cast<IMouseCursorConfig*>(&cursorConfig_);
     if (id == IID_HideMouseCursorByGame) return static_cast<IHideMouseCursorByGame*>(&hideByGame_);
     if (id == IID_DisableScreensaver) return static_cast<IDisableScreensaver*>(&screensaver_);
+    if (id == IID_Joystick) {
+        if (!joystick_) return nullptr;
+        joystick_->AddRef();
+        return static_cast<IJoystick*>(joystick_);
+    }
+    if (id == IID_InputString) return static_cast<IInputString*>(&inputString_);
     return nullptr;
 }
 
@@ -358,13 +372,18 @@ void CMainWindow::ConfirmClose() {
 }
 
 void AskToQuit(CMainWindow& w, const std::string& gameName) {
-    const std::string text = FormatString("『%s』を終了しますか？\n\n※セーブされていないデータは失われます", gameName.c_str());
+    const std::string text = base::FormatString("『%s』を終了しますか？\n\n※セーブされていないデータは失われます", gameName.c_str());
     if (pw::MessageBox(w.GetHandle(), text, gameName, pw::MB_YESNO | pw::MB_ICONQUESTION) == pw::IDYES) w.Shutdown();
 }
 
 LResult CMainWindow::OnCreate(WindowHandle w, WParam, LParam) {
     input_.Enable(true);
     input_.ClearAll();
+    inputString_.SetWindow(w);
+    SafeRelease(joystick_);
+    joystick_ = new CJoystick(&screensaver_);
+    joystick_->SetEnabled(useJoypad_);
+    joystick_->SetUpJoysticks();
     pw::KillTimer(w, kTickTimer);
     timerRunning_ = pw::SetTimer(w, kTickTimer, kTickMs);
     return 0;
@@ -377,6 +396,10 @@ LResult CMainWindow::OnPaint(WindowHandle w, WParam, LParam) {
 
 LResult CMainWindow::OnActivate(WindowHandle w, WParam wp, LParam lp) {
     active_ = pw::LoWord(wp) != pw::WA_INACTIVE && pw::HiWord(wp) == 0;
+    if (joystick_) {
+        if (pw::LoWord(wp) != pw::WA_INACTIVE) joystick_->Acquire();
+        else joystick_->Unacquire();
+    }
     if (active_) {
         pw::InvalidateWindow(w);
     } else {
@@ -458,17 +481,20 @@ LResult CMainWindow::OnMButtonDown(WindowHandle, WParam, LParam) { ButtonDown(pw
 LResult CMainWindow::OnMButtonUp(WindowHandle, WParam, LParam) { ButtonUp(pw::VK_MBUTTON); return 0; }
 
 LResult CMainWindow::OnImeStartComposition(WindowHandle w, WParam wp, LParam lp) {
+    inputString_.SetComposing(true);
     if (hooks_.composing) hooks_.composing(true);
     return CWindow::OnImeStartComposition(w, wp, lp);
 }
 
 LResult CMainWindow::OnImeEndComposition(WindowHandle w, WParam wp, LParam lp) {
+    inputString_.SetComposing(false);
     if (hooks_.composing) hooks_.composing(false);
     return CWindow::OnImeEndComposition(w, wp, lp);
 }
 
 LResult CMainWindow::OnChar(WindowHandle w, WParam wp, LParam lp) {
     const unsigned c = static_cast<unsigned>(wp & 0xFF);
+    inputString_.OnChar(static_cast<uint8_t>(c));
     if (hooks_.character && ((c >= 32 && c <= 126) || c >= 128)) hooks_.character(static_cast<uint8_t>(c));
     return CWindow::OnChar(w, wp, lp);
 }
@@ -555,6 +581,9 @@ LResult CMainWindow::OnDestroy(WindowHandle w, WParam, LParam) {
     pw::KillTimer(w, kTickTimer);
     timerRunning_ = false;
     pw::PostQuitMessage(0);
+    if (joystick_) joystick_->ReleaseDevices();
+    SafeRelease(joystick_);  // a script still holding it sees no controllers
+    inputString_.SetWindow(nullptr);
     window_ = nullptr;
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "shell/window/clock.h"
 #include "include/component.h"
 #include "shell/window/input.h"
+#include "shell/window/input_string.h"
+#include "shell/window/joystick.h"
 #include "shell/window/main_surface.h"
 #include "shell/window/window.h"
 #include "include/window_services.h"
@@ -115,6 +117,10 @@ public:
     CMouseCursorConfigProxy& MouseCursorConfig() { return cursorConfig_; }
     CHideMouseCursorByGameProxy& HideMouseCursorByGame() { return hideByGame_; }
     CDisableScreensaver& DisableScreensaver() { return screensaver_; }
+    CJoystick* Joystick() { return joystick_; }  // the window's reference; null before the window exists
+    CInputString& InputString() { return inputString_; }
+    // The picture moved or was scaled: the input method's composition follows it.
+    void UpdateImeScale();
     CursorState& Cursor() { return cursor_; }
     WindowSettings& Settings() { return settings_; }
     ScreenPresenter& Presenter() { return presenter_; }
@@ -203,6 +209,8 @@ protected:
     int viewW_ = 800, viewH_ = 600;
     std::string gameName_;
     bool useJoypad_ = false;
+    CJoystick* joystick_ = nullptr;
+    CInputString inputString_;
 };
 
 // The quit question of WM_CLOSE: Yes shuts the window down in order.

@@ -74,7 +74,7 @@ ok:
 
     std::vector<std::string> dialogs;
     for (const auto& r : responder.Records())
-        if (r.kind == platform::responder::Record::Kind::Dialog && r.dialogId == usernotice::kVMErrorDialogId)
+        if (r.kind == platform::responder::Record::Kind::Dialog && r.dialogId == base::usernotice::kVMErrorDialogId)
             dialogs.push_back(Message(r));
     // main pushed 42 and returned; that word is dropped, nothing else is left.
     ASSERT_EQ(dialogs.size(), 1u);

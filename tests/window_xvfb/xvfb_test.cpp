@@ -40,4 +40,12 @@ TEST(Xvfb, ClientAreaHoldsThePresentedView) {
     std::filesystem::remove(shot);
 }
 
+TEST(Xvfb, JapaneseTextTypedAtTheWindowIsCollectedAsCp932) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    const std::string child = BinDir() + "/window_xvfb_ime_child";
+    if (access(child.c_str(), X_OK) != 0) GTEST_SKIP() << "built without X11 headers";
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    EXPECT_EQ(Spawn({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", child}), 0);
+}
+
 }  // namespace

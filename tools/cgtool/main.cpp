@@ -252,7 +252,7 @@ int CmdExtract(const std::vector<std::string>& a) {
     const std::string name = platform::Utf8ToCp932(a[1]);
     int32_t number = 0;
     const bool byName = z->ExistByName(name.c_str());
-    const bool byNumber = !byName && ParseDecimal(name.c_str(), &number) && z->ExistByNumber(number);
+    const bool byNumber = !byName && base::ParseDecimal(name.c_str(), &number) && z->ExistByNumber(number);
     IMemory* m = byName ? z->LoadByName(name.c_str()) : byNumber ? z->LoadByNumber(number) : nullptr;
     const bool found = byName || byNumber;
     z->Release();

@@ -8,7 +8,7 @@
 
 namespace orvanevm {
 
-std::string DebugInfoFileName(const std::string& imageName) { return RemoveExtension(imageName) + ".DebugA"; }
+std::string DebugInfoFileName(const std::string& imageName) { return base::RemoveExtension(imageName) + ".DebugA"; }
 
 bool ParseDebugHeader(const uint8_t* data, size_t size, DebugKeyRecord* record) {
     record->present = false;

@@ -24,12 +24,12 @@ bool ShowImageError(const char* format, ...) {
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
     if (Sink()) Sink()(buf);
-    else ShowErrorText(buf);
+    else base::ShowErrorText(buf);
     return false;
 }
 
 FileReadResult ReadImageFile(const std::string& name, std::vector<uint8_t>* out, uint64_t* size, size_t limit) {
-    CFileReader r;
+    base::CFileReader r;
     if (!r.Open(name)) return FileReadResult::CannotOpen;
     if (size) *size = r.GetSize();
     size_t n = r.GetSize() < limit ? r.GetSize() : limit;

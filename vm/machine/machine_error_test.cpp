@@ -233,15 +233,15 @@ TEST(MachineErrorsMore, LibraryErrorsHonourContinueAndSkip) {
     ASSERT_TRUE(run.Init());
     auto* box = static_cast<IErrorMsgBox*>(run.vm->GetInterface(IID_ErrorMsgBox));
     ASSERT_NE(box, nullptr);
-    run.responder.Answer({usernotice::kIdSkipFromNowOn, usernotice::kIdContinue});
+    run.responder.Answer({base::usernotice::kIdSkipFromNowOn, base::usernotice::kIdContinue});
     box->Show("100%d broken");
     box->Show("100%d broken");  // skipped: same text at the same offset
-    run.responder.Answer({usernotice::kIdContinue});
+    run.responder.Answer({base::usernotice::kIdContinue});
     box->Show("other");
     EXPECT_EQ(run.Errors(), (std::vector<std::string>{"100%d broken", "other"}));
     EXPECT_TRUE(run.vm->IsExecuting());
     EXPECT_TRUE(run.Dialogs()[0].disabled.empty());
-    run.responder.Answer({usernotice::kIdStop});
+    run.responder.Answer({base::usernotice::kIdStop});
     box->Show("stop now");
     EXPECT_FALSE(run.vm->IsExecuting());
     box->Show("not shown once stopped");

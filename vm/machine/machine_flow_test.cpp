@@ -56,8 +56,8 @@ loop:
     EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(1, 1)});
     auto dialogs = run.Dialogs();
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].dialogId, usernotice::kVMErrorDialogId);
-    EXPECT_NE(std::find(dialogs[0].disabled.begin(), dialogs[0].disabled.end(), usernotice::kIdContinue),
+    EXPECT_EQ(dialogs[0].dialogId, base::usernotice::kVMErrorDialogId);
+    EXPECT_NE(std::find(dialogs[0].disabled.begin(), dialogs[0].disabled.end(), base::usernotice::kIdContinue),
               dialogs[0].disabled.end());
     EXPECT_FALSE(run.vm->IsExecuting());
 }

@@ -133,16 +133,16 @@ std::vector<int32_t> CPellamVM::LocalPageStackCopy() const {
 void CPellamVM::OutputText(const char* text) {
     if (!IsDebugMode() || !text) return;
     if (!ideWnd_) {
-        DebugText(text);
+        base::DebugText(text);
         return;
     }
-    OutputVMText(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ideWnd_->GetWindow())), text);
+    base::OutputVMText(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ideWnd_->GetWindow())), text);
 }
 
 // ---------------------------------------------------------------- errors
 
 void CPellamVM::ShowMachineDialog(const std::string& text, bool continueAllowed, bool* skip, int* result) {
-    usernotice::CVMErrorDialog dialog;
+    base::usernotice::CVMErrorDialog dialog;
     dialog.moduleInstance = moduleInstance_;
     dialog.message = text;
     dialog.callStack = CollectCallStackNames();
@@ -404,14 +404,14 @@ bool CPellamVM::RestoreFrames(int32_t offset, std::span<const int32_t> values, s
 bool CPellamVM::TakeServices() {
     bool ok = true;
     winMsg_ = static_cast<IWinMsg2*>(system_->GetInterface(IID_WinMsg2));
-    if (!winMsg_) ok = ShowErrorMessage("IWinMsg2インターフェイスの取得に失敗しました");
+    if (!winMsg_) ok = base::ShowErrorMessage("IWinMsg2インターフェイスの取得に失敗しました");
     window_ = static_cast<IWindow*>(system_->GetInterface(IID_Window));
     if (!window_) ok = false;
     shutdown_ = static_cast<IShutdown*>(system_->GetInterface(IID_Shutdown));
     reset_ = static_cast<IReset*>(system_->GetInterface(IID_Reset));
     ideWnd_ = static_cast<IIDEWnd*>(system_->GetInterface(IID_IDEWnd));
     path_ = static_cast<IOrvanePath*>(system_->GetInterface(IID_OrvanePath));
-    if (!path_) ok = ShowErrorMessage("IOrvanePathインターフェイスの取得に失敗しました");
+    if (!path_) ok = base::ShowErrorMessage("IOrvanePathインターフェイスの取得に失敗しました");
     ini_ = static_cast<IOrvaneIni2*>(system_->GetInterface(IID_OrvaneIni2));
     timer_ = static_cast<ITimer*>(system_->GetInterface(IID_Timer));
     if (!timer_) ok = false;
@@ -425,9 +425,9 @@ bool CPellamVM::LoadCode() {
         const char* n = ini->GetCodeName();
         name = n ? n : "";
     }
-    if (!image_.Load(name)) return ShowErrorMessage("VDBファイルの解析に失敗しました");
+    if (!image_.Load(name)) return base::ShowErrorMessage("VDBファイルの解析に失敗しました");
     if (!ReadDebugHeader(DebugInfoFileName(name), &debugKey_))
-        return ShowErrorMessage("デバッグファイルの解析に失敗しました");
+        return base::ShowErrorMessage("デバッグファイルの解析に失敗しました");
     if (auto* version = static_cast<IGameVersion*>(system_->GetInterface(IID_GameVersion)))
         version->Set(image_.gameVersion);
     code_.assign(image_.code.begin(), image_.code.end());
@@ -537,16 +537,16 @@ bool CPellamVM::Init(IMainSystem* system) {
     compressor_ = static_cast<ICompressor*>(lomba::CreateInterface(IID_CompressorLevel1));
     saveCompressors_.decompressor = decompressor_;
     saveCompressors_.compressor = compressor_;
-    if (!decompressor_ || !compressor_) return ShowErrorMessage("メモリ圧縮ライブラリの初期化に失敗しました");
+    if (!decompressor_ || !compressor_) return base::ShowErrorMessage("メモリ圧縮ライブラリの初期化に失敗しました");
 
     mainWindow_ = window_->GetHandle();
-    if (!LoadCode()) return ShowErrorMessage("VMの初期化に失敗しました");
+    if (!LoadCode()) return base::ShowErrorMessage("VMの初期化に失敗しました");
     if (!CreateGlobalObjects()) return false;
     RunGlobalConstructor();
     // A constructor that stopped with an error leaves the script stopped.
     if (!stopped_) executing_ = true;
     if (!CreateMainFunc()) return ReportMachineError("メインフレームの生成に失敗");
-    if (IsFileExist("Break.Inf") && !IsDirectoryExist("Break.Inf")) {
+    if (base::IsFileExist("Break.Inf") && !base::IsDirectoryExist("Break.Inf")) {
         runFlag_ = false;
         peekLock_ = 0;
     }

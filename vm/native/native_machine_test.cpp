@@ -279,7 +279,7 @@ main:
 )");
     ASSERT_TRUE(run.Init());
     g_vm = run.vm.get();
-    run.responder.Answer({usernotice::kIdContinue, usernotice::kIdStop});
+    run.responder.Answer({base::usernotice::kIdContinue, base::usernotice::kIdStop});
     run.vm->Run();
     g_vm = nullptr;
     // The text is shown as it stands; Stop in the second box ends the script.

@@ -8,7 +8,7 @@
 namespace orvanevm {
 namespace {
 
-void DefaultSink(const char* text) { ShowErrorText(text); }
+void DefaultSink(const char* text) { base::ShowErrorText(text); }
 
 PageErrorSink g_sink = DefaultSink;
 

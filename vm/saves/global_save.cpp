@@ -248,12 +248,12 @@ private:
 
     bool ArrayRecordUsable(int32_t r, uint64_t* need) {
         if (r < 0 || static_cast<size_t>(r) >= d_.arrays.size()) {
-            if (!write_) ShowErrorMessage("WriteArray error");
+            if (!write_) base::ShowErrorMessage("WriteArray error");
             return false;
         }
         const CGlobalSaveData::ArrayRecord& rec = d_.arrays[static_cast<size_t>(r)];
         if (rec.rank > kMaxArrayRank) {
-            if (!write_) ShowErrorMessage("WriteArray error");
+            if (!write_) base::ShowErrorMessage("WriteArray error");
             return false;
         }
         if (!Claim(arrayUsed_, r)) return false;
@@ -301,7 +301,7 @@ private:
         if (p < 0) return false;
         CMemoryFrame* page = pages_.GetPage(p);
         if (!page || page->kind != kArrayPage) {
-            if (!write_) ShowErrorMessage("CGlobalLoader::WriteArray()\nページフレームエラー");
+            if (!write_) base::ShowErrorMessage("CGlobalLoader::WriteArray()\nページフレームエラー");
             return false;
         }
         const int32_t arrayType = page->arrayType;
@@ -570,11 +570,11 @@ bool LoadGlobalsChecked(CPellamVM& vm, std::string_view key, std::string_view pa
         case GlobalParse::kOk: break;
         case GlobalParse::kWrongKey: {
             const std::string p(path);
-            ShowErrorMessage("セーブファイル【 %s 】の読み込みに失敗しました\nキーが違います", p.c_str());
+            base::ShowErrorMessage("セーブファイル【 %s 】の読み込みに失敗しました\nキーが違います", p.c_str());
             return false;
         }
         case GlobalParse::kBadVersion:
-            ShowErrorMessage("このセーブデータのバージョン【 %d 】は未対応です", d.version);
+            base::ShowErrorMessage("このセーブデータのバージョン【 %d 】は未対応です", d.version);
             return false;
         default: return false;
     }

@@ -37,7 +37,7 @@ public:
         if (offset < 0) return true;
         const FunctionInfo* fn = image_.FindFunctionAt(offset);
         if (!fn) {
-            ShowErrorMessage("ＩＰ変換に失敗しました");
+            base::ShowErrorMessage("ＩＰ変換に失敗しました");
             return false;
         }
         b.Text(fn->name);
@@ -173,12 +173,12 @@ public:
         if (!r_.Text(&magic) || magic != kMagic) return false;
         if (!r_.Int(version)) return false;
         if (*version > kResumeVersion || *version < 0) {
-            if (messages) ShowErrorMessage("このセーブデータバージョン【 %d 】は未対応です", *version);
+            if (messages) base::ShowErrorMessage("このセーブデータバージョン【 %d 】は未対応です", *version);
             return false;
         }
         if (!r_.Text(&fileKey)) return false;
         if (fileKey != key) {
-            if (messages) ShowErrorMessage("セーブファイルのキーコードが一致しません");
+            if (messages) base::ShowErrorMessage("セーブファイルのキーコードが一致しません");
             return false;
         }
         return true;
@@ -274,7 +274,7 @@ private:
         const FunctionInfo* fn = image_.GetFunction(f);
         if (!fn) return ResumeLoadResult::kFailed;
         if (fn->crc != static_cast<uint32_t>(crc)) {
-            *detail = FormatString("%s 元CRC %08x セーブデータCRC %08x", name.c_str(), fn->crc,
+            *detail = base::FormatString("%s 元CRC %08x セーブデータCRC %08x", name.c_str(), fn->crc,
                                    static_cast<uint32_t>(crc));
             return ResumeLoadResult::kMismatch;
         }

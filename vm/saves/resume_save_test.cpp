@@ -203,7 +203,7 @@ TEST_F(ResumeSave, ChangedFunctionIsRefusedAndContinueLeavesTheState) {
     const Saved saved = SaveOnce();
     ASSERT_FALSE(saved.file.empty());
     Loader l(Program("0x23"), saved.file);
-    l.run.responder.Answer({usernotice::kIdContinue});
+    l.run.responder.Answer({base::usernotice::kIdContinue});
     std::string afterDialog;
     ASSERT_TRUE(l.Run());
     EXPECT_EQ(Hooks().lastLoad, ResumeLoadResult::kMismatch);
@@ -222,7 +222,7 @@ TEST_F(ResumeSave, DebugModeMismatchNamesTheFunctionAndBothCheckValues) {
     header += "KEYC";
     header.append("\x34\x12\x00\x00", 4);
     l.run.folder.Put("code.DebugA", header);
-    l.run.responder.Answer({usernotice::kIdContinue});
+    l.run.responder.Answer({base::usernotice::kIdContinue});
     ASSERT_TRUE(l.Run());
     ASSERT_TRUE(l.run.vm->IsDebugMode());
     EXPECT_EQ(l.run.Errors().front(),
@@ -234,7 +234,7 @@ TEST_F(ResumeSave, DebugModeMismatchNamesTheFunctionAndBothCheckValues) {
 TEST_F(ResumeSave, StopAtTheMismatchStopsTheScript) {
     const Saved saved = SaveOnce();
     Loader l(Program("0x23"), saved.file);
-    l.run.responder.Answer({usernotice::kIdStop});
+    l.run.responder.Answer({base::usernotice::kIdStop});
     ASSERT_TRUE(l.Run());
     EXPECT_EQ(l.Global(kThrough), 0);
     EXPECT_FALSE(l.run.vm->IsExecuting());

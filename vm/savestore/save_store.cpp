@@ -77,7 +77,7 @@ bool SaveBuffer::SetFromBytes(const void* data, int64_t n) {
 // ---------------------------------------------------------------- whole files
 
 bool WriteSaveFile(std::string_view path, const uint8_t* data, uint32_t n) {
-    CFileWriter w;
+    base::CFileWriter w;
     if (!w.Open(path)) return false;
     if (n && !w.Write(data, n)) {
         w.Discard();
@@ -87,7 +87,7 @@ bool WriteSaveFile(std::string_view path, const uint8_t* data, uint32_t n) {
 }
 
 bool ReadSaveFile(std::string_view path, SaveBuffer* buffer) {
-    CFileReader r;
+    base::CFileReader r;
     if (!r.Open(path)) return false;
     const uint32_t n = r.GetSize();
     buffer->SetPosition(0);
@@ -203,7 +203,7 @@ bool SaveFolder::Read(std::string_view name, std::string_view folder, SaveBuffer
 bool SaveFolder::Exists(std::string_view name, std::string_view folder) const {
     if (IsMemoryName(name)) return memory_.find(name) != memory_.end();
     if (!IsSafeDiskName(name)) return false;
-    return IsFileExist(Join(folder, name));
+    return base::IsFileExist(Join(folder, name));
 }
 
 bool SaveFolder::Delete(std::string_view name, std::string_view folder) {
@@ -214,8 +214,8 @@ bool SaveFolder::Delete(std::string_view name, std::string_view folder) {
     }
     if (!IsSafeDiskName(name)) return false;
     const std::string path = Join(folder, name);
-    if (!IsFileExist(path)) return true;
-    return DeleteFileAt(path);
+    if (!base::IsFileExist(path)) return true;
+    return base::DeleteFileAt(path);
 }
 
 bool SaveFolder::Copy(std::string_view source, std::string_view folder, std::string_view destination) {

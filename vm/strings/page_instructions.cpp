@@ -80,7 +80,7 @@ void OpAssert(CPellamVM& vm, uint16_t) {
     }
     if (c != 0) return;
     // The texts are the script's: shown as they stand, never as a format.
-    if (ShowConfirmText(message) == 2) vm.StopScript();
+    if (base::ShowConfirmText(message) == 2) vm.StopScript();
 }
 
 // ---------------------------------------------------------------- long integers

@@ -100,14 +100,14 @@ void MsgBox(CPellamVM& vm) {
     int32_t p;
     std::string text;
     if (!PopKeptPage(vm, "system.MsgBox", &p, &text)) return;
-    ShowErrorText(text);
+    base::ShowErrorText(text);
     Push(vm, p);
 }
 
 void ExistFile(CPellamVM& vm) {
     std::string path;
     if (!PopStringOperand(vm, "system.ExistFile", &path)) return;
-    Push(vm, IsFileExist(path) ? 1 : 0);
+    Push(vm, base::IsFileExist(path) ? 1 : 0);
 }
 
 void OpenWeb(CPellamVM& vm) {
@@ -163,7 +163,7 @@ void IsDebugMode(CPellamVM& vm) { Push(vm, vm.IsDebugMode() ? 1 : 0); }
 void MsgBoxOkCancel(CPellamVM& vm) {
     std::string text;
     if (!PopStringOperand(vm, "system.MsgBoxOkCancel", &text)) return;
-    Push(vm, ShowConfirmText(text) == 1 ? 1 : 0);
+    Push(vm, base::ShowConfirmText(text) == 1 ? 1 : 0);
 }
 
 void GetFuncStackName(CPellamVM& vm) {
@@ -341,7 +341,7 @@ std::string SystemSaveFolder(CPellamVM& vm, bool create) {
     const char* sub = vm.Ini()->GetSaveFolder();
     std::string folder = root ? root : "";
     folder += sub ? sub : "";
-    if (create && !folder.empty() && !IsDirectoryExist(folder)) MakeDirectory(folder);
+    if (create && !folder.empty() && !base::IsDirectoryExist(folder)) base::MakeDirectory(folder);
     return folder;
 }
 

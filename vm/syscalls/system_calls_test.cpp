@@ -204,9 +204,9 @@ site1:
   POP
 )",
                        "\"A\" \"B\""));
-    run.responder.Answer({usernotice::kIdSkipFromNowOn, usernotice::kIdContinue});  // first A at site 1
-    run.responder.Answer({usernotice::kIdContinue});                                  // B
-    run.responder.Answer({usernotice::kIdContinue});                                  // A elsewhere
+    run.responder.Answer({base::usernotice::kIdSkipFromNowOn, base::usernotice::kIdContinue});  // first A at site 1
+    run.responder.Answer({base::usernotice::kIdContinue});                                  // B
+    run.responder.Answer({base::usernotice::kIdContinue});                                  // A elsewhere
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.Errors(), (std::vector<std::string>{"A", "B", "A"}));
     EXPECT_EQ(run.Global(0), 3);
@@ -217,7 +217,7 @@ site1:
 
 TEST(SystemCalls, ErrorStopChoiceStopsTheScript) {
     SysRun run(Program("  S_PUSH \"halt\"\n  CALLSYS 15\n" + Store(0, "  PUSH 1"), "\"halt\""));
-    run.responder.Answer({usernotice::kIdStop});
+    run.responder.Answer({base::usernotice::kIdStop});
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(run.Errors(), std::vector<std::string>{"halt"});
     EXPECT_EQ(run.Global(0), 0);
