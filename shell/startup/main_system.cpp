@@ -9,8 +9,8 @@
 #include "base/pathutil.h"
 #include "platform/textcodec.h"
 #include "shell/startup/window_adapter.h"
-#include "platform/process.h"
 #include "platform/pathmap.h"
+#include "platform/process/process.h"
 
 namespace startup {
 
@@ -44,6 +44,7 @@ CMainSystem::~CMainSystem() {
     plugins_.Free();
     DestroyInterfaceMap();
     volume_.Save();
+    dsound_.ReleaseDevice();
     if (timerBegun_) window_->EndTimerPeriod();
     timerBegun_ = false;
 }
@@ -102,6 +103,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     CheckTempDriveSpace();
     window_->BeginTimerPeriod();
     timerBegun_ = true;
+    dsound_.SetWindow(window_->Handle());
 
     volume_.Attach(&path_, &ini_, "Volume.sav");
 
@@ -160,6 +162,7 @@ int CMainSystem::Run() {
 
 void CMainSystem::Cleanup() {
     window_->ReleasePresentation();
+    dsound_.ReleaseDevice();
     if (window_->Exists()) {
         // The window stays open until the player closes it, without spinning meanwhile.
         while (window_->PumpMessages()) window_->WaitForMessage();
@@ -249,7 +252,7 @@ void* CMainSystem::GetInterface(const InterfaceID& id) {
         {IID_OpenWeb, static_cast<IOpenWeb*>(&openWeb_)},
         {IID_OrvanePath, static_cast<IOrvanePath*>(&path_)},
         {IID_VM, nullptr},
-        {MakeID("{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}"), nullptr},  // IDSPointer
+        {IID_DSPointer, static_cast<IDSPointer*>(&dsound_)},
         {IID_IDEWnd, static_cast<IIDEWnd*>(&ideWnd_)},
         {IID_Sleep, static_cast<ISleep*>(&sleep_)},
         {MakeID("{7B19A52D-5891-42E3-B080-4D623450B238}"), nullptr},  // IFullScreen
