@@ -27,8 +27,20 @@ namespace sound_test {
 
 struct FakeTimer final : ITimer {
     std::atomic<uint32_t> now{0};
+    std::atomic<int> reads{0};  // a thread that has read the clock has taken its start time
     void Reset() override { now = 0; }
-    uint32_t Get() override { return now.load(); }
+    uint32_t Get() override {
+        ++reads;
+        return now.load();
+    }
+    // Runs `start` and waits until some thread has read the clock since.
+    template <class F>
+    bool AfterRead(F start) {
+        const int before = reads.load();
+        const bool ok = start();
+        for (int i = 0; i < 3000 && reads.load() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ok && reads.load() != before;
+    }
 };
 
 // Entries by link number; Load hands out a new block as the ZLD sets do.
