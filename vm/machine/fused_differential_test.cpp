@@ -7,8 +7,8 @@
 #include <set>
 
 #include "vm/machine/fused_forms.h"
-#include "vm/machine/machine_test_support.h"
-#include "vm/saves/save_test_support.h"
+#include "tests/support/machine_test_support.h"
+#include "tests/support/save_test_support.h"
 
 namespace orvanevm::testing {
 namespace {
