@@ -77,7 +77,9 @@ inline void Put16(std::vector<uint8_t>& v, uint32_t x) {
 inline void Put32(std::vector<uint8_t>& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
 }
-inline void PutTag(std::vector<uint8_t>& v, const char* t) { v.insert(v.end(), t, t + 4); }
+inline void PutTag(std::vector<uint8_t>& v, const char* t) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i]));
+}
 
 // A WAVE block built field by field, so each test can get one field wrong.
 struct WavSpec {
