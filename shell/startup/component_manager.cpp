@@ -2,6 +2,7 @@
 
 #include "include/cgimage.h"
 #include "include/cgmanager.h"
+#include "include/drawgraph.h"
 #include "include/graph.h"
 #include "include/zcx.h"
 #include "include/zld.h"
@@ -17,6 +18,7 @@ bool CreateGraph(void*) { return graph::CreateComponent(); }
 bool CreateZLDLoader(void*) { return zldloader::CreateComponent(); }
 bool CreateZCXLoader(void*) { return zcxloader::CreateComponent(); }
 bool CreateCGManager(void*) { return cgmanager::CreateComponent(); }
+bool CreateDrawGraph(void*) { return drawgraph::CreateComponent(); }
 
 // Each subsystem puts its factory and release routine here when it is built.
 const ComponentSlot kBuiltIn[] = {
@@ -28,7 +30,7 @@ const ComponentSlot kBuiltIn[] = {
     {"SystemService", false, nullptr, nullptr},
     {"MsgSkip", false, nullptr, nullptr},
     {"TorvikModelEngine", false, nullptr, nullptr},
-    {"DrawGraph", false, nullptr, nullptr},
+    {"DrawGraph", false, CreateDrawGraph, drawgraph::DestroyComponent},
     {"DrawPluginManager", false, nullptr, nullptr},
     {"InputString", false, nullptr, nullptr},
     {"PassRegister", false, nullptr, nullptr},

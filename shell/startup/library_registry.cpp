@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "include/drawgraph.h"
 #include "resources/cgmanager/cg_library.h"
 #include "platform/dynlib.h"
 #include "resources/zcx/zcx_library.h"
@@ -29,7 +30,7 @@ struct LibraryTable {
 
 const LibraryTable kTables[] = {
     {"Math", nullptr},           {"TorvikModelEngine", nullptr}, {"FileOperation", nullptr},
-    {"QuenorInputEngine", nullptr}, {"DrawPluginManager", nullptr}, {"DrawGraph", nullptr},
+    {"QuenorInputEngine", nullptr}, {"DrawPluginManager", nullptr}, {"DrawGraph", drawgraph::LookupNativeFunction},
     {"SulvanADVEngine", nullptr}, {"VSFile", nullptr},          {"SystemService", nullptr},
     {"PassRegister", nullptr},   {"CommonSystemData", nullptr},  {"InputString", nullptr},
     {"OutputLog", nullptr},      {"MsgSkip", nullptr},           {"PelkoSoundEngine", nullptr},
