@@ -78,16 +78,16 @@ TEST(DrawGraphPlugin, NoComponentNoDrawing) {
 
 TEST(DrawGraphPlugin, NameTable) {
     EXPECT_EQ(Functions().size(), 85u);
-    for (const NativeFunction& f : Functions()) EXPECT_EQ(LookupNativeFunction(f.name), &f) << f.name;
+    for (const NativeFunction& f : Functions()) EXPECT_EQ(FindNativeFunction(kDrawGraphLibrary, f.name), &f) << f.name;
     for (const char* name : {"copy", "COPY", "Copy ", "Fil", "DrawPolygon", "", "GetPixelColor2"})
-        EXPECT_EQ(LookupNativeFunction(name), nullptr) << name;
-    EXPECT_EQ(LookupNativeFunction(nullptr), nullptr);
-    const NativeFunction* q = LookupNativeFunction("GetPixelColor");
+        EXPECT_EQ(FindNativeFunction(kDrawGraphLibrary, name), nullptr) << name;
+    EXPECT_EQ(FindNativeFunction(kDrawGraphLibrary, nullptr), nullptr);
+    const NativeFunction* q = FindNativeFunction(kDrawGraphLibrary, "GetPixelColor");
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->returnType, 47);
     EXPECT_EQ((std::vector<int32_t>(q->paramTypes, q->paramTypes + q->paramCount)),
               (std::vector<int32_t>{10, 10, 10, 18, 18, 18}));
-    const NativeFunction* rz = LookupNativeFunction("CopyRotZoom2Bilinear");
+    const NativeFunction* rz = FindNativeFunction(kDrawGraphLibrary, "CopyRotZoom2Bilinear");
     ASSERT_NE(rz, nullptr);
     EXPECT_EQ((std::vector<int32_t>(rz->paramTypes, rz->paramTypes + rz->paramCount)),
               (std::vector<int32_t>{10, 11, 11, 10, 11, 11, 11, 11}));

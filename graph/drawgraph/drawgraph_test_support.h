@@ -77,7 +77,7 @@ inline NativeArg P(int* v) {
 
 // Calls the named function through its descriptor; the argument count must match.
 inline int Call(const char* name, std::initializer_list<NativeArg> args) {
-    const NativeFunction* f = drawgraph::LookupNativeFunction(name);
+    const NativeFunction* f = FindNativeFunction(kDrawGraphLibrary, name);
     EXPECT_NE(f, nullptr) << name;
     if (!f) return 0;
     EXPECT_EQ(size_t(f->paramCount), args.size()) << name;

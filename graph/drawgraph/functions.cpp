@@ -435,8 +435,7 @@ namespace drawgraph {
 
 std::span<const NativeFunction> Functions() { return script::kFunctions; }
 
-const NativeFunction* LookupNativeFunction(const char* name) {
-    return FindNativeFunction(script::kFunctions, std::size(script::kFunctions), name);
-}
-
 }  // namespace drawgraph
+
+const NativeLibrary kDrawGraphLibrary{"DrawGraph", drawgraph::script::kFunctions,
+                                      std::size(drawgraph::script::kFunctions)};

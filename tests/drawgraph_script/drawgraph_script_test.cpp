@@ -19,7 +19,7 @@
 #include "graph/drawgraph/drawgraph_test_support.h"
 #include "graph/drawgraph/functions.h"
 #include "graph/engine/surface_test_support.h"
-#include "include/vm_factory.h"
+#include "app/program.h"
 #include "tests/support/machine_test_support.h"
 
 namespace {
@@ -71,7 +71,7 @@ constexpr int kGlobals = 8;
 
 // Assembles the calls into one script, runs it and returns the run (for its slots).
 std::unique_ptr<MachineRun> RunScript(const std::vector<ScriptCall>& calls, const std::vector<int>& initial = {}) {
-    orvanevm::UseProgramLibraryRegistry();
+    app::UseProgramLibraryRegistry();
     std::string src = "VERS 6\nFUNC { main }\nMAIN main\nGLOB {";
     for (int g = 0; g < kGlobals; ++g) src += " int g" + std::to_string(g);
     src += " }\n" + Declarations() + "CODE {\nmain:\n";
@@ -494,7 +494,7 @@ TEST(DrawGraphScript, OwnRotationExamples) {
 }
 
 TEST(DrawGraphScript, BindingIsExactAndTyped) {
-    orvanevm::UseProgramLibraryRegistry();
+    app::UseProgramLibraryRegistry();
     for (const char* decl : {"copy ret=void { int a int b int c int d int e int f int g int h }",
                              "Copy ret=void { int a int b int c int d int e int f int g float h }",
                              "DrawPolygon ret=void { int a }"}) {
