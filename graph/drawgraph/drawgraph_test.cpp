@@ -212,3 +212,27 @@ TEST(DrawGraphOwn, RotZoomAMapTooSmallClearsAlphaOnly) {
 
 }  // namespace
 }  // namespace drawgraph
+
+namespace drawgraph {
+namespace {
+
+// A block blurred onto itself one line further on reads what it has just
+// written; every blur must stay inside its tables and surfaces.
+TEST(DrawGraphOwn, BlursOntoThemselves) {
+    testing::Component c;
+    GuardedSurface d(16, 16, true, true);
+    std::mt19937 rng(9);
+    d.Randomise(rng);
+    c.sprites.sprites[1] = &d;
+    for (const char* name : {"CopyWidthBlur", "CopyHeightBlur", "CopyAMapWidthBlur", "CopyAMapHeightBlur"})
+        for (int shift : {1, -1, 3})
+            for (int radius : {1, 2, 7}) {
+                testing::Call(name, {testing::I(1), testing::I(shift), testing::I(shift), testing::I(1),
+                                     testing::I(0), testing::I(0), testing::I(16), testing::I(16),
+                                     testing::I(radius)});
+            }
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace drawgraph
