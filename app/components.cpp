@@ -40,7 +40,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kNotBuiltComponent<"DravelSpriteEngine">,
     &kNotBuiltComponent<"PelkoSoundEngine">,
     &kNotBuiltComponent<"FennaGUIEngine">,
-    &kNotBuiltComponent<"SulvanADVEngine">,
+    &kSulvanADVEngineComponent,
     &kNotBuiltComponent<"CommonSystemData">,
     &kNotBuiltComponent<"BriselLogViewer", true>,
     &kZCXLoaderComponent,

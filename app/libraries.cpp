@@ -36,7 +36,7 @@ const NativeLibrary* const kLibraries[] = {
     &kQuenorInputEngineLibrary,
     &kNotBuiltLibrary<"DrawPluginManager">,
     &kDrawGraphLibrary,
-    &kNotBuiltLibrary<"SulvanADVEngine">,
+    &kSulvanADVEngineLibrary,
     &kNotBuiltLibrary<"VSFile">,
     &kSystemServiceLibrary,
     &kNotBuiltLibrary<"PassRegister">,

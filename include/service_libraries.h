@@ -21,3 +21,6 @@ extern const NativeLibrary kOutputLogLibrary;
 
 extern const ComponentDescriptor kSystemServiceComponent;
 extern const NativeLibrary kSystemServiceLibrary;
+
+extern const ComponentDescriptor kSulvanADVEngineComponent;
+extern const NativeLibrary kSulvanADVEngineLibrary;

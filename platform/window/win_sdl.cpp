@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -39,10 +41,18 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        if (!platform::EnsureSdlVideo())
-            std::fprintf(stderr, "moorvale: no video: %s\n", SDL_GetError());
-        else
+        if (!platform::EnsureSdlVideo()) {
+            std::fprintf(stderr, "moorvale: no display: %s\n", SDL_GetError());
+        } else if (InvisibleDriver()) {
+            // SDL falls back to drawing nowhere when no display answers; a
+            // game nobody can see or close would run for ever.
+            std::fprintf(stderr,
+                         "moorvale: no display (DISPLAY and WAYLAND_DISPLAY name none that answers); "
+                         "MOORVALE_PLATFORM=headless runs without one\n");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        } else {
             videoUp_ = true;
+        }
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
         start_ = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
@@ -290,7 +300,7 @@ public:
         data.numbuttons = 2;
         data.buttons = buttons;
         int hit = -1;
-        if (!platform::EnsureSdlVideo() || SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
+        if (!platform::EnsureSdlVideo() || platform::ShowSdlMessageBox(&data, &hit) != 0 || hit < 0) {
             std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
             return IDNO;
         }
@@ -311,6 +321,13 @@ public:
     }
 
 private:
+    // The off-screen and dummy drivers, unless asked for by name (tests do).
+    static bool InvisibleDriver() {
+        const char* d = SDL_GetCurrentVideoDriver();
+        if (!d || (std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0)) return false;
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        return !asked || std::strstr(asked, d) == nullptr;
+    }
     static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
     bool videoUp_ = false;
     bool composing_ = false;
