@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
                 for (int wait = 0; wait < 100 && !gone; ++wait) {
                     Nap(50);
                     std::vector<Window> left;
-                    Windows(d, DefaultRootWindow(d), title, &left);
+                    x11test::Windows(d, DefaultRootWindow(d), title, &left);
                     gone = left.empty();
                 }
                 XCloseDisplay(d);
