@@ -7,6 +7,7 @@
 #include "include/cgimage.h"
 #include "include/cgmanager.h"
 #include "include/compress.h"
+#include "include/drawgraph.h"
 #include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
@@ -29,7 +30,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kSystemServiceComponent,
     &kNotBuiltComponent<"MsgSkip">,
     &kTorvikModelEngineComponent,
-    &kNotBuiltComponent<"DrawGraph">,
+    &kDrawGraphComponent,
     &kNotBuiltComponent<"DrawPluginManager">,
     &kInputStringComponent,
     &kNotBuiltComponent<"PassRegister">,

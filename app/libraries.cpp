@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "include/cgmanager.h"
+#include "include/drawgraph.h"
 #include "include/service_libraries.h"
 #include "include/zcx.h"
 
@@ -34,7 +35,7 @@ const NativeLibrary* const kLibraries[] = {
     &kNotBuiltLibrary<"FileOperation">,
     &kQuenorInputEngineLibrary,
     &kNotBuiltLibrary<"DrawPluginManager">,
-    &kNotBuiltLibrary<"DrawGraph">,
+    &kDrawGraphLibrary,
     &kSulvanADVEngineLibrary,
     &kNotBuiltLibrary<"VSFile">,
     &kSystemServiceLibrary,
