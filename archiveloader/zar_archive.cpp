@@ -76,24 +76,24 @@ IMemory* ZARArchive::Load(const std::string& name) const {
 IMemory* ZARArchive::LoadStored(const ZAREntry& e) const {
     FileReader file;
     if (!file.Open(path_)) return nullptr;
-    MemoryRef block(CIMemory::Create());
-    if (!block.p) return nullptr;
+    auto block = Ref<CIMemory>::Adopt(CIMemory::Create());
+    if (!block) return nullptr;
     if (e.offset >= file.Size() || !file.Seek(e.offset)) return nullptr;
     if (e.size != 0) {
         // Checked before allocating, so a corrupt size costs no memory.
         if (e.size > file.Remaining()) return nullptr;
-        if (!block.p->Alloc(int32_t(e.size)) || !file.Read(block.p->GetBuffer(), uint64_t(block.p->GetSize())))
+        if (!block->Alloc(int32_t(e.size)) || !file.Read(block->GetBuffer(), uint64_t(block->GetSize())))
             return nullptr;
     }
     file.Close();
-    return block.Take();
+    return block.Detach();
 }
 
 IMemory* ZARArchive::LoadCompressed(const ZAREntry& e) const {
     FileReader file;
     if (!file.Open(path_)) return nullptr;
-    MemoryRef block(CIMemory::Create());
-    if (!block.p) return nullptr;
+    auto block = Ref<CIMemory>::Adopt(CIMemory::Create());
+    if (!block) return nullptr;
     if (e.offset >= file.Size() || !file.Seek(e.offset)) return nullptr;
     char magic[4];
     uint32_t reserved, unpacked;
@@ -103,19 +103,19 @@ IMemory* ZARArchive::LoadCompressed(const ZAREntry& e) const {
     if (!file.ReadU32(unpacked) || !file.ReadI32(packed)) return nullptr;
     if (packed <= 0) {
         file.Close();
-        return block.Take();  // an empty entry, whatever its unpacked size says
+        return block.Detach();  // an empty entry, whatever its unpacked size says
     }
     // Both sizes are checked before anything is allocated for them.
     if (uint64_t(packed) > file.Remaining()) return nullptr;
     if (unpacked > uint32_t(INT32_MAX) || !UnpackedSizePlausible(unpacked, uint64_t(packed))) return nullptr;
     std::vector<uint8_t> data(static_cast<size_t>(packed));
     if (!file.Read(data.data(), data.size())) return nullptr;
-    if (!block.p->Alloc(int32_t(unpacked))) return nullptr;
+    if (!block->Alloc(int32_t(unpacked))) return nullptr;
     if (!decompressor_ ||
-        !decompressor_->Decompress(block.p->GetBuffer(), block.p->GetSize(), data.data(), packed))
+        !decompressor_->Decompress(block->GetBuffer(), block->GetSize(), data.data(), packed))
         return nullptr;
     file.Close();
-    return block.Take();
+    return block.Detach();
 }
 
 }  // namespace zarloader

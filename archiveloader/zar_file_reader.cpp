@@ -1,4 +1,5 @@
 #include "archiveloader/zar_file_reader.h"
+#include "include/bytereader.h"
 
 namespace zarloader {
 
@@ -37,7 +38,7 @@ bool FileReader::Read(void* dst, uint64_t n) {
 bool FileReader::ReadU32(uint32_t& value) {
     uint8_t b[4];
     if (!Read(b, 4)) return false;
-    value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    value = LoadLE32(b);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "base/clipboardutil.h"
 
-#include "platform/clipboard.h"
+#include "platform/clipboard/clipboard.h"
 
 namespace base {
 

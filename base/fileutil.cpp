@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/pathutil.h"
+#include "include/bytereader.h"
 
 namespace base {
 
@@ -80,7 +81,7 @@ bool CFileReader::Read(void* dst, uint32_t n) {
 bool CFileReader::ReadInt(int32_t* out) {
     uint8_t b[4];
     if (!Read(b, 4)) return false;
-    *out = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    *out = int32_t(LoadLE32(b));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/fileutil.h"
+#include "include/bytereader.h"
 
 namespace base {
 
@@ -83,8 +84,7 @@ bool CReadFile::ReadString(std::string* out) {
 
 bool CReadFile::ReadInt(int32_t* out) {
     if (Remaining() < 4) return false;
-    const uint8_t* p = GetBuffer() + cursor_;
-    *out = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    *out = int32_t(LoadLE32(GetBuffer() + cursor_));
     cursor_ += 4;
     return true;
 }
@@ -139,20 +139,6 @@ bool CWriteFile::Save(std::string_view path) {
 void CWriteFile::Free() {
     CMemoryFile::Free();
     position_ = 0;
-}
-
-int CIMemory::Release() {
-    int n = --refs_;
-    if (n == 0) delete this;
-    return n;
-}
-
-bool CIMemory::Alloc(int32_t size) {
-    return size >= 0 && SizeVector(&bytes_, size, false);
-}
-
-bool CIMemory::Resize(int32_t size) {
-    return size >= 0 && SizeVector(&bytes_, size, true);
 }
 
 }  // namespace base

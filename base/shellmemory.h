@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "include/byteblock.h"
 #include "include/imemory.h"
 
 namespace base {
@@ -73,23 +74,13 @@ private:
     int32_t position_ = 0;
 };
 
-class CIMemory : public IMemory {
+// Counted, accepting size 0; Alloc gives zero bytes.
+class CIMemory final : public ByteBlock {
 public:
     static CIMemory* Create() { return new CIMemory; }  // one reference for the caller
 
-    int AddRef() override { return ++refs_; }
-    int Release() override;
-    bool Alloc(int32_t size) override;   // false only below 0
-    bool Resize(int32_t size) override;
-    void Free() override { bytes_.clear(); bytes_.shrink_to_fit(); }
-    int32_t GetSize() override { return int32_t(bytes_.size()); }
-    uint8_t* GetBuffer() override { return bytes_.empty() ? nullptr : bytes_.data(); }
-
 private:
-    CIMemory() = default;
-    virtual ~CIMemory() = default;
-    int32_t refs_ = 1;
-    std::vector<uint8_t> bytes_;
+    CIMemory() noexcept : ByteBlock({.minimumSize = 0, .allocKeepsBytes = false}) {}
 };
 
 }  // namespace base

@@ -1,8 +1,22 @@
 #pragma once
-// Bounded little-endian reader over bytes that the caller owns.
+// Little-endian values: LoadLE* at a place whose bounds the caller has
+// checked, and ByteReader, a bounded reader over bytes that the caller owns.
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+inline uint16_t LoadLE16(const void* at) {
+    const auto* p = static_cast<const uint8_t*>(at);
+    return uint16_t(p[0] | p[1] << 8);
+}
+inline uint32_t LoadLE24(const void* at) {
+    const auto* p = static_cast<const uint8_t*>(at);
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+}
+inline uint32_t LoadLE32(const void* at) {
+    const auto* p = static_cast<const uint8_t*>(at);
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 struct ByteReader {
     const uint8_t* cur = nullptr;
@@ -17,8 +31,7 @@ struct ByteReader {
 
     bool ReadInt(int32_t* out) {
         if (Remaining() < 4) return false;
-        uint32_t v = uint32_t(cur[0]) | uint32_t(cur[1]) << 8 | uint32_t(cur[2]) << 16 | uint32_t(cur[3]) << 24;
-        *out = int32_t(v);
+        *out = int32_t(LoadLE32(cur));
         cur += 4;
         return true;
     }
@@ -30,7 +43,7 @@ struct ByteReader {
     }
     bool ReadUInt16(uint16_t* out) {
         if (Remaining() < 2) return false;
-        *out = uint16_t(cur[0] | cur[1] << 8);
+        *out = LoadLE16(cur);
         cur += 2;
         return true;
     }

@@ -217,7 +217,6 @@ inline constexpr InterfaceID IID_HideMouseCursorByGame = MakeID("{CA7B00C8-DBF5-
 inline constexpr InterfaceID IID_DisableScreensaver = MakeID("{CD76455F-53E4-4589-B94E-6B87172FCD76}");
 // Services of the main window whose interfaces join with their devices; the
 // identifiers are fixed already, so the main system's table lists them.
-inline constexpr InterfaceID IID_DSPointer = MakeID("{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}");
 inline constexpr InterfaceID IID_FullScreen = MakeID("{7B19A52D-5891-42E3-B080-4D623450B238}");
 inline constexpr InterfaceID IID_D3DFactory = MakeID("{85B2FE8F-F895-4505-B05C-8AED98AC45B4}");
 inline constexpr InterfaceID IID_DXSystem = MakeID("{AC78116C-12CA-47A9-99E6-C4627D49E025}");

@@ -13,6 +13,4 @@ Backend CurrentBackend() {
     return chosen;
 }
 
-bool IsHeadless() { return CurrentBackend() == Backend::Headless; }
-
 }  // namespace platform

@@ -1,5 +1,6 @@
 // Copy and Fill against memcpy and memset of the same bytes; Blend and
-// BlendAMap against pixman's SRC and OVER on the same surfaces.
+// BlendAMap against pixman's SRC and OVER on the same surfaces; the bilinear
+// stretches against pixman's bilinear scale of the same pixels.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -131,6 +132,46 @@ void Pixman(benchmark::State& state, pixman_op_t op) {
 void BM_PixmanSrc(benchmark::State& state) { Pixman(state, PIXMAN_OP_SRC); }
 void BM_PixmanOver(benchmark::State& state) { Pixman(state, PIXMAN_OP_OVER); }
 
+// Bilinear enlargement of a W x H surface to twice its size: range(2) picks
+// the operation (0 colour, 1 whole pixels, 2 AMap).
+void BM_StretchBilinear2x(benchmark::State& state) {
+    BenchSurface s(W(state), H(state), true), d(2 * W(state), 2 * H(state), true);
+    const float w = float(W(state)), h = float(H(state));
+    for (auto _ : state) {
+        switch (state.range(2)) {
+            case 0: Engine()->CopyStretchInterp(d, 0, 0, 2 * w, 2 * h, s, 0, 0, w, h); break;
+            case 1: Engine()->CopyStretchBilinearWithAlphaMap(d, 0, 0, 2 * w, 2 * h, s, 0, 0, w, h); break;
+            default: Engine()->CopyStretchAMapInterp(d, 0, 0, 2 * w, 2 * h, s, 0, 0, w, h); break;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.Bytes()));
+    state.counters["time/px"] = benchmark::Counter(double(state.iterations()) * 4 * W(state) * H(state),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// pixman: the destination samples the source through a 1/2 scale, bilinear,
+// edges padded, composited with SRC.
+void BM_PixmanBilinear2x(benchmark::State& state) {
+    BenchSurface s(W(state), H(state), true), d(2 * W(state), 2 * H(state), true);
+    pixman_image_t* ps = s.Pixman();
+    pixman_image_t* pd = d.Pixman();
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+    pixman_image_set_transform(ps, &t);
+    pixman_image_set_filter(ps, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(ps, PIXMAN_REPEAT_PAD);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, ps, nullptr, pd, 0, 0, 0, 0, 0, 0, 2 * W(state), 2 * H(state));
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(ps);
+    pixman_image_unref(pd);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.Bytes()));
+    state.counters["time/px"] = benchmark::Counter(double(state.iterations()) * 4 * W(state) * H(state),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (auto [w, h] : {std::pair{64, 64}, {800, 600}, {2048, 2048}}) b->Args({w, h, 0});
 }
@@ -149,5 +190,12 @@ BENCHMARK(BM_PixmanSrc)->Apply(Sizes)->ArgNames({"w", "h", ""});
 BENCHMARK(BM_PixmanOver)->Apply(Sizes)->ArgNames({"w", "h", ""});
 BENCHMARK(BM_Blend)->Apply(Sizes)->ArgNames({"w", "h", ""});
 BENCHMARK(BM_BlendAMap)->Apply(SizesBothKinds)->ArgNames({"w", "h", "amap"});
+
+BENCHMARK(BM_PixmanBilinear2x)->Args({800, 600, 0})->ArgNames({"w", "h", ""});
+BENCHMARK(BM_StretchBilinear2x)
+    ->Args({800, 600, 0})
+    ->Args({800, 600, 1})
+    ->Args({800, 600, 2})
+    ->ArgNames({"w", "h", "op"});
 
 BENCHMARK_MAIN();

@@ -4,7 +4,7 @@
 // of a two-int native function (Lua: the C function math.max). Prints the
 // times and the ratio Moorvale / Lua for each, and the cost of one native
 // call over the same loop doing an addition.
-// Usage: vm_bench [--quick]
+// Usage: vm_bench [--quick] | --profile NAME | --lua NAME
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -326,7 +326,37 @@ bool Compare(const char* name, const std::string& program, const std::string& lu
 
 }  // namespace
 
+// For instruction counts under a profiler: `--profile NAME` runs only the
+// machine's side of one program once (the quick sizes), `--lua NAME` prints
+// Lua's side; NAME is loop, shortcuts, fib or native.
+int Profile(const std::string& mode, const std::string& name) {
+    const int loops = 1000000, fibN = 25;
+    if (mode == "--lua") {
+        const std::string s = name == "fib" ? LuaFib(fibN) : name == "native" ? LuaNative(loops) : LuaLoop(loops);
+        std::fputs(s.c_str(), stdout);
+        return 0;
+    }
+    setenv("MOORVALE_PLATFORM", "headless", 1);
+    char dir[] = "/tmp/moorvale-vm-bench-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
+    static BenchRegistry registry;
+    orvanevm::SetScriptLibraryRegistry(&registry);
+    const std::string program = name == "fib"         ? FibProgram(fibN)
+                                : name == "shortcuts" ? ShortcutLoopProgram(loops)
+                                : name == "native"    ? NativeProgram(loops, true)
+                                                      : LoopProgram(loops);
+    double t;
+    int32_t r = 0;
+    const bool ok = RunMachine(program, &t, &r);
+    unlink("bench.vdb");
+    rmdir(dir);
+    std::printf("%s: %d in %.3f s\n", name.c_str(), r, t);
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && (std::string(argv[1]) == "--profile" || std::string(argv[1]) == "--lua"))
+        return Profile(argv[1], argv[2]);
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
     // The main function's end is reported in the error dialog; headless answers it.
     setenv("MOORVALE_PLATFORM", "headless", 1);

@@ -4,47 +4,9 @@
 
 #include <new>
 
+#include "include/ref.h"
+
 namespace lomba {
-
-int CIMemory::AddRef() {
-    std::lock_guard<std::mutex> g(lock_);
-    return ++refs_;
-}
-
-int CIMemory::Release() {
-    int n;
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        n = --refs_;
-    }
-    // The lock dies with the object, so it is let go first.
-    if (n <= 0) {
-        delete this;
-        return 0;
-    }
-    return n;
-}
-
-bool CIMemory::Alloc(int32_t size) { return Resize(size); }
-
-bool CIMemory::Resize(int32_t size) {
-    if (size < 1) return false;
-    try {
-        bytes_.resize(size_t(size), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-void CIMemory::Free() {
-    bytes_.clear();
-    bytes_.shrink_to_fit();
-}
-
-int32_t CIMemory::GetSize() { return int32_t(bytes_.size()); }
-
-uint8_t* CIMemory::GetBuffer() { return bytes_.empty() ? nullptr : bytes_.data(); }
 
 int CZlibCompressor::AddRef() { return ++refs_; }
 
@@ -63,9 +25,8 @@ IMemory* CZlibCompressor::Compress(const void* src, int32_t srcLen) {
     if (capacity <= 0 || capacity > INT32_MAX) return nullptr;
     z_stream zs{};
     if (deflateInit(&zs, level_) != Z_OK) return nullptr;
-    CIMemory* block = new (std::nothrow) CIMemory;
+    auto block = Ref<CIMemory>::Adopt(new (std::nothrow) CIMemory);
     if (!block || !block->Resize(int32_t(capacity))) {
-        if (block) block->Release();
         deflateEnd(&zs);
         return nullptr;
     }
@@ -75,16 +36,12 @@ IMemory* CZlibCompressor::Compress(const void* src, int32_t srcLen) {
     zs.avail_out = uInt(capacity);
     int rc = deflate(&zs, Z_FINISH);
     if ((rc != Z_STREAM_END && rc != Z_OK) || zs.total_out == 0) {
-        block->Release();
         deflateEnd(&zs);
         return nullptr;
     }
     block->Resize(int32_t(zs.total_out));
-    if (deflateEnd(&zs) != Z_OK) {
-        block->Release();
-        return nullptr;
-    }
-    return block;
+    if (deflateEnd(&zs) != Z_OK) return nullptr;
+    return block.Detach();
 }
 
 int CZlibDecompressor::AddRef() { return ++refs_; }

@@ -5,27 +5,16 @@
 #include <mutex>
 #include <vector>
 
+#include "include/byteblock.h"
 #include "include/compress.h"
 
 namespace lomba {
 
-// The block Compress answers. Its count is guarded by its own lock; a size
-// below 1 is refused by Alloc and Resize alike.
-class CIMemory final : public IMemory {
+// The block Compress answers: a size below 1 is refused by Alloc and Resize
+// alike, and Alloc keeps the head as Resize does.
+class CIMemory final : public ByteBlock {
 public:
-    int AddRef() override;
-    int Release() override;
-    bool Alloc(int32_t size) override;
-    bool Resize(int32_t size) override;
-    void Free() override;
-    int32_t GetSize() override;
-    uint8_t* GetBuffer() override;
-    virtual ~CIMemory() = default;
-
-private:
-    std::mutex lock_;
-    int refs_ = 1;
-    std::vector<uint8_t> bytes_;
+    CIMemory() noexcept : ByteBlock({.minimumSize = 1, .allocKeepsBytes = true}) {}
 };
 
 class CZlibCompressor final : public ICompressor {

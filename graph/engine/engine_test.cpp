@@ -10,7 +10,7 @@
 #include <string>
 
 #include "graph/engine/cgraph.h"
-#include "graph/engine/test_surface.h"
+#include "graph/engine/surface_test_support.h"
 
 namespace graph {
 namespace {

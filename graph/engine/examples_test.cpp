@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graph/engine/cgraph.h"
-#include "graph/engine/test_surface.h"
+#include "graph/engine/surface_test_support.h"
 
 namespace graph {
 namespace {

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/backend.h"
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/services.h"
 #include "platform/window/win_internal.h"
 
 namespace platform::win {
@@ -224,7 +224,7 @@ void Translate(const InputEvent& e) {
 
 Backend& CurrentBackendObject() {
     Core& c = C();
-    if (!c.backend) c.backend = IsHeadless() ? MakeHeadlessBackend() : MakeSdlBackend();
+    if (!c.backend) c.backend = MakeChosenBackend();
     return *c.backend;
 }
 

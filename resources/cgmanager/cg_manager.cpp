@@ -9,6 +9,7 @@
 #include "include/sjis.h"
 #include "base/strutil.h"
 #include "base/usernotice.h"
+#include "include/ref.h"
 
 namespace cgmanager {
 namespace {
@@ -115,18 +116,17 @@ bool CCGManager::Init(IMainSystem* system, int64_t budget) {
     const char* codeName = ini->GetCodeName();
     const std::string archivePath = gameFolder_ + base::RemoveExtension(codeName ? codeName : "") + "CG.zfa";
     if (base::IsFileExist(archivePath)) {
-        IZFALoader* a = zfaloader::CreateInterface(IID_ZFALoader);
+        auto a = Ref<IZFALoader>::Adopt(zfaloader::CreateInterface(IID_ZFALoader));
         if (!a) {
             Reset();
             return false;
         }
         if (!a->Open(archivePath.c_str())) {
             base::ShowErrorMessage(kOpenFailed, archivePath.c_str());
-            a->Release();
         } else {
             // Outside debug mode an archive that was not rebuilt is reported, and used all the same.
             if (!debugMode_ && !a->IsRebuilt()) base::ShowErrorMessage(kNotRebuilt, archivePath.c_str());
-            archives_.push_back(a);
+            archives_.push_back(a.Detach());
         }
     }
 
@@ -152,19 +152,11 @@ bool CCGManager::LoadArchive(const char* name) {
     if (!initialised_ || !name) return false;
     const std::string path = gameFolder_ + base::RemoveExtension(zfaloader::NormaliseName(name)) + ".zfa";
     if (!base::IsFileExist(path)) return false;
-    IZFALoader* a = zfaloader::CreateInterface(IID_ZFALoader);
+    auto a = Ref<IZFALoader>::Adopt(zfaloader::CreateInterface(IID_ZFALoader));
     if (!a) return false;
-    if (!a->Open(path.c_str())) {
-        base::ShowErrorMessage(kOpenFailed, path.c_str());
-        a->Release();
-        return false;
-    }
-    if (!debugMode_ && !a->IsRebuilt()) {
-        base::ShowErrorMessage(kNotRebuilt, path.c_str());
-        a->Release();
-        return false;
-    }
-    archives_.push_back(a);
+    if (!a->Open(path.c_str())) return base::ShowErrorMessage(kOpenFailed, path.c_str());
+    if (!debugMode_ && !a->IsRebuilt()) return base::ShowErrorMessage(kNotRebuilt, path.c_str());
+    archives_.push_back(a.Detach());
     return true;
 }
 
@@ -194,10 +186,9 @@ ISurface* CCGManager::LoadSurface(const char* name) {
         return loose;
     }
     if (!decoder_) return nullptr;
-    IMemory* data = GetData(name);
+    auto data = Ref<IMemory>::Adopt(GetData(name));
     if (!data) return nullptr;
     ICGSurface* s = decoder_->Decode(data->GetBuffer(), data->GetSize());
-    data->Release();
     if (!s) return nullptr;
     cache_->Insert(key, s);
     return s;
@@ -236,15 +227,12 @@ ISurface* CCGManager::LoadLoose(const std::string& stem, const std::string& mask
         if (!looseColor_.count(file)) continue;
         // The first extension present decides, even when that file does not load.
         *found = true;
-        ISurface* color = DecodeFile("cg\\" + file);
+        auto color = Ref<ISurface>::Adopt(DecodeFile("cg\\" + file));
         if (!color) return nullptr;
         const std::string mask = LowerAscii(maskName);
-        if (!looseMask_.count(mask)) return color;
-        ISurface* alpha = DecodeFile("cg\\sp\\" + mask);
-        ISurface* merged = alpha ? Merge(color, alpha) : nullptr;
-        if (alpha) alpha->Release();
-        color->Release();
-        return merged;
+        if (!looseMask_.count(mask)) return color.Detach();
+        auto alpha = Ref<ISurface>::Adopt(DecodeFile("cg\\sp\\" + mask));
+        return alpha ? Merge(color.Get(), alpha.Get()) : nullptr;
     }
     return nullptr;
 }
@@ -290,11 +278,9 @@ ISurface* CCGManager::LoadSurfaceFromPath(const char* path) {
 int32_t CCGManager::ProbeData(const char* name) {
     // Before Init there is nothing to probe: "none", not the code of a format.
     if (!initialised_ || !decoder_) return kCGFormatUnknown;
-    IMemory* data = GetData(name);
+    auto data = Ref<IMemory>::Adopt(GetData(name));
     if (!data) return kCGFormatUnknown;
-    const int32_t format = decoder_->GetFormat(data->GetBuffer(), data->GetSize());
-    data->Release();
-    return format;
+    return decoder_->GetFormat(data->GetBuffer(), data->GetSize());
 }
 
 int32_t CCGManager::GetCountOfDataFromArchive() {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/decodecg/decode_test_util.h"
-#include "resources/decodecg/std_images_util.h"
+#include "tests/support/decode_test_support.h"
+#include "tests/support/std_images_test_support.h"
 
 namespace {
 

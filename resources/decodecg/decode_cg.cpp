@@ -1,4 +1,5 @@
 #include "resources/decodecg/decode_cg.h"
+#include "include/ref.h"
 
 #include <cstring>
 #include <new>
@@ -104,14 +105,12 @@ int CDecodeCG::GetFormat(const void* data, int32_t size) { return DetectFormat(d
 
 ICGSurface* CDecodeCG::Decode(const void* data, int32_t size) {
     if (!data || size <= 0) return nullptr;
-    CCGSurface* cg = new (std::nothrow) CCGSurface();
+    auto cg = Ref<CCGSurface>::Adopt(new (std::nothrow) CCGSurface());
     if (!cg) return nullptr;
     const FormatEntry* f = FindFormat(static_cast<IDecodeCG2*>(this)->GetFormat(data, size));
-    if (!f || !f->read || !f->read(static_cast<const uint8_t*>(data), size_t(size), cg) || !cg->GetSurface()) {
-        cg->Release();
+    if (!f || !f->read || !f->read(static_cast<const uint8_t*>(data), size_t(size), cg.Get()) || !cg->GetSurface())
         return nullptr;
-    }
-    return cg;
+    return cg.Detach();
 }
 
 bool CreateComponent() {

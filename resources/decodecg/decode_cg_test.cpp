@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/decodecg/decode_test_util.h"
+#include "tests/support/decode_test_support.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "resources/decodecg/cg_surface.h"
+#include "include/bytereader.h"
 
 namespace decodecg {
 
@@ -37,10 +38,8 @@ void SetDecoderSurfaceFactory(ISurfaceFactory* factory);
 using ReadFn = bool (*)(const uint8_t* data, size_t size, CCGSurface* out);
 
 // Little-endian fields at a known position; the caller has checked the bounds.
-inline int32_t LoadI32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline int32_t LoadI32(const uint8_t* p) { return int32_t(LoadLE32(p)); }
+inline uint16_t LoadU16(const uint8_t* p) { return LoadLE16(p); }
 
 // Readers of the formats this component knows.
 bool ReadPMS(const uint8_t* data, size_t size, CCGSurface* out);

@@ -8,6 +8,7 @@
 #include "resources/decodecg/image_util.h"
 #include "platform/jpegcodec.h"
 #include "include/zjpkey.h"
+#include "include/ref.h"
 
 namespace decodecg {
 
@@ -87,29 +88,25 @@ bool ReadZJP(const uint8_t* data, size_t size, CCGSurface* out) {
     if (!ImageSizeAcceptable(width, height)) return false;
 
     std::vector<uint8_t> bytes;
-    ISurface* color = nullptr;
+    Ref<ISurface> color;
     if (jpeg.present) {
         if (!Unscrambled(data, jpeg, &bytes)) return false;
-        color = DecodeJPEGSurface(bytes.data(), bytes.size(), width, height);
+        color = Ref<ISurface>::Adopt(DecodeJPEGSurface(bytes.data(), bytes.size(), width, height));
         if (!color) return false;
     }
     if (!mask.present) {
-        out->SetSurface(color);
+        out->SetSurface(color.Detach());
         out->SetOffset(0, 0);
         return true;
     }
 
     IDecodeCG2* decoder = GetDecoder();
-    ICGSurface* alpha = nullptr;
+    Ref<ICGSurface> alpha;
     // A mask that is itself a ZJP file could nest again and again.
     if (decoder && Unscrambled(data, mask, &bytes) &&
         decoder->GetFormat(bytes.data(), int32_t(bytes.size())) != kCGFormatZJP)
-        alpha = decoder->Decode(bytes.data(), int32_t(bytes.size()));
-    if (!alpha || alpha->GetWidth() < width || alpha->GetHeight() < height) {
-        if (alpha) alpha->Release();
-        if (color) color->Release();
-        return false;
-    }
+        alpha = Ref<ICGSurface>::Adopt(decoder->Decode(bytes.data(), int32_t(bytes.size())));
+    if (!alpha || alpha->GetWidth() < width || alpha->GetHeight() < height) return false;
     ISurface* s = MakeSurface(color ? SurfaceKind::ColorAndAlpha : SurfaceKind::AlphaOnly, width, height);
     if (s) {
         for (int y = 0; y < height; ++y) {
@@ -131,8 +128,6 @@ bool ReadZJP(const uint8_t* data, size_t size, CCGSurface* out) {
         out->SetSurface(s);
         out->SetOffset(0, 0);
     }
-    alpha->Release();
-    if (color) color->Release();
     return s != nullptr;
 }
 

@@ -74,9 +74,11 @@ bool Decode16(Stream in, const Target& t) {
         }
         case 0xFA:  // from the row above, one column right
         case 0xFB: {  // from the row above, one column left
-            const int64_t src = (y - 1) * t.pitch + (x + (c == 0xFA ? 1 : -1)) * 4;
-            if (y < 1 || src < 0) return false;
-            std::memcpy(dst, t.base + src, 4);
+            // The neighbour must be a pixel of the row above: never the row
+            // padding, never the far end of another row.
+            const int64_t sx = x + (c == 0xFA ? 1 : -1);
+            if (y < 1 || sx < 0 || sx >= t.w) return false;
+            std::memcpy(dst, t.At(sx, y - 1), 4);
             break;
         }
         case 0xFC: {  // A, B repeated n + 2 times

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "resources/decodecg/decode_test_util.h"
+#include "tests/support/decode_test_support.h"
 #include "resources/decodecg/encode_cg.h"
 
 namespace {
@@ -155,6 +155,10 @@ TEST_F(PmsTest, CraftedStreamsFail) {
         {"16: up-left at row 0", 16, 2, 2, Join({Px(A), {0xFB}})},
         {"16: up-right at row 0", 16, 2, 2, {0xFA}},
         {"16: up-left at the start of row 1", 16, 2, 2, Join({Px(A), Px(A), {0xFB}})},
+        {"16: up-left at the start of row 2", 16, 2, 3, Join({Px(A), Px(A), Px(A), Px(A), {0xFB}, Px(A)})},
+        {"16: up-right at the last column", 16, 2, 2, Join({Px(A), Px(A), Px(A), {0xFA}})},
+        {"16: up-right at the last column of row 2", 16, 3, 3,
+         Join({Px(A), Px(A), Px(A), Px(A), Px(A), Px(A), Px(A), Px(A), {0xFA}})},
         {"16: copy above running past the image", 16, 2, 2, Join({Px(A), Px(A), Px(A), {0xFF, 0x00}})},
         {"16: stream ends early", 16, 4, 4, Join({Px(A), Px(A)})},
         {"16: stream ends inside a token", 16, 4, 1, {0xFC, 0x00, 0x01}},

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "resources/decodecg/decode_test_util.h"
+#include "tests/support/decode_test_support.h"
 #include "resources/decodecg/encode_cg.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include "base/fileutil.h"
 #include "include/sjis.h"
 #include "common/zlib_util.h"
+#include "include/ref.h"
+#include "include/bytereader.h"
 
 namespace zfaloader {
 namespace {
 
-uint32_t U32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+uint32_t U32(const uint8_t* p) { return LoadLE32(p); }
 
 struct Header {
     bool rebuilt = false;
@@ -239,14 +239,10 @@ IMemory* CZFALoader::LoadEntry(const ZFAEntry& entry) {
     // Blocks hold at most 2 GiB; an empty entry has nothing to load.
     if (entry.size == 0 || entry.size > uint32_t(INT32_MAX)) return nullptr;
     if (!f.Seek(uint32_t(entry.offset))) return nullptr;
-    CMaterialsData* block = CMaterialsData::Create();
-    if (!block) return nullptr;
-    if (!block->Alloc(int32_t(entry.size)) || !f.Read(block->GetBuffer(), entry.size)) {
-        block->Release();
-        return nullptr;
-    }
+    auto block = Ref<CMaterialsData>::Adopt(CMaterialsData::Create());
+    if (!block || !block->Alloc(int32_t(entry.size)) || !f.Read(block->GetBuffer(), entry.size)) return nullptr;
     f.Close();
-    return block;
+    return block.Detach();
 }
 
 }  // namespace zfaloader

@@ -6,27 +6,18 @@
 #include <new>
 #include <vector>
 
+#include "include/byteblock.h"
 #include "include/zff.h"
 
 namespace decodezff {
 
-class CMemory final : public IMemory {
+// Movie blocks accept any size from 0; Alloc gives zero bytes.
+class CMemory final : public ByteBlock {
 public:
     static CMemory* Create() { return new (std::nothrow) CMemory; }
-    int AddRef() override;
-    int Release() override;
-    bool Alloc(int32_t size) override;   // n zero bytes; any n >= 0
-    bool Resize(int32_t size) override;  // keeps the head; any n >= 0
-    void Free() override;
-    int32_t GetSize() override;
-    uint8_t* GetBuffer() override;  // null while empty
 
 private:
-    CMemory() = default;
-    virtual ~CMemory() = default;
-    std::mutex lock_;
-    int32_t refs_ = 1;
-    std::vector<uint8_t> bytes_;
+    CMemory() noexcept : ByteBlock({.minimumSize = 0, .allocKeepsBytes = false}) {}
 };
 
 class CDecodeZFF final : public IDecodeZFF {

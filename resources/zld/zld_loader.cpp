@@ -7,6 +7,8 @@
 #include "base/fileutil.h"
 #include "base/shellmemory.h"
 #include "base/usernotice.h"
+#include "include/ref.h"
+#include "include/bytereader.h"
 
 namespace zldloader {
 namespace {
@@ -16,7 +18,7 @@ const char kTypeLetters[5] = {'G', 'W', 'D', 'R', 'B'};
 uint8_t g_time[8];
 char g_name[256];
 
-uint32_t Ptr(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+uint32_t Ptr(const uint8_t* p) { return LoadLE24(p); }
 
 bool ReadAt(platform::InputFile& f, uint64_t offset, void* dst, size_t n) {
     size_t got = 0;
@@ -114,7 +116,7 @@ bool CZLDFile::ReadLinkMap() {
     for (size_t n = 1; n < count; ++n) {
         const uint8_t* r = &map[(n - 1) * 3];
         links_[n].volume = r[0];
-        links_[n].index = uint16_t(r[1] | r[2] << 8);
+        links_[n].index = LoadLE16(r + 1);
     }
     linkCount_ = int32_t(count);
     return true;
@@ -178,16 +180,12 @@ IMemory* CZLDFile::Load(int32_t link) {
     Link& l = links_[size_t(link)];
     if (!ReadHead(*v, entry, &l.offset, &l.size)) return nullptr;
     l.cached = true;
-    IMemory* mem = base::CIMemory::Create();
+    auto mem = Ref<IMemory>::Adopt(base::CIMemory::Create());
     if (!mem) return nullptr;
     platform::InputFile f;
     bool ok = mem->Alloc(l.size) && f.Open(v->fileName) &&
               (l.size == 0 || ReadAt(f, uint64_t(l.offset), mem->GetBuffer(), size_t(l.size)));
-    if (!ok) {
-        mem->Release();
-        return nullptr;
-    }
-    return mem;
+    return ok ? mem.Detach() : nullptr;
 }
 
 const uint8_t* CZLDFile::GetTime(int32_t link) {

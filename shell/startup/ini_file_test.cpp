@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/startup/test_util.h"
+#include "tests/support/startup_test_support.h"
 
 namespace startup {
 namespace {

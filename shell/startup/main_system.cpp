@@ -11,7 +11,7 @@
 #include "base/pathutil.h"
 #include "platform/textcodec.h"
 #include "shell/startup/window_adapter.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 namespace startup {
 
@@ -40,6 +40,7 @@ CMainSystem::~CMainSystem() {
     plugins_.Free();
     DestroyInterfaceMap();
     volume_.Save();
+    dsound_.ReleaseDevice();
     if (timerBegun_) window_->EndTimerPeriod();
     timerBegun_ = false;
 }
@@ -94,6 +95,7 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     CheckTempDriveSpace();
     window_->BeginTimerPeriod();
     timerBegun_ = true;
+    dsound_.SetWindow(window_->Handle());
 
     volume_.Attach(&path_, &ini_, "Volume.sav");
 
@@ -152,6 +154,7 @@ int CMainSystem::Run() {
 
 void CMainSystem::Cleanup() {
     window_->ReleasePresentation();
+    dsound_.ReleaseDevice();
     if (window_->Exists()) {
         // The window stays open until the player closes it, without spinning meanwhile.
         while (window_->PumpMessages()) window_->WaitForMessage();
@@ -242,7 +245,7 @@ void* CMainSystem::GetInterface(const InterfaceID& id) {
         {IID_OpenWeb, static_cast<IOpenWeb*>(&openWeb_)},
         {IID_OrvanePath, static_cast<IOrvanePath*>(&path_)},
         {IID_VM, nullptr},
-        {IID_DSPointer, nullptr},
+        {IID_DSPointer, static_cast<IDSPointer*>(&dsound_)},
         {IID_IDEWnd, static_cast<IIDEWnd*>(&ideWnd_)},
         {IID_Sleep, static_cast<ISleep*>(&sleep_)},
         {IID_FullScreen, nullptr},

@@ -8,6 +8,7 @@
 #include "shell/startup/component_manager.h"
 #include "shell/startup/component_supplier.h"
 #include "shell/startup/debug_host.h"
+#include "shell/startup/dsound_device.h"
 #include "shell/startup/orvane_path.h"
 #include "shell/startup/ini_file.h"
 #include "platform/instance_lock.h"
@@ -46,6 +47,7 @@ public:
     CIniFile& Ini() { return ini_; }
     COrvanePath& Path() { return path_; }
     CVolumeDlg& Volume() { return volume_; }
+    orvane::CDirectSound& DirectSound() { return dsound_; }
     CSetCallback& ReleaseList() { return releaseList_; }
     IVM* Machine() { return machine_; }
     bool IsDebugMode();
@@ -81,6 +83,7 @@ private:
     CIDEWnd ideWnd_;
     CSleep sleep_;
     CVolumeDlg volume_;
+    orvane::CDirectSound dsound_;
     PluginLibraries plugins_;
     std::string pluginFolder_;
     std::string pluginLibraryFolder_;

@@ -13,7 +13,7 @@
 #include "shell/startup/global_map.h"
 #include "platform/pathmap.h"
 #include "platform/textcodec.h"
-#include "shell/startup/test_util.h"
+#include "tests/support/startup_test_support.h"
 
 namespace startup {
 namespace {
@@ -212,7 +212,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
         "{17540B16-68CB-49C0-9960-8BF5DA1E2B37}", "{89DD9CB8-7A66-44F0-90F4-65B8292688D4}",
         "{BB684490-CB5A-4F65-87C1-759495155205}", "{E92C923B-46C6-41C7-A535-185583A3C942}",
         "{A7DA89EA-C1BB-48C9-BD0D-7F1EBD5A042A}", "{114CE6BD-E8CE-4C55-919F-E382308DC8AF}",
-        "{F9E568C8-0B04-4360-96F4-A1AE3C58A805}", "{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}",
+        "{F9E568C8-0B04-4360-96F4-A1AE3C58A805}",
         "{7B19A52D-5891-42E3-B080-4D623450B238}", "{85B2FE8F-F895-4505-B05C-8AED98AC45B4}",
         "{AC78116C-12CA-47A9-99E6-C4627D49E025}", "{7D53FB48-B44D-4D8A-AAD7-307EB0837501}",
         "{41DB4894-12F5-4AFF-83D5-EE6917E69B5B}", "{6693000C-EFA5-43F5-9E77-DED9398F1422}",
@@ -238,6 +238,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
         {IID_SetCallback, static_cast<ISetCallback*>(&sys.ReleaseList())},
         {IID_VolumeValancer, static_cast<IVolumeValancer*>(&sys.Volume())},
         {IID_OrvanePath, static_cast<IOrvanePath*>(&sys.Path())},
+        {IID_DSPointer, static_cast<IDSPointer*>(&sys.DirectSound())},
         {IID_VM, sys.Machine()},
     };
     for (const auto& m : mine) {

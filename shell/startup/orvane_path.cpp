@@ -5,7 +5,7 @@
 #include "base/fileutil.h"
 #include "platform/folders.h"
 #include "base/pathutil.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 #include "include/sjis.h"
 
 namespace startup {

@@ -7,7 +7,7 @@
 #include "base/fileutil.h"
 #include "base/clipboardutil.h"
 #include "base/usernotice.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 
 namespace startup {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "include/component.h"
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "base/usernotice.h"
 #include "include/shell_services.h"
 

@@ -8,10 +8,10 @@
 #include "shell/startup/ini_file.h"
 #include "platform/pathmap.h"
 #include "platform/textcodec.h"
-#include "platform/process.h"
+#include "platform/process/process.h"
 #include "platform/responder.h"
 #include "shell/startup/services.h"
-#include "shell/startup/test_util.h"
+#include "tests/support/startup_test_support.h"
 #include "shell/startup/volume.h"
 
 namespace startup {

@@ -10,7 +10,7 @@
 
 #include "shell/startup/main_system.h"
 #include "include/main_window_services.h"
-#include "shell/startup/test_util.h"
+#include "tests/support/startup_test_support.h"
 #include "platform/window/headless.h"
 #include "shell/startup/window_adapter.h"
 

@@ -1,6 +1,7 @@
 #include "shell/window/settings_record.h"
 
 #include "platform/window/settings_file.h"
+#include "include/bytereader.h"
 
 namespace orvane {
 
@@ -15,8 +16,7 @@ bool RecordReader::ReadString(std::string& out) {
 
 bool RecordReader::ReadInt(int32_t& out) {
     if (end_ - p_ < 4) return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(p_[0]) | static_cast<uint32_t>(p_[1]) << 8 |
-                               static_cast<uint32_t>(p_[2]) << 16 | static_cast<uint32_t>(p_[3]) << 24);
+    out = static_cast<int32_t>(LoadLE32(p_));
     p_ += 4;
     return true;
 }

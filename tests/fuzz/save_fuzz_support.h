@@ -17,6 +17,7 @@
 #include "include/shell_services.h"
 #include "tools/vdbasm/vdbasm.h"
 #include "include/window_services.h"
+#include "tests/support/fake_ini.h"
 
 namespace savefuzz {
 
@@ -72,18 +73,9 @@ public:
     void Reset() override {}
     uint32_t Get() override { return 0; }
 };
-class Ini : public IOrvaneIni2 {
+class Ini : public FakeIni {
 public:
-    int GetIniFileVersion() override { return 1; }
-    int GetViewWidth() override { return 640; }
-    int GetViewHeight() override { return 480; }
-    const char* GetGameName() override { return "fuzz"; }
-    const char* GetRegName() override { return "fuzz"; }
-    const char* GetCodeName() override { return "code.vdb"; }
-    const char* GetMainVM() override { return ""; }
-    const char* GetDLL() override { return ""; }
-    const char* GetLoadDll(int) override { return nullptr; }
-    const char* GetSaveFolder() override { return "save"; }
+    Ini() { gameName = regName = "fuzz"; }
 };
 class Path : public IOrvanePath {
 public:

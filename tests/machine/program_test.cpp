@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 #include "shell/startup/main_system.h"
 #include "tests/support/responder_access.h"
 #include "tests/support/temp_game.h"

@@ -5,12 +5,17 @@
 
 #include "include/component.h"
 #include "include/shell_services.h"
+#include "tests/support/fake_ini.h"
 
-class FakeMainSystem : public IMainSystem, public IOrvaneIni2, public IOrvanePath, public IDebugMode {
+class FakeMainSystem : public IMainSystem, public FakeIni, public IOrvanePath, public IDebugMode {
 public:
-    std::string codeName = "code.vdb";
+    FakeMainSystem() {
+        viewWidth = 800;
+        viewHeight = 600;
+        saveFolder.clear();
+    }
+
     std::string gameFolder;  // program form, ending in '\'
-    std::string saveFolder;
     bool debugMode = false;
     bool hasIni = true, hasPath = true, hasDebugMode = true;
 
@@ -21,15 +26,6 @@ public:
         return nullptr;
     }
 
-    int GetIniFileVersion() override { return 1; }
-    int GetViewWidth() override { return 800; }
-    int GetViewHeight() override { return 600; }
-    const char* GetGameName() override { return "test"; }
-    const char* GetRegName() override { return "test"; }
-    const char* GetCodeName() override { return codeName.c_str(); }
-    const char* GetMainVM() override { return ""; }
-    const char* GetDLL() override { return ""; }
-    const char* GetLoadDll(int) override { return nullptr; }
     const char* GetSaveFolder() override { return saveFolder.c_str(); }  // both interfaces ask the same
     const char* GetGameFolder() override { return gameFolder.c_str(); }
     const char* GetModuleFolder() override { return gameFolder.c_str(); }

@@ -1,7 +1,7 @@
 // A script loads a ZCX table and reads it through the ZCXLoader library.
 #include <gtest/gtest.h>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 #include "tests/fixtures/table_writers.h"
 #include "app/program.h"
 #include "include/zcx.h"

@@ -2,7 +2,7 @@
 // a trace callback, pauses at an offset, looks at the call stack, the pages
 // and the names, steps one instruction and resumes.
 #include "vm/debug/debug_interfaces.h"
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

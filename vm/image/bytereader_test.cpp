@@ -32,3 +32,15 @@ TEST(ByteReader, BoundedReads) {
     EXPECT_EQ(s, std::string("x\0y", 3));
     EXPECT_TRUE(d.AtEnd());
 }
+
+TEST(ByteReader, LittleEndianLoadsTakeTheLowByteFirst) {
+    const uint8_t b[] = {0x01, 0x80, 0xFF, 0xFE, 0x7F};
+    EXPECT_EQ(LoadLE16(b), 0x8001u);
+    EXPECT_EQ(LoadLE24(b), 0xFF8001u);
+    EXPECT_EQ(LoadLE32(b), 0xFEFF8001u);
+    EXPECT_EQ(LoadLE32(b + 1), 0x7FFEFF80u);
+    ByteReader r(b, sizeof b);
+    int32_t v = 0;
+    ASSERT_TRUE(r.ReadInt(&v));
+    EXPECT_EQ(v, int32_t(0xFEFF8001u));
+}

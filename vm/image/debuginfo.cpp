@@ -5,6 +5,7 @@
 
 #include "vm/image/image_host.h"
 #include "base/pathutil.h"
+#include "include/bytereader.h"
 
 namespace orvanevm {
 
@@ -13,9 +14,7 @@ std::string DebugInfoFileName(const std::string& imageName) { return base::Remov
 bool ParseDebugHeader(const uint8_t* data, size_t size, DebugKeyRecord* record) {
     record->present = false;
     if (size < 16) return false;
-    auto word = [&](size_t at) {
-        return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 | uint32_t(data[at + 3]) << 24;
-    };
+    auto word = [&](size_t at) { return LoadLE32(data + at); };
     if (std::memcmp(data, "VDBG", 4) != 0 || word(4) != 3 || std::memcmp(data + 8, "KEYC", 4) != 0) return false;
     record->keyCode = word(12);
     record->present = true;

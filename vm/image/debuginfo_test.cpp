@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "vm/image/debuginfo.h"
-#include "vm/image/image_test_util.h"
+#include "tests/support/image_test_support.h"
 
 using namespace orvanevm;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "vm/image/image_pages.h"
-#include "vm/image/image_test_util.h"
+#include "tests/support/image_test_support.h"
 
 using namespace orvanevm;
 

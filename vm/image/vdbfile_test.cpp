@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "vm/image/image_test_util.h"
+#include "tests/support/image_test_support.h"
 
 using namespace orvanevm;
 using namespace orvanevm::testing;

@@ -33,7 +33,7 @@ bool Fits(const ByteReader& r, int32_t count, size_t minBytes) {
     return count <= 0 || uint64_t(count) <= r.Remaining() / minBytes;
 }
 
-uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Word(const uint8_t* p) { return LoadLE32(p); }
 
 bool IntValueType(int32_t t) {
     switch (t) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "vm/image/image_test_util.h"
+#include "tests/support/image_test_support.h"
 #include "tools/vdbdump/vdbdump.h"
 
 using namespace orvanevm;

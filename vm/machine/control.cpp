@@ -75,9 +75,13 @@ void CPellamVM::OpCallMessage(int32_t n) {
         ReportMachineError("文字列フレームの生成に失敗：命令コード【 CallMessage 】");
         return;
     }
-    if (fn->argCount == 3 && !EntryInside(fn, "CallMessage")) return;
+    // Until the local page owns it, every way out releases the text page,
+    // which would otherwise stay behind unowned.
+    if (fn->argCount == 3 && !EntryInside(fn, "CallMessage")) {
+        pages_.ReleasePage(s);
+        return;
+    }
     if (fn->argCount != 3) {
-        // Nothing is called; the text page would otherwise stay behind unowned.
         pages_.ReleasePage(s);
         return;
     }
@@ -88,6 +92,7 @@ void CPellamVM::OpCallMessage(int32_t n) {
     }
     int32_t number = -1;
     if (!pages_.CreateLocalPage(f, &number)) {
+        pages_.ReleasePage(s);
         ReportMachineError("ローカルページの作成に失敗：命令コード【 CallMessage 】");
         return;
     }

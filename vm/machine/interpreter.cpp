@@ -3,7 +3,9 @@
 // and are written back (SYNC) before anything that can report an error,
 // call out or run script code, and read again (RELOAD) afterwards.
 #include <cstring>
+#include <iterator>
 
+#include "vm/machine/fused_forms.h"
 #include "vm/machine/pellam_vm.h"
 #include "vm/machine/vm_arith.h"
 
@@ -37,6 +39,23 @@ inline void CacheSlots(CMemoryFrame* page, int32_t** slots, uint32_t* count) {
     *slots = page ? page->Slots() : nullptr;
     *count = page ? page->SlotCount() : 0;
 }
+// Parameters and result all plain words (the native-call instruction's word
+// cases), at most the parameter count it accepts.
+bool IsPlainNativeCall(const HLLFunctionInfo& record) {
+    const int32_t r = record.returnType;
+    if (!(r == kTypeVoid || r == kTypeInt || r == kTypeFloat || r == kTypeIntLike || r == kTypeBool ||
+          r == kTypeLongInt))
+        return false;
+    if (record.paramTypes.size() > size_t(kMaxNativeParameters)) return false;
+    for (int32_t t : record.paramTypes)
+        if (!(t == 10 || t == 11 || t == 27 || t == 47 || t == 55)) return false;
+    return true;
+}
+inline int32_t Word(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 }  // namespace
 
 #define LIKELY(x) __builtin_expect(!!(x), 1)
@@ -44,77 +63,129 @@ inline void CacheSlots(CMemoryFrame* page, int32_t** slots, uint32_t* count) {
 
 template <int kMode>
 void CPellamVM::Interpret() {
+    // The jump table, expanded from the opcode list: a number whose
+    // RUNS_INLINE_ name is defined (as a bare comma) goes to its label here,
+    // every other instruction to its out-of-line handler, every other number
+    // to the undefined-instruction error. A label left out of the defines is
+    // reported unused; a define without its label does not compile.
+#define ROUTE_SECOND_(a, b, ...) b
+#define ROUTE_SECOND(...) ROUTE_SECOND_(__VA_ARGS__)
+#define MOORVALE_OPCODE(number, ident, ...) ROUTE_SECOND(RUNS_INLINE_##ident &&L_##ident, &&L_EXTENSION, ~),
+#define MOORVALE_NO_OPCODE(number) &&L_UNDEFINED,
+#define RUNS_INLINE_PUSH ,
+#define RUNS_INLINE_CALLHLL ,
+#define RUNS_INLINE_POP ,
+#define RUNS_INLINE_REF ,
+#define RUNS_INLINE_REFREF ,
+#define RUNS_INLINE_PUSH_GLOBAL_PAGE ,
+#define RUNS_INLINE_PUSH_LOCAL_PAGE ,
+#define RUNS_INLINE_NEG ,
+#define RUNS_INLINE_NOT ,
+#define RUNS_INLINE_COMPL ,
+#define RUNS_INLINE_ADD ,
+#define RUNS_INLINE_SUB ,
+#define RUNS_INLINE_MUL ,
+#define RUNS_INLINE_DIV ,
+#define RUNS_INLINE_MOD ,
+#define RUNS_INLINE_AND ,
+#define RUNS_INLINE_OR ,
+#define RUNS_INLINE_XOR ,
+#define RUNS_INLINE_LSHIFT ,
+#define RUNS_INLINE_RSHIFT ,
+#define RUNS_INLINE_LT ,
+#define RUNS_INLINE_GT ,
+#define RUNS_INLINE_LTE ,
+#define RUNS_INLINE_GTE ,
+#define RUNS_INLINE_NE ,
+#define RUNS_INLINE_EQ ,
+#define RUNS_INLINE_ASSIGN ,
+#define RUNS_INLINE_PLUSA ,
+#define RUNS_INLINE_MINUSA ,
+#define RUNS_INLINE_MULA ,
+#define RUNS_INLINE_DIVA ,
+#define RUNS_INLINE_MODA ,
+#define RUNS_INLINE_ANDA ,
+#define RUNS_INLINE_ORA ,
+#define RUNS_INLINE_XORA ,
+#define RUNS_INLINE_LSHIFTA ,
+#define RUNS_INLINE_RSHIFTA ,
+#define RUNS_INLINE_F_ASSIGN ,
+#define RUNS_INLINE_F_PLUSA ,
+#define RUNS_INLINE_F_MINUSA ,
+#define RUNS_INLINE_F_MULA ,
+#define RUNS_INLINE_F_DIVA ,
+#define RUNS_INLINE_DUP2 ,
+#define RUNS_INLINE_DUP_UNDER2 ,
+#define RUNS_INLINE_CMP ,
+#define RUNS_INLINE_JUMP ,
+#define RUNS_INLINE_JUMP_IF_ZERO ,
+#define RUNS_INLINE_JUMP_IF_NONZERO ,
+#define RUNS_INLINE_RETURN ,
+#define RUNS_INLINE_CALLFUNC ,
+#define RUNS_INLINE_INC ,
+#define RUNS_INLINE_DEC ,
+#define RUNS_INLINE_FTOI ,
+#define RUNS_INLINE_ITOF ,
+#define RUNS_INLINE_F_NEG ,
+#define RUNS_INLINE_F_ADD ,
+#define RUNS_INLINE_F_SUB ,
+#define RUNS_INLINE_F_MUL ,
+#define RUNS_INLINE_F_DIV ,
+#define RUNS_INLINE_F_LT ,
+#define RUNS_INLINE_F_GT ,
+#define RUNS_INLINE_F_LTE ,
+#define RUNS_INLINE_F_GTE ,
+#define RUNS_INLINE_F_NE ,
+#define RUNS_INLINE_F_EQ ,
+#define RUNS_INLINE_F_PUSH ,
+#define RUNS_INLINE_CALLMESSAGE ,
+#define RUNS_INLINE_PUSH_THIS_PAGE ,
+#define RUNS_INLINE_CALLMETHOD ,
+#define RUNS_INLINE_SH_PUSH_GLOBAL ,
+#define RUNS_INLINE_SH_PUSH_LOCAL ,
+#define RUNS_INLINE_CMD_SWITCH ,
+#define RUNS_INLINE_CMD_STRSWITCH ,
+#define RUNS_INLINE_FUNC_MARK ,
+#define RUNS_INLINE_EOF_MARK ,
+#define RUNS_INLINE_SWAP ,
+#define RUNS_INLINE_CALLFUNC2 ,
+#define RUNS_INLINE_DUP2_UNDER ,
+#define RUNS_INLINE_R_ASSIGN ,
+#define RUNS_INLINE_FT_ASSIGNS ,
+#define RUNS_INLINE_CHECK_FREED ,
+#define RUNS_INLINE_DUP ,
+#define RUNS_INLINE_OVER ,
+#define RUNS_INLINE_ENDFUNC_MARK ,
+#define RUNS_INLINE_R_EQ ,
+#define RUNS_INLINE_R_NE ,
+#define RUNS_INLINE_SH_LOCAL_INC ,
+#define RUNS_INLINE_SH_LOCAL_DEC ,
+#define RUNS_INLINE_SH_LOCAL_SET ,
+#define RUNS_INLINE_ITOB ,
+#define RUNS_INLINE_ITOLI ,
+#define RUNS_INLINE_SH_LOCAL_SUB ,
+#define RUNS_INLINE_SH_IF_LOCAL_LT ,
+#define RUNS_INLINE_SH_IF_LOCAL_GTE ,
+#define RUNS_INLINE_SH_IF_LOCAL_GT ,
+#define RUNS_INLINE_SH_IF_LOCAL_NE ,
+#define RUNS_INLINE_SH_GLOBAL_SET ,
+#define RUNS_INLINE_SH_LOCAL_OUTSIDE ,
     static const void* const kTable[] = {
-        &&L_PUSH, &&L_POP, &&L_REF, &&L_REFREF,
-        &&L_PUSH_GLOBAL_PAGE, &&L_PUSH_LOCAL_PAGE, &&L_NEG, &&L_NOT,
-        &&L_COMPL, &&L_ADD, &&L_SUB, &&L_MUL,
-        &&L_DIV, &&L_MOD, &&L_AND, &&L_OR,
-        &&L_XOR, &&L_LSHIFT, &&L_RSHIFT, &&L_LT,
-        &&L_GT, &&L_LTE, &&L_GTE, &&L_NE,
-        &&L_EQ, &&L_ASSIGN, &&L_PLUSA, &&L_MINUSA,
-        &&L_MULA, &&L_DIVA, &&L_MODA, &&L_ANDA,
-        &&L_ORA, &&L_XORA, &&L_LSHIFTA, &&L_RSHIFTA,
-        &&L_F_ASSIGN, &&L_F_PLUSA, &&L_F_MINUSA, &&L_F_MULA,
-        &&L_F_DIVA, &&L_DUP2, &&L_DUP_UNDER2, &&L_CMP,
-        &&L_JUMP, &&L_JUMP_IF_ZERO, &&L_JUMP_IF_NONZERO, &&L_RETURN,
-        &&L_CALLFUNC, &&L_INC, &&L_DEC, &&L_FTOI,
-        &&L_ITOF, &&L_F_NEG, &&L_F_ADD, &&L_F_SUB,
-        &&L_F_MUL, &&L_F_DIV, &&L_F_LT, &&L_F_GT,
-        &&L_F_LTE, &&L_F_GTE, &&L_F_NE, &&L_F_EQ,
-        &&L_F_PUSH, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_UNDEFINED,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_UNDEFINED, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_CallMessage, &&L_EXTENSION, &&L_PUSH_THIS_PAGE,
-        &&L_CALLMETHOD, &&L_SH_PUSH_GLOBAL, &&L_SH_PUSH_LOCAL, &&L_CMD_SWITCH,
-        &&L_CMD_STRSWITCH, &&L_FUNC_MARK, &&L_EOF_MARK, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_SWAP, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_CALLFUNC2,
-        &&L_DUP2_UNDER, &&L_R_ASSIGN, &&L_FT_ASSIGNS, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_CHECK_FREED, &&L_EXTENSION, &&L_DUP, &&L_OVER,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_ENDFUNC_MARK, &&L_R_EQ,
-        &&L_R_NE, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_SH_LOCAL_INC, &&L_SH_LOCAL_DEC,
-        &&L_SH_LOCAL_SET, &&L_ITOB, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_ITOLI, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_SH_LOCAL_SUB,
-        &&L_SH_IF_LOCAL_LT, &&L_SH_IF_LOCAL_GTE, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_SH_IF_LOCAL_GT, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_SH_IF_LOCAL_NE, &&L_EXTENSION, &&L_SH_GLOBAL_SET, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION, &&L_EXTENSION,
-        &&L_SH_LOCAL_OUTSIDE, &&L_EXTENSION,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
-        &&L_UNDEFINED, &&L_UNDEFINED,
+#include "vm/image/opcode_list.h"
+        &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED,
+        &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED, &&L_UNDEFINED,
+        // The routes beyond the opcodes: a high byte other than 0, then the fused forms.
+        &&L_UNDEFINED,
+#define MOORVALE_FUSED_LABEL(name, bytes) &&F_##name,
+        MOORVALE_FUSED_FORMS(MOORVALE_FUSED_LABEL)
+#undef MOORVALE_FUSED_LABEL
     };
-    static_assert(sizeof kTable / sizeof kTable[0] == 256);
+    static_assert(kOpcodeLimit == 256 - 14, "the jump table's undefined tail no longer fits the opcode list");
+    static_assert(std::size(kTable) == kRouteCount);
+#undef MOORVALE_OPCODE
+#undef MOORVALE_NO_OPCODE
+#undef ROUTE_SECOND
+#undef ROUTE_SECOND_
     if (!executing_ || (kMode == kModeFree && runState_ != kFreeRun)) return;
 
     const uint8_t* ip = ip_;
@@ -122,11 +193,14 @@ void CPellamVM::Interpret() {
     int32_t* const base = stack_;
     int32_t* const limit = stack_ + kStackWords;
     const uint8_t* const code = codeBase_;
+    const uint16_t* const routes = routes_.data();
     const uint32_t codeLength = static_cast<uint32_t>(codeLength_);
     uint16_t op = 0;
     // Pages are created only inside out-of-line work, after which RELOAD reads the table again.
     CMemoryFrame* const* table = pages_.TableData();
     uint32_t tableSize = static_cast<uint32_t>(pages_.TableSize());
+    const PlainCall* const plainCalls = plainCalls_.data();
+    const uint32_t plainCount = static_cast<uint32_t>(plainCalls_.size());
     // The slots of the pages that the local and global page numbers name, as
     // the table gives them; read again by RELOAD, since only out-of-line work
     // can create, free or resize pages.
@@ -146,12 +220,20 @@ void CPellamVM::Interpret() {
     ip += 4
 // The low byte selects the row; a high byte other than 0 is always undefined,
 // tested apart so that the jump does not wait on it.
-#define DISPATCH()                                   \
-    do {                                             \
+// Free and nested runs take the route of the byte, which may start a fused
+// form; the one-instruction step decodes the opcode alone.
+#define DISPATCH()                                        \
+    do {                                                  \
         op = static_cast<uint16_t>(ip[0] | (ip[1] << 8)); \
-        ip += 2;                                     \
-        if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;   \
-        goto* kTable[op];                            \
+        if constexpr (kMode == kModeStep) {               \
+            ip += 2;                                      \
+            if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;    \
+            goto* kTable[op];                             \
+        } else {                                          \
+            const uint16_t route = routes[ip - code];     \
+            ip += 2;                                      \
+            goto* kTable[route];                          \
+        }                                                 \
     } while (0)
 #define NEXT()                                      \
     do {                                            \
@@ -534,6 +616,31 @@ L_JUMP_IF_NONZERO: {
 }
 L_CALLFUNC: {
     OPERAND(f);
+    // A function of plain words is called here, with the very page number,
+    // page object and fields the general path would give; anything unusual
+    // (stack, frames, entry, no pooled page) takes the general path.
+    if (LIKELY(static_cast<uint32_t>(f) < plainCount)) {
+        const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
+        if (LIKELY(c.plain && static_cast<uint32_t>(c.entry) < codeLength && static_cast<uint64_t>(sp - base) >= c.args &&
+                   localStack_.HasRoom() && kindStack_.HasRoom() && returnStack_.HasRoom())) {
+            int32_t number;
+            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, &number)) {
+                int32_t* slots = page->Slots();
+                sp -= c.args;
+                for (uint32_t k = 0; k < c.args; ++k) slots[k] = sp[k];
+                localStack_.Push(number);
+                localNumber_ = number;
+                localPage_ = page;
+                kindStack_.Push(kCallFunction);
+                returnStack_.Push(static_cast<int32_t>(ip - code));
+                ip = code + c.entry;
+                table = pages_.TableData();
+                localSlots = slots;
+                localCount = c.vars;
+                NEXT();
+            }
+        }
+    }
     OUT_OF_LINE(OpCallFunc(f));
 }
 L_CALLFUNC2:
@@ -542,8 +649,34 @@ L_CALLMETHOD: {
     OPERAND(f);
     OUT_OF_LINE(OpCallMethod(f));
 }
-L_RETURN:
+L_RETURN: {
+    // The return from an ordinary call whose page holds plain words only and
+    // nobody else: the same steps as the general path, which takes every
+    // other case and every error.
+    if (LIKELY(kindStack_.Count() > 0 && kindStack_.Top() == kCallFunction && localStack_.Count() >= 2 &&
+               returnStack_.Count() > 0)) {
+        const int32_t b = localStack_.Top();
+        const int32_t below = localStack_.FromTop(1);
+        const int32_t r = returnStack_.Top();
+        CMemoryFrame* page = PAGE(b);
+        CMemoryFrame* caller = below >= 0 ? PAGE(below) : nullptr;
+        if (LIKELY(page && caller && page != caller && page->kind == kLocalPage && page->refCount == 1 &&
+                   static_cast<uint32_t>(r) < codeLength && CMemoryFrameManager::HoldsOnlyPlainWords(*page))) {
+            int32_t dropped;
+            kindStack_.Pop(&dropped);
+            localStack_.Pop(&dropped);
+            returnStack_.Pop(&dropped);
+            localNumber_ = below;
+            localPage_ = caller;
+            pages_.FreeHeldOncePage(b, page);
+            ip = code + r;
+            localSlots = caller->Slots();
+            localCount = caller->SlotCount();
+            NEXT();
+        }
+    }
     OUT_OF_LINE(ReturnFrame(false));
+}
 L_CMD_SWITCH: {
     OPERAND(n);
     OUT_OF_LINE(OpSwitch(n));
@@ -552,7 +685,7 @@ L_CMD_STRSWITCH: {
     OPERAND(n);
     OUT_OF_LINE(OpStrSwitch(n));
 }
-L_CallMessage: {
+L_CALLMESSAGE: {
     OPERAND(n);
     OUT_OF_LINE(OpCallMessage(n));
 }
@@ -656,6 +789,154 @@ L_SH_LOCAL_OUTSIDE: {
 #undef SH_OPERANDS
     // ------------------------------------------------------------ end of the shortcuts block
 
+    // ------------------------------------------------------------ fused forms
+    // ip is two bytes into the run, op its first opcode. A check that fails
+    // goes on as that plain instruction, which then does what it always does.
+#define FALLBACK() goto* kTable[op]
+#define LOCAL_COMPARE_JUMP(name, cmp, nonzero)                                              \
+    F_##name : {                                                                            \
+        const int32_t k = Word(ip + 2);                                                     \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK(); \
+        if ((localSlots[k] cmp Word(ip + 10)) == (nonzero))                                 \
+            ip = code + Word(ip + 18);                                                      \
+        else                                                                                \
+            ip += 22;                                                                       \
+        NEXT();                                                                             \
+    }
+#define CONST_COMPARE_JUMP(name, cmp, nonzero)                                    \
+    F_##name : {                                                                  \
+        if (UNLIKELY(sp - base < 1 || limit - sp < 1)) FALLBACK();                \
+        const int32_t a = *--sp;                                                  \
+        if ((a cmp Word(ip)) == (nonzero))                                        \
+            ip = code + Word(ip + 8);                                             \
+        else                                                                      \
+            ip += 12;                                                             \
+        NEXT();                                                                   \
+    }
+#define COMPARE_JUMPS(macro, prefix)                                                                     \
+    macro(prefix##_LT_JZ, <, false) macro(prefix##_GT_JZ, >, false) macro(prefix##_LTE_JZ, <=, false)    \
+    macro(prefix##_GTE_JZ, >=, false) macro(prefix##_NE_JZ, !=, false) macro(prefix##_EQ_JZ, ==, false)  \
+    macro(prefix##_LT_JNZ, <, true) macro(prefix##_GT_JNZ, >, true) macro(prefix##_LTE_JNZ, <=, true)    \
+    macro(prefix##_GTE_JNZ, >=, true) macro(prefix##_NE_JNZ, !=, true) macro(prefix##_EQ_JNZ, ==, true)
+    COMPARE_JUMPS(LOCAL_COMPARE_JUMP, LOCAL)
+    COMPARE_JUMPS(CONST_COMPARE_JUMP, CONST)
+#define SLOT_READ(name, slots, count)                                                       \
+    F_##name : {                                                                            \
+        const int32_t k = Word(ip + 2);                                                     \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= (count) || limit - sp < 2)) FALLBACK();    \
+        *sp++ = (slots)[k];                                                                 \
+        ip += 8;                                                                            \
+        NEXT();                                                                             \
+    }
+    SLOT_READ(LOCAL_REF, localSlots, localCount)
+    SLOT_READ(GLOBAL_REF, globalSlots, globalCount)
+#define LOCAL_STEP(name, fn)                                                                 \
+    F_##name : {                                                                             \
+        const int32_t k = Word(ip + 2);                                                      \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();  \
+        localSlots[k] = fn(localSlots[k], 1);                                                \
+        ip += 8;                                                                             \
+        NEXT();                                                                              \
+    }
+    LOCAL_STEP(LOCAL_INC, arith::Add)
+    LOCAL_STEP(LOCAL_DEC, arith::Sub)
+#define PAIR(name, number)                          \
+    F_##name : {                                    \
+        if (UNLIKELY(limit - sp < 2)) FALLBACK();   \
+        sp[0] = (number);                           \
+        sp[1] = Word(ip + 2);                       \
+        sp += 2;                                    \
+        ip += 6;                                    \
+        NEXT();                                     \
+    }
+    PAIR(LOCAL_PAIR, localNumber_)
+    PAIR(GLOBAL_PAIR, globalNumber_)
+#define CONST_BINARY(name, expr)                                    \
+    F_##name : {                                                    \
+        if (UNLIKELY(sp - base < 1 || limit - sp < 1)) FALLBACK();  \
+        const int32_t a = sp[-1];                                   \
+        const int32_t b = Word(ip);                                 \
+        sp[-1] = (expr);                                            \
+        ip += 6;                                                    \
+        NEXT();                                                     \
+    }
+    CONST_BINARY(CONST_ADD, arith::Add(a, b))
+    CONST_BINARY(CONST_SUB, arith::Sub(a, b))
+    CONST_BINARY(CONST_MUL, arith::Mul(a, b))
+    CONST_BINARY(CONST_DIV, arith::Div(a, b))
+    CONST_BINARY(CONST_MOD, arith::Mod(a, b))
+    CONST_BINARY(CONST_AND, a & b)
+    CONST_BINARY(CONST_OR, a | b)
+    CONST_BINARY(CONST_XOR, a ^ b)
+    CONST_BINARY(CONST_LSHIFT, arith::Shl(a, b))
+    CONST_BINARY(CONST_RSHIFT, arith::Sar(a, b))
+// A store whose result the POP drops, into a slot of the local or global page.
+#define STORE_POP(name, expr)                                                                \
+    F_##name : {                                                                             \
+        if (UNLIKELY(sp - base < 3)) FALLBACK();                                             \
+        const int32_t b = sp[-1], i = sp[-2], p = sp[-3];                                    \
+        int32_t* slot;                                                                       \
+        if (p == localNumber_ && static_cast<uint32_t>(i) < localCount)                      \
+            slot = &localSlots[i];                                                           \
+        else if (p == globalNumber_ && static_cast<uint32_t>(i) < globalCount)               \
+            slot = &globalSlots[i];                                                          \
+        else                                                                                 \
+            FALLBACK();                                                                      \
+        const int32_t a = *slot;                                                             \
+        (void)a;                                                                             \
+        *slot = (expr);                                                                      \
+        sp -= 3;                                                                             \
+        ip += 2;                                                                             \
+        NEXT();                                                                              \
+    }
+    STORE_POP(ASSIGN_POP, b)
+    STORE_POP(PLUSA_POP, arith::Add(a, b))
+    STORE_POP(MINUSA_POP, arith::Sub(a, b))
+#undef FALLBACK
+#undef LOCAL_COMPARE_JUMP
+#undef CONST_COMPARE_JUMP
+#undef COMPARE_JUMPS
+#undef SLOT_READ
+#undef LOCAL_STEP
+#undef PAIR
+#undef CONST_BINARY
+#undef STORE_POP
+
+    // ------------------------------------------------------------ native calls
+    // A declared function taking and giving plain words: the words go to the
+    // thunk straight from the stack, the result is converted and pushed as the
+    // native-call instruction does. Every other call, and any call a popped
+    // word would be missing for, goes to that instruction with its operands unread.
+L_CALLHLL: {
+    const uint8_t* const operands = ip;
+    OPERAND(library);
+    OPERAND(function);
+    const HLLFunctionInfo* record = g_handlers[OP_CALLHLL] == nativeCallHandler_
+                                        ? image_.GetLibraryFunction(library, function)
+                                        : nullptr;
+    if (record && record->entry && record->entry->thunk && IsPlainNativeCall(*record) &&
+        sp - base >= static_cast<ptrdiff_t>(record->paramTypes.size())) {
+        const size_t n = record->paramTypes.size();
+        NativeArg args[kMaxNativeParameters];
+        sp -= n;
+        for (size_t k = 0; k < n; ++k) args[k].i = sp[k];
+        SYNC();
+        NativeRet ret;
+        ret.string = nullptr;
+        ret.i = 0;
+        record->entry->thunk(args, &ret);
+        switch (record->returnType) {
+            case kTypeVoid: break;
+            case kTypeBool: PushValue(ret.i & 0xFF); break;
+            case kTypeLongInt: PushValue(ret.i > 0 ? ret.i : 0); break;
+            default: PushValue(ret.i); break;
+        }
+        goto checked;
+    }
+    ip = operands;
+    goto L_EXTENSION;
+}
+
 L_EXTENSION:
     OUT_OF_LINE(OpHandler(op));
 L_UNDEFINED:
@@ -701,6 +982,105 @@ leave:
 #undef BINARY
 #undef SLOT_OF
 #undef COMPOUND
+
+#undef RUNS_INLINE_PUSH
+#undef RUNS_INLINE_CALLHLL
+#undef RUNS_INLINE_POP
+#undef RUNS_INLINE_REF
+#undef RUNS_INLINE_REFREF
+#undef RUNS_INLINE_PUSH_GLOBAL_PAGE
+#undef RUNS_INLINE_PUSH_LOCAL_PAGE
+#undef RUNS_INLINE_NEG
+#undef RUNS_INLINE_NOT
+#undef RUNS_INLINE_COMPL
+#undef RUNS_INLINE_ADD
+#undef RUNS_INLINE_SUB
+#undef RUNS_INLINE_MUL
+#undef RUNS_INLINE_DIV
+#undef RUNS_INLINE_MOD
+#undef RUNS_INLINE_AND
+#undef RUNS_INLINE_OR
+#undef RUNS_INLINE_XOR
+#undef RUNS_INLINE_LSHIFT
+#undef RUNS_INLINE_RSHIFT
+#undef RUNS_INLINE_LT
+#undef RUNS_INLINE_GT
+#undef RUNS_INLINE_LTE
+#undef RUNS_INLINE_GTE
+#undef RUNS_INLINE_NE
+#undef RUNS_INLINE_EQ
+#undef RUNS_INLINE_ASSIGN
+#undef RUNS_INLINE_PLUSA
+#undef RUNS_INLINE_MINUSA
+#undef RUNS_INLINE_MULA
+#undef RUNS_INLINE_DIVA
+#undef RUNS_INLINE_MODA
+#undef RUNS_INLINE_ANDA
+#undef RUNS_INLINE_ORA
+#undef RUNS_INLINE_XORA
+#undef RUNS_INLINE_LSHIFTA
+#undef RUNS_INLINE_RSHIFTA
+#undef RUNS_INLINE_F_ASSIGN
+#undef RUNS_INLINE_F_PLUSA
+#undef RUNS_INLINE_F_MINUSA
+#undef RUNS_INLINE_F_MULA
+#undef RUNS_INLINE_F_DIVA
+#undef RUNS_INLINE_DUP2
+#undef RUNS_INLINE_DUP_UNDER2
+#undef RUNS_INLINE_CMP
+#undef RUNS_INLINE_JUMP
+#undef RUNS_INLINE_JUMP_IF_ZERO
+#undef RUNS_INLINE_JUMP_IF_NONZERO
+#undef RUNS_INLINE_RETURN
+#undef RUNS_INLINE_CALLFUNC
+#undef RUNS_INLINE_INC
+#undef RUNS_INLINE_DEC
+#undef RUNS_INLINE_FTOI
+#undef RUNS_INLINE_ITOF
+#undef RUNS_INLINE_F_NEG
+#undef RUNS_INLINE_F_ADD
+#undef RUNS_INLINE_F_SUB
+#undef RUNS_INLINE_F_MUL
+#undef RUNS_INLINE_F_DIV
+#undef RUNS_INLINE_F_LT
+#undef RUNS_INLINE_F_GT
+#undef RUNS_INLINE_F_LTE
+#undef RUNS_INLINE_F_GTE
+#undef RUNS_INLINE_F_NE
+#undef RUNS_INLINE_F_EQ
+#undef RUNS_INLINE_F_PUSH
+#undef RUNS_INLINE_CALLMESSAGE
+#undef RUNS_INLINE_PUSH_THIS_PAGE
+#undef RUNS_INLINE_CALLMETHOD
+#undef RUNS_INLINE_SH_PUSH_GLOBAL
+#undef RUNS_INLINE_SH_PUSH_LOCAL
+#undef RUNS_INLINE_CMD_SWITCH
+#undef RUNS_INLINE_CMD_STRSWITCH
+#undef RUNS_INLINE_FUNC_MARK
+#undef RUNS_INLINE_EOF_MARK
+#undef RUNS_INLINE_SWAP
+#undef RUNS_INLINE_CALLFUNC2
+#undef RUNS_INLINE_DUP2_UNDER
+#undef RUNS_INLINE_R_ASSIGN
+#undef RUNS_INLINE_FT_ASSIGNS
+#undef RUNS_INLINE_CHECK_FREED
+#undef RUNS_INLINE_DUP
+#undef RUNS_INLINE_OVER
+#undef RUNS_INLINE_ENDFUNC_MARK
+#undef RUNS_INLINE_R_EQ
+#undef RUNS_INLINE_R_NE
+#undef RUNS_INLINE_SH_LOCAL_INC
+#undef RUNS_INLINE_SH_LOCAL_DEC
+#undef RUNS_INLINE_SH_LOCAL_SET
+#undef RUNS_INLINE_ITOB
+#undef RUNS_INLINE_ITOLI
+#undef RUNS_INLINE_SH_LOCAL_SUB
+#undef RUNS_INLINE_SH_IF_LOCAL_LT
+#undef RUNS_INLINE_SH_IF_LOCAL_GTE
+#undef RUNS_INLINE_SH_IF_LOCAL_GT
+#undef RUNS_INLINE_SH_IF_LOCAL_NE
+#undef RUNS_INLINE_SH_GLOBAL_SET
+#undef RUNS_INLINE_SH_LOCAL_OUTSIDE
 
 template void CPellamVM::Interpret<0>();
 template void CPellamVM::Interpret<1>();

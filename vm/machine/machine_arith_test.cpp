@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Every failure of the core instructions shows its text in the script error
 // dialog, once, and nothing after it runs.
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

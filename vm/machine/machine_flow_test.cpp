@@ -1,6 +1,6 @@
 // Programs through the whole machine: loops, recursion, methods, switches,
 // the message call, function values, constructors and the main return.
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {
@@ -117,6 +117,44 @@ TEST_F(MachineFlow, RecursionReturnsResultsOnTheStackAndFreesEveryFrame) {
     MachineRun run(kFib);
     ASSERT_TRUE(run.InitAndRun());
     EXPECT_EQ(run.Slot(0, 0), 6765);
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+}
+
+// A local page whose own members hold a string, though its function declares
+// plain words only (as a page restored with other member types may): the
+// return releases what the page holds.
+int32_t g_heldString = -1;
+void HoldStringInLocalPage(CPellamVM& vm, uint16_t) {
+    CMemoryFrame* page = vm.Pages().GetPage(vm.LocalPageNumber());
+    ASSERT_TRUE(page && page->SlotCount() == 1 && page->memberTypes.length == 1);
+    g_heldString = vm.Pages().CreateStringPage();
+    vm.Pages().SetText(g_heldString, "held");
+    page->memberTypes.data[0] = 12;
+    page->Slots()[0] = g_heldString;
+}
+
+TEST_F(MachineFlow, ReturnReleasesWhatTheLocalPageItselfHolds) {
+    MachineRun run(R"(
+GLOB { int done }
+FUNC { main  f { int a } }
+MAIN main
+CODE {
+main:
+  CALLFUNC f
+  RETURN
+f:
+  SP_INC
+  RETURN
+}
+)");
+    const InstructionHandler saved = CPellamVM::GetInstructionHandler(OP_SP_INC);
+    ASSERT_TRUE(run.Init());
+    CPellamVM::SetInstructionHandler(OP_SP_INC, &HoldStringInLocalPage);
+    g_heldString = -1;
+    run.vm->Run();
+    CPellamVM::SetInstructionHandler(OP_SP_INC, saved);
+    ASSERT_NE(g_heldString, -1);
+    EXPECT_EQ(run.vm->Pages().GetPage(g_heldString), nullptr) << "the string the frame held was not released";
     EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
 }
 
@@ -417,6 +455,33 @@ msg:
     EXPECT_EQ(run.Errors(), std::vector<std::string>{"謎命令が実行されました：命令コード【 CMP 】"});
     // The call stack names the message function over main.
     EXPECT_EQ(run.Dialogs()[0].list, (std::vector<std::string>{"msg", "main"}));
+}
+
+// When the message function cannot be entered, the text page made for it is
+// released again rather than left behind unowned.
+TEST_F(MachineFlow, CallMessageReleasesItsTextWhenTheCallFails) {
+    struct Case {
+        const char* name;
+        const char* function;
+        const char* message;
+    } cases[] = {
+        {"entry outside the code", "msg args=3 entry=70000 { int n int count string text }",
+         "関数【 msg 】の開始位置【 70000 】がコードの範囲外です：命令コード【 CallMessage 】"},
+        {"local page not made", "msg args=3 { int n int count string text 99 odd }",
+         "ローカルページの作成に失敗：命令コード【 CallMessage 】"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MachineRun run(std::string("MSG0 { \"words\" }\nFUNC { main  ") + k.function +
+                       " }\nMSGF msg\nMAIN main\nCODE {\nmain:\n  CallMessage 0\n  RETURN\nmsg:\n  RETURN\n}\n");
+        ASSERT_TRUE(run.InitAndRun());
+        EXPECT_EQ(run.Errors(), std::vector<std::string>{k.message});
+        const CMemoryFrameManager& pages = run.vm->Pages();
+        for (size_t n = 0; n < pages.TableSize(); ++n) {
+            const CMemoryFrame* page = pages.GetPage(static_cast<int32_t>(n));
+            EXPECT_FALSE(page && page->kind == kStringPage && page->Text() == "words") << "page " << n;
+        }
+    }
 }
 
 TEST_F(MachineFlow, CallMessageWithoutMessageFunctionDoesNothing) {

@@ -3,7 +3,7 @@
 // sanitizers in CI; deterministic seeds.)
 #include <random>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The run loop's states and the calls other parts make into the machine:
 // the step loop, pausing, stopping, nested method and comparison calls,
 // debug mode and the instruction handlers that plug in.
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -1,5 +1,7 @@
 #include "vm/machine/pellam_vm.h"
 
+#include "vm/machine/fused_forms.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +65,7 @@ bool MakePellamVM(void* moduleInstance, IVM** machine) {
 
 CPellamVM::CPellamVM() : pages_(&program_, this) {
     InstallNativeCallInstruction();
+    nativeCallHandler_ = GetInstructionHandler(OP_CALLHLL);
     InstallStringInstructions();
     InstallStructArrayInstructions();
     InstallShortcutInstructions();
@@ -209,30 +212,25 @@ void CPellamVM::IgnoreError(int32_t offset, std::string_view text) {
     ignoredTexts_[offset].emplace_back(text);
 }
 
-int CPellamVM::ShowContinuableDialog(const std::string& text, bool* skip) {
+CPellamVM::ScriptErrorAnswer CPellamVM::ShowScriptError(const std::string& text) {
+    const int32_t offset = CodeOffset();
+    if (IsErrorIgnored(offset, text)) return ScriptErrorAnswer::kQuiet;
+    bool skip = false;
     int result = 0;
-    *skip = false;
-    ShowMachineDialog(text, true, skip, &result);
-    return result;
+    ShowMachineDialog(text, true, &skip, &result);
+    if (result == 0) {
+        StopScript();
+        return ScriptErrorAnswer::kStopped;
+    }
+    if (skip) IgnoreError(offset, text);
+    return ScriptErrorAnswer::kContinued;
 }
 
 bool CPellamVM::ReportLibraryError(const char* text) {
     std::string message(text ? text : "");
     if (message.size() >= kMessageLimit) message.resize(kMessageLimit - 1);
-    const int32_t offset = CodeOffset();
-    if (!executing_ || IsErrorIgnored(offset, message)) return false;
-    bool skip = false;
-    int result = 0;
-    ShowMachineDialog(message, true, &skip, &result);
-    if (result == 0) {
-        StopScript();
-        return true;
-    }
-    if (skip) {
-        ignoredOffsets_.insert(offset);
-        ignoredTexts_[offset].push_back(message);
-    }
-    return true;
+    if (!executing_) return false;
+    return ShowScriptError(message) != ScriptErrorAnswer::kQuiet;
 }
 
 bool CPellamVM::ReportScriptError(const char* format, ...) {
@@ -241,20 +239,8 @@ bool CPellamVM::ReportScriptError(const char* format, ...) {
     va_start(ap, format);
     std::vsnprintf(buffer, sizeof buffer, format, ap);
     va_end(ap);
-    const int32_t offset = CodeOffset();
-    if (!executing_ || IsErrorIgnored(offset, buffer)) return false;
-    bool skip = false;
-    int result = 0;
-    ShowMachineDialog(buffer, true, &skip, &result);
-    if (result == 0) {
-        StopScript();
-        return false;
-    }
-    if (skip) {
-        ignoredOffsets_.insert(offset);
-        ignoredTexts_[offset].push_back(buffer);
-    }
-    return true;
+    if (!executing_) return false;
+    return ShowScriptError(buffer) == ScriptErrorAnswer::kContinued;
 }
 
 void CPellamVM::StopScript() {
@@ -432,6 +418,7 @@ bool CPellamVM::LoadCode() {
         version->Set(image_.gameVersion);
     code_.assign(image_.code.begin(), image_.code.end());
     code_.insert(code_.end(), kCodeTail, 0xFF);
+    routes_ = BuildRoutes(code_.data(), image_.code.size(), code_.size());
     codeBase_ = code_.data();
     codeLength_ = static_cast<int32_t>(image_.code.size());
     codeEnd_ = codeBase_ + codeLength_;
@@ -450,11 +437,26 @@ void CPellamVM::BuildPageProgram() {
         return out;
     };
     valueOnly_.clear();
+    plainCalls_.assign(image_.functions.size(), PlainCall{});
+    plainTypes_.clear();
     for (const FunctionInfo& f : image_.functions) {
         program_.AddFunction(vars(f.vars));
         bool plain = true;
         for (const VariableInfo& v : f.vars) plain = plain && IsValueType(v.type);
         valueOnly_.push_back(plain);
+        for (const VariableInfo& v : f.vars) plainTypes_.push_back(v.type);
+    }
+    size_t at = 0;
+    for (size_t k = 0; k < image_.functions.size(); ++k) {
+        const FunctionInfo& f = image_.functions[k];
+        PlainCall& c = plainCalls_[k];
+        c.entry = f.entry;
+        c.vars = static_cast<uint32_t>(f.vars.size());
+        c.types = plainTypes_.data() + at;
+        c.plain = valueOnly_[k] && f.argCount >= 0 && static_cast<size_t>(f.argCount) <= f.vars.size() &&
+                  f.vars.size() <= 0xFFFF;
+        c.args = c.plain ? static_cast<uint32_t>(f.argCount) : 0;
+        at += f.vars.size();
     }
     for (const StructInfo& s : image_.structs) program_.AddStruct(s.constructor, s.destructor, vars(s.members));
     program_.SetGlobals(vars(image_.globals));
@@ -637,7 +639,9 @@ bool CPellamVM::StoreArguments(int32_t page, int32_t n, const char* failure) {
     return true;
 }
 
-bool CPellamVM::CallFunction(int32_t f, const char* instruction) {
+bool CPellamVM::CallFunction(int32_t f, const char* instruction) { return CallFunction(f, instruction, CodeOffset()); }
+
+bool CPellamVM::CallFunction(int32_t f, const char* instruction, int32_t returnEntry) {
     const FunctionInfo* fn = image_.GetFunction(f);
     if (!fn) return ReportMachineError("存在しない関数番号%d：命令コード【 %s 】", f, instruction);
     const int32_t n = fn->argCount;
@@ -658,7 +662,7 @@ bool CPellamVM::CallFunction(int32_t f, const char* instruction) {
         return false;
     }
     kindStack_.Push(kCallFunction);
-    returnStack_.Push(CodeOffset());
+    returnStack_.Push(returnEntry);
     return CheckedEntry(fn, instruction);
 }
 
@@ -708,6 +712,7 @@ bool CPellamVM::CallMethodNoArgs(int32_t s, int32_t f, const char* instruction) 
     return CheckedEntry(fn, instruction);
 }
 
+
 int CPellamVM::ReturnFrame(bool unwind) {
     if (kindStack_.Empty()) {
         ReportMachineError("状態が枯渇：命令コード【 RETURN 】");
@@ -732,7 +737,7 @@ int CPellamVM::ReturnFrame(bool unwind) {
     }
     SelectLocalPage();
     CMemoryFrame* page = pages_.GetPage(b);
-    if (page && page->kind == kLocalPage && page->refCount == 1 && IsValueOnly(page->owner)) {
+    if (page && page->kind == kLocalPage && page->refCount == 1 && CMemoryFrameManager::HoldsOnlyPlainWords(*page)) {
         // Nothing to release inside and nobody else holding it: the release
         // would come down to freeing the page.
         page->refCount = 0;

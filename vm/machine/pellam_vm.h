@@ -127,8 +127,11 @@ public:
     bool IsErrorIgnored(int32_t offset, std::string_view text) const;
     // The skip-from-now-on choice of the error dialog: this text at this offset stays quiet.
     void IgnoreError(int32_t offset, std::string_view text);
-    // The machine's error dialog with continue allowed; 0 stop, 1 continue.
-    int ShowContinuableDialog(const std::string& text, bool* skip);
+    // The one path of a script error that may be continued: quiet when the
+    // user chose to skip this text at this offset, else the error dialog with
+    // continue allowed; stop ends the script, skip keeps the text quiet here.
+    enum class ScriptErrorAnswer { kQuiet, kStopped, kContinued };
+    ScriptErrorAnswer ShowScriptError(const std::string& text);
     void StopScript();
     // The machine's text output (debug mode only), never used as a format.
     void OutputText(const char* text);
@@ -153,6 +156,8 @@ public:
     // The frame of a call of function f with its arguments already popped
     // (args[0] is the last argument); false after reporting.
     bool CallFunction(int32_t f, const char* instruction);
+    // The same call with the given return entry in place of the current offset.
+    bool CallFunction(int32_t f, const char* instruction, int32_t returnEntry);
     bool CallMethod(int32_t f, const char* instruction);
     bool CallMethodNoArgs(int32_t structPage, int32_t f, const char* instruction);
     // 0 a frame was left, 1 nothing to leave, 2 after a machine error.
@@ -350,6 +355,7 @@ private:
     // The code with a tail of undefined opcodes, so that an instruction at
     // the end can never read past the block.
     std::vector<uint8_t> code_;
+    std::vector<uint16_t> routes_;  // the dispatcher's route for each byte of code_
     const uint8_t* ip_ = nullptr;
     const uint8_t* codeBase_ = nullptr;
     const uint8_t* codeEnd_ = nullptr;
@@ -383,6 +389,20 @@ private:
 
     // Per function: every variable a plain word (no pages to own or release).
     std::vector<uint8_t> valueOnly_;
+    // Per function, for the dispatcher's short call path: set only for a
+    // function of plain words whose arguments fit its variables.
+    struct PlainCall {
+        int32_t entry = -1;
+        uint32_t args = 0;
+        uint32_t vars = 0;
+        const int32_t* types = nullptr;  // into plainTypes_
+        bool plain = false;
+    };
+    std::vector<PlainCall> plainCalls_;
+    // The native-call handler the machine installed; while it is the one in
+    // place, calls with plain words in and out go through the dispatcher.
+    InstructionHandler nativeCallHandler_ = nullptr;
+    std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;
     std::map<int32_t, std::vector<std::string>> ignoredTexts_;
 };

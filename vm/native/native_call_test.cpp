@@ -6,7 +6,7 @@
 
 #include "vm/image/opcodes.h"
 #include "vm/image/registry_adapter.h"
-#include "vm/native/native_test_support.h"
+#include "tests/support/native_test_support.h"
 
 // Counted by the replaced operator new of this test program.
 long AllocationCount();

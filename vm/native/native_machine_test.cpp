@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vm/image/hll.h"
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 #include "include/native.h"
 #include "vm/native/native_instruction.h"
 #include "include/vm_services.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/native/native_test_support.h"
+#include "tests/support/native_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

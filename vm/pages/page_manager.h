@@ -52,6 +52,64 @@ public:
     bool CreateGlobalPage();
     // Local page of function f (owner index f); null on failure.
     CMemoryFrame* CreateLocalPage(int32_t function, int32_t* number);
+    // The call path's short form of CreateLocalPage for a function whose n
+    // variables all hold plain words (types as given): the same free number,
+    // the same pooled object and the same fields, slots 0. Null, with nothing
+    // changed, whenever the general path could do anything else (no free
+    // number or pooled object, a block that would have to grow).
+    CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n, int32_t* number) {
+        if (freeNumbers_.length == 0 || pool_.empty()) return nullptr;
+        const int32_t p = freeNumbers_.data[freeNumbers_.length - 1];
+        if (static_cast<uint32_t>(p) >= table_.size() || table_[static_cast<uint32_t>(p)]) return nullptr;
+        CMemoryFrame* page = pool_.back();
+        if (page->memberTypes.capacity < n || page->block.capacity <= uint64_t{n} * 4) return nullptr;
+        --freeNumbers_.length;
+        pool_.pop_back();
+        page->block.size = n * 4;
+        page->memberTypes.length = n;
+        page->destructorRun = false;
+        page->temporary = false;
+        page->kind = kLocalPage;
+        page->refCount = 1;
+        page->manager = this;
+        page->owner = function;
+        page->level = -1;
+        page->arrayType = -1;
+        page->elementStruct = -1;
+        page->rank = -1;
+        page->allocated = false;
+        page->thisPage = -1;
+        int32_t* slots = page->Slots();
+        for (uint32_t i = 0; i < n; ++i) {
+            page->memberTypes.data[i] = types[i];
+            slots[i] = 0;
+        }
+        table_[static_cast<uint32_t>(p)] = page;
+        *number = p;
+        return page;
+    }
+    // Nothing in the page to release, judged from its own member types (a
+    // page restored or changed after it was made need not have the types its
+    // function declares).
+    static bool HoldsOnlyPlainWords(const CMemoryFrame& page) {
+        const uint32_t n = page.SlotCount();
+        if (page.memberTypes.length < n) return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (!IsValueType(page.memberTypes.data[i])) return false;
+        return true;
+    }
+    // FreePage of a page held once that holds nothing to release: its number
+    // and object go back as a release would send them.
+    void FreeHeldOncePage(int32_t p, CMemoryFrame* page) {
+        page->refCount = 0;
+        if (pool_.size() < kPoolLimit) {
+            pool_.push_back(page);
+        } else {
+            DestroyPage(page);
+        }
+        table_[static_cast<uint32_t>(p)] = nullptr;
+        freeNumbers_.PushBack(p);
+    }
     int32_t CreateStringPage();
     int32_t CreateTemporaryString(std::string_view text);
     int32_t CopyToTemporaryString(int32_t page);

@@ -5,7 +5,7 @@
 
 #include "vm/saves/save_bytes.h"
 #include "vm/saves/save_io.h"
-#include "vm/saves/save_test_support.h"
+#include "tests/support/save_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include "vm/machine/pellam_vm.h"
 #include "vm/saves/global_save.h"
 #include "vm/saves/resume_save.h"
+#include "vm/savestore/save_store.h"
 #include "vm/strings/string_instructions.h"
 #include "vm/syscalls/system_calls.h"
 
@@ -15,6 +16,9 @@ namespace orvanevm::saves {
 static std::string FilePath(CPellamVM& vm, bool create, const std::string& file) {
     return SystemSaveFolder(vm, create) + "\\" + file;
 }
+
+// Global and group files stay inside the save folder, as every other save file does.
+static bool InsideSaveFolder(const std::string& file) { return SaveFolder::IsSafeDiskName(file); }
 
 static bool ResetAllReferences(CPellamVM& vm, const char* call) {
     if (vm.Pages().ResetReferences()) return true;
@@ -28,7 +32,7 @@ void GlobalSaveCall(CPellamVM& vm) {
     const std::string path = FilePath(vm, true, file);
     if (!ResetAllReferences(vm, call)) return;
     int32_t count = 0;
-    vm.PushValue(SaveGlobals(vm, key, path, "", &count) ? 1 : 0);
+    vm.PushValue(InsideSaveFolder(file) && SaveGlobals(vm, key, path, "", &count) ? 1 : 0);
 }
 
 void GlobalLoadCall(CPellamVM& vm) {
@@ -38,7 +42,7 @@ void GlobalLoadCall(CPellamVM& vm) {
     const std::string path = FilePath(vm, false, file);
     if (!ResetAllReferences(vm, call)) return;
     int32_t count = 0;
-    if (!LoadGlobals(vm, key, path, "", &count)) {
+    if (!InsideSaveFolder(file) || !LoadGlobals(vm, key, path, "", &count)) {
         vm.ReportMachineError("セーブデータ【 %s 】のロードに失敗しました\nシステムを停止します", path.c_str());
         return;
     }
@@ -64,7 +68,7 @@ void GroupSaveCall(CPellamVM& vm) {
     if (!PopGroupOperands(vm, call, &page, &index, &group, &file, &key)) return;
     int32_t count = 0;
     bool saved = false;
-    if (!group.empty()) saved = SaveGlobals(vm, key, FilePath(vm, true, file), group, &count);
+    if (!group.empty() && InsideSaveFolder(file)) saved = SaveGlobals(vm, key, FilePath(vm, true, file), group, &count);
     if (!StoreCount(vm, call, page, index, count)) return;
     vm.PushValue(saved ? 1 : 0);
 }
@@ -75,7 +79,7 @@ void GroupLoadCall(CPellamVM& vm) {
     std::string group, file, key;
     if (!PopGroupOperands(vm, call, &page, &index, &group, &file, &key)) return;
     int32_t count = 0;
-    const bool loaded = LoadGlobals(vm, key, FilePath(vm, false, file), group, &count);
+    const bool loaded = InsideSaveFolder(file) && LoadGlobals(vm, key, FilePath(vm, false, file), group, &count);
     if (!StoreCount(vm, call, page, index, count)) return;
     vm.PushValue(loaded ? 1 : 0);
 }

@@ -1,6 +1,6 @@
 // The save system calls as scripts make them: a resume save and load, then a
 // group save and load, all through CALLSYS.
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {
@@ -123,6 +123,134 @@ main:
     EXPECT_EQ(run.Errors(), std::vector<std::string>{
                                 "セーブデータ【 .\\save\\g.sav 】のロードに失敗しました\nシステムを停止します"});
     EXPECT_EQ(run.Slot(0, 1), 0);
+}
+
+// Names that climb out of the save folder are refused by the global and
+// group calls as by the other save calls: nothing is written outside, and a
+// file planted outside is not read.
+const char* const kOutsideNames[] = {"..\\escape.sav", "sub\\..\\..\\escape.sav"};
+
+// A name as the assembler's string literal writes it.
+std::string Literal(const char* name) {
+    std::string out;
+    for (const char* c = name; *c; ++c) {
+        if (*c == '\\') out += '\\';
+        out += *c;
+    }
+    return out;
+}
+
+std::string SaveProgram(const char* plain) {
+    const std::string name = Literal(plain);
+    return std::string(R"(
+STR0 { "key" ")") + name + R"(" "A" }
+OBJG { "A" }
+GLOB { int a group=A int globalSaved int groupSaved int count }
+FUNC { main }
+MAIN main
+CODE {
+main:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH 5
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  S_PUSH "key"
+  S_PUSH ")" + name + R"("
+  CALLSYS 1
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 2
+  S_PUSH "key"
+  S_PUSH ")" + name + R"("
+  S_PUSH "A"
+  PUSH_GLOBAL_PAGE
+  PUSH 3
+  CALLSYS 24
+  ASSIGN
+  POP
+  RETURN
+}
+)";
+}
+
+std::string LoadProgram(const char* plain) {
+    const std::string name = Literal(plain);
+    return std::string(R"(
+STR0 { "key" ")") + name + R"(" "A" }
+OBJG { "A" }
+GLOB { int a group=A int groupLoaded int count int globalLoaded }
+FUNC { main }
+MAIN main
+CODE {
+main:
+  PUSH_GLOBAL_PAGE
+  PUSH 3
+  PUSH 7
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  S_PUSH "key"
+  S_PUSH ")" + name + R"("
+  S_PUSH "A"
+  PUSH_GLOBAL_PAGE
+  PUSH 2
+  CALLSYS 25
+  ASSIGN
+  POP
+  S_PUSH "key"
+  S_PUSH ")" + name + R"("
+  CALLSYS 2
+  PUSH_GLOBAL_PAGE
+  PUSH 3
+  SWAP
+  ASSIGN
+  POP
+  RETURN
+}
+)";
+}
+
+TEST(SaveCalls, GlobalAndGroupSavesRefuseNamesOutsideTheSaveFolder) {
+    for (const char* name : kOutsideNames) {
+        SCOPED_TRACE(name);
+        MachineRun run(SaveProgram(name));
+        run.folder.PutFolder("save\\sub");
+        ASSERT_TRUE(run.InitAndRun());
+        EXPECT_EQ(run.Slot(0, 1), 0);  // global save refused
+        EXPECT_EQ(run.Slot(0, 2), 0);  // group save refused
+        EXPECT_EQ(run.Slot(0, 3), 0);
+        EXPECT_FALSE(run.folder.Exists("escape.sav"));
+    }
+}
+
+TEST(SaveCalls, GlobalAndGroupLoadsRefuseNamesOutsideTheSaveFolder) {
+    // A valid save of the same globals, made inside a save folder.
+    std::string bytes;
+    {
+        MachineRun run(SaveProgram("inside.sav"));
+        ASSERT_TRUE(run.InitAndRun());
+        ASSERT_EQ(run.Slot(0, 1), 1);
+        bytes = run.folder.Get("save\\inside.sav");
+        ASSERT_FALSE(bytes.empty());
+    }
+    for (const char* name : kOutsideNames) {
+        SCOPED_TRACE(name);
+        MachineRun run(LoadProgram(name));
+        run.folder.Put("escape.sav", bytes);
+        run.folder.PutFolder("save\\sub");
+        ASSERT_TRUE(run.InitAndRun());
+        EXPECT_EQ(run.Slot(0, 0), 0);  // nothing read from the planted file
+        EXPECT_EQ(run.Slot(0, 1), 0);  // group load refused
+        EXPECT_EQ(run.Slot(0, 2), 0);
+        EXPECT_EQ(run.Slot(0, 3), 7);  // the global load stopped the script
+        ASSERT_EQ(run.Errors().size(), 1u);
+        EXPECT_EQ(run.Errors()[0], std::string("セーブデータ【 .\\save\\") + name + " 】のロードに失敗しました\nシステムを停止します");
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/fileutil.h"
 #include "include/sjis.h"
 #include "common/zlib_util.h"
+#include "include/bytereader.h"
 
 namespace orvanevm {
 
@@ -50,7 +51,7 @@ bool SaveBuffer::ReadBytes(void* dst, uint32_t n) {
 bool SaveBuffer::ReadInt(int32_t* v) {
     uint8_t b[4];
     if (!ReadBytes(b, 4)) return false;
-    *v = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    *v = int32_t(LoadLE32(b));
     return true;
 }
 
@@ -118,8 +119,7 @@ bool ParseGDContainer(const SaveCompressors& c, const uint8_t* file, uint32_t n,
     if (n < 8) return false;
     if (file[0] != 'G' || file[1] != 'D' || file[2] != c.versionA || file[3] != c.versionB) return false;
     if (!c.decompressor) return false;
-    const uint32_t unpacked = uint32_t(file[4]) | uint32_t(file[5]) << 8 | uint32_t(file[6]) << 16 |
-                              uint32_t(file[7]) << 24;
+    const uint32_t unpacked = LoadLE32(&file[4]);
     // The stated size sizes the buffer: it must be one the stream can hold,
     // and the stream must fill it, or the parser would read stale bytes.
     if (unpacked > uint32_t(INT32_MAX) || !UnpackedSizePlausible(unpacked, n - 8)) return false;

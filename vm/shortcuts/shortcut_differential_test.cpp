@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

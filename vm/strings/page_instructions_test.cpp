@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "vm/strings/string_instructions.h"
-#include "vm/strings/string_test_support.h"
+#include "tests/support/string_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The string instructions and the format operator run as programs: results,
 // which operand each releases, keeps or pushes back (no temporary page may be
 // left over, no word left on the stack), and their failure messages.
-#include "vm/strings/string_test_support.h"
+#include "tests/support/string_test_support.h"
 
 namespace orvanevm::testing {
 namespace {

@@ -139,15 +139,7 @@ void Error(CPellamVM& vm) {
         vm.ReportMachineError("ページフレームの取得に失敗１:%d：命令コード【 system.Error 】", p);
         return;
     }
-    const std::string text(page->Text());
-    const int32_t offset = vm.CodeOffset();
-    if (!vm.IsErrorIgnored(offset, text)) {
-        bool skip = false;
-        if (vm.ShowContinuableDialog(text, &skip) == 0)
-            vm.StopScript();
-        else if (skip)
-            vm.IgnoreError(offset, text);
-    }
+    vm.ShowScriptError(std::string(page->Text()));
     Push(vm, p);
 }
 
@@ -279,7 +271,9 @@ void OpScenarioJump(CPellamVM& vm, uint16_t) {
         vm.ReportMachineError("関数【 %s 】はシナリオ関数ではないのでジャンプできません", name.c_str());
         return;
     }
-    vm.CallFunction(f, "CMD_SJUMP");
+    // Every frame the jump left is gone, so the scenario returns to nothing but
+    // the end of the main function.
+    vm.CallFunction(f, "CMD_SJUMP", kReturnToMain);
 }
 
 void OpOnJump(CPellamVM& vm, uint16_t) {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "vm/machine/machine_test_support.h"
+#include "tests/support/machine_test_support.h"
 #include "vm/syscalls/system_calls.h"
 #include "platform/window/win.h"
 
@@ -455,6 +455,53 @@ plain:
     EXPECT_EQ(run.vm->ReturnStack().Count(), 2);
     EXPECT_EQ(run.vm->ReturnStack().FromTop(1), kReturnToMain);
     EXPECT_EQ(run.vm->StackDepth(), 2) << "the value stack is not unwound";
+}
+
+// The scenario's return ends the main function as main's own return would;
+// nothing of the frames that the jump left runs again.
+TEST(ScenarioJump, TheScenariosReturnEndsTheMainFunction) {
+    SysRun run(R"(
+GLOB { int scene int mainAgain int deepAgain }
+STR0 { "scene" }
+FUNC { main  deep  scene scenario=1 }
+MAIN main
+CODE {
+main:
+  CALLFUNC deep
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  PUSH 1
+  ASSIGN
+  POP
+  RETURN
+deep:
+  S_PUSH "scene"
+  CMD_SJUMP
+  PUSH_GLOBAL_PAGE
+  PUSH 2
+  PUSH 1
+  ASSIGN
+  POP
+  RETURN
+scene:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH 1
+  ASSIGN
+  POP
+  RETURN
+}
+)");
+    ASSERT_TRUE(run.Run());
+    EXPECT_TRUE(run.Errors().empty()) << run.Errors()[0];
+    ASSERT_EQ(run.Dialogs().size(), 1u);
+    EXPECT_EQ(MessageOf(run.Dialogs()[0]), MainEnded(0, 1));
+    // The end of main released the globals; page 0 held them and is still in the table.
+    int32_t g[3] = {-1, -1, -1};
+    for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(run.vm->Pages().ReadSlot(0, i, &g[i]));
+    EXPECT_EQ(g[0], 1);
+    EXPECT_EQ(g[1], 0);
+    EXPECT_EQ(g[2], 0) << "the code behind the jump ran again";
 }
 
 TEST(ScenarioJump, RefusesFunctionsThatAreNotScenariosOrMissing) {

@@ -1,0 +1,8 @@
+// Keys 64 to 95.
+#include "graph/rasterizer/members.h"
+#include "graph/rasterizer/quad_member.h"
+
+MOORVALE_DRAW_QUAD_INSTANTIATE8(64)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(72)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(80)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(88)

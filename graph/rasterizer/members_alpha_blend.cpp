@@ -1,0 +1,8 @@
+// Keys 96 to 127.
+#include "graph/rasterizer/members.h"
+#include "graph/rasterizer/quad_member.h"
+
+MOORVALE_DRAW_QUAD_INSTANTIATE8(96)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(104)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(112)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(120)

@@ -1,0 +1,8 @@
+// Keys 32 to 63.
+#include "graph/rasterizer/members.h"
+#include "graph/rasterizer/quad_member.h"
+
+MOORVALE_DRAW_QUAD_INSTANTIATE8(32)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(40)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(48)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(56)

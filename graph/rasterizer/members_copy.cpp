@@ -1,0 +1,8 @@
+// Keys 0 to 31.
+#include "graph/rasterizer/members.h"
+#include "graph/rasterizer/quad_member.h"
+
+MOORVALE_DRAW_QUAD_INSTANTIATE8(0)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(8)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(16)
+MOORVALE_DRAW_QUAD_INSTANTIATE8(24)

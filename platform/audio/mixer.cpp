@@ -1,0 +1,172 @@
+#include "platform/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::audio {
+
+float VolumeToGain(int32_t volume) {
+    if (volume <= dsound::DSBVOLUME_MIN) return 0.0f;
+    if (volume >= dsound::DSBVOLUME_MAX) return 1.0f;
+    return float(std::pow(10.0, double(volume) / 2000.0));
+}
+
+void PanToGains(int32_t pan, float* left, float* right) {
+    *left = pan > 0 ? (pan >= dsound::DSBPAN_RIGHT ? 0.0f : VolumeToGain(-pan)) : 1.0f;
+    *right = pan < 0 ? (pan <= dsound::DSBPAN_LEFT ? 0.0f : VolumeToGain(pan)) : 1.0f;
+}
+
+namespace {
+
+template <int Bits>
+inline float Sample(const uint8_t* frame, int channel) {
+    if constexpr (Bits == 8) {
+        return float((int(frame[channel]) - 128) * 256);
+    } else {
+        int16_t s;
+        std::memcpy(&s, frame + 2 * channel, 2);
+        return float(s);
+    }
+}
+
+constexpr float kFracScale = 1.0f / 4294967296.0f;
+
+// Adds n frames of one voice into acc; true when a voice played once reached its end.
+template <int Bits, int Channels>
+bool MixVoice(Voice& v, float* acc, size_t n) {
+    constexpr uint32_t kBlock = uint32_t(Bits / 8 * Channels);
+    const uint8_t* d = v.data.data();
+    const uint64_t end = uint64_t(v.frames) << 32;
+    const uint64_t step = (uint64_t(v.rate) << 32) / kOutputRate;
+    uint64_t pos = v.position;
+    if (v.frames == 0) {
+        v.position = 0;
+        return true;
+    }
+    const float gl = v.gainLeft, gr = v.gainRight;
+    if (gl == 0.0f && gr == 0.0f) {
+        // Silent: only the cursor moves.
+        const uint64_t total = pos + step * n;
+        if (total < end) {
+            v.position = total;
+            return false;
+        }
+        if (!v.looping) {
+            v.position = 0;
+            return true;
+        }
+        v.position = total % end;
+        return false;
+    }
+    const uint32_t last = v.frames - 1;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t idx = uint32_t(pos >> 32);
+        const uint8_t* f0 = d + size_t(idx) * kBlock;
+        float l = Sample<Bits>(f0, 0);
+        float r = Channels == 2 ? Sample<Bits>(f0, 1) : l;
+        const uint32_t frac = uint32_t(pos);
+        if (frac != 0) {
+            const uint32_t next = idx < last ? idx + 1 : (v.looping ? 0 : idx);
+            const uint8_t* f1 = d + size_t(next) * kBlock;
+            const float t = float(frac) * kFracScale;
+            const float l1 = Sample<Bits>(f1, 0);
+            l += (l1 - l) * t;
+            if constexpr (Channels == 2) {
+                const float r1 = Sample<Bits>(f1, 1);
+                r += (r1 - r) * t;
+            } else {
+                r = l;
+            }
+        }
+        acc[2 * i] += l * gl;
+        acc[2 * i + 1] += r * gr;
+        pos += step;
+        if (pos >= end) {
+            if (!v.looping) {
+                v.position = 0;
+                return true;
+            }
+            pos %= end;
+        }
+    }
+    v.position = pos;
+    return false;
+}
+
+bool MixAny(Voice& v, float* acc, size_t n) {
+    if (v.bits == 8) return v.channels == 1 ? MixVoice<8, 1>(v, acc, n) : MixVoice<8, 2>(v, acc, n);
+    return v.channels == 1 ? MixVoice<16, 1>(v, acc, n) : MixVoice<16, 2>(v, acc, n);
+}
+
+inline int16_t Saturate(float a) {
+    if (a >= 32767.0f) return 32767;
+    if (a <= -32768.0f) return -32768;
+    return int16_t(a >= 0.0f ? int32_t(a + 0.5f) : int32_t(a - 0.5f));
+}
+
+}  // namespace
+
+Mixer::Mixer() {
+    voices_.reserve(64);
+}
+
+void Mixer::Add(Voice* v) {
+    std::lock_guard<std::mutex> g(listLock_);
+    if (v->listed) return;
+    v->listed = true;
+    voices_.push_back(v);
+}
+
+void Mixer::Remove(Voice* v) {
+    std::lock_guard<std::mutex> g(listLock_);
+    if (!v->listed) return;
+    v->listed = false;
+    voices_.erase(std::find(voices_.begin(), voices_.end(), v));
+}
+
+size_t Mixer::PlayingVoices() {
+    std::lock_guard<std::mutex> g(listLock_);
+    size_t n = 0;
+    for (Voice* v : voices_) n += v->active.load(std::memory_order_relaxed) ? 1 : 0;
+    return n;
+}
+
+void Mixer::Mix(int16_t* out, size_t frames) {
+    while (frames > 0) {
+        const size_t n = std::min(frames, kChunk);
+        MixChunk(out, n);
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+void Mixer::MixChunk(int16_t* out, size_t n) {
+    float acc[2 * kChunk];
+    std::fill(acc, acc + 2 * n, 0.0f);
+    {
+        std::lock_guard<std::mutex> g(listLock_);
+        // Voices that stopped leave the list, in order, so the sum keeps its order.
+        auto keep = std::remove_if(voices_.begin(), voices_.end(), [](Voice* v) {
+            if (v->active.load(std::memory_order_acquire)) return false;
+            v->listed = false;
+            return true;
+        });
+        voices_.erase(keep, voices_.end());
+        for (Voice* v : voices_) {
+            std::lock_guard<std::mutex> vg(v->lock);
+            if (!v->playing) continue;
+            if (MixAny(*v, acc, n)) {
+                v->playing = false;
+                v->active.store(false, std::memory_order_release);
+                // Under the voice's lock, so the signal cannot be taken off (and
+                // its event freed) between the stop and the signal.
+                if (v->stopSignal) v->stopSignal->Signal();
+            }
+        }
+        framesMixed_.fetch_add(n, std::memory_order_acq_rel);
+    }
+    for (size_t i = 0; i < 2 * n; ++i) out[i] = Saturate(acc[i]);
+}
+
+}  // namespace platform::audio

@@ -1,0 +1,68 @@
+#include "platform/dialogs/dialogs_internal.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/responder.h"
+
+namespace platform {
+namespace {
+
+// The responder answers, and records what was shown.
+class HeadlessDialogs final : public DialogService {
+public:
+    int ShowMessageBox(void*, std::string_view text, std::string_view caption, BoxButtons buttons) override {
+        responder::Answer a;
+        int result = kBoxOk;
+        responder::Record r;
+        r.kind = responder::Record::Kind::MessageBox;
+        r.caption = std::string(caption);
+        r.text = std::string(text);
+        r.okCancel = buttons == BoxButtons::OkCancel;
+        if (responder::TakeAnswer(&a) && !a.presses.empty()) {
+            r.presses = a.presses;
+            if (buttons == BoxButtons::OkCancel && a.presses[0] == kBoxCancel) result = kBoxCancel;
+        }
+        r.result = result;
+        responder::AddRecord(std::move(r));
+        return result;
+    }
+
+    int RunDialog(void*, const DialogSpec& spec, DialogHandler& handler) override {
+        OpenDialog d(spec);
+        responder::BeginDialog();
+        handler.OnInit(d);
+        responder::Record r = MakeRecord(d);
+        responder::Answer a;
+        if (!responder::TakeAnswer(&a)) a.presses = {d.DefaultButton()};
+        for (int p : a.presses) {
+            if (d.ended()) break;
+            r.presses.push_back(p);
+            d.Press(handler, p);
+        }
+        if (!d.ended()) d.Press(handler, kCommandCancel);
+        if (!d.ended()) d.End(-1);  // a handler that ignores its close box still has to let go here
+        r.result = d.result();
+        responder::EndDialog(std::move(r));
+        return d.result();
+    }
+
+private:
+    static responder::Record MakeRecord(const OpenDialog& d) {
+        responder::Record r;
+        r.kind = responder::Record::Kind::Dialog;
+        r.caption = d.spec().caption;
+        r.dialogId = d.spec().id;
+        for (const auto& c : d.spec().controls) {
+            r.items[c.id] = d.Text(c.id);
+            if (c.kind == ControlKind::Edit && r.text.empty()) r.text = d.Text(c.id);
+            if (c.kind == ControlKind::ListBox)
+                for (const auto& l : d.Lines(c.id)) r.list.push_back(l);
+            if (!d.Enabled(c.id)) r.disabled.push_back(c.id);
+        }
+        return r;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<DialogService> MakeHeadlessDialogs() { return std::make_unique<HeadlessDialogs>(); }
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// The state of one open dialog, common to both back ends: control texts,
+// list lines, enabled and checked flags, and the presses a person makes.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dialogs/dialogs.h"
+
+namespace platform {
+
+class OpenDialog final : public DialogView {
+public:
+    explicit OpenDialog(const DialogSpec& spec);
+
+    void SetText(int id, std::string_view t) override { text_[id] = std::string(t); }
+    std::string GetText(int id) override { return Text(id); }
+    void AddListLine(int id, std::string_view t) override { lists_[id].emplace_back(t); }
+    void Enable(int id, bool e) override { enabled_[id] = e; }
+    bool IsChecked(int id) override { return Checked(id); }
+    void SetCheck(int id, bool c) override { checked_[id] = c; }
+    void SetFocus(int id) override { focus_ = id; }
+    void End(int result) override;
+    void* Native() override { return nullptr; }
+
+    const DialogSpec& spec() const { return spec_; }
+    bool ended() const { return ended_; }
+    int result() const { return result_; }
+    int focus() const { return focus_; }
+    std::string Text(int id) const;
+    const std::vector<std::string>& Lines(int id) const;
+    bool Enabled(int id) const;
+    bool Checked(int id) const;
+    const ControlSpec* Find(int id) const;
+    // The default push button, else the close command.
+    int DefaultButton() const;
+
+    // One press as a person would make it; true when it reached the handler.
+    bool Press(DialogHandler& h, int id);
+
+private:
+    const DialogSpec& spec_;
+    std::map<int, std::string> text_;
+    std::map<int, bool> enabled_;
+    std::map<int, bool> checked_;
+    std::map<int, std::vector<std::string>> lists_;
+    int focus_ = 0;
+    bool ended_ = false;
+    int result_ = 0;
+};
+
+}  // namespace platform

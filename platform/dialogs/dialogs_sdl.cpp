@@ -1,0 +1,121 @@
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/dialogs/dialogs_internal.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/sdl_video.h"
+#include "platform/textcodec.h"
+
+namespace platform {
+namespace {
+
+std::string ForDisplay(std::string_view cp932) {
+    std::string u = Cp932ToUtf8(cp932);
+    std::string out;
+    out.reserve(u.size());
+    for (size_t i = 0; i < u.size(); ++i)
+        if (!(u[i] == '\r' && i + 1 < u.size() && u[i + 1] == '\n')) out += u[i];
+    return out;
+}
+
+void ToStderr(std::string_view caption, std::string_view text) {
+    std::fprintf(stderr, "[%s] %s\n", ForDisplay(caption).c_str(), ForDisplay(text).c_str());
+}
+
+// The pressed button's id; -1 when the box was closed without one, -2 when
+// no box could be shown.
+int SdlBox(void* owner, const std::string& caption, const std::string& text,
+           const std::vector<SDL_MessageBoxButtonData>& buttons) {
+    if (!EnsureSdlVideo()) return -2;
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = static_cast<SDL_Window*>(owner);
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    data.numbuttons = int(buttons.size());
+    data.buttons = buttons.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return -2;
+    return pressed;
+}
+
+// SDL has no dialogs: each round is one message box holding the texts, with
+// one button per enabled push button and check box; each press goes back to
+// the handler until it ends the dialog.
+int RunAsBoxes(void* owner, OpenDialog& d, DialogHandler& h) {
+    const DialogSpec& spec = d.spec();
+    while (!d.ended()) {
+        std::string body;
+        for (const auto& c : spec.controls) {
+            const std::string t = d.Text(c.id);
+            if (c.kind == ControlKind::Edit && !t.empty()) body += t + "\n\n";
+            if (c.kind == ControlKind::Static && !t.empty()) body += t + "\n";
+            if (c.kind == ControlKind::ListBox)
+                for (const auto& l : d.Lines(c.id)) body += "  " + l + "\n";
+        }
+        std::vector<std::string> labels;
+        std::vector<int> ids;
+        for (const auto& c : spec.controls) {
+            if (!d.Enabled(c.id)) continue;
+            if (c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton) {
+                labels.push_back(ForDisplay(c.text));
+                ids.push_back(c.id);
+            } else if (c.kind == ControlKind::CheckBox) {
+                labels.push_back(std::string(d.Checked(c.id) ? "[x] " : "[ ] ") + ForDisplay(c.text));
+                ids.push_back(c.id);
+            }
+        }
+        std::vector<SDL_MessageBoxButtonData> buttons;
+        // SDL lays buttons out right to left on some systems; keep the dialog's order.
+        for (size_t i = 0; i < ids.size(); ++i) {
+            SDL_MessageBoxButtonData b{};
+            b.buttonid = ids[i];
+            b.text = labels[i].c_str();
+            if (ids[i] == d.focus() || (d.focus() == 0 && ids[i] == d.DefaultButton()))
+                b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            buttons.push_back(b);
+        }
+        int pressed = SdlBox(owner, ForDisplay(spec.caption), ForDisplay(body), buttons);
+        if (pressed == -2) {  // no box can be shown: report it where a developer sees it
+            ToStderr(spec.caption, body);
+            pressed = kCommandCancel;
+        }
+        if (pressed < 0) pressed = kCommandCancel;
+        d.Press(h, pressed);
+    }
+    return d.result();
+}
+
+class SdlDialogs final : public DialogService {
+public:
+    int ShowMessageBox(void* owner, std::string_view text, std::string_view caption, BoxButtons buttons) override {
+        std::string okLabel = "OK";
+        std::string cancelLabel = ForDisplay("キャンセル");
+        std::vector<SDL_MessageBoxButtonData> b;
+        b.push_back({Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) |
+                         (buttons == BoxButtons::Ok ? Uint32(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) : 0u),
+                     kBoxOk, okLabel.c_str()});
+        if (buttons == BoxButtons::OkCancel)
+            b.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxCancel, cancelLabel.c_str()});
+        int pressed = SdlBox(owner, ForDisplay(caption), ForDisplay(text), b);
+        if (pressed == -2) {
+            ToStderr(caption, text);
+            return buttons == BoxButtons::Ok ? kBoxOk : 0;
+        }
+        if (pressed < 0) return buttons == BoxButtons::Ok ? kBoxOk : kBoxCancel;
+        return pressed;
+    }
+
+    int RunDialog(void* owner, const DialogSpec& spec, DialogHandler& handler) override {
+        OpenDialog d(spec);
+        handler.OnInit(d);
+        return d.ended() ? d.result() : RunAsBoxes(owner, d, handler);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<DialogService> MakeSdlDialogs() { return std::make_unique<SdlDialogs>(); }
+
+}  // namespace platform

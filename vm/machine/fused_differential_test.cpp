@@ -1,0 +1,279 @@
+// The fused path against one-instruction stepping: random instruction
+// sequences (from the opcode table, with valid and invalid operands, runs that
+// the loader fuses, and jumps to any byte ahead, into the middle of runs
+// included) run once freely and once in the step loop; the two machines must
+// end in the same state (every stack, every page, the dialogs shown).
+#include <random>
+#include <set>
+
+#include "vm/machine/fused_forms.h"
+#include "tests/support/machine_test_support.h"
+#include "tests/support/save_test_support.h"
+
+namespace orvanevm::testing {
+namespace {
+
+// Instructions that could send a free run backwards or out of the machine.
+const std::set<uint16_t> kLeftOut = {
+    OP_JUMP, OP_JUMP_IF_ZERO, OP_JUMP_IF_NONZERO, OP_CALLFUNC, OP_CALLFUNC2, OP_CALLMETHOD, OP_CMD_SWITCH,
+    OP_CMD_STRSWITCH, OP_CALLMESSAGE, OP_CALLSYS, OP_CMD_SJUMP, OP_ONJUMP, OP_A_SORT, OP_A_SORT_MEM,
+    OP_SH_MEMBER_CALLMETHOD, OP_SH_MEMBER_SLOT_CALLMETHOD, OP_SH_THIS_CALLMETHOD, OP_CALLHLL,
+};
+
+const uint16_t kCompares[] = {OP_LT, OP_GT, OP_LTE, OP_GTE, OP_NE, OP_EQ};
+const uint16_t kBinaries[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD, OP_AND, OP_OR, OP_XOR, OP_LSHIFT, OP_RSHIFT};
+
+class Generator {
+public:
+    Generator(uint32_t seed, size_t base) : rng_(seed), base_(base) {
+        for (uint16_t op = 0; op < kOpcodeLimit; ++op)
+            if (FindOpcode(op) && !kLeftOut.count(op)) plain_.push_back(op);
+    }
+
+    std::vector<uint8_t> Code(int n) {
+        code_.clear();
+        for (int k = 0; k < n; ++k) Item();
+        if (rng_() % 4 == 0 && !code_.empty()) code_.pop_back();  // cut the last operand short
+        return std::move(code_);
+    }
+
+private:
+    uint32_t Below(uint32_t n) { return rng_() % n; }
+    // Slots and values: mostly small and valid, sometimes anything.
+    int32_t Small() {
+        switch (Below(10)) {
+            case 0: return static_cast<int32_t>(rng_());
+            case 1: return -1;
+            case 2: return 0x7FFFFFFF;
+            default: return static_cast<int32_t>(Below(6)) - 1;
+        }
+    }
+    // A byte ahead of the operand (absolute, as the code counts), or past the code now and then.
+    int32_t Ahead() {
+        const int32_t here = static_cast<int32_t>(base_ + code_.size());
+        if (Below(12) == 0) return static_cast<int32_t>(rng_() % 100000);
+        return here + 4 + static_cast<int32_t>(Below(48));
+    }
+    void Op(uint16_t v) {
+        code_.push_back(static_cast<uint8_t>(v));
+        code_.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    void Word(int32_t v) {
+        for (int k = 0; k < 4; ++k) code_.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
+    }
+    uint16_t PagePush() {
+        switch (Below(8)) {
+            case 0: return OP_PUSH_GLOBAL_PAGE;
+            case 1: return OP_PUSH_THIS_PAGE;
+            default: return OP_PUSH_LOCAL_PAGE;
+        }
+    }
+    void Jump() {
+        Op(Below(2) ? OP_JUMP_IF_ZERO : OP_JUMP_IF_NONZERO);
+        Word(Ahead());
+    }
+
+    void Item() {
+        switch (Below(16)) {
+            case 0:  // a local slot compared with a constant and branched on
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kCompares[Below(6)]);
+                Jump();
+                return;
+            case 1:  // a constant compared and branched on
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kCompares[Below(6)]);
+                Jump();
+                return;
+            case 2:
+            case 3: {  // a slot read, increment or decrement through a page push
+                static const uint16_t kThird[] = {OP_REF, OP_INC, OP_DEC, OP_ASSIGN};
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kThird[Below(4)]);
+                return;
+            }
+            case 4: {  // a store whose result is popped
+                static const uint16_t kStore[] = {OP_ASSIGN, OP_PLUSA, OP_MINUSA, OP_MULA};
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kStore[Below(4)]);
+                if (Below(4)) Op(OP_POP);
+                return;
+            }
+            case 5:  // a constant operand
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kBinaries[Below(10)]);
+                return;
+            case 6:  // a call of the plain-word function
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_CALLFUNC);
+                Word(Below(8) ? 1 : Small());
+                return;
+            case 7:  // a plain jump ahead
+                Op(OP_JUMP);
+                Word(Ahead());
+                return;
+            case 8:  // a stray byte, so that runs start at odd offsets
+                code_.push_back(static_cast<uint8_t>(Below(3) ? Below(0xF2) : rng_()));
+                return;
+            default: {  // any other instruction of the table, operands by kind
+                const uint16_t op = plain_[Below(static_cast<uint32_t>(plain_.size()))];
+                const OpcodeInfo* info = FindOpcode(op);
+                Op(op);
+                for (int j = 0; j < info->operandCount; ++j) {
+                    if (info->operands[j] == OperandKind::CodeOffset) {
+                        Word(Ahead());
+                    } else if (info->operands[j] == OperandKind::Function) {
+                        Word(1);
+                    } else {
+                        Word(Small());
+                    }
+                }
+                return;
+            }
+        }
+    }
+
+    std::mt19937 rng_;
+    size_t base_;
+    std::vector<uint16_t> plain_;
+    std::vector<uint8_t> code_;
+};
+
+// The plain-word function `leaf` comes first (its body has runs of its own), then main.
+const char* const kLeaf[] = {"PUSH_LOCAL_PAGE", "PUSH 0", "REF", "PUSH 3", "ADD",
+                             "PUSH_LOCAL_PAGE", "PUSH 0", "PUSH 2", "PLUSA", "POP", "RETURN"};
+constexpr size_t kLeafBytes = 2 + 6 + 2 + 6 + 2 + 2 + 6 + 6 + 2 + 2 + 2;
+
+std::string Source(const std::vector<uint8_t>& code) {
+    std::string src = R"(
+STR0 { "0" "f" }
+STRT { S { int a string b } }
+GLOB { int a int b int c string s struct t struct=S int_array arr }
+FUNC { main { int x int y int z string s }  leaf args=1 ret=int { int v } }
+MAIN main
+CODE {
+leaf:
+)";
+    for (const char* line : kLeaf) src += std::string("  ") + line + "\n";
+    src += "main:\n";
+    for (uint8_t b : code) src += "  u8 " + std::to_string(b) + "\n";
+    return src + "}\n";
+}
+
+struct Outcome {
+    std::string state;
+    std::vector<std::string> dialogs;
+    std::vector<std::string> boxes;
+};
+
+Outcome RunOnce(const std::string& source, bool step) {
+    MachineRun run(source);
+    run.system.winMsg.answersTrue = 40;  // the step loop's budget: 1,280 turns
+    Outcome out;
+    EXPECT_TRUE(run.Init());
+    if (step) run.vm->SetRunState(kStepLoop);
+    EXPECT_TRUE(run.vm->Run());
+    out.state = DumpMachine(*run.vm);
+    out.dialogs = run.Errors();
+    out.boxes = run.Boxes();
+    return out;
+}
+
+TEST(FusedDifferential, RandomCodeEndsAsInOneInstructionSteps) {
+    Generator gen(20270101, kLeafBytes);
+    int fusedStarts = 0;
+    for (int p = 0; p < 400; ++p) {
+        const std::vector<uint8_t> code = gen.Code(8 + p % 40);
+        const std::string source = Source(code);
+        // The programs must exercise the forms: count the runs the loader makes.
+        for (uint16_t r : BuildRoutes(code.data(), code.size(), code.size()))
+            if (r > kRouteUndefined) ++fusedStarts;
+        const Outcome fused = RunOnce(source, false);
+        const Outcome stepped = RunOnce(source, true);
+        ASSERT_EQ(fused.state, stepped.state) << "program " << p << "\n" << source;
+        ASSERT_EQ(fused.dialogs, stepped.dialogs) << "program " << p << "\n" << source;
+        ASSERT_EQ(fused.boxes, stepped.boxes) << "program " << p;
+    }
+    EXPECT_GT(fusedStarts, 1000);
+}
+
+// A jump into the middle of a run, and a run whose check fails, go on as the
+// plain instructions would: the loop below counts to 3 through a run whose
+// last jump lands on the run's own second instruction.
+TEST(FusedDifferential, JumpsIntoARunAndFailedChecks) {
+    const std::string source = R"(
+GLOB { int out int mid }
+FUNC { main { int i } }
+MAIN main
+CODE {
+main:
+top:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  INC
+  PUSH_LOCAL_PAGE
+inner:
+  PUSH 0
+  REF
+  PUSH 3
+  LT
+  JUMP_IF_NONZERO top
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  REF
+  PUSH 1
+  ADD
+  ASSIGN
+  POP
+  PUSH_GLOBAL_PAGE
+  PUSH 1
+  REF
+  PUSH 2
+  LT
+  JUMP_IF_ZERO done
+  PUSH_LOCAL_PAGE
+  JUMP inner
+done:
+  PUSH_GLOBAL_PAGE
+  PUSH 0
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  ASSIGN
+  POP
+  ; a run whose slot is outside the page: the plain REF reports it
+  PUSH_LOCAL_PAGE
+  PUSH 5
+  REF
+  PUSH 0
+  LT
+  JUMP_IF_ZERO done
+  RETURN
+}
+)";
+    const Outcome fused = RunOnce(source, false);
+    const Outcome stepped = RunOnce(source, true);
+    EXPECT_EQ(fused.state, stepped.state);
+    EXPECT_EQ(fused.dialogs, stepped.dialogs);
+    ASSERT_EQ(fused.dialogs.size(), 1u);
+    EXPECT_EQ(fused.dialogs[0], "【 REF 】命令\n範囲外アクセスエラー\n(Page = 1, Index = 5)\n要素数 = 1");
+}
+
+}  // namespace
+}  // namespace orvanevm::testing

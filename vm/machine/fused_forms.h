@@ -1,0 +1,53 @@
+#pragma once
+// Fused forms: runs of instructions that compiled code repeats, each done by
+// the dispatcher in one step. They are found once, when the code is loaded,
+// and kept in a side table with one route per code byte: the opcode at that
+// byte, the undefined-instruction route, or a fused form starting there.
+// Every byte has its own route, so a jump into the middle of a run lands on
+// the plain instruction (or another run) at that byte, and a form whose
+// run-time check fails goes on as the plain instruction at its first byte.
+// The one-instruction step never looks at the table.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orvanevm {
+
+// MOORVALE_FUSED(NAME, bytes): the forms, in the order the routes number them.
+#define MOORVALE_FUSED_FORMS(X)                                                                        \
+    /* PUSH_LOCAL_PAGE, PUSH k, REF, PUSH v, comparison, JUMP_IF_ZERO / JUMP_IF_NONZERO a */          \
+    X(LOCAL_LT_JZ, 24) X(LOCAL_GT_JZ, 24) X(LOCAL_LTE_JZ, 24) X(LOCAL_GTE_JZ, 24) X(LOCAL_NE_JZ, 24) \
+    X(LOCAL_EQ_JZ, 24) X(LOCAL_LT_JNZ, 24) X(LOCAL_GT_JNZ, 24) X(LOCAL_LTE_JNZ, 24)                  \
+    X(LOCAL_GTE_JNZ, 24) X(LOCAL_NE_JNZ, 24) X(LOCAL_EQ_JNZ, 24)                                     \
+    /* PUSH v, comparison, JUMP_IF_ZERO / JUMP_IF_NONZERO a */                                        \
+    X(CONST_LT_JZ, 14) X(CONST_GT_JZ, 14) X(CONST_LTE_JZ, 14) X(CONST_GTE_JZ, 14) X(CONST_NE_JZ, 14) \
+    X(CONST_EQ_JZ, 14) X(CONST_LT_JNZ, 14) X(CONST_GT_JNZ, 14) X(CONST_LTE_JNZ, 14)                  \
+    X(CONST_GTE_JNZ, 14) X(CONST_NE_JNZ, 14) X(CONST_EQ_JNZ, 14)                                     \
+    /* PUSH_LOCAL_PAGE / PUSH_GLOBAL_PAGE, PUSH k, REF / INC / DEC */                                \
+    X(LOCAL_REF, 10) X(GLOBAL_REF, 10) X(LOCAL_INC, 10) X(LOCAL_DEC, 10)                             \
+    /* PUSH_LOCAL_PAGE / PUSH_GLOBAL_PAGE, PUSH k */                                                  \
+    X(LOCAL_PAIR, 8) X(GLOBAL_PAIR, 8)                                                                \
+    /* PUSH v, integer operation */                                                                   \
+    X(CONST_ADD, 8) X(CONST_SUB, 8) X(CONST_MUL, 8) X(CONST_DIV, 8) X(CONST_MOD, 8) X(CONST_AND, 8)  \
+    X(CONST_OR, 8) X(CONST_XOR, 8) X(CONST_LSHIFT, 8) X(CONST_RSHIFT, 8)                             \
+    /* ASSIGN / PLUSA / MINUSA, POP */                                                                \
+    X(ASSIGN_POP, 4) X(PLUSA_POP, 4) X(MINUSA_POP, 4)
+
+inline constexpr uint16_t kRouteUndefined = 256;  // an opcode above 0xFF
+enum FusedRoute : uint16_t {
+    kFusedBefore = kRouteUndefined,
+#define MOORVALE_FUSED_ENUM(name, bytes) kFused_##name,
+    MOORVALE_FUSED_FORMS(MOORVALE_FUSED_ENUM)
+#undef MOORVALE_FUSED_ENUM
+    kRouteCount
+};
+
+// Bytes the run of a route takes (0 for the plain routes).
+int FusedFormBytes(uint16_t route);
+
+// One route per byte of `code` (total bytes, the first `length` of them the
+// image's code, the rest its undefined tail). A form is made only where its
+// whole run lies inside the code and its jump target, if any, too.
+std::vector<uint16_t> BuildRoutes(const uint8_t* code, size_t length, size_t total);
+
+}  // namespace orvanevm
