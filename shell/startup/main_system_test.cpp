@@ -198,7 +198,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
     const InterfaceID windowOwned[] = {
         IID_MainSurface,   IID_Window,          IID_MainWindow,     IID_MainWindow2,       IID_WinMsg,
         IID_WinMsg2,       IID_InputDevice,     IID_InputDevice2,   IID_MouseWheel,        IID_Timer,
-        IID_Shutdown,      IID_DSPointer,       IID_FullScreen,     IID_D3DFactory,        IID_DXSystem,
+        IID_Shutdown,      IID_FullScreen,      IID_D3DFactory,     IID_DXSystem,
         IID_DXOption,      IID_UpdateResult,    IID_Joystick,       IID_MouseCursorPos,    IID_UsePower2Texture,
         IID_WindowSetting, IID_MouseCursorConfig, IID_HideMouseCursorByGame, IID_DisableScreensaver,
         IID_VideoMemoryStatus, IID_InputString,
@@ -224,6 +224,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
     ASSERT_EQ(std::size(texts), std::size(windowOwned));
     for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(InterfaceIDToText(windowOwned[i]), texts[i]);
     EXPECT_EQ(InterfaceIDToText(IID_KeyState), "{667BACF8-8514-40AC-8E29-53007E7A0031}");
+    EXPECT_EQ(InterfaceIDToText(IID_DSPointer), "{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}");
     void* ks = sys.GetInterface(IID_KeyState);
     EXPECT_EQ(ks, sys.GetInterface(IID_KeyState));
     EXPECT_EQ(sw.keyState.refs, 3);  // one reference per answer

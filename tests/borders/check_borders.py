@@ -42,13 +42,9 @@ TEST_ONLY = {"tests", "tools"}
 # Libraries that may link only platform and common (and what lies outside the tree).
 STANDALONE = {"updater", "archiveloader"}
 
-# Edges that exist only until the composition root takes over the library
-# registry (branch `root`): (including file, included file). Remove each one
-# as soon as main no longer has it; the check reports stale entries.
-ALLOWED_INCLUDES = {
-    ("shell/startup/library_registry.cpp", "resources/cgmanager/cg_library.h"),
-    ("shell/startup/library_registry.cpp", "resources/zcx/zcx_library.h"),
-}
+# Edges that have to stay for a while, each with a comment saying until when:
+# (including file, included file). The check reports stale entries.
+ALLOWED_INCLUDES = set()
 # (target, dependency) pairs of the same kind.
 ALLOWED_LINKS = set()
 
