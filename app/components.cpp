@@ -39,7 +39,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kNotBuiltComponent<"DravelSpriteEngine">,
     &kNotBuiltComponent<"PelkoSoundEngine">,
     &kNotBuiltComponent<"FennaGUIEngine">,
-    &kNotBuiltComponent<"SulvanADVEngine">,
+    &kSulvanADVEngineComponent,
     &kCommonSystemDataComponent,
     &kNotBuiltComponent<"BriselLogViewer", true>,
     &kZCXLoaderComponent,

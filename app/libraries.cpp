@@ -35,7 +35,7 @@ const NativeLibrary* const kLibraries[] = {
     &kQuenorInputEngineLibrary,
     &kNotBuiltLibrary<"DrawPluginManager">,
     &kNotBuiltLibrary<"DrawGraph">,
-    &kNotBuiltLibrary<"SulvanADVEngine">,
+    &kSulvanADVEngineLibrary,
     &kVSFileLibrary,
     &kSystemServiceLibrary,
     &kPassRegisterLibrary,

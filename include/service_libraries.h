@@ -22,6 +22,9 @@ extern const NativeLibrary kOutputLogLibrary;
 extern const ComponentDescriptor kSystemServiceComponent;
 extern const NativeLibrary kSystemServiceLibrary;
 
+extern const ComponentDescriptor kSulvanADVEngineComponent;
+extern const NativeLibrary kSulvanADVEngineLibrary;
+
 extern const ComponentDescriptor kVSFileComponent;
 extern const NativeLibrary kVSFileLibrary;
 

@@ -215,13 +215,13 @@ inline constexpr InterfaceID IID_WindowSetting = MakeID("{F66E7994-A2E7-4CA4-80E
 inline constexpr InterfaceID IID_MouseCursorConfig = MakeID("{D0B5F8ED-8B8C-4992-A336-1E18E2013475}");
 inline constexpr InterfaceID IID_HideMouseCursorByGame = MakeID("{CA7B00C8-DBF5-4419-8686-860493EFC5C4}");
 inline constexpr InterfaceID IID_DisableScreensaver = MakeID("{CD76455F-53E4-4589-B94E-6B87172FCD76}");
+inline constexpr InterfaceID IID_Joystick = MakeID("{6693000C-EFA5-43F5-9E77-DED9398F1422}");
 // Services of the main window whose interfaces join with their devices; the
 // identifiers are fixed already, so the main system's table lists them.
 inline constexpr InterfaceID IID_FullScreen = MakeID("{7B19A52D-5891-42E3-B080-4D623450B238}");
 inline constexpr InterfaceID IID_D3DFactory = MakeID("{85B2FE8F-F895-4505-B05C-8AED98AC45B4}");
 inline constexpr InterfaceID IID_DXSystem = MakeID("{AC78116C-12CA-47A9-99E6-C4627D49E025}");
 inline constexpr InterfaceID IID_DXOption = MakeID("{7D53FB48-B44D-4D8A-AAD7-307EB0837501}");
-inline constexpr InterfaceID IID_Joystick = MakeID("{6693000C-EFA5-43F5-9E77-DED9398F1422}");
 inline constexpr InterfaceID IID_VideoMemoryStatus = MakeID("{A23CDDED-8A25-4AFD-98EC-AD6C130D35A3}");
 // The IME text input object (IInputString above).
 inline constexpr InterfaceID IID_InputString = MakeID("{6DD02307-C02F-4259-90E9-092F597B233D}");

@@ -21,41 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x11_windows_test_support.h"
+
 extern char** environ;
 
 namespace {
-
-// The window's UTF-8 name (_NET_WM_NAME), else its WM_NAME bytes.
-std::string NameOf(Display* d, Window w) {
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(d, "UTF8_STRING", False), &type, &format, &n, &after, &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-        if (!name.empty()) return name;
-    }
-    XTextProperty prop{};
-    if (XGetWMName(d, w, &prop) && prop.value) {
-        name.assign(reinterpret_cast<char*>(prop.value), prop.nitems);
-        XFree(prop.value);
-    }
-    return name;
-}
-
-// Windows below w; with a title only those of that name.
-void Windows(Display* d, Window w, const std::string& title, std::vector<Window>* out) {
-    if (title.empty() || NameOf(d, w) == title) out->push_back(w);
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
-    for (unsigned k = 0; k < n; ++k) Windows(d, children[k], title, out);
-    if (children) XFree(children);
-}
 
 void SendClose(Display* d, Window w) {
     XEvent e{};
@@ -113,7 +83,7 @@ int main(int argc, char** argv) {
         if (!d) d = XOpenDisplay(nullptr);
         if (d) {
             std::vector<Window> found;
-            Windows(d, DefaultRootWindow(d), title, &found);
+            x11test::Windows(d, DefaultRootWindow(d), title, &found);
             std::vector<Window> boxes;
             if (!main && !found.empty() && early && *early) {
                 // Boxes carry the game's name too: the main window is the largest of that name.
@@ -143,7 +113,7 @@ int main(int argc, char** argv) {
             } else if (closed && turn % 4 == 0) {
                 // The question box: whatever window is there besides the main one.
                 std::vector<Window> all;
-                Windows(d, DefaultRootWindow(d), "", &all);
+                x11test::Windows(d, DefaultRootWindow(d), "", &all);
                 for (Window w : all)
                     if (w != main && w != DefaultRootWindow(d)) SendReturn(d, w);
             }
