@@ -52,6 +52,7 @@ CMainWindow::CMainWindow()
 }
 
 CMainWindow::~CMainWindow() {
+    pw::InstallEndSignals(nullptr);
     SafeRelease(joystick_);
     if (keyState_) keyState_->Detach();
     SafeRelease(keyState_);
@@ -110,6 +111,11 @@ bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
     width_ = viewW_ + 2 * m.cxFrame;
     height_ = viewH_ + 2 * m.cyFrame + m.cyMenu + m.cyCaption;
     if (!RegisterAndCreate(p.instance)) return false;
+    // A terminate or hang-up signal ends the game as a confirmed close does, settings written.
+    pw::InstallEndSignals([this] {
+        if (GetHandle()) Shutdown();
+        else pw::PostQuitMessage(0);
+    });
     accel_ = {{true, false, false, pw::VK_RETURN, 40020}, {true, false, false, 'R', 40021},
               {true, false, false, 'S', 40022}};
     dxSystem_.SetWindow(GetHandle());

@@ -5,6 +5,10 @@
 // MOORVALE_X_DRIVER_EARLY=1 also presses Return on every other window before
 // the close (boxes the program shows at start); MOORVALE_X_DRIVER_SHOT=FILE
 // saves a screenshot of the screen (ImageMagick import) just before the close.
+// MOORVALE_X_DRIVER_KILL_SCRIPT=FILE kills the program with SIGKILL while its
+// question is open instead of answering it, waits up to 5 s for every window
+// of that name to go, then starts the program again headless with FILE as its
+// input script and exits with that run's exit code (6 when a window stayed).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
     bool closed = false;
     const char* early = std::getenv("MOORVALE_X_DRIVER_EARLY");
     const char* shot = std::getenv("MOORVALE_X_DRIVER_SHOT");
+    const char* killScript = std::getenv("MOORVALE_X_DRIVER_KILL_SCRIPT");
     for (int turn = 0; turn < 600; ++turn) {  // 30 s
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) == pid) {
@@ -110,6 +115,31 @@ int main(int argc, char** argv) {
                 }
                 SendClose(d, main);
                 closed = true;
+            } else if (closed && killScript && *killScript) {
+                if (found.size() < 2) {
+                    Nap(50);
+                    continue;
+                }
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                bool gone = false;
+                for (int wait = 0; wait < 100 && !gone; ++wait) {
+                    Nap(50);
+                    std::vector<Window> left;
+                    x11test::Windows(d, DefaultRootWindow(d), title, &left);
+                    gone = left.empty();
+                }
+                XCloseDisplay(d);
+                if (!gone) {
+                    std::fprintf(stderr, "a window of the killed program stayed\n");
+                    return 6;
+                }
+                setenv("MOORVALE_PLATFORM", "headless", 1);
+                setenv("MOORVALE_HEADLESS_SCRIPT", killScript, 1);
+                if (posix_spawn(&pid, argv[2], nullptr, nullptr, argv + 2, environ) != 0) return 2;
+                int st = 0;
+                waitpid(pid, &st, 0);
+                return WIFEXITED(st) ? WEXITSTATUS(st) : 5;
             } else if (closed && turn % 4 == 0) {
                 // The question box: whatever window is there besides the main one.
                 std::vector<Window> all;
