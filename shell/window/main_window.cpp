@@ -45,6 +45,7 @@ CMainWindow::CMainWindow()
     keyState_ = new CKeyState(&active_);
     surface_.Attach(&presenter_, &settings_.presentationMode);
     presenter_.SetDeviceHolder(&dxSystem_);
+    dxSystem_.SetFactory(&ownFactory_);
     dxSystem_.SetOptions(&dxOption_);
     dxOption_.Attach(&dxSystem_, &presenter_);
     // The program's scaling shader, which the presenter loads as resource "PSO" 106.

@@ -74,7 +74,8 @@ public:
     void SetHooks(MainWindowHooks h) { hooks_ = std::move(h); }
     void SetRestartFlag(const bool* flag) { restartFlag_ = flag; }
     // The main system's factory of the Direct3D object, which the device holder uses.
-    void SetD3DFactory(ID3DFactory* f) { dxSystem_.SetFactory(f); }
+    // Until one is given, the window uses a factory of its own.
+    void SetD3DFactory(ID3DFactory* f) { dxSystem_.SetFactory(f ? f : &ownFactory_); }
     CDXSystem& DXSystem() { return dxSystem_; }
     CDXOption& DXOption() { return dxOption_; }
     // Drops the presentation and the device (the clients told), then makes the
@@ -191,6 +192,7 @@ protected:
     CMainSurface surface_;
     CUpdateResult updateResult_;
     ScreenPresenter presenter_;
+    CD3DFactory ownFactory_;  // before the holder, so that it outlives the device
     CDXSystem dxSystem_;
     CDXOption dxOption_;
     void* instance_ = nullptr;
