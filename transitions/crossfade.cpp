@@ -3,6 +3,7 @@
 // (before); mixing at level k gives T[k][O] + T[255 - k][N].
 #include <algorithm>
 
+#include "transitions/crossfade_row.h"
 #include "transitions/effects.h"
 #include "transitions/pixels.h"
 #include "transitions/random.h"
@@ -32,9 +33,9 @@ void MixColumn(const TransitionContext& c, ISurface* d, ISurface* o, ISurface* n
 }  // namespace
 
 bool CTransitionCrossFade::Draw(ISurface* d, ISurface* nw, ISurface* o, float r) {
-    const int w = d->GetWidth(), h = d->GetHeight();
-    Graph()->Copy(d, 0, 0, o, 0, 0, w, h);
-    Graph()->Blend(d, 0, 0, nw, 0, 0, w, h, Trunc(r * 255.0f));
+    // Copy O, then Blend N at the rate: the engine's result, in one pass.
+    const int w = d->GetWidth(), h = d->GetHeight(), k = Trunc(r * 255.0f);
+    for (int y = 0; y < h; ++y) CrossFadeRow(At(d, 0, y), At(o, 0, y), At(nw, 0, y), w, k);
     return true;
 }
 

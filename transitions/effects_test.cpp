@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "transitions/crossfade_row.h"
 #include "transitions/effects.h"
 #include "transitions/transition_test_support.h"
 
@@ -235,6 +236,36 @@ TEST_F(Effects, ZoomStarReachAndEnds) {
     EXPECT_TRUE(v_.Same(400, 300, v_.N()));
     EXPECT_TRUE(v_.Same(0, 0, v_.O()));
     EXPECT_TRUE(v_.Same(799, 599, v_.O()));
+}
+
+}  // namespace
+}  // namespace viewtrans
+
+namespace viewtrans {
+namespace {
+
+// The one-pass cross-fade gives what the engine's Copy and Blend give, alpha
+// included, at every level and for rows of every length around the SIMD steps.
+TEST(CrossFadeRow, EqualsCopyThenBlendAtEveryLevel) {
+    testing::Engines engines;
+    IGraph3* g = graph::GetInterface(IID_Graph3);
+    for (int w : {1, 3, 4, 7, 8, 9, 15, 16, 17, 61}) {
+        ISurface* o = testing::Factory()->CreatePixelOnly(w, 3, 32);
+        ISurface* n = testing::Factory()->CreatePixelOnly(w, 3, 32);
+        ISurface* want = testing::Factory()->CreatePixelOnly(w, 3, 32);
+        ISurface* got = testing::Factory()->CreatePixelOnly(w, 3, 32);
+        uint32_t s = 12345u + uint32_t(w);
+        for (ISurface* x : {o, n})
+            for (int y = 0; y < 3; ++y)
+                for (int i = 0; i < 4 * w; ++i) x->GetPixelAddress(0, y)[i] = uint8_t((s = s * 1103515245u + 12345u) >> 23);
+        for (int k = 0; k < 256; ++k) {
+            g->Copy(want, 0, 0, o, 0, 0, w, 3);
+            g->Blend(want, 0, 0, n, 0, 0, w, 3, k);
+            for (int y = 0; y < 3; ++y) CrossFadeRow(got->GetPixelAddress(0, y), o->GetPixelAddress(0, y), n->GetPixelAddress(0, y), w, k);
+            ASSERT_EQ(testing::Pixels(got), testing::Pixels(want)) << "w " << w << " k " << k;
+        }
+        for (ISurface* x : {o, n, want, got}) x->Release();
+    }
 }
 
 }  // namespace
