@@ -7,6 +7,7 @@
 #include "include/cgimage.h"
 #include "include/cgmanager.h"
 #include "include/compress.h"
+#include "include/drawgraph.h"
 #include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
@@ -27,20 +28,20 @@ const ComponentDescriptor* const kComponents[] = {
     &kDecodeCGComponent,
     &kMathComponent,
     &kSystemServiceComponent,
-    &kNotBuiltComponent<"MsgSkip">,
+    &kMsgSkipComponent,
     &kTorvikModelEngineComponent,
-    &kNotBuiltComponent<"DrawGraph">,
+    &kDrawGraphComponent,
     &kNotBuiltComponent<"DrawPluginManager">,
     &kInputStringComponent,
-    &kNotBuiltComponent<"PassRegister">,
-    &kNotBuiltComponent<"VSFile">,
+    &kPassRegisterComponent,
+    &kVSFileComponent,
     &kQuenorInputEngineComponent,
     &kCGManagerComponent,
     &kNotBuiltComponent<"DravelSpriteEngine">,
     &kNotBuiltComponent<"PelkoSoundEngine">,
     &kNotBuiltComponent<"FennaGUIEngine">,
     &kSulvanADVEngineComponent,
-    &kNotBuiltComponent<"CommonSystemData">,
+    &kCommonSystemDataComponent,
     &kNotBuiltComponent<"BriselLogViewer", true>,
     &kZCXLoaderComponent,
     &kNotBuiltComponent<"DPAnalysis", true>,
