@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "include/surface.h"
+#include "include/window_services.h"
 
 namespace dravel::testing {
 
-class TestSurface final : public ISurface {
+template <class Base>
+class SurfaceOver : public Base {
 public:
-    TestSurface(int w, int h, bool hasAMap = true, int baseShift = 0, int bpp = 32)
+    SurfaceOver(int w, int h, bool hasAMap = true, int baseShift = 0, int bpp = 32)
         : w_(w), h_(h), bpp_(bpp), hasAMap_(hasAMap) {
         pitch_ = (w * 4 + 15) & ~15;
         bytes_.assign(size_t(pitch_) * h + 64, 0);
@@ -66,12 +68,28 @@ public:
         return out;
     }
 
-private:
+protected:
     int w_, h_, bpp_, pitch_;
     bool hasAMap_;
     int count_ = 1;
     std::vector<uint8_t> bytes_;
     uint8_t* base_;
+};
+
+class TestSurface final : public SurfaceOver<ISurface> {
+public:
+    using SurfaceOver::SurfaceOver;
+};
+
+// The view surface; presenting only counts.
+class TestMainSurface final : public SurfaceOver<IMainSurface> {
+public:
+    using SurfaceOver::SurfaceOver;
+    bool UpdateRect(int, int, int, int) override {
+        ++presented;
+        return true;
+    }
+    int presented = 0;
 };
 
 }  // namespace dravel::testing
