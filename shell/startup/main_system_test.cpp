@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/guid_text.h"
+#include "include/main_window_services.h"
+#include "include/window_services.h"
 #include "shell/startup/global_map.h"
 #include "platform/pathmap.h"
 #include "platform/textcodec.h"
@@ -118,7 +121,8 @@ struct TraceWindow : NullMainWindow {
 struct MainFixture : ::testing::Test {
     test::TempDir dir;
     std::filesystem::path docs = std::filesystem::path(dir.Path()) / "docs";
-    std::vector<ComponentSlot> slots;
+    std::vector<ComponentDescriptor> slots;
+    std::vector<const ComponentDescriptor*> order;
     TraceWindow window;
     MainSystemParts parts;
     void SetUp() override {
@@ -133,8 +137,9 @@ struct MainFixture : ::testing::Test {
                  {"Graph", false, Create<1>, Release<1>},
                  {"Math", false, nullptr, nullptr},
                  {"DPParts", true, Create<3>, Release<3>}};
-        parts.components = slots.data();
-        parts.componentCount = slots.size();
+        for (const auto& d : slots) order.push_back(&d);
+        parts.components = order.data();
+        parts.componentCount = order.size();
         parts.machineFactory = MakeVM;
         parts.window = &window;
         dir.Write("VelqStart.ini", "GameName = \"Test\" BootName = \"" + Boot("main") + "\" ViewWidth = 640");
@@ -177,7 +182,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
         Counted keyState;
         char others[64];
         void* GetService(const InterfaceID& id) override {
-            if (IsEqualInterfaceID(id, MakeID("{667BACF8-8514-40AC-8E29-53007E7A0031}"))) {
+            if (IsEqualInterfaceID(id, IID_KeyState)) {
                 keyState.AddRef();
                 return &keyState;
             }
@@ -190,7 +195,18 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
     EXPECT_FALSE(static_cast<IDebugMode*>(sys.GetInterface(IID_DebugMode))->IsDebugMode());
     ASSERT_TRUE(sys.Init("", nullptr));
 
-    const char* windowOwned[] = {
+    const InterfaceID windowOwned[] = {
+        IID_MainSurface,   IID_Window,          IID_MainWindow,     IID_MainWindow2,       IID_WinMsg,
+        IID_WinMsg2,       IID_InputDevice,     IID_InputDevice2,   IID_MouseWheel,        IID_Timer,
+        IID_Shutdown,      IID_FullScreen,      IID_D3DFactory,     IID_DXSystem,
+        IID_DXOption,      IID_UpdateResult,    IID_Joystick,       IID_MouseCursorPos,    IID_UsePower2Texture,
+        IID_WindowSetting, IID_MouseCursorConfig, IID_HideMouseCursorByGame, IID_DisableScreensaver,
+        IID_VideoMemoryStatus, IID_InputString,
+    };
+    for (const InterfaceID& id : windowOwned)
+        EXPECT_EQ(sys.GetInterface(id), &sw.others[id.data1 % 64]) << InterfaceIDToText(id);
+    // The identifiers themselves, as the table fixes them.
+    const char* texts[] = {
         "{691A9267-E4E6-43FC-860E-C98604F0DDEB}", "{C8F8BCB0-014D-42FC-A36F-61BD185F05CF}",
         "{860DCAD5-DE1F-4B97-A27A-14FFF74A0CF5}", "{39042592-FFE5-4E7E-8524-7EE341709D68}",
         "{17540B16-68CB-49C0-9960-8BF5DA1E2B37}", "{89DD9CB8-7A66-44F0-90F4-65B8292688D4}",
@@ -205,12 +221,12 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
         "{CA7B00C8-DBF5-4419-8686-860493EFC5C4}", "{CD76455F-53E4-4589-B94E-6B87172FCD76}",
         "{A23CDDED-8A25-4AFD-98EC-AD6C130D35A3}", "{6DD02307-C02F-4259-90E9-092F597B233D}",
     };
-    for (const char* t : windowOwned) {
-        InterfaceID id = MakeID(t);
-        EXPECT_EQ(sys.GetInterface(id), &sw.others[id.data1 % 64]) << t;
-    }
-    void* ks = sys.GetInterface(MakeID("{667BACF8-8514-40AC-8E29-53007E7A0031}"));
-    EXPECT_EQ(ks, sys.GetInterface(MakeID("{667BACF8-8514-40AC-8E29-53007E7A0031}")));
+    ASSERT_EQ(std::size(texts), std::size(windowOwned));
+    for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(InterfaceIDToText(windowOwned[i]), texts[i]);
+    EXPECT_EQ(InterfaceIDToText(IID_KeyState), "{667BACF8-8514-40AC-8E29-53007E7A0031}");
+    EXPECT_EQ(InterfaceIDToText(IID_DSPointer), "{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}");
+    void* ks = sys.GetInterface(IID_KeyState);
+    EXPECT_EQ(ks, sys.GetInterface(IID_KeyState));
     EXPECT_EQ(sw.keyState.refs, 3);  // one reference per answer
 
     struct Mine {

@@ -8,6 +8,7 @@
 #include "vm/image/image_host.h"
 #include "vm/image/vdbfile.h"
 #include "common/zlib_util.h"
+#include "include/value_types.h"
 
 namespace orvanevm {
 
@@ -37,8 +38,10 @@ uint32_t Word(const uint8_t* p) { return LoadLE32(p); }
 
 bool IntValueType(int32_t t) {
     switch (t) {
-    case 10: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
-    case 27: case 32: case 47: case 51: case 52: case 55: case 59: case 60:
+    case kTypeInt: case kTypeRefInt: case kTypeRefFloat: case kTypeRefString: case kTypeRefStruct:
+    case kTypeRefIntArray: case kTypeRefFloatArray: case kTypeRefStringArray: case kTypeRefStructArray:
+    case kTypeIntLike: case kTypeRefIntLikeArray: case kTypeBool: case kTypeRefBool: case kTypeRefBoolArray:
+    case kTypeLongInt: case kTypeRefLongInt: case kTypeRefLongIntArray:
         return true;
     default:
         return false;
@@ -251,8 +254,8 @@ private:
             if (!r->ReadInt(&v.global) || !r->ReadInt(&v.type)) return false;
             bool ok;
             if (IntValueType(v.type)) ok = r->ReadInt(&v.intValue);
-            else if (v.type == 11) ok = r->ReadFloat(&v.floatValue);
-            else if (v.type == 12) ok = r->ReadString(&v.text);
+            else if (v.type == kTypeFloat) ok = r->ReadFloat(&v.floatValue);
+            else if (v.type == kTypeString) ok = r->ReadString(&v.text);
             else return ShowImageError("GSETチャンクに未対応の型コード【 %d 】があります", v.type);
             if (!ok) return false;
         }

@@ -7,6 +7,7 @@
 #include "vm/saves/save_bytes.h"
 #include "vm/saves/save_io.h"
 #include "base/usernotice.h"
+#include "include/value_types.h"
 
 namespace orvanevm::saves {
 
@@ -17,7 +18,9 @@ namespace {
 // the stack.
 constexpr int kMaxDepth = 512;
 
-constexpr bool IsRawType(int32_t t) { return t == 10 || t == 11 || t == 47 || t == 55; }
+constexpr bool IsRawType(int32_t t) {
+    return t == kTypeInt || t == kTypeFloat || t == kTypeBool || t == kTypeLongInt;
+}
 
 // ---------------------------------------------------------------- save
 
@@ -31,7 +34,7 @@ public:
             *out = word;
             return true;
         }
-        if (type == 0 || type == 27) {
+        if (type == kTypeVoid || type == kTypeIntLike) {
             *out = 0;
             return true;
         }

@@ -1,4 +1,4 @@
-#include "resources/lomba/lomba.h"
+#include "common/lomba/lomba.h"
 
 #include <zlib.h>
 

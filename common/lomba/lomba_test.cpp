@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/lomba/lomba.h"
+#include "common/lomba/lomba.h"
 #include "tests/support/test_env.h"
 
 namespace {

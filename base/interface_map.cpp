@@ -1,9 +1,9 @@
-#include "shell/startup/global_map.h"
+#include "base/interface_map.h"
 
 #include <map>
 #include <memory>
 
-namespace startup {
+namespace base {
 
 namespace {
 std::unique_ptr<std::map<InterfaceID, void*, InterfaceIDLessOp>>& Map() {
@@ -24,10 +24,10 @@ void** RegisterGlobalInterface(const InterfaceID& id) {
     return &(*Map())[id];
 }
 
-}  // namespace startup
+}  // namespace base
 
 void* GetGlobalInterface(const InterfaceID& id) {
-    auto& map = startup::Map();
+    auto& map = base::Map();
     if (!map) return nullptr;
     auto it = map->find(id);
     return it == map->end() ? nullptr : it->second;
