@@ -7,9 +7,11 @@
 #include "include/cgimage.h"
 #include "include/cgmanager.h"
 #include "include/compress.h"
+#include "include/draw_plugin.h"
 #include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
+#include "include/sprite_engine.h"
 #include "include/torvik.h"
 #include "include/surface.h"
 #include "include/vm_factory.h"
@@ -30,13 +32,13 @@ const ComponentDescriptor* const kComponents[] = {
     &kNotBuiltComponent<"MsgSkip">,
     &kTorvikModelEngineComponent,
     &kNotBuiltComponent<"DrawGraph">,
-    &kNotBuiltComponent<"DrawPluginManager">,
+    &kDrawPluginManagerComponent,
     &kInputStringComponent,
     &kNotBuiltComponent<"PassRegister">,
     &kNotBuiltComponent<"VSFile">,
     &kQuenorInputEngineComponent,
     &kCGManagerComponent,
-    &kNotBuiltComponent<"DravelSpriteEngine">,
+    &kDravelSpriteEngineComponent,
     &kNotBuiltComponent<"PelkoSoundEngine">,
     &kNotBuiltComponent<"FennaGUIEngine">,
     &kSulvanADVEngineComponent,

@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "include/cgmanager.h"
+#include "include/draw_plugin.h"
 #include "include/service_libraries.h"
 #include "include/zcx.h"
 
@@ -33,7 +34,7 @@ const NativeLibrary* const kLibraries[] = {
     &kTorvikModelEngineLibrary,
     &kNotBuiltLibrary<"FileOperation">,
     &kQuenorInputEngineLibrary,
-    &kNotBuiltLibrary<"DrawPluginManager">,
+    &kDrawPluginManagerLibrary,
     &kNotBuiltLibrary<"DrawGraph">,
     &kSulvanADVEngineLibrary,
     &kNotBuiltLibrary<"VSFile">,

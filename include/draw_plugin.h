@@ -7,8 +7,10 @@
 // identifier names.
 #include <cstdint>
 
+#include "include/component_descriptor.h"
 #include "include/guid.h"
 #include "include/interface.h"
+#include "include/native.h"
 #include "include/surface.h"
 
 class IDrawPlugin : public IInterface {
@@ -91,3 +93,7 @@ IDrawPluginManager* GetDrawPluginManager(const InterfaceID& id);
 // sets it. Until then loading "DrawGraph" finds no plug-in.
 void SetBuiltInDrawGraph(IDrawPlugin* (*source)());
 }  // namespace drawpluginmanager
+
+extern const ComponentDescriptor kDrawPluginManagerComponent;
+// "DrawPluginManager": Load(string name) and IsLoad(string name), 1 or 0.
+extern const NativeLibrary kDrawPluginManagerLibrary;

@@ -3,6 +3,7 @@
 // transition it drives.
 #include <cstdint>
 
+#include "include/component_descriptor.h"
 #include "include/guid.h"
 #include "include/interface.h"
 #include "include/surface.h"
@@ -21,16 +22,6 @@ protected:
 };
 inline constexpr InterfaceID IID_ViewTransition = MakeID("{85BFAE84-B7D8-4E37-8827-577EDC6633A4}");
 
-// Free and total local video memory in bytes, 0 when unknown.
-class IVideoMemoryStatus : public IInterface {
-public:
-    virtual uint32_t GetFree() = 0;
-    virtual uint32_t GetTotal() = 0;
-protected:
-    ~IVideoMemoryStatus() = default;
-};
-inline constexpr InterfaceID IID_VideoMemoryStatus = MakeID("{A23CDDED-8A25-4AFD-98EC-AD6C130D35A3}");
-
 namespace dravel {
 class CPLAX;
 // Registry start-up: releases the current engine object and makes a new one.
@@ -43,3 +34,5 @@ CPLAX* CurrentEngine();
 // renderer runs without one: transition frames then draw nothing.
 void SetViewTransitionSource(IInterface* (*create)(const InterfaceID& id));
 }  // namespace dravel
+
+extern const ComponentDescriptor kDravelSpriteEngineComponent;

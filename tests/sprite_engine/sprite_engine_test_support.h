@@ -1,0 +1,36 @@
+#pragma once
+// The components the sprite engine needs, made for one test, and an engine
+// initialised on the fake main system of the engine's unit tests.
+#include <gtest/gtest.h>
+
+#include "include/draw_plugin.h"
+#include "include/graph.h"
+#include "include/sprite_engine.h"
+#include "include/surface.h"
+#include "sprite/core/engine_test_support.h"
+#include "sprite/core/plax.h"
+
+// What the process-wide table answers for the main system (defined in drawplugin_test.cpp).
+extern IMainSystem* g_spriteTestMain;
+
+class SpriteEngineFixture : public ::testing::Test {
+protected:
+    explicit SpriteEngineFixture(int w = 64, int h = 48) : main(w, h) {}
+    void SetUp() override {
+        surfacefactory::CreateComponent();
+        graph::CreateComponent();
+        drawpluginmanager::CreateComponent();
+        dravel::CreateComponent();
+        g_spriteTestMain = &main;
+    }
+    void TearDown() override {
+        dravel::DestroyComponent();
+        drawpluginmanager::DestroyComponent();
+        graph::DestroyComponent();
+        surfacefactory::DestroyComponent();
+        g_spriteTestMain = nullptr;
+    }
+    dravel::CPLAX& Engine() { return *dravel::CurrentEngine(); }
+
+    dravel::testing::FakeEngineSystem main;
+};
