@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "include/interface_map.h"
+#include "base/interface_map.h"
 #include "sprite/core/engine_test_support.h"
 #include "sprite/plugins/draw_plugin_manager.h"
 #include "tests/support/shown_messages.h"
-
-namespace {
-IMainSystem* g_main = nullptr;
-}  // namespace
-
-// The process-wide table, as the program's shell keeps it: the main system only.
-void* GetGlobalInterface(const InterfaceID& id) { return id == IID_MainSystem ? g_main : nullptr; }
 
 namespace dravel {
 namespace {
@@ -53,7 +46,8 @@ protected:
         graph::CreateComponent();
         drawpluginmanager::CreateComponent();
         CreateComponent();
-        g_main = &main;
+        base::CreateInterfaceMap();
+        *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&main);
         TakeShownMessages();
     }
     void TearDown() override {
@@ -63,7 +57,7 @@ protected:
         surfacefactory::DestroyComponent();
         drawpluginmanager::SetBuiltInDrawGraph(nullptr);
         SetViewTransitionSource(nullptr);
-        g_main = nullptr;
+        base::DestroyInterfaceMap();
     }
     CPLAX& Engine() { return *CurrentEngine(); }
     bool Init() { return Engine().Init(&main); }
@@ -224,7 +218,7 @@ TEST_F(EngineTest, MainSurfaceNot32BitsIsReportedAfterServicesWereRegistered) {
     TearDown();
     SetUp();
     FakeEngineSystem m24(64, 48, 24);
-    g_main = &m24;
+    *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&m24);
     EXPECT_FALSE(Engine().Init(&m24));
     EXPECT_TRUE(TakeShownMessages().empty());
     EXPECT_EQ(m24.machine.dialogs,

@@ -7,9 +7,6 @@
 #include "tests/sprite_engine/sprite_engine_test_support.h"
 #include "tests/support/shown_messages.h"
 
-IMainSystem* g_spriteTestMain = nullptr;
-void* GetGlobalInterface(const InterfaceID& id) { return id == IID_MainSystem ? g_spriteTestMain : nullptr; }
-
 namespace {
 
 using DrawPluginModules = SpriteEngineFixture;

@@ -3,15 +3,13 @@
 // initialised on the fake main system of the engine's unit tests.
 #include <gtest/gtest.h>
 
+#include "base/interface_map.h"
 #include "include/draw_plugin.h"
 #include "include/graph.h"
 #include "include/sprite_engine.h"
 #include "include/surface.h"
 #include "sprite/core/engine_test_support.h"
 #include "sprite/core/plax.h"
-
-// What the process-wide table answers for the main system (defined in drawplugin_test.cpp).
-extern IMainSystem* g_spriteTestMain;
 
 class SpriteEngineFixture : public ::testing::Test {
 protected:
@@ -21,14 +19,15 @@ protected:
         graph::CreateComponent();
         drawpluginmanager::CreateComponent();
         dravel::CreateComponent();
-        g_spriteTestMain = &main;
+        base::CreateInterfaceMap();
+        *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&main);
     }
     void TearDown() override {
         dravel::DestroyComponent();
         drawpluginmanager::DestroyComponent();
         graph::DestroyComponent();
         surfacefactory::DestroyComponent();
-        g_spriteTestMain = nullptr;
+        base::DestroyInterfaceMap();
     }
     dravel::CPLAX& Engine() { return *dravel::CurrentEngine(); }
 
