@@ -225,6 +225,7 @@ TEST_F(EngineTest, MainSurfaceNot32BitsIsReportedAfterServicesWereRegistered) {
               std::vector<std::string>{"メインサーフェスが32bppではありません。\nOrvane.iniに設定を記述してください"});
     EXPECT_EQ(m24.callbacks.size(), 1u);
     EXPECT_NE(drawpluginmanager::CurrentManager()->GetInterface(IID_AddInvalidateRect), nullptr);
+    DestroyComponent();  // before its main system goes
 }
 
 TEST_F(EngineTest, SpriteManagerFailureIsReportedInTheMachineDialog) {

@@ -22,6 +22,8 @@ std::string Store(int g, const std::string& code) {
 TEST(DrawPluginScript, LoadAndIsLoadFromAScript) {
     app::UseProgramLibraryRegistry();
     drawpluginmanager::CreateComponent();
+    // As the sprite engine's start-up asks it: plug-ins are released when unloaded.
+    drawpluginmanager::GetDrawPluginManager(IID_DrawPluginManager);
     dravel::testing::FakeEngineSystem main;  // the main system with the callback list
     base::CreateInterfaceMap();
     *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&main);
