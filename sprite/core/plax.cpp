@@ -58,6 +58,15 @@ int CPLAX::CFinalizer::Release() {
 }
 
 bool CPLAX::Init(IMainSystem* main) {
+    // One start-up per engine object: a second call answers as the first did
+    // and leaves everything it made in place.
+    if (initResult_ >= 0) return initResult_ == 1;
+    const bool ok = InitOnce(main);
+    initResult_ = ok ? 1 : 0;
+    return ok;
+}
+
+bool CPLAX::InitOnce(IMainSystem* main) {
     errors_ = new (std::nothrow) CErrorMessage;
     if (!errors_) return false;
     main_ = main;

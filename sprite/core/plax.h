@@ -73,6 +73,7 @@ private:
         int Release() override;
         CPLAX* owner_;
     };
+    bool InitOnce(IMainSystem* main);
     // The record of n for a hit test, or null.
     Sprite* HitRecord(int n, int x, int y);
     bool Refuse(const std::string& text);
@@ -109,6 +110,7 @@ private:
     CTimer* timer_ = nullptr;
     CErrorMessage* errors_ = nullptr;
     bool debugMode_ = false;
+    int initResult_ = -1;  // -1 before the first Init, else its result
 
 public:
     // Frame-pacing settings and counters of the frame update.

@@ -351,6 +351,18 @@ TEST_F(EngineTest, ReportErrorAppendsALineBreak) {
     EXPECT_EQ(main.machine.dialogs, std::vector<std::string>{"%s %d\n"});
 }
 
+TEST_F(EngineTest, ASecondInitAnswersAsTheFirst) {
+    ASSERT_TRUE(Init());
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(main.callbacks.size(), 1u);
+    TearDown();
+    SetUp();
+    main.missing.insert(IID_KeyState);
+    EXPECT_FALSE(Init());
+    main.missing.clear();
+    EXPECT_FALSE(Init());
+}
+
 TEST_F(EngineTest, FinalizerReleasesOnce) {
     ASSERT_TRUE(Init());
     IInterface* f = main.callbacks[0];
