@@ -7,7 +7,8 @@
 #include "include/cgimage.h"
 #include "include/cgmanager.h"
 #include "include/compress.h"
-#include "include/draw_plugin.h"
+#include "include/drawgraph.h"
+#include "include/drawpluginmanager.h"
 #include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
@@ -29,20 +30,20 @@ const ComponentDescriptor* const kComponents[] = {
     &kDecodeCGComponent,
     &kMathComponent,
     &kSystemServiceComponent,
-    &kNotBuiltComponent<"MsgSkip">,
+    &kMsgSkipComponent,
     &kTorvikModelEngineComponent,
-    &kNotBuiltComponent<"DrawGraph">,
+    &kDrawGraphComponent,
     &kDrawPluginManagerComponent,
     &kInputStringComponent,
-    &kNotBuiltComponent<"PassRegister">,
-    &kNotBuiltComponent<"VSFile">,
+    &kPassRegisterComponent,
+    &kVSFileComponent,
     &kQuenorInputEngineComponent,
     &kCGManagerComponent,
     &kDravelSpriteEngineComponent,
     &kNotBuiltComponent<"PelkoSoundEngine">,
     &kNotBuiltComponent<"FennaGUIEngine">,
     &kSulvanADVEngineComponent,
-    &kNotBuiltComponent<"CommonSystemData">,
+    &kCommonSystemDataComponent,
     &kNotBuiltComponent<"BriselLogViewer", true>,
     &kZCXLoaderComponent,
     &kNotBuiltComponent<"DPAnalysis", true>,

@@ -36,7 +36,7 @@ int SdlBox(void* owner, const std::string& caption, const std::string& text,
     data.numbuttons = int(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return -2;
+    if (ShowSdlMessageBox(&data, &pressed) != 0) return -2;
     return pressed;
 }
 

@@ -11,6 +11,7 @@
 #include "base/pathutil.h"
 #include "platform/textcodec.h"
 #include "shell/startup/window_adapter.h"
+#include "platform/pathmap.h"
 #include "platform/process/process.h"
 
 namespace startup {
@@ -73,8 +74,12 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     base::SetMessageCaption(gameName_);
     msgBox_.SetCaption(gameName_);
 
-    if (!lock_.Acquire(ini_.GetBootName()))
-        return base::ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
+    if (!lock_.Acquire(ini_.GetBootName())) {
+        if (lock_.HeldElsewhere()) return base::ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
+        const std::string where = platform::ToProgramPath(platform::InstanceLockPath(ini_.GetBootName()));
+        return base::ShowErrorMessage("『%s』の起動確認用ファイル\n【 %s 】\nを作成できませんでした", gameName_.c_str(),
+                                      where.c_str());
+    }
 
     MainWindowContext wc;
     wc.ini = &ini_;

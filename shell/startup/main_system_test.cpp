@@ -322,6 +322,31 @@ TEST_F(MainFixture, SecondInstanceInTheSameProcessIsRefused) {
     EXPECT_EQ(test::Messages(), V{"『Test』は、\n既に起動しています"});
 }
 
+TEST_F(MainFixture, LongBootNamesStartAndALockFileThatCannotBeMadeSaysSo) {
+    // Far beyond what a file name can hold in hex.
+    const std::string boot = Boot("long") + std::string(200, 'L');
+    dir.Write("VelqStart.ini", "GameName = \"Test\" BootName = \"" + boot + "\"");
+    {
+        CMainSystem sys(parts);
+        ASSERT_TRUE(sys.Init("", nullptr));
+        EXPECT_TRUE(test::Messages().empty());
+        EXPECT_TRUE(platform::IsInstanceRunning(boot));
+        sys.Run();
+    }
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    const std::string kept = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", (dir.Path() + "/no such folder").c_str(), 1);
+    {
+        CMainSystem sys(parts);
+        EXPECT_FALSE(sys.Init("", nullptr));
+    }
+    if (old) setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(test::Messages().size(), 1u);
+    EXPECT_EQ(test::Messages()[0].rfind("『Test』の起動確認用ファイル\n【 ", 0), 0u) << test::Messages()[0];
+    EXPECT_EQ(test::Messages()[0].find("既に起動しています"), std::string::npos);
+}
+
 TEST_F(MainFixture, DebugModeAttachesAfterInitAndDetachesAfterRun) {
     TestVM::debug = true;
     struct Plugin : IPellamDebugPlugin {

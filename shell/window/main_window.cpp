@@ -45,6 +45,7 @@ CMainWindow::CMainWindow()
 }
 
 CMainWindow::~CMainWindow() {
+    pw::InstallEndSignals(nullptr);
     SafeRelease(joystick_);
     if (keyState_) keyState_->Detach();
     SafeRelease(keyState_);
@@ -80,6 +81,11 @@ bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
     width_ = viewW_ + 2 * m.cxFrame;
     height_ = viewH_ + 2 * m.cyFrame + m.cyMenu + m.cyCaption;
     if (!RegisterAndCreate(p.instance)) return false;
+    // A terminate or hang-up signal ends the game as a confirmed close does, settings written.
+    pw::InstallEndSignals([this] {
+        if (GetHandle()) Shutdown();
+        else pw::PostQuitMessage(0);
+    });
     accel_ = {{true, false, false, pw::VK_RETURN, 40020}, {true, false, false, 'R', 40021},
               {true, false, false, 'S', 40022}};
     pw::SetMinimumClientSize(GetHandle(), viewW_, viewH_);

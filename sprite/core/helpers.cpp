@@ -41,7 +41,7 @@ ISurface* CGetSurface::Change(int32_t number) {
     return s ? s : Refuse(number);
 }
 
-ISurface* CGetSurface::ChangeToRead(int32_t number) {
+ISurface* CGetSurface::ChangeForRead(int32_t number) {
     Sprite* sp = manager_ ? manager_->Current().Find(number) : nullptr;
     return sp && sp->surface ? sp->surface : Refuse(number);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 #include "include/istring.h"
 #include "include/ivm.h"
 #include "include/ref.h"
@@ -34,7 +34,7 @@ public:
     CGetSurface(CSpriteManager* manager, CErrorMessage* reporter);
     ~CGetSurface() override;
     ISurface* Change(int32_t number) override;
-    ISurface* ChangeToRead(int32_t number) override;
+    ISurface* ChangeForRead(int32_t number) override;
 
 private:
     ISurface* Refuse(int32_t number);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "include/component.h"
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 #include "include/graph.h"
 #include "include/ivm.h"
 #include "include/ivmdebug.h"

@@ -304,7 +304,7 @@ TEST_F(EngineTest, NumberToSurfaceServiceCopiesSharedSurfaces) {
     cached.Fill(0x11223344);
     e.SpriteManager()->SetSpriteSurface(3, &cached);  // the cache and the sprite hold it
     IChangeNumToISurface2* service = e.NumberToSurface();
-    EXPECT_EQ(service->ChangeToRead(3), &cached);
+    EXPECT_EQ(service->ChangeForRead(3), &cached);
     ISurface* writable = service->Change(3);
     ASSERT_NE(writable, nullptr);
     EXPECT_NE(writable, &cached);
@@ -314,7 +314,7 @@ TEST_F(EngineTest, NumberToSurfaceServiceCopiesSharedSurfaces) {
     EXPECT_EQ(cached.At(0, 0), 0x11223344u);
     EXPECT_EQ(service->Change(3), writable);  // its own now: no second copy
     EXPECT_EQ(service->Change(42), nullptr);
-    EXPECT_EQ(service->ChangeToRead(42), nullptr);
+    EXPECT_EQ(service->ChangeForRead(42), nullptr);
     e.SP_CreateCustom(43);
     EXPECT_EQ(service->Change(43), nullptr);
     const std::string m42 = "無効なスプライト番号が使用された\nSP=42\n(CGetSurface::Change)\n";

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 #include "include/graph.h"
 #include "include/surface.h"
 #include "include/window_services.h"

@@ -2,7 +2,7 @@
 #include <iterator>
 
 #include "include/component_descriptor.h"
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 #include "include/istring.h"
 #include "sprite/plugins/draw_plugin_manager.h"
 

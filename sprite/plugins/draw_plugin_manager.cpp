@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/usernotice.h"
+#include "include/drawgraph.h"
 #include "include/component.h"
 #include "include/interface_map.h"
 #include "include/shell_services.h"
@@ -106,7 +107,7 @@ bool CApp::Load(const char* name) {
 
 bool CApp::Bind(PluginRecord& record, const char* name) {
     if (std::strcmp(name, "DrawGraph") == 0) {
-        record.plugin = g_builtInDrawGraph ? g_builtInDrawGraph() : nullptr;
+        record.plugin = g_builtInDrawGraph ? g_builtInDrawGraph() : drawgraph::GetInterface(IID_DrawPlugin);
         return record.plugin != nullptr;
     }
     // Only a module the program has already loaded ("LoadDLL") is bound.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 #include "platform/dynlib.h"
 
 class IMainSystem;

@@ -6,7 +6,7 @@
 
 #include "app/program.h"
 #include "base/interface_map.h"
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 #include "platform/dynlib.h"
 #include "sprite/core/engine_test_support.h"
 #include "tests/support/machine_test_support.h"
@@ -47,7 +47,7 @@ TEST(DrawPluginScript, LoadAndIsLoadFromAScript) {
     ASSERT_TRUE(run.Init());
     run.vm->Run();
     EXPECT_EQ(run.Slot(0, 0), 0);
-    EXPECT_EQ(run.Slot(0, 1), 0);  // no DrawGraph component in this program yet
+    EXPECT_EQ(run.Slot(0, 1), 0);  // the DrawGraph component is not made in this test
     EXPECT_EQ(run.Slot(0, 2), 1);
     EXPECT_EQ(run.Slot(0, 3), 0);  // already loaded
     EXPECT_EQ(run.Slot(0, 4), 1);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 #include "include/ivmlibrary.h"
 #include "include/vm_services.h"
 #include "include/sprite_engine.h"
@@ -18,6 +18,7 @@
 #include "shell/startup/main_system.h"
 #include "shell/startup/window_adapter.h"
 #include "sprite/core/plax.h"
+#include "sprite/plugins/draw_plugin_manager.h"
 #include "tests/support/startup_test_support.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct Outcome {
     int runs = 0;
     bool initialised = false;
     bool servicesRegistered = false;
+    bool drawGraphLoaded = false;
     int viewWidth = 0;
 } g_outcome;
 
@@ -50,6 +52,8 @@ struct EngineStartingVM final : IVM, IVMGameMsg {
         auto* manager = drawpluginmanager::GetDrawPluginManager(IID_DrawPluginManager);
         g_outcome.servicesRegistered = manager && manager->GetInterface(IID_ChangeNumToISurface2) &&
                                        manager->GetInterface(IID_AddInvalidateRect);
+        auto* app = drawpluginmanager::CurrentManager();
+        g_outcome.drawGraphLoaded = app && app->Load("DrawGraph") && app->IsLoaded("DrawGraph");
         if (engine && engine->SpriteManager()) g_outcome.viewWidth = engine->SpriteManager()->ViewWidth();
         return true;
     }
@@ -91,6 +95,7 @@ TEST(SpriteEngineInProgram, InitSucceedsOnTheProgramsMainSystem) {
     EXPECT_EQ(g_outcome.runs, 1);
     EXPECT_TRUE(g_outcome.initialised);
     EXPECT_TRUE(g_outcome.servicesRegistered);
+    EXPECT_TRUE(g_outcome.drawGraphLoaded);  // the built-in plug-in of the program's DrawGraph component
     EXPECT_EQ(g_outcome.viewWidth, 320);
     EXPECT_EQ(dravel::CurrentEngine(), nullptr);  // released with the components at the end
     unsetenv("MOORVALE_DOCUMENTS_DIR");

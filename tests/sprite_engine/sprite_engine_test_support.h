@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/interface_map.h"
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 #include "include/graph.h"
 #include "include/sprite_engine.h"
 #include "include/surface.h"

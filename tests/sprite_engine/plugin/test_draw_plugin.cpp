@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "include/draw_plugin.h"
+#include "include/drawpluginmanager.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ public:
         g_events += std::string("set ") + text + ";";
         // The number mapper answers through the interface its identifier names.
         if (id == IID_ChangeNumToISurface2 && service) {
-            ISurface* s = static_cast<IChangeNumToISurface2*>(service)->ChangeToRead(1);
+            ISurface* s = static_cast<IChangeNumToISurface2*>(service)->ChangeForRead(1);
             g_events += s ? "sprite 1 readable;" : "sprite 1 none;";
         }
     }
