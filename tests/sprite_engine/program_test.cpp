@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "app/program.h"
+#include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
 #include "include/ivmlibrary.h"
 #include "include/vm_services.h"
@@ -28,6 +30,8 @@ struct Outcome {
     bool initialised = false;
     bool servicesRegistered = false;
     bool drawGraphLoaded = false;
+    uint32_t drawnPixel = 0;     // what DrawGraph's Fill left in sprite 5
+    bool cachedUntouched = false;
     int viewWidth = 0;
 } g_outcome;
 
@@ -54,6 +58,24 @@ struct EngineStartingVM final : IVM, IVMGameMsg {
                                        manager->GetInterface(IID_AddInvalidateRect);
         auto* app = drawpluginmanager::CurrentManager();
         g_outcome.drawGraphLoaded = app && app->Load("DrawGraph") && app->IsLoaded("DrawGraph");
+        // DrawGraph draws into a sprite through the engine's number mapper.
+        if (engine && g_outcome.initialised && engine->SP_Create(5, 4, 4, 0, 0, 0, 255)) {
+            ISurface* before = engine->SpriteManager()->Current().Find(5)->surface;
+            before->AddRef();  // as a cache would hold it: the write must go to a copy
+            if (const NativeFunction* fill = FindNativeFunction(kDrawGraphLibrary, "Fill")) {
+                NativeArg args[8];
+                const int values[8] = {5, 1, 1, 2, 2, 10, 20, 30};
+                for (int i = 0; i < 8; ++i) args[i].i = values[i];
+                NativeRet ret{};
+                fill->thunk(args, &ret);
+            }
+            ISurface* after = engine->SpriteManager()->Current().Find(5)->surface;
+            uint32_t v = 0;
+            std::memcpy(&v, after->GetPixelAddress(1, 1), 4);
+            g_outcome.drawnPixel = v & 0xFFFFFF;
+            g_outcome.cachedUntouched = after != before && before->GetPixelAddress(1, 1)[0] == 0;
+            before->Release();
+        }
         if (engine && engine->SpriteManager()) g_outcome.viewWidth = engine->SpriteManager()->ViewWidth();
         return true;
     }
@@ -97,6 +119,8 @@ TEST(SpriteEngineInProgram, InitSucceedsOnTheProgramsMainSystem) {
     EXPECT_TRUE(g_outcome.servicesRegistered);
     EXPECT_TRUE(g_outcome.drawGraphLoaded);  // the built-in plug-in of the program's DrawGraph component
     EXPECT_EQ(g_outcome.viewWidth, 320);
+    EXPECT_EQ(g_outcome.drawnPixel, 0x0A141Eu);
+    EXPECT_TRUE(g_outcome.cachedUntouched);
     EXPECT_EQ(dravel::CurrentEngine(), nullptr);  // released with the components at the end
     unsetenv("MOORVALE_DOCUMENTS_DIR");
 }
