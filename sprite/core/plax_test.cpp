@@ -297,6 +297,24 @@ TEST_F(EngineTest, SettersCreateRecordsAndHitTests) {
     EXPECT_TRUE(main.machine.dialogs.empty());
 }
 
+TEST_F(EngineTest, EnumerationCountsEveryRecord) {
+    ASSERT_TRUE(Init());
+    CSpriteManager& m = *Engine().SpriteManager();
+    for (int n : {9, 3, 12}) m.SetPos(n, 0, 0);
+    m.Current().Find(12)->suspended = true;
+    auto* numbers = new CIntArray;
+    numbers->PushBack(77);
+    m.EnumSpriteNumbers(numbers);
+    ASSERT_EQ(numbers->Size(), 3);
+    EXPECT_EQ(*numbers->At(0), 3);
+    EXPECT_EQ(*numbers->End(), 12);  // the last element, not one past it
+    EXPECT_EQ(numbers->At(3), nullptr);
+    numbers->Release();
+    std::vector<int32_t> unsuspended;
+    m.Current().GetUnsuspendedNumbers(unsuspended);
+    EXPECT_EQ(unsuspended, (std::vector<int32_t>{3, 9}));
+}
+
 TEST_F(EngineTest, NumberToSurfaceServiceCopiesSharedSurfaces) {
     ASSERT_TRUE(Init());
     CPLAX& e = Engine();

@@ -196,6 +196,64 @@ TEST_F(RendererTest, UpdateTransitionWithoutTransitionLeavesTheTarget) {
     EXPECT_EQ(target.At(3, 3), 0xFF010203u);
 }
 
+// A transition that records what it was given.
+class FakeTransition final : public IViewTransition {
+public:
+    FakeTransition() : before(16, 8, false), after(16, 8, false) {}
+    int AddRef() override { return ++count; }
+    int Release() override { return --count; }
+    bool Create(int w, int h) override {
+        created = w * 1000 + h;
+        return createOk;
+    }
+    bool Begin(int) override { return true; }
+    bool End() override { return true; }
+    bool Update(ISurface* target, float r) override {
+        updatedTarget = target;
+        rate = r;
+        return true;
+    }
+    ISurface* GetBeforeSurface() override { return &before; }
+    ISurface* GetAfterSurface() override { return &after; }
+    TestSurface before, after;
+    int count = 1, created = 0;
+    bool createOk = true;
+    ISurface* updatedTarget = nullptr;
+    float rate = -1;
+};
+FakeTransition* g_transition = nullptr;
+IInterface* MakeFakeTransition(const InterfaceID& id) {
+    return id == IID_ViewTransition ? static_cast<IViewTransition*>(g_transition) : nullptr;
+}
+
+TEST_F(RendererTest, TransitionRendersBothViewsThenMixes) {
+    FakeTransition t;
+    g_transition = &t;
+    SetViewTransitionSource(MakeFakeTransition);
+    ASSERT_TRUE(renderer->CreateTransition(16, 8));
+    EXPECT_EQ(t.created, 16008);
+    TestSurface target(16, 8, false), red(4, 4, false), blue(4, 4, false);
+    ClearAtEnd guard{set};
+    red.Fill(0xFFFF0000), blue.Fill(0xFF0000FF);
+    Add(1, &red, 0, 0);
+    SpriteSet previous;
+    previous.Bind(nullptr, nullptr);
+    previous.FindOrCreate(1)->SetSurface(&blue);
+    EXPECT_TRUE(renderer->UpdateTransition(&target, 0, 0, 0.25f, set, previous));
+    EXPECT_EQ(t.before.At(0, 0) & 0xFFFFFF, 0xFF0000u);  // the current view, shown at rate 1
+    EXPECT_EQ(t.after.At(0, 0) & 0xFFFFFF, 0x0000FFu);   // the previous view, shown at rate 0
+    EXPECT_EQ(t.updatedTarget, &target);
+    EXPECT_EQ(t.rate, 0.25f);
+    EXPECT_EQ(renderer->OpaqueFillCount(), 16 * 8 + 16);  // counted once, by the current view
+    previous.Clear();
+    // A failing Create keeps the object, released when the renderer goes.
+    t.createOk = false;
+    EXPECT_FALSE(renderer->CreateTransition(16, 8));
+    renderer.reset();
+    EXPECT_EQ(t.count, -1);  // released once per creation
+    SetViewTransitionSource(nullptr);
+}
+
 // The rasterizer each key would call records its key and arguments.
 struct Recorded {
     int calls = 0;
