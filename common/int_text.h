@@ -14,17 +14,19 @@ inline void WriteStringToIntArray(std::string_view text, std::vector<int32_t>& o
 }
 
 // Reads from pos up to and including the first 0 (or the end of the list),
-// advancing pos; the text is the low bytes up to the first zero byte.
-inline void ReadStringFromIntArray(const std::vector<int32_t>& in, size_t& pos, std::string& text) {
+// advancing pos; the text is the low bytes up to the first zero byte. False
+// when the list ended before a 0 element (the text then holds what was read).
+inline bool ReadStringFromIntArray(const std::vector<int32_t>& in, size_t& pos, std::string& text) {
     text.clear();
     bool ended = false;
     while (pos < in.size()) {
         const int32_t v = in[pos++];
-        if (v == 0) break;
+        if (v == 0) return true;
         const char b = static_cast<char>(v & 0xFF);
         if (b == 0) ended = true;
         if (!ended) text.push_back(b);
     }
+    return false;
 }
 
 }  // namespace common

@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/glyphs/glyphs.h"
 #include "platform/ime/ime.h"
 #include "platform/joystick/joystick.h"
 #include "platform/process/process.h"
@@ -16,6 +17,7 @@ bool Headless() { return CurrentBackend() == Backend::Headless; }
 struct Chosen {
     std::unique_ptr<ClipboardService> clipboard = Headless() ? MakeHeadlessClipboard() : MakeSdlClipboard();
     std::unique_ptr<DialogService> dialogs = Headless() ? MakeHeadlessDialogs() : MakeSdlDialogs();
+    std::unique_ptr<GlyphService> glyphs = Headless() ? MakeHeadlessGlyphs() : MakeSdlGlyphs();
     std::unique_ptr<ProcessService> process = Headless() ? MakeHeadlessProcess() : MakeSdlProcess();
     std::unique_ptr<ime::Service> ime = Headless() ? ime::MakeHeadlessService() : ime::MakeSdlService();
     std::unique_ptr<joystick::Service> controllers =
@@ -33,6 +35,7 @@ Chosen& Services() {
 
 ClipboardService& Clipboard() { return *Services().clipboard; }
 DialogService& Dialogs() { return *Services().dialogs; }
+GlyphService& Glyphs() { return *Services().glyphs; }
 ProcessService& Process() { return *Services().process; }
 ime::Service& ime::Ime() { return *Services().ime; }
 joystick::Service& joystick::Controllers() { return *Services().controllers; }

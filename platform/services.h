@@ -10,10 +10,12 @@ namespace platform {
 
 class ClipboardService;
 class DialogService;
+class GlyphService;
 class ProcessService;
 
 ClipboardService& Clipboard();
 DialogService& Dialogs();
+GlyphService& Glyphs();
 ProcessService& Process();
 // platform::ime::Ime() and platform::joystick::Controllers() are defined in
 // services.cpp too, declared in their own headers.

@@ -7,14 +7,22 @@
 #include "include/sjis.h"
 #include "include/shell_services.h"
 #include "sprite/core/helpers.h"
+#include "sprite/text/char_sprite.h"
+#include "sprite/text/glyph_cache.h"
+#include "sprite/text/glyph_renderer.h"
 
 namespace dravel {
 
 CSpriteManager::~CSpriteManager() {
+    // Character sprites go first; their sprites go with the sets below.
+    charSprites_->Forget();
     renderer_.reset();
     current_.Clear();
     previous_.Clear();
     power2Textures_ = false;
+    dashRenderer_->Reset();
+    glyphCache_->Clear();
+    glyphCache_->Renderer().Reset();
     SafeRelease(mainSurface_);
     SafeRelease(graph_);
     SafeRelease(factory_);
@@ -45,6 +53,7 @@ bool CSpriteManager::Init(IMainSurface* mainSurface, IGraph3* graph, ISurfaceFac
     }
     const char* folder = path->GetGameFolder();
     fontPath_ = std::string(folder ? folder : "") + code.substr(0, dot) + "Font.fnl";
+    BindText();
     current_.Bind(factory_, graph_);
     previous_.Bind(factory_, graph_);
     viewWidth_ = mainSurface_ ? mainSurface_->GetWidth() : 0;

@@ -17,6 +17,9 @@ class IMainSystem;
 namespace dravel {
 
 class IIntArray;
+class GlyphCache;
+class GlyphRenderer;
+class CharSpriteTable;
 
 struct TextStyle {
     int32_t fontType = 0;
@@ -37,7 +40,7 @@ struct FrameRateCounter {
 
 class CSpriteManager {
 public:
-    explicit CSpriteManager(IMainSystem* main) : main_(main) {}
+    explicit CSpriteManager(IMainSystem* main);
     ~CSpriteManager();
     CSpriteManager(const CSpriteManager&) = delete;
     CSpriteManager& operator=(const CSpriteManager&) = delete;
@@ -57,6 +60,14 @@ public:
     void SetViewOffset(int32_t x, int32_t y) { offsetX_ = x, offsetY_ = y; }
     TextStyle& CurrentTextStyle() { return textStyle_; }
     FrameRateCounter& FrameRate() { return frameRate_; }
+    // The text-sprite cache, the dash renderer and the character sprites.
+    GlyphCache& TextCache() { return *glyphCache_; }
+    GlyphRenderer& DashRenderer() { return *dashRenderer_; }
+    CharSpriteTable& CharSprites() { return *charSprites_; }
+    // Sprite n shows the text's first character (from the cache) or a
+    // width x height dash, in the current text style; the record is created when missing.
+    bool SetTextSprite(int32_t n, const std::string& text);
+    bool SetDashTextSprite(int32_t n, int32_t width, int32_t height);
 
     // The sprite's surface to draw into: a surface someone else also holds is
     // first replaced by the sprite's own copy. Null without record or surface.
@@ -96,6 +107,11 @@ private:
     int32_t viewMode_ = 0;
     bool keepPreviousView_ = true;
     FrameRateCounter frameRate_;
+    std::unique_ptr<GlyphCache> glyphCache_;
+    std::unique_ptr<GlyphRenderer> dashRenderer_;
+    std::unique_ptr<CharSpriteTable> charSprites_;
+
+    void BindText();
 };
 
 }  // namespace dravel

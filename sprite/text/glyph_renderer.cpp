@@ -1,0 +1,364 @@
+#include "sprite/text/glyph_renderer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "common/floatconv.h"
+#include "include/sjis.h"
+#include "platform/glyphs/glyphs.h"
+#include "sprite/core/helpers.h"
+
+namespace dravel {
+
+int32_t CeilI(float v) { return DoubleToIntX86(std::ceil(double(v))); }
+
+int32_t CellWidth(const std::string& text, const TextStyle& style) {
+    if (text.empty()) return 0;
+    const uint8_t c = uint8_t(text[0]);
+    if ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) return style.size;
+    return int32_t((int64_t(style.size) + 1) >> 1);
+}
+
+int32_t CharCode(const std::string& text) {
+    if (text.size() == 1) return uint8_t(text[0]);
+    if (text.size() == 2) return uint8_t(text[0]) * 256 + uint8_t(text[1]);
+    return 0;
+}
+
+void BuildDiscMask(CSurface8bpp& plane, float r) {
+    const int64_t c = CeilI(r);
+    const int64_t scale = plane.scale;
+    const int64_t n = 2 * c * scale + 1, f = c * scale;
+    if (n <= 0) {
+        plane.discSpans.clear();
+        plane.discRadius = r;
+        return;
+    }
+    if (int64_t(plane.discSpans.size()) == n && plane.discRadius == r) return;
+    // A cell is set when the single-precision scale x r reaches the
+    // single-precision distance from the centre. Along a row that distance
+    // only grows away from the centre, so each row's cells form one run
+    // around column f: the mask is kept as the run's half width per row.
+    const float reach = float(scale) * r;
+    plane.discSpans.assign(size_t(n), -1);
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t di = (i - f) * (i - f);
+        auto inside = [&](int64_t k) { return reach >= std::sqrt(float(di + k * k)); };
+        if (!inside(0)) continue;
+        int64_t lo = 0, hi = f;  // inside(lo) holds; find the last k <= f that is inside
+        while (lo < hi) {
+            const int64_t mid = (lo + hi + 1) / 2;
+            if (inside(mid))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        plane.discSpans[size_t(i)] = int32_t(lo);
+    }
+    plane.discRadius = r;
+}
+
+void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t rasterHeight, float r) {
+    BuildDiscMask(plane, r);
+    uint8_t* p0 = plane.GetPixelAddress(0, 0);
+    const uint8_t* r0 = raster.GetPixelAddress(0, 0);
+    if (!p0 || !r0) return;
+    const int64_t f = (int64_t(plane.discSpans.size()) - 1) / 2;
+    const int64_t pw = plane.GetWidth(), ph = plane.GetHeight(), pp = plane.GetPitch(), rp = raster.GetPitch();
+    const int64_t rw = std::min<int64_t>(rasterWidth, raster.GetWidth());
+    const int64_t rh = std::min<int64_t>(rasterHeight, raster.GetHeight());
+    const int64_t n = int64_t(plane.discSpans.size());
+    for (int64_t y = 0; y < rh; ++y) {
+        const uint8_t* row = r0 + y * rp;
+        for (int64_t x = 0; x < rw;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int64_t x0 = x;
+            while (x < rw && row[x]) ++x;
+            // Ink run [x0, x): every mask row i lays one run of 255 over plane row y + i.
+            for (int64_t i = 0; i < n; ++i) {
+                const int64_t h = plane.discSpans[size_t(i)];
+                const int64_t py = y + i;
+                if (h < 0 || py < 0 || py >= ph) continue;
+                const int64_t a = std::max<int64_t>(0, x0 + f - h), b = std::min<int64_t>(pw, x - 1 + f + h + 1);
+                if (a < b) std::memset(p0 + py * pp + a, 255, size_t(b - a));
+            }
+        }
+    }
+}
+
+void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWidth, int32_t sourceHeight) {
+    uint8_t* d0 = destination.GetPixelAddress(0, 0);
+    const uint8_t* s0 = source.GetPixelAddress(0, 0);
+    if (!d0 || !s0) return;
+    const int64_t dw = destination.GetWidth(), dh = destination.GetHeight(), dp = destination.GetPitch();
+    const int64_t sp = source.GetPitch();
+    const int64_t sw = std::min<int64_t>(std::max(sourceWidth, 0), source.GetWidth());
+    const int64_t sh = std::min<int64_t>(std::max(sourceHeight, 0), source.GetHeight());
+    for (int64_t Y = 0; Y < dh; ++Y) {
+        uint8_t* d = d0 + Y * dp;
+        if (4 * Y + 4 > sh) {
+            // Rows the source does not have count as empty (only the part it has is summed).
+            for (int64_t X = 0; X < dw; ++X) {
+                int sum = 0;
+                for (int64_t yy = 4 * Y; yy < std::min<int64_t>(sh, 4 * Y + 4); ++yy)
+                    for (int64_t xx = 4 * X; xx < std::min<int64_t>(sw, 4 * X + 4); ++xx) sum += s0[yy * sp + xx];
+                d[X * 4 + 3] = uint8_t(sum >> 4);
+            }
+            continue;
+        }
+        const uint8_t* a = s0 + 4 * Y * sp;
+        const uint8_t* b = a + sp;
+        const uint8_t* c = b + sp;
+        const uint8_t* e = c + sp;
+        const int64_t whole = std::min<int64_t>(dw, sw / 4);
+        for (int64_t X = 0; X < whole; ++X) {
+            const int64_t x = 4 * X;
+            const int sum = a[x] + a[x + 1] + a[x + 2] + a[x + 3] + b[x] + b[x + 1] + b[x + 2] + b[x + 3] + c[x] +
+                            c[x + 1] + c[x + 2] + c[x + 3] + e[x] + e[x + 1] + e[x + 2] + e[x + 3];
+            d[X * 4 + 3] = uint8_t(sum >> 4);
+        }
+        for (int64_t X = whole; X < dw; ++X) {
+            int sum = 0;
+            for (int64_t xx = 4 * X; xx < std::min<int64_t>(sw, 4 * X + 4); ++xx) sum += a[xx] + b[xx] + c[xx] + e[xx];
+            d[X * 4 + 3] = uint8_t(sum >> 4);
+        }
+    }
+}
+
+GlyphRenderer::~GlyphRenderer() { GlyphRenderer::Reset(); }
+
+void GlyphRenderer::Bind(ISurfaceFactory* factory, IGraph3* graph) {
+    if (factory) factory->AddRef();
+    if (graph) graph->AddRef();
+    SafeRelease(factory_);
+    SafeRelease(graph_);
+    factory_ = factory;
+    graph_ = graph;
+}
+
+void GlyphRenderer::Reset() {
+    body_.Free();
+    edge_.Free();
+    body_.discSpans.clear();
+    edge_.discSpans.clear();
+    body_.discRadius = edge_.discRadius = 0.0f;
+    raster_.Release();
+    rasterW_ = rasterH_ = 0;
+    SafeRelease(graph_);
+    SafeRelease(factory_);
+}
+
+bool GlyphRenderer::SizeRaster(int64_t w4, int64_t h4) {
+    if (w4 < 0 || h4 < 0 || w4 > INT_MAX || h4 > INT_MAX) return false;
+    if (raster_.GetWidth() < w4 || raster_.GetHeight() < h4) {
+        // The raster only grows: keep the larger of each side.
+        if (!raster_.Create(int(std::max<int64_t>(w4, raster_.GetWidth())), int(std::max<int64_t>(h4, raster_.GetHeight()))))
+            return false;
+    }
+    rasterW_ = int32_t(w4);
+    rasterH_ = int32_t(h4);
+    if (w4 > 0)
+        for (int64_t y = 0; y < h4; ++y) std::memset(raster_.GetPixelAddress(0, int(y)), 0, size_t(w4));
+    return true;
+}
+
+bool GlyphRenderer::PreparePlane(CSurface8bpp& plane, int64_t w, int64_t h, int64_t margin) {
+    const int64_t W = (w + 2 * margin) * scale_, H = (h + 2 * margin) * scale_;
+    if (W <= 0 || H <= 0 || W > INT_MAX || H > INT_MAX) return false;
+    if (plane.GetWidth() < W || plane.GetHeight() < H) {
+        if (!plane.Allocate(int(std::max<int64_t>(W, plane.GetWidth())), int(std::max<int64_t>(H, plane.GetHeight()))))
+            return false;
+    }
+    for (int64_t y = 0; y < H; ++y) std::memset(plane.GetPixelAddress(0, int(y)), 0, size_t(W));
+    plane.margin = int32_t(margin);
+    plane.usedWidth = int32_t(W);
+    plane.usedHeight = int32_t(H);
+    return true;
+}
+
+bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int32_t e) {
+    if (!graph_) return false;
+    const int w = d->GetWidth(), h = d->GetHeight();
+    if (e > 0 && e > b) {
+        graph_->FillWithAlpha(d, 0, 0, w, h, style.edgeR, style.edgeG, style.edgeB, 0);
+        if (!factory_) return false;
+        ISurface* t = nullptr;
+        int32_t o;
+        if (b > 0) {
+            t = factory_->Create(body_.usedWidth / scale_, body_.usedHeight / scale_, 32);
+            if (!t) return false;
+            DownsampleToAlpha(*t, body_, body_.usedWidth, body_.usedHeight);
+            o = e - b;
+        } else {
+            t = factory_->Create(rasterW_ / scale_, rasterH_ / scale_, 32);
+            if (!t) return false;
+            DownsampleToAlpha(*t, raster_, rasterW_, rasterH_);
+            o = e;
+        }
+        graph_->BlendAMapColor(d, o, o, t, 0, 0, t->GetWidth(), t->GetHeight(), style.r, style.g, style.b);
+        t->Release();
+        DownsampleToAlpha(*d, edge_, edge_.usedWidth, edge_.usedHeight);
+    } else {
+        graph_->FillWithAlpha(d, 0, 0, w, h, style.r, style.g, style.b, 0);
+        if (b > 0)
+            DownsampleToAlpha(*d, body_, body_.usedWidth, body_.usedHeight);
+        else
+            DownsampleToAlpha(*d, raster_, rasterW_, rasterH_);
+    }
+    return true;
+}
+
+ISurface* GlyphRenderer::RenderText(int W, int H, const TextStyle& style) {
+    const int32_t b = CeilI(style.boldWeight), e = CeilI(style.edgeWeight);
+    const int64_t m = std::max(b, e);
+    const int64_t w = int64_t(W) - 2 * m, h = int64_t(H) - 2 * m;
+    if (!SizeRaster(w * 4, h * 4)) return nullptr;
+    // The bar: a twelfth of the height (at least one row) across the middle.
+    const int64_t h4 = h * 4, t = std::max<int64_t>(1, h4 / 12), first = (h4 - t) >> 1;
+    for (int64_t y = std::max<int64_t>(first, 0); y < std::min(first + t, h4); ++y)
+        std::memset(raster_.GetPixelAddress(0, int(y)), 255, size_t(w * 4));
+    if (!PreparePlane(body_, w, h, b)) return nullptr;
+    if (b > 0) Dilate(body_, raster_, rasterW_, rasterH_, style.boldWeight);
+    if (!PreparePlane(edge_, w, h, e)) return nullptr;
+    if (e > 0) Dilate(edge_, raster_, rasterW_, rasterH_, style.edgeWeight);
+    if (!factory_) return nullptr;
+    ISurface* d = factory_->Create(W, H, 32);
+    if (!d) return nullptr;
+    if (!Compose(d, style, b, e)) {
+        d->Release();
+        return nullptr;
+    }
+    return d;
+}
+
+FontGlyphRenderer::~FontGlyphRenderer() {
+    Reset();
+    font_.Close();
+}
+
+void FontGlyphRenderer::Reset() {
+    fontType_ = -1;
+    fontHeight_ = 0;
+    GlyphRenderer::Reset();
+}
+
+bool FontGlyphRenderer::SelectFont(const TextStyle& style) {
+    const int64_t h = int64_t(style.size) * 4;
+    if (fontType_ >= 0 && fontHeight_ == h && fontType_ == style.fontType) return true;
+    if (h < 1 || h > platform::kMaxGlyphEm) return false;
+    // Type 1 is the Mincho face; every other system type the Gothic one.
+    const int face = style.fontType == 1 ? platform::kMinchoFace : platform::kGothicFace;
+    if (!platform::GetFaceMetrics(face, int(h), nullptr, nullptr)) return false;
+    face_ = face;
+    fontType_ = style.fontType;
+    fontHeight_ = int32_t(h);
+    return true;
+}
+
+bool FontGlyphRenderer::OpenFontFile() { return font_.IsOpen() || font_.Load(fontPath_); }
+
+bool FontGlyphRenderer::FnaGlyph(const TextStyle& style, const std::string& text, int64_t* cw, int64_t* ch) {
+    if (!OpenFontFile()) return false;
+    const int32_t code = CharCode(text);
+    if (code == 0) return false;
+    const int64_t key = int64_t(style.size) * 4;
+    if (key <= 0 || key > INT_MAX) return false;
+    int w4 = 0;
+    if (!font_.ReadGlyph(style.fontType - 256, int(key), code, &w4, nullptr, &rows_)) return false;
+    *cw = (int64_t(w4) + 3) / 4;
+    *ch = style.size;
+    if (!SizeRaster(*cw * 4, *ch * 4)) return false;
+    const int64_t r = FnaRowBytes(w4), rowsH = *ch * 4;
+    if (int64_t(rows_.size()) != rowsH * r) return false;
+    // Stored bottom row first, most significant bit first.
+    for (int64_t k = 0; k < rowsH; ++k) {
+        const uint8_t* src = rows_.data() + k * r;
+        uint8_t* dst = raster_.GetPixelAddress(0, int(rowsH - 1 - k));
+        for (int64_t j = 0; j < w4; ++j) dst[j] = (src[j >> 3] >> (7 - (j & 7)) & 1) ? 255 : 0;
+    }
+    return true;
+}
+
+ISurface* FontGlyphRenderer::RenderGlyph(const TextStyle& style, const std::string& text) {
+    int64_t cw = 0, ch = 0;
+    if (style.fontType >= 256) {
+        if (!FnaGlyph(style, text, &cw, &ch)) {
+            // A character the font file cannot give comes out as a transparent cell.
+            cw = CellWidth(text, style);
+            ch = text.empty() ? 0 : style.size;
+            if (!SizeRaster(cw * 4, ch * 4)) return nullptr;
+            if (rasterW_ < 1 || rasterH_ < 1) return nullptr;
+        }
+    } else {
+        cw = CellWidth(text, style);
+        ch = text.empty() ? 0 : style.size;
+        if (!SizeRaster(cw * 4, ch * 4)) return nullptr;
+        if (!SelectFont(style)) return nullptr;
+        // Only the first character's cell is ever read: draw just it, clipped to the cell.
+        if (rasterW_ > 0 && rasterH_ > 0)
+            platform::DrawFirstCharacter(face_, fontHeight_, text,
+                                         {raster_.GetPixelAddress(0, 0), raster_.GetPitch(), rasterW_, rasterH_});
+    }
+    const int64_t size = style.size;
+    const int32_t b = int32_t(std::min<int64_t>(CeilI(style.boldWeight), size));
+    const int32_t e = int32_t(std::min<int64_t>(CeilI(style.edgeWeight), size));
+    const float rb = std::min(float(b), style.boldWeight), re = std::min(float(e), style.edgeWeight);
+    if (b > 0) {
+        if (!PreparePlane(body_, cw, ch, b)) return nullptr;
+        Dilate(body_, raster_, rasterW_, rasterH_, rb);
+    }
+    if (e > 0) {
+        if (!PreparePlane(edge_, cw, ch, e)) return nullptr;
+        Dilate(edge_, raster_, rasterW_, rasterH_, re);
+    }
+    const int64_t m = std::max(b, e);
+    const int64_t dw = cw + 2 * m, dh = ch + 2 * m;
+    if (!factory_ || dw > INT_MAX || dh > INT_MAX) return nullptr;
+    ISurface* d = factory_->Create(int(dw), int(dh), 32);
+    if (!d) return nullptr;
+    if (!Compose(d, style, b, e)) {
+        d->Release();
+        return nullptr;
+    }
+    return d;
+}
+
+bool FontGlyphRenderer::GetDescent(const TextStyle& style, int* out) {
+    if (style.fontType < 256) {
+        *out = 0;
+        return true;
+    }
+    if (!OpenFontFile()) return false;
+    const int64_t key = int64_t(style.size) * 4;
+    int descent = 0;
+    if (key > INT_MAX || key < INT_MIN || !font_.GetDescent(style.fontType - 256, int(key), &descent)) return false;
+    *out = descent / 4;
+    return true;
+}
+
+bool FontGlyphRenderer::GetTextWidth(const TextStyle& style, const std::string& text, int* out) {
+    const int64_t size = style.size;
+    const int64_t b = std::min<int64_t>(CeilI(style.boldWeight), size), e = std::min<int64_t>(CeilI(style.edgeWeight), size);
+    const int64_t m = std::max(b, e);
+    const int32_t cell = int32_t(CellWidth(text, style) + 2 * m);
+    if (style.fontType < 256) {
+        *out = cell;
+        return true;
+    }
+    const int64_t key = size * 4;
+    int w4 = 0;
+    if (!OpenFontFile() || key > INT_MAX || key < INT_MIN ||
+        !font_.GetGlyphWidth(style.fontType - 256, int(key), CharCode(text), &w4)) {
+        *out = cell;
+        return false;
+    }
+    *out = int32_t((int64_t(w4) + 3) / 4 + 2 * m);
+    return true;
+}
+
+}  // namespace dravel

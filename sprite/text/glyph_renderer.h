@@ -1,0 +1,96 @@
+#pragma once
+// Text surfaces: a shape drawn four times enlarged into an 8-bit raster,
+// grown by discs of the bold and edge weights into a body and an edge plane,
+// then composed into a 32-bit surface whose colour is the text colour over
+// the edge colour and whose alpha is the 4x4-averaged coverage.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "include/graph.h"
+#include "include/surface.h"
+#include "sprite/core/sprite_manager.h"
+#include "sprite/text/fna_font.h"
+#include "sprite/text/raster.h"
+
+namespace dravel {
+
+// ceil(v) in double, truncated to int (NaN and out of range: INT_MIN).
+int32_t CeilI(float v);
+// The cell width of the text's first character: size for a double-byte
+// character, half of it (rounded up) for a single byte, 0 for no text.
+int32_t CellWidth(const std::string& text, const TextStyle& style);
+// One byte: that byte; two: first x 256 + second; any other length 0.
+int32_t CharCode(const std::string& text);
+
+// Grows every ink pixel of the raster's used area into the plane by the disc of radius r.
+void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t rasterHeight, float r);
+// Builds (or keeps) the plane's disc mask for radius r.
+void BuildDiscMask(CSurface8bpp& plane, float r);
+// Alpha of every destination pixel = the sum of its 4x4 source bytes >> 4.
+void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWidth, int32_t sourceHeight);
+
+class GlyphRenderer {
+public:
+    GlyphRenderer() = default;
+    virtual ~GlyphRenderer();
+    GlyphRenderer(const GlyphRenderer&) = delete;
+    GlyphRenderer& operator=(const GlyphRenderer&) = delete;
+
+    // Takes one reference to each.
+    void Bind(ISurfaceFactory* factory, IGraph3* graph);
+    // A width x height surface showing a horizontal bar (a run of dashes); one reference for the caller.
+    ISurface* RenderText(int width, int height, const TextStyle& style);
+    void Reset();
+
+    CDIBSurface& Raster() { return raster_; }
+    int32_t RasterUsedWidth() const { return rasterW_; }
+    int32_t RasterUsedHeight() const { return rasterH_; }
+    CSurface8bpp& BodyPlane() { return body_; }
+    CSurface8bpp& EdgePlane() { return edge_; }
+
+protected:
+    bool SizeRaster(int64_t w4, int64_t h4);
+    bool PreparePlane(CSurface8bpp& plane, int64_t w, int64_t h, int64_t margin);
+    bool Compose(ISurface* destination, const TextStyle& style, int32_t b, int32_t e);
+
+    ISurfaceFactory* factory_ = nullptr;
+    IGraph3* graph_ = nullptr;
+    CDIBSurface raster_;
+    int32_t rasterW_ = 0, rasterH_ = 0;
+    int32_t scale_ = kRasterScale;
+    int32_t shift_ = 4;
+    CSurface8bpp body_, edge_;
+};
+
+class FontGlyphRenderer final : public GlyphRenderer {
+public:
+    FontGlyphRenderer() = default;
+    ~FontGlyphRenderer() override;
+
+    void SetFontPath(const std::string& path) { fontPath_ = path; }
+    const std::string& FontPath() const { return fontPath_; }
+    // The surface of the text's first character; one reference for the caller.
+    ISurface* RenderGlyph(const TextStyle& style, const std::string& text);
+    bool GetDescent(const TextStyle& style, int* out);
+    bool GetTextWidth(const TextStyle& style, const std::string& text, int* out);
+    void Reset();
+
+    FnaFont& Font() { return font_; }
+    int32_t SelectedType() const { return fontType_; }
+
+private:
+    bool SelectFont(const TextStyle& style);
+    bool FnaGlyph(const TextStyle& style, const std::string& text, int64_t* cw, int64_t* ch);
+    bool OpenFontFile();
+
+    // The selected system face: its type and scaled height (-1, 0 before any).
+    int32_t fontType_ = -1;
+    int32_t fontHeight_ = 0;
+    int32_t face_ = 0;
+    FnaFont font_;
+    std::string fontPath_;
+    std::vector<uint8_t> rows_;
+};
+
+}  // namespace dravel
