@@ -46,8 +46,7 @@ bool FnaFont::Load(const std::string& path) {
     if (length > file_.GetSize() - file_.GetPosition()) return false;
     std::vector<uint8_t> table(length);
     if (!file_.Read(table.data(), length)) return false;
-    ParseTable(table);
-    return true;
+    return ParseTable(table);
 }
 
 // Records stay as they are read: a count that runs past the table ends the
