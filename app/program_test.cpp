@@ -119,7 +119,7 @@ TEST(ProgramLibraries, NamesAndDispatchTable) {
         const char* name;
         size_t functions;  // 0: not built yet
     } table[] = {{"Math", 23},       {"TorvikModelEngine", 2}, {"FileOperation", 0},  {"QuenorInputEngine", 11},
-                 {"DrawPluginManager", 0}, {"DrawGraph", 85},  {"SulvanADVEngine", 20}, {"VSFile", 0},
+                 {"DrawPluginManager", 0}, {"DrawGraph", 93},  {"SulvanADVEngine", 20}, {"VSFile", 0},
                  {"SystemService", 28}, {"PassRegister", 0},  {"CommonSystemData", 0}, {"InputString", 10},
                  {"OutputLog", 6},   {"MsgSkip", 0},           {"PelkoSoundEngine", 0}, {"BriselLogViewer", 0},
                  {"ZCXLoader", 7},   {"DravelSpriteEngine", 0}, {"FennaGUIEngine", 0}, {"CGManager", 9},
