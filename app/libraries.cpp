@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "include/cgmanager.h"
 #include "include/drawgraph.h"
+#include "include/drawpluginmanager.h"
 #include "include/service_libraries.h"
 #include "include/zcx.h"
 
@@ -32,25 +33,25 @@ static_assert(std::size(kNames) == 32);
 const NativeLibrary* const kLibraries[] = {
     &kMathLibrary,
     &kTorvikModelEngineLibrary,
-    &kNotBuiltLibrary<"FileOperation">,
+    &kFileOperationLibrary,
     &kQuenorInputEngineLibrary,
-    &kNotBuiltLibrary<"DrawPluginManager">,
+    &kDrawPluginManagerLibrary,
     &kDrawGraphLibrary,
     &kSulvanADVEngineLibrary,
-    &kNotBuiltLibrary<"VSFile">,
+    &kVSFileLibrary,
     &kSystemServiceLibrary,
-    &kNotBuiltLibrary<"PassRegister">,
-    &kNotBuiltLibrary<"CommonSystemData">,
+    &kPassRegisterLibrary,
+    &kCommonSystemDataLibrary,
     &kInputStringLibrary,
     &kOutputLogLibrary,
-    &kNotBuiltLibrary<"MsgSkip">,
+    &kMsgSkipLibrary,
     &kNotBuiltLibrary<"PelkoSoundEngine">,
     &kNotBuiltLibrary<"BriselLogViewer">,
     &kZCXLoaderLibrary,
     &kNotBuiltLibrary<"DravelSpriteEngine">,
     &kNotBuiltLibrary<"FennaGUIEngine">,
     &kCGManagerLibrary,
-    &kNotBuiltLibrary<"InstallInfo">,
+    &kInstallInfoLibrary,
 };
 static_assert(std::size(kLibraries) == 21);
 

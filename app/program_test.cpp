@@ -118,12 +118,12 @@ TEST(ProgramLibraries, NamesAndDispatchTable) {
     struct Row {
         const char* name;
         size_t functions;  // 0: not built yet
-    } table[] = {{"Math", 23},       {"TorvikModelEngine", 2}, {"FileOperation", 0},  {"QuenorInputEngine", 11},
-                 {"DrawPluginManager", 0}, {"DrawGraph", 93},  {"SulvanADVEngine", 20}, {"VSFile", 0},
-                 {"SystemService", 28}, {"PassRegister", 0},  {"CommonSystemData", 0}, {"InputString", 10},
-                 {"OutputLog", 6},   {"MsgSkip", 0},           {"PelkoSoundEngine", 0}, {"BriselLogViewer", 0},
+    } table[] = {{"Math", 23},       {"TorvikModelEngine", 2}, {"FileOperation", 12},  {"QuenorInputEngine", 11},
+                 {"DrawPluginManager", 2}, {"DrawGraph", 93},  {"SulvanADVEngine", 20}, {"VSFile", 11},
+                 {"SystemService", 28}, {"PassRegister", 8},  {"CommonSystemData", 10}, {"InputString", 10},
+                 {"OutputLog", 6},   {"MsgSkip", 5},           {"PelkoSoundEngine", 0}, {"BriselLogViewer", 0},
                  {"ZCXLoader", 7},   {"DravelSpriteEngine", 0}, {"FennaGUIEngine", 0}, {"CGManager", 9},
-                 {"InstallInfo", 0}};
+                 {"InstallInfo", 1}};
     const auto libs = app::Libraries();
     ASSERT_EQ(libs.size(), std::size(table));
     for (size_t i = 0; i < libs.size(); ++i) {

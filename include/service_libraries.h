@@ -24,3 +24,19 @@ extern const NativeLibrary kSystemServiceLibrary;
 
 extern const ComponentDescriptor kSulvanADVEngineComponent;
 extern const NativeLibrary kSulvanADVEngineLibrary;
+
+extern const ComponentDescriptor kVSFileComponent;
+extern const NativeLibrary kVSFileLibrary;
+
+extern const ComponentDescriptor kMsgSkipComponent;
+extern const NativeLibrary kMsgSkipLibrary;
+
+extern const ComponentDescriptor kCommonSystemDataComponent;
+extern const NativeLibrary kCommonSystemDataLibrary;
+
+extern const ComponentDescriptor kPassRegisterComponent;
+extern const NativeLibrary kPassRegisterLibrary;
+
+// No state and no slot of the creation order.
+extern const NativeLibrary kFileOperationLibrary;
+extern const NativeLibrary kInstallInfoLibrary;

@@ -7,9 +7,12 @@
 
 #include "base/interface_map.h"
 #include "include/component.h"
+#include "include/ivm.h"
+#include "include/ivmlibrary.h"
 #include "include/main_window_services.h"
 #include "include/ref.h"
 #include "include/shell_services.h"
+#include "include/vm_services.h"
 #include "include/window_services.h"
 
 namespace servicefakes {
@@ -128,7 +131,7 @@ struct DXOption : IDXOption {
     int values[2] = {4, 1};
 };
 
-struct Ini : IOrvaneIni {
+struct Ini : IOrvaneIni2 {
     int GetIniFileVersion() override { return 1; }
     int GetViewWidth() override { return 800; }
     int GetViewHeight() override { return 600; }
@@ -138,12 +141,35 @@ struct Ini : IOrvaneIni {
     const char* GetMainVM() override { return ""; }
     const char* GetDLL() override { return ""; }
     const char* GetLoadDll(int) override { return nullptr; }
+    const char* GetSaveFolder() override { return saveFolder.c_str(); }
+    std::string saveFolder = "SaveData";
 };
 
 struct Path : IOrvanePath {
     const char* GetGameFolder() override { return "C:\\game\\"; }
     const char* GetModuleFolder() override { return "C:\\game\\"; }
-    const char* GetSaveFolder() override { return "C:\\save\\"; }
+    const char* GetSaveFolder() override { return save.c_str(); }
+    std::string save = "C:\\save\\";
+};
+
+// The script machine as far as libraries ask it: the game messages.
+struct GameMsg : IVMGameMsg {
+    int GetNumof() override { return count; }
+    const char* Get(int) override { return nullptr; }
+    int count = 0;
+};
+
+struct Machine : IVM {
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Init(IMainSystem*) override { return true; }
+    bool Run() override { return true; }
+    void* GetInterface(const InterfaceID& id) override {
+        return id == IID_VMGameMsg && answersMessages ? static_cast<IVMGameMsg*>(&messages) : nullptr;
+    }
+    int Reserved() override { return 0; }
+    GameMsg messages;
+    bool answersMessages = true;
 };
 
 struct WindowSetting : IWindowSetting {
@@ -232,6 +258,8 @@ public:
         if (id == IID_UsePower2Texture) return static_cast<IUsePower2Texture*>(&power2);
         if (id == IID_DXOption) return static_cast<IDXOption*>(&dxOption);
         if (id == IID_OrvaneIni) return static_cast<IOrvaneIni*>(&ini);
+        if (id == IID_OrvaneIni2) return static_cast<IOrvaneIni2*>(&ini);
+        if (id == IID_VM) return hasMachine ? static_cast<IVM*>(&machine) : nullptr;
         if (id == IID_OrvanePath) return static_cast<IOrvanePath*>(&path);
         if (id == IID_WindowSetting) return static_cast<IWindowSetting*>(&windowSetting);
         if (id == IID_MouseCursorConfig) return static_cast<IMouseCursorConfig*>(&cursorConfig);
@@ -263,6 +291,8 @@ public:
     Screensaver screensaver;
     MainWindow mainWindow;
     InputString inputString;
+    Machine machine;
+    bool hasMachine = true;
 };
 
 }  // namespace servicefakes

@@ -96,4 +96,32 @@ TEST(ServiceLibraryTables, SystemService) {
                  {"RestrainScreensaver", B, {}}});
 }
 
+TEST(ServiceLibraryTables, FileLibraries) {
+    constexpr int32_t RSA = 24;  // ref string array
+    ExpectTable(kVSFileLibrary, "VSFile",
+                {{"OpenForWrite", B, {S}}, {"OpenForRead", B, {S}}, {"Close", B, {}}, {"WriteByte", B, {I}},
+                 {"WriteInt", B, {I}}, {"WriteFloat", B, {F}}, {"WriteString", B, {S}}, {"ReadByte", B, {RI}},
+                 {"ReadInt", B, {RI}}, {"ReadFloat", B, {RF}}, {"ReadString", B, {RS}}});
+    ExpectTable(kMsgSkipLibrary, "MsgSkip",
+                {{"Init", B, {S}}, {"SetFlag", V, {I}}, {"GetFlag", I, {I}}, {"GetNumofMsg", I, {}},
+                 {"GetNumofFlag", I, {}}});
+    ExpectTable(kCommonSystemDataLibrary, "CommonSystemData",
+                {{"SetFullPathSaveFileName", V, {S}}, {"LoadAtStartup", B, {}}, {"SetDataInt", B, {S, I}},
+                 {"SetDataFloat", B, {S, F}}, {"SetDataString", B, {S, S}}, {"SetDataBool", B, {S, B}},
+                 {"GetDataInt", B, {S, RI}}, {"GetDataFloat", B, {S, RF}}, {"GetDataString", B, {S, RS}},
+                 {"GetDataBool", B, {S, RB}}});
+    ExpectTable(kPassRegisterLibrary, "PassRegister",
+                {{"SetFileName", B, {I, S}}, {"RegistNumber", B, {I, I}}, {"RegistText", B, {I, S}},
+                 {"UnregistNumber", B, {I, I}}, {"UnregistText", B, {I, S}}, {"UnregistAll", B, {I}},
+                 {"ExistNumber", B, {I, I}}, {"ExistText", B, {I, S}}});
+    const std::vector<int32_t> time = {S, RI, RI, RI, RI, RI, RI, RI};
+    ExpectTable(kFileOperationLibrary, "FileOperation",
+                {{"ExistFile", B, {S}}, {"DeleteFile", B, {S}}, {"CopyFile", B, {S, S}},
+                 {"GetFileCreationTime", B, time}, {"GetFileLastAccessTime", B, time},
+                 {"GetFileLastWriteTime", B, time}, {"GetFileSize", B, {S, RI}}, {"ExistFolder", B, {S}},
+                 {"CreateFolder", B, {S}}, {"DeleteFolder", B, {S}}, {"GetFileList", B, {S, RSA}},
+                 {"GetFolderList", B, {S, RSA}}});
+    ExpectTable(kInstallInfoLibrary, "InstallInfo", {{"IsInstalledGame", B, {S}}});
+}
+
 }  // namespace
