@@ -24,10 +24,16 @@ void MixRows(const TransitionContext& c, ISurface* d, ISurface* o, ISurface* nw,
     }
 }
 
-// Column x of O and N mixed at level k over h rows.
-void MixColumn(const TransitionContext& c, ISurface* d, ISurface* o, ISurface* nw, int x, int h, int k) {
-    const uint8_t *ko = c.product[k], *kn = c.product[255 - k];
-    for (int y = 0; y < h; ++y) pixels::MixRow(At(d, x, y), At(o, x, y), At(nw, x, y), 1, ko, kn);
+// Columns [x, x + n) of O and N mixed at levels k0, k0 + step, ... over h
+// rows, walked row by row.
+void MixColumns(const TransitionContext& c, ISurface* d, ISurface* o, ISurface* nw, int x, int n, int k0, int step,
+                int h) {
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = At(d, x, y);
+        const uint8_t *a = At(o, x, y), *b = At(nw, x, y);
+        for (int j = 0, k = k0; j < n; ++j, k += step, p += 4, a += 4, b += 4)
+            pixels::MixRow(p, a, b, 1, c.product[k], c.product[255 - k]);
+    }
 }
 
 }  // namespace
@@ -79,7 +85,7 @@ bool CTransitionCrossFadeLR::Draw(ISurface* d, ISurface* nw, ISurface* o, float 
     }
     n = std::min(n, w - start);
     if (start > 0) Graph()->Copy(d, 0, 0, nw, 0, 0, start, h);
-    for (int j = 0; j < n; ++j) MixColumn(*context_, d, o, nw, start + j, h, k0 + j);
+    MixColumns(*context_, d, o, nw, start, n, k0, 1, h);
     const int right = start + std::max(n, 0);
     if (w - right > 0) Graph()->Copy(d, right, 0, o, right, 0, w - right, h);
     return true;
@@ -94,7 +100,7 @@ bool CTransitionCrossFadeRL::Draw(ISurface* d, ISurface* nw, ISurface* o, float 
     int n = start + b > w ? w - start : b;
     if (n < 0) n = 0;
     if (w - (start + n) > 0) Graph()->Copy(d, start + n, 0, nw, start + n, 0, w - (start + n), h);
-    for (int j = 0; j < n; ++j) MixColumn(*context_, d, o, nw, start + j, h, b - j);
+    MixColumns(*context_, d, o, nw, start, n, b, -1, h);
     // Left of the band D keeps what it showed.
     return true;
 }
