@@ -320,6 +320,8 @@ void CTransitionPolyExplosion::FillTriangle(Vertex a, Vertex b, Vertex c, ISurfa
     const Plane piw = plane(a.iw, b.iw, c.iw), puw = plane(a.uw, b.uw, c.uw), pvw = plane(a.vw, b.vw, c.vw);
 
     const int tw = texture->GetWidth(), th = texture->GetHeight();
+    const uint8_t* texels = At(texture, 0, 0);
+    const ptrdiff_t pitch = texture->GetPitch();
     // Where edge p..q crosses height y (y within its range).
     auto edgeX = [](const Vertex& p, const Vertex& q, double y) {
         return q.y != p.y ? p.x + (y - p.y) * (double(q.x) - p.x) / (double(q.y) - p.y) : double(p.x);
@@ -345,7 +347,7 @@ void CTransitionPolyExplosion::FillTriangle(Vertex a, Vertex b, Vertex c, ISurfa
                 depth[x] = z;
                 const int u = std::clamp(ToInt(float(uw / iw)), 0, tw - 1);
                 const int v = std::clamp(ToInt(float(vw / iw)), 0, th - 1);
-                pixels::CopyColour(out, At(texture, u, v));
+                pixels::CopyColour(out, texels + v * pitch + 4 * u);
             }
         }
     };

@@ -186,13 +186,15 @@ bool CTransitionCrossFadeUneune::Draw(ISurface* d, ISurface* nw, ISurface* o, fl
     for (int i = 0; i < h; ++i)
         rowOffset_[size_t(i)] = Trunc(fe * std::sin(s * float(i - h / 2) * 360.0f * f * kPi / 180.0f));
     const uint8_t *ko = Row(255 - k), *kn = Row(k);
+    const uint8_t *obase = At(o, 0, 0), *nbase = At(nw, 0, 0);
+    const ptrdiff_t opitch = o->GetPitch(), npitch = nw->GetPitch();
     for (int i = 0; i < h; ++i) {
         uint8_t* p = At(d, 0, i);
         const int dx = rowOffset_[size_t(i)];
         for (int j = 0; j < w; ++j, p += 4) {
             const int x = j + dx, y = i + columnOffset_[size_t(j)];
             if (unsigned(x) >= unsigned(w) || unsigned(y) >= unsigned(h)) continue;
-            const uint8_t *a = At(o, x, y), *b = At(nw, x, y);
+            const uint8_t *a = obase + y * opitch + 4 * x, *b = nbase + y * npitch + 4 * x;
             p[0] = uint8_t(ko[a[0]] + kn[b[0]]);
             p[1] = uint8_t(ko[a[1]] + kn[b[1]]);
             p[2] = uint8_t(ko[a[2]] + kn[b[2]]);
