@@ -35,6 +35,7 @@ void* MainWindowAdapter::GetService(const InterfaceID& id) {
     if (id == IID_MainWindow2) return static_cast<IMainWindow2*>(&proxy_);
     if (id == IID_Timer) return static_cast<ITimer*>(&timer_);
     if (id == IID_MouseCursorPos) return static_cast<IMouseCursorPos*>(&cursorPos_);
+    if (id == IID_VideoMemoryStatus) return static_cast<IVideoMemoryStatus*>(&videoMemory_);
     return window_.GetService(id);
 }
 

@@ -24,6 +24,16 @@ private:
     orvane::CMainWindow* w_;
 };
 
+// There is no video-memory query on this platform: both figures are 0, which the
+// sprite engine's memory statistics read as "cannot be had". Never freed by Release.
+class CVideoMemoryStatus : public IVideoMemoryStatus {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    uint32_t GetFree() override { return 0; }
+    uint32_t GetTotal() override { return 0; }
+};
+
 class MainWindowAdapter : public MainWindowSeam {
 public:
     static constexpr int kDebugCommandBase = 40010;
@@ -64,6 +74,7 @@ private:
     orvane::LTimer timer_;
     CMainWindowProxy proxy_;
     orvane::CMouseCursorPos cursorPos_;
+    CVideoMemoryStatus videoMemory_;
     bool created_ = false;
 };
 
