@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "include/ref.h"
-#include "sprite/text/text_test_support.h"
+#include "tests/support/text_test_support.h"
 #include "tests/support/temp_game.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "include/ref.h"
 #include "platform/glyphs/glyphs.h"
-#include "sprite/text/text_test_support.h"
+#include "tests/support/text_test_support.h"
 #include "tests/support/temp_game.h"
 
 namespace {
