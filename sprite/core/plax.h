@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "include/cgimage.h"
 #include "include/component.h"
 #include "include/drawpluginmanager.h"
 #include "include/graph.h"
@@ -53,6 +54,18 @@ public:
     bool SP_IsPtInRect(int n, int x, int y);
     int SP_Count();
 
+    // One frame, and one frame of a running transition: draw, present, pace.
+    bool Update();
+    bool TRANS_Update(float rate);
+    void ResetFrameRateMeasure();
+    bool Debug_GetVideoMemoryInfo(uint32_t* total, uint32_t* used, uint32_t* largest);
+
+    // The view without sprite n, drawn into sprite n's own surface.
+    bool SP_RenderView(int n);
+    bool SP_SaveCG(int n, const char* path);
+    void CG_BlendAMapBin(int dest, int dx, int dy, int src, int sx, int sy, int w, int h, int threshold);
+    void CG_RotateRGB(int n, int x, int y, int w, int h, int count);
+
     CSpriteManager* SpriteManager() { return spriteManager_.get(); }
     IInputDevice2* InputDevice() { return input_; }
     IKeyState* KeyState() { return keyState_; }
@@ -64,6 +77,13 @@ public:
     bool DebugMode() const { return debugMode_; }
     // The finalizer's per-run release (what ISetCallback's release runs).
     IInterface* Finalizer() { return &finalizer_; }
+
+    // Services the script library reaches; null when the engine holds none.
+    IMainSurface* MainSurface() { return mainSurface_; }
+    IMouseWheel* Wheel() { return wheel_; }
+    IReset2* Restart() { return reset_; }
+    IVMGameMsg* GameMessages() { return gameMsg_; }
+    IVMDebug* VMDebug() { return vmDebug_; }
 
 private:
     class CFinalizer : public IInterface {
@@ -113,15 +133,16 @@ private:
     int initResult_ = -1;  // -1 before the first Init, else its result
 
 public:
-    // Frame-pacing settings and counters of the frame update.
+    // Frame-pacing settings and counters of the frame update. The switches
+    // are bytes: the script stores and reads back the low byte it passed.
     int32_t frameCount = 0;
     uint32_t pacingWindowStart = 0;
-    bool sleepWhenInactive = false;
-    bool frameRateSleepTuning = true;
+    uint8_t sleepWhenInactive = 0;
+    uint8_t frameRateSleepTuning = 1;
     int32_t sleepPerFrame = 0;
-    bool readMessageSkipping = false;
-    bool frameSkipWhileMessageSkip = true;
-    bool invalidateFrameSkip = false;
+    uint8_t readMessageSkipping = 0;
+    uint8_t frameSkipWhileMessageSkip = 1;
+    uint8_t invalidateFrameSkip = 0;
     int32_t skipCounter = 0;
     int32_t skipInterval = 10;
     int32_t workingSetNow = 0;

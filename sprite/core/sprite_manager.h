@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "include/cgimage.h"
 #include "include/drawpluginmanager.h"
 #include "include/graph.h"
 #include "include/surface.h"
@@ -32,7 +33,12 @@ struct FrameRateCounter {
     uint32_t windowStart = 0;
     float framesPerSecond = 0.0f;
     ITimer* timer = nullptr;
-    bool show = false;
+    uint8_t show = 0;  // the low byte the script stored
+};
+
+struct CGMetrics {
+    int32_t width = 0, height = 0, bitsPerPixel = 0, pitch = 0, alphaPitch = 0;
+    bool hasPixel = false, hasAlpha = false;
 };
 
 class CSpriteManager {
@@ -76,6 +82,26 @@ public:
     bool SetTransformPos(int32_t n, const float values[24]);
     void EnumSpriteNumbers(IIntArray* out);
 
+    // Frames, view mode, previous view and transitions.
+    bool SetViewMode(int32_t mode);
+    int32_t ViewMode() const { return viewMode_; }
+    // The switch is the low byte the script stored.
+    void SetKeepPreviousView(uint8_t on);
+    uint8_t KeepPreviousView() const { return keepPreviousView_; }
+    bool BeginTransition(int32_t type);
+    bool EndTransition();
+
+    // Sprite surfaces: each gives sprite n a surface, false leaving it as it was.
+    bool SetCutCG(int32_t n, const char* name, int32_t x, int32_t y, int32_t w, int32_t h);
+    bool SetCGFromFile(int32_t n, const char* path);
+    bool CreateCopy(int32_t n, int32_t m);
+    int32_t GetAMapValue(int32_t n, int32_t x, int32_t y);
+    bool GetPixelValue(int32_t n, int32_t x, int32_t y, int32_t* r, int32_t* g, int32_t* b);
+    bool GetCGMetrics(const char* name, CGMetrics* out);
+    // The Direct3D options switch, the low byte the script stored.
+    uint8_t UsePower2Texture() const { return power2Textures_; }
+    void SetUsePower2Texture(uint8_t on) { power2Textures_ = on; }
+
     // Drops the Direct3D objects of a run; the software path holds none.
     void ReleaseDeviceObjects() { current_.ReleasePluginObjects(); previous_.ReleasePluginObjects(); }
 
@@ -91,10 +117,10 @@ private:
     int32_t viewWidth_ = 0, viewHeight_ = 0;
     int32_t offsetX_ = 0, offsetY_ = 0;
     SpriteSet current_, previous_;
-    bool power2Textures_ = false;
+    uint8_t power2Textures_ = 0;
     std::unique_ptr<CSoftRenderer> renderer_;
     int32_t viewMode_ = 0;
-    bool keepPreviousView_ = true;
+    uint8_t keepPreviousView_ = 1;
     FrameRateCounter frameRate_;
 };
 
