@@ -39,7 +39,7 @@ bool Update();
 // Sprites.
 int SP_GetUnuseNum(int min);
 int SP_Count();
-int SP_Enum(native::IntArray numbers);
+int SP_Enum(native::IntArrayRef numbers);
 bool SP_Create(int sp, int width, int height, int r, int g, int b, int a);
 bool SP_CreatePixelOnly(int sp, int width, int height);
 bool SP_CreateCustom(int sp);

@@ -65,7 +65,7 @@ int SP_Count() {
     return e ? e->SP_Count() : 0;
 }
 
-int SP_Enum(native::IntArray numbers) {
+int SP_Enum(native::IntArrayRef numbers) {
     CPLAX* e = Engine();
     CSpriteManager* m = Manager();
     if (!e || !m) return 0;
