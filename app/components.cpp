@@ -15,6 +15,7 @@
 #include "include/sprite_engine.h"
 #include "include/torvik.h"
 #include "include/surface.h"
+#include "include/view_transition.h"
 #include "include/vm_factory.h"
 #include "include/zcx.h"
 #include "include/zld.h"
@@ -97,6 +98,8 @@ startup::MainSystemParts ProgramParts() {
     parts.supplierRows = rows.data();
     parts.supplierRowCount = rows.size();
     parts.machineFactory = orvanevm::MakePellamVM;
+    // The sprite engine makes its software transition through the transitions' own factory.
+    dravel::SetViewTransitionSource(viewtrans::CreateInterface);
     return parts;
 }
 

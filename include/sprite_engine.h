@@ -10,20 +10,7 @@
 #include "include/surface.h"
 
 class IString;
-
-// The software transition between the previous and the current view.
-class IViewTransition : public IInterface {
-public:
-    virtual bool Create(int width, int height) = 0;
-    virtual bool Begin(int type) = 0;
-    virtual bool End() = 0;
-    virtual bool Update(ISurface* target, float rate) = 0;
-    virtual ISurface* GetBeforeSurface() = 0;  // shown at rate 1; not AddRef'd
-    virtual ISurface* GetAfterSurface() = 0;   // shown at rate 0; not AddRef'd
-protected:
-    ~IViewTransition() = default;
-};
-inline constexpr InterfaceID IID_ViewTransition = MakeID("{85BFAE84-B7D8-4E37-8827-577EDC6633A4}");
+#include "include/view_transition.h"
 
 namespace dravel {
 class CPLAX;

@@ -57,8 +57,16 @@ public:
     // One frame, and one frame of a running transition: draw, present, pace.
     bool Update();
     bool TRANS_Update(float rate);
+    bool IsFrameSkipped();
+    void AdjustFrameRateSleep();
     void ResetFrameRateMeasure();
+    // The tuning switch (the low byte the script stored); switching it on
+    // starts a new pacing window.
+    void SetConfigOverFrameRateSleep(uint8_t on);
     bool Debug_GetVideoMemoryInfo(uint32_t* total, uint32_t* used, uint32_t* largest);
+    // The sleeps of the pacing; null gives back the platform's (which in the
+    // headless back end moves the virtual clock).
+    void SetSleeper(ISleep* sleeper);
 
     // The view without sprite n, drawn into sprite n's own surface.
     bool SP_RenderView(int n);
@@ -98,13 +106,17 @@ private:
     Sprite* HitRecord(int n, int x, int y);
     bool Refuse(const std::string& text);
     bool MakeSurface(int n, int w, int h, bool withAlpha, int r, int g, int b, int blend);
+    // Steps of a drawn frame after the drawing: statistics and sleeps.
+    void FinishFrame();
+    void Sleep(int ms);
 
     int count_ = 1;
     CFinalizer finalizer_{this};
     IMainSystem* main_ = nullptr;
     IMainWindow2* mainWindow_ = nullptr;
     IMainSurface* mainSurface_ = nullptr;
-    IInterface* encoder_ = nullptr;
+    IEncodeCG* encoder_ = nullptr;
+    ISleep* sleeper_ = nullptr;
     IGraph3* graph_ = nullptr;
     ISurfaceFactory* factory_ = nullptr;
     IInputDevice2* input_ = nullptr;

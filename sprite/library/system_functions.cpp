@@ -181,12 +181,7 @@ bool System_GetTime(int* hour, int* minute, int* second, int* fourth) {
 }
 
 void SYSTEM_SetConfigOverFrameRateSleep(native::BoolWord on) {
-    CPLAX* e = Pacing();
-    if (!e) return;
-    const uint8_t v = uint8_t(on.value);
-    const bool switchedOn = !e->frameRateSleepTuning && v;
-    e->frameRateSleepTuning = v;
-    if (switchedOn) e->ResetFrameRateMeasure();
+    if (CPLAX* e = Pacing()) e->SetConfigOverFrameRateSleep(uint8_t(on.value));
 }
 
 native::BoolWord SYSTEM_GetConfigOverFrameRateSleep() {

@@ -215,6 +215,7 @@ public:
     }
     ISurface* GetBeforeSurface() override { return &before; }
     ISurface* GetAfterSurface() override { return &after; }
+    bool IsRunning() override { return false; }
     TestSurface before, after;
     int count = 1, created = 0;
     bool createOk = true;
