@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ctime>
 #include <cstring>
 
 #include "tests/sprite_library/sprite_library_script_test_support.h"
@@ -198,6 +199,226 @@ TEST_F(SpriteLibraryScript, EnumTable) {
                              "SP_Enumに渡す配列は１次元で確保されていなければならない\n",
                              "SP_Enumに渡す配列が必要個数分確保されていない\n必要な個数を取得するには、SP_Count()を呼び出す\n\n",
                          }));
+}
+
+}  // namespace
+}  // namespace spritelib::testing
+
+namespace spritelib::testing {
+namespace {
+
+TEST_F(SpriteLibraryScript, InputAndTimer) {
+    Script s;
+    s.SetInt(0, -1).SetInt(1, -1)
+        .Call("Mouse_GetPos", {R(0), R(1)}, 2)
+        .Call("Mouse_GetWheel", {R(3), R(4)})
+        .Call("Mouse_ClearWheel")
+        .Call("Mouse_GetWheel", {R(5), R(6)})
+        .Call("Key_IsDown", {I(65)}, 7)
+        .Call("Key_IsDown", {I(66)}, 8)
+        .Call("KEY_GetState", {I(17)}, 9)
+        .Call("KEY_GetState", {I(1)}, 10)
+        .Call("KEY_GetState", {I(18)}, 11)
+        .Call("Key_ClearFlagOne", {I(65)})
+        .Call("Key_IsDown", {I(65)}, 12)
+        .Call("Key_ClearFlagNoCtrl", {}, 13)
+        .Call("Key_IsDown", {I(17)}, 14)
+        .Call("Key_IsDown", {I(90)}, 15)
+        .Call("Key_ClearFlag", {}, 16)
+        .Call("Key_IsDown", {I(17)}, 17)
+        .Call("Timer_Get", {}, 18)
+        .SetInt(20, -1).SetInt(21, -1)
+        .Raw("  CALLHLL DravelSpriteEngine Mouse_ClearWheel\n");
+    Run(s, {}, [&] {
+        machine->input.down = {17, 65, 90};
+        main.keysDown = {17, 1};
+        main.timer.now = 123456;
+    });
+    EXPECT_EQ(G(0), 12);
+    EXPECT_EQ(G(1), 34);
+    EXPECT_EQ(G(2), 1);
+    EXPECT_EQ(G(3), 3);
+    EXPECT_EQ(G(4), 5);
+    EXPECT_EQ(G(5), 0);
+    EXPECT_EQ(G(6), 0);
+    EXPECT_EQ(G(7), 1);
+    EXPECT_EQ(G(8), 0);
+    EXPECT_EQ(G(9), 1);   // the live state
+    EXPECT_EQ(G(10), 1);  // a mouse button needs a readable cursor, which it has
+    EXPECT_EQ(G(11), 0);
+    EXPECT_EQ(G(12), 0);
+    EXPECT_EQ(G(13), 1);
+    EXPECT_EQ(G(14), 1);  // Ctrl stays down
+    EXPECT_EQ(G(15), 0);
+    EXPECT_EQ(G(16), 1);
+    EXPECT_EQ(G(17), 0);
+    EXPECT_EQ(G(18), 123456);
+    EXPECT_EQ(machine->wheel.resets, 2);
+    EXPECT_EQ(machine->input.clearAll, 1);
+    // One code, then every code but 17 in ascending order.
+    std::vector<int> want = {65};
+    for (int c = 0; c < 256; ++c)
+        if (c != 17) want.push_back(c);
+    EXPECT_EQ(machine->input.cleared, want);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(SpriteLibraryScript, InputWithoutACursorOrInactive) {
+    Script s;
+    s.SetInt(0, -1).SetInt(1, -1).Call("Mouse_GetPos", {R(0), R(1)}, 2).Call("KEY_GetState", {I(2)}, 3)
+        .Call("KEY_GetState", {I(16)}, 4);
+    Run(s, {}, [&] {
+        machine->input.cursorReadable = false;
+        main.keysDown = {2, 16};
+    });
+    EXPECT_EQ(G(0), -1);  // nothing written
+    EXPECT_EQ(G(1), -1);
+    EXPECT_EQ(G(2), 0);
+    EXPECT_EQ(G(3), 0);
+    EXPECT_EQ(G(4), 1);
+}
+
+TEST_F(SpriteLibraryScript, GameMessagesAndStrings) {
+    Script s;
+    s.Messages({"一つ目", "second"})
+        .Call("GAME_MSG_GetNumof", {}, 0)
+        .Call("GAME_MSG_Get", {I(0), P(kText0 + 0)})
+        .Call("GAME_MSG_Get", {I(1), P(kText0 + 1)})
+        .Call("IntToZenkaku", {P(kText0 + 2), I(-12), I(5), I(1)})
+        .Call("IntToHankaku", {P(kText0 + 3), I(-12), I(5), I(0)})
+        .Call("IntToZenkaku", {P(kText0 + 4), I(INT_MIN), I(-1), I(0)})
+        .SetText(5, "漢a")
+        .Call("StringPopFront", {P(kText0 + 6), P(kText0 + 5)}, 1)
+        .Call("StringPopFront", {P(kText0 + 7), P(kText0 + 5)}, 2)
+        .Call("StringPopFront", {P(kText0 + 7), P(kText0 + 5)}, 3);
+    Run(s);
+    EXPECT_EQ(G(0), 2);
+    EXPECT_EQ(T(0), "一つ目");
+    EXPECT_EQ(T(1), "second");
+    EXPECT_EQ(T(2), "－００１２");
+    EXPECT_EQ(T(3), "  -12");
+    EXPECT_EQ(T(4), "－２１４７４８３６４８");
+    EXPECT_EQ(G(1), 2);
+    EXPECT_EQ(T(6), "漢");
+    EXPECT_EQ(G(2), 1);
+    EXPECT_EQ(G(3), 0);
+    EXPECT_EQ(T(7), "");
+    EXPECT_EQ(T(5), "");
+}
+
+TEST_F(SpriteLibraryScript, DateAndTime) {
+    Script s;
+    s.SetInt(7, -1)
+        .Call("System_GetDate", {R(0), R(1), R(2), R(3)}, 4)
+        .Call("System_GetTime", {R(5), R(6), R(8), R(7)}, 9);
+    const std::time_t before = std::time(nullptr);
+    Run(s);
+    std::tm now{};
+    localtime_r(&before, &now);
+    EXPECT_EQ(G(4), 1);
+    EXPECT_EQ(G(9), 1);
+    EXPECT_EQ(G(0), now.tm_year + 1900);
+    EXPECT_GE(G(1), 1);
+    EXPECT_LE(G(1), 12);
+    EXPECT_GE(G(2), 1);
+    EXPECT_LE(G(2), 31);
+    EXPECT_GE(G(3), 0);
+    EXPECT_LE(G(3), 6);
+    EXPECT_GE(G(5), 0);
+    EXPECT_LE(G(5), 23);
+    EXPECT_LE(G(6), 59);
+    EXPECT_LE(G(8), 60);
+    EXPECT_EQ(G(7), 0);
+}
+
+// The setters keep the low byte of what the script passed and the getters
+// give it back; the initial values come first.
+TEST_F(SpriteLibraryScript, SwitchesKeepTheLowByte) {
+    const std::vector<std::string> names = {"ConfigOverFrameRateSleep", "ConfigSleepByInactiveWindow",
+                                            "ReadMessageSkipping", "ConfigFrameSkipWhileMessageSkip",
+                                            "InvalidateFrameSkipWhileMessageSkip"};
+    Script s;
+    int g = 0;
+    for (const std::string& n : names) {
+        s.Call("SYSTEM_Get" + n, {}, g++);
+        for (int v : {0x1202, 256, 7, 1}) s.Call("SYSTEM_Set" + n, {I(v)}).Call("SYSTEM_Get" + n, {}, g++);
+    }
+    for (const std::string& n : {std::string("FPS_"), std::string("KeepPreviousView_"), std::string("DX_")}) {
+        const std::string get = n == "DX_" ? "DX_GetUsePower2Texture" : n == "FPS_" ? "FPS_GetShow" : "KeepPreviousView_GetMode";
+        const std::string set = n == "DX_" ? "DX_SetUsePower2Texture" : n == "FPS_" ? "FPS_SetShow" : "KeepPreviousView_SetMode";
+        s.Call(get, {}, g++);
+        for (int v : {0x1202, 256, 7, 1}) s.Call(set, {I(v)}).Call(get, {}, g++);
+    }
+    s.Call("SYSTEM_IsResetOnce", {}, 60);
+    Run(s);
+    const int initial[8] = {1, 0, 0, 1, 0, 0, 1, 0};
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(G(5 * k), initial[k]);
+        EXPECT_EQ(G(5 * k + 1), 2);
+        EXPECT_EQ(G(5 * k + 2), 0);
+        EXPECT_EQ(G(5 * k + 3), 7);
+        EXPECT_EQ(G(5 * k + 4), 1);
+    }
+    EXPECT_EQ(G(60), 1);
+}
+
+// Switching the frame-rate sleep on starts a new pacing window; setting it on
+// while it is on (whatever byte) does not.
+TEST_F(SpriteLibraryScript, FrameRateSleepRestartsItsWindowOnlyWhenSwitchedOn) {
+    Script s;
+    s.Call("SYSTEM_SetConfigOverFrameRateSleep", {I(2)});
+    Run(s, {}, [&] {
+        Engine().frameCount = 40;
+        Engine().pacingWindowStart = 5;
+        main.timer.now = 9000;
+    });
+    EXPECT_EQ(Engine().frameCount, 40);
+    EXPECT_EQ(Engine().pacingWindowStart, 5u);
+    Script t;
+    t.Call("SYSTEM_SetConfigOverFrameRateSleep", {I(0)}).Call("SYSTEM_SetConfigOverFrameRateSleep", {I(3)});
+    run.reset();
+    Run(t);
+    EXPECT_EQ(Engine().frameCount, 0);
+    EXPECT_EQ(Engine().pacingWindowStart, 9000u);
+}
+
+TEST_F(SpriteLibraryScript, Debugging) {
+    Script s;
+    s.Function("f", "  CALLFUNC g\n  RETURN\n")
+        .Function("g", "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(kText0) +
+                           "\n  REF\n  PUSH -1\n  CALLHLL DravelSpriteEngine Debug_GetFuncStack\n"
+                           "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(kText0 + 1) +
+                           "\n  REF\n  PUSH 1\n  CALLHLL DravelSpriteEngine Debug_GetFuncStack\n"
+                           "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(kText0 + 2) +
+                           "\n  REF\n  PUSH 2147483647\n  CALLHLL DravelSpriteEngine Debug_GetFuncStack\n"
+                           "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(kText0 + 3) +
+                           "\n  REF\n  PUSH 0\n  CALLHLL DravelSpriteEngine Debug_GetFuncStack\n  RETURN\n")
+        .Raw("  CALLFUNC f\n")
+        .Call("Debug_GetCurrentAllocatedMemorySize", {}, 0)
+        .Call("Debug_GetMaxAllocatedMemorySize", {}, 1)
+        .Call("Debug_GetFillRate", {}, 2)
+        .SetInt(3, -1).SetInt(4, -1).SetInt(5, -1)
+        .Call("Debug_GetVideoMemoryInfo", {R(3), R(4), R(5)}, 6)
+        .Call("Debug_GetVideoMemoryInfo", {R(7), R(8), R(9)}, 10)
+        .Call("Debug_GetVideoMemoryInfo", {R(11), R(12), R(13)}, 14)
+        .Call("Debug_Pause");
+    Run(s, {}, [&] {
+        Engine().workingSetNow = 12;
+        Engine().largestWorkingSet = 34;
+        Manager().Renderer()->RenderView(&main.surface, 0, 0, Manager().Current());  // 64 x 48 cleared
+    });
+    EXPECT_EQ(T(0), "g←f←main←");
+    EXPECT_EQ(T(1), "g←f←");
+    EXPECT_EQ(T(2), "g←f←main←");
+    EXPECT_EQ(T(3), "g←");
+    EXPECT_EQ(G(0), 12);
+    EXPECT_EQ(G(1), 34);
+    EXPECT_EQ(G(2), 64 * 48 * 4 / 1024);
+    EXPECT_EQ(G(6), 1);
+    EXPECT_EQ(G(3), 1000);
+    EXPECT_EQ(G(4), 600);
+    EXPECT_EQ(G(5), 600);
 }
 
 }  // namespace

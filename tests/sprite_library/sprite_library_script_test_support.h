@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -93,8 +94,24 @@ public:
         return *this;
     }
 
+    // Game messages of the image, and script functions besides main (name, body).
+    Script& Messages(std::vector<std::string> m) {
+        messages_ = std::move(m);
+        return *this;
+    }
+    Script& Function(const std::string& name, const std::string& body) {
+        functions_ += name + ":\n" + body;
+        names_ += "  " + name;
+        return *this;
+    }
+
     std::string Source(const std::string& declarations = Declarations()) const {
-        std::string src = "VERS 6\nFUNC { main }\nMAIN main\n";
+        std::string src = "VERS 6\nFUNC { main" + names_ + " }\nMAIN main\n";
+        if (!messages_.empty()) {
+            src += "MSG0 {";
+            for (const std::string& m : messages_) src += " \"" + m + "\"";
+            src += " }\n";
+        }
         src += "STRT { M7 { int a int b int c int d int e int f int g }  M6 { int a int b int c int d int e int f }"
                "  MF { int a int b int c float d int e int f int g }"
                "  M8 { int a int b int c int d int e int f int g int h } }\n";
@@ -105,7 +122,7 @@ public:
         for (int t = 0; t < 8; ++t) src += " string t" + std::to_string(t);
         for (int a = 0; a < 4; ++a) src += " int_array a" + std::to_string(a);
         src += " struct m7 struct=M7  struct m6 struct=M6  struct mf struct=MF  struct m8 struct=M8 }\n";
-        return src + declarations + "CODE {\nmain:\n" + code_ + "  RETURN\n}\n";
+        return src + declarations + "CODE {\nmain:\n" + code_ + "  RETURN\n" + functions_ + "}\n";
     }
 
 private:
@@ -121,18 +138,80 @@ private:
         }
         return {};
     }
-    std::string code_;
+    std::string code_, functions_, names_;
     std::set<std::string> texts_;
+    std::vector<std::string> messages_;
 };
 
-// The fake main system with the real machine in place of its fake one.
+// Services whose effects the tests read back.
+class RecordingInput final : public IInputDevice2 {
+public:
+    void ClearAll() override {
+        ++clearAll;
+        down.clear();
+    }
+    bool IsKeyDown(int vk) override { return down.count(vk) > 0; }
+    bool GetCursorPos(int* x, int* y) override {
+        *x = cursorX, *y = cursorY;
+        return cursorReadable;
+    }
+    bool SetCursorPos(int, int) override { return true; }
+    void ClearKey(int vk) override {
+        cleared.push_back(vk);
+        down.erase(vk);
+    }
+    std::set<int> down;
+    std::vector<int> cleared;
+    int clearAll = 0;
+    int cursorX = 12, cursorY = 34;
+    bool cursorReadable = true;
+};
+
+class CountingWheel final : public IMouseWheel {
+public:
+    int Reset() override {
+        ++resets;
+        forward = back = 0;
+        return 0;
+    }
+    int GetForward() override { return forward; }
+    int GetBack() override { return back; }
+    int forward = 3, back = 5, resets = 0;
+};
+
+class Restart final : public IReset2 {
+public:
+    void Reset() override {}
+    bool IsResetting() override { return resetting; }
+    bool resetting = true;
+};
+
+class VideoMemory final : public IVideoMemoryStatus {
+public:
+    int AddRef() override { return 2; }
+    int Release() override { return 1; }
+    uint32_t GetFree() override { return free; }
+    uint32_t GetTotal() override { return total; }
+    uint32_t total = 1000, free = 400;
+};
+
+// The fake main system with the real machine in place of its fake one, and
+// the services above in place of the fake's.
 class WithMachine final : public IMainSystem {
 public:
     WithMachine(IMainSystem* base, IVM* vm) : base_(base), vm_(vm) {}
     void* GetInterface(const InterfaceID& id) override {
         if (id == IID_VM) return static_cast<IVM*>(vm_);
+        if (id == IID_InputDevice2 || id == IID_InputDevice) return static_cast<IInputDevice2*>(&input);
+        if (id == IID_MouseWheel) return static_cast<IMouseWheel*>(&wheel);
+        if (id == IID_Reset2) return static_cast<IReset2*>(&restart);
+        if (id == IID_VideoMemoryStatus) return static_cast<IVideoMemoryStatus*>(&video);
         return base_->GetInterface(id);
     }
+    RecordingInput input;
+    CountingWheel wheel;
+    Restart restart;
+    VideoMemory video;
 
 private:
     IMainSystem* base_;
@@ -170,12 +249,12 @@ protected:
     void Run(const Script& script, const std::vector<std::pair<std::string, std::string>>& files = {},
              const std::function<void()>& before = {}) {
         run = std::make_unique<MachineRun>(script.Source());
+        machine = std::make_unique<WithMachine>(&main, run->vm.get());
         for (const auto& [name, bytes] : files) run->folder.Put(name, bytes);
         main.gameFolder = platform::ToProgramPath(run->folder.GameDir()) + "\\";
         ASSERT_TRUE(cgmanager::GetManager()->Init(&main, 64 << 20));
         ASSERT_TRUE(run->Init());
-        withMachine = std::make_unique<WithMachine>(&main, run->vm.get());
-        ASSERT_TRUE(Engine().Init(withMachine.get()));
+        ASSERT_TRUE(Engine().Init(machine.get()));
         if (before) before();
         // Every report is answered "continue", so the script runs to its end.
         for (int i = 0; i < 64; ++i) run->responder.Answer(base::usernotice::kIdContinue);
@@ -193,7 +272,7 @@ protected:
 
     dravel::testing::FakeEngineSystem main{64, 48};
     std::unique_ptr<MachineRun> run;
-    std::unique_ptr<WithMachine> withMachine;
+    std::unique_ptr<WithMachine> machine;
 };
 
 }  // namespace spritelib::testing
