@@ -6,6 +6,8 @@
 #include <ctime>
 #include <cstring>
 
+#include "tests/fixtures/archive_writers.h"
+#include "tests/fixtures/cg_fixtures.h"
 #include "tests/sprite_library/sprite_library_script_test_support.h"
 
 namespace spritelib::testing {
@@ -419,6 +421,125 @@ TEST_F(SpriteLibraryScript, Debugging) {
     EXPECT_EQ(G(3), 1000);
     EXPECT_EQ(G(4), 600);
     EXPECT_EQ(G(5), 600);
+}
+
+}  // namespace
+}  // namespace spritelib::testing
+
+namespace spritelib::testing {
+namespace {
+
+std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+TEST_F(SpriteLibraryScript, CGAndSurfaceFunctions) {
+    const fixtures::Image bg = fixtures::RandomImage(20, 16, 1);
+    const fixtures::Image plain = fixtures::RandomImage(8, 6, 2, true, false);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"codeCG.zfa", Bytes(fixtures::WriteZFA({{"bg.qnt", 1, fixtures::WriteQNT(bg)},
+                                                  {"plain.qnt", 2, fixtures::WriteQNT(plain)}}))},
+        {"pic.qnt", Bytes(fixtures::WriteQNT(fixtures::RandomImage(3, 5, 3)))},
+    };
+    auto member = [](int s, int m) {
+        return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(s) + "\n  REF\n  PUSH " + std::to_string(m) + "\n";
+    };
+    Script s;
+    s.Raw(member(kStructFloat3, 0) + "  PUSH -5\n  ASSIGN\n  POP\n")
+        .Raw(member(kStruct8, 7) + "  PUSH 99\n  ASSIGN\n  POP\n")
+        .Call("CG_IsExist", {S("bg")}, 0)
+        .Call("CG_IsExist", {S("none")}, 1)
+        .Call("CG_GetFormat", {S("bg")}, 2)
+        .Call("CG_GetFormat", {S("none")}, 3)
+        .Call("CG_GetMetrics", {S("bg"), P(kStruct7)}, 4)
+        .Call("CG_GetMetrics", {S("none"), P(kStruct7)}, 5)
+        .Call("CG_GetMetrics", {S("bg"), P(kStruct6)}, 6)
+        .Call("CG_GetMetrics", {S("bg"), P(kStructFloat3)}, 7)
+        .Call("CG_GetMetrics", {S("plain"), P(kStruct8)}, 8)
+        .Call("SP_SetCG", {I(1), S("bg")}, 9)
+        .Call("SP_SetCG", {I(2), S("bg")}, 10)
+        .Call("SP_SetCG", {I(0), S("bg")}, 11)
+        .Call("SP_SetCG", {I(3), S("none")}, 12)
+        .Call("SP_SetCutCG", {I(3), S("bg"), I(-10), I(-10), I(15), I(12)}, 13)
+        .Call("SP_GetWidth", {I(3)}, 14)
+        .Call("SP_GetHeight", {I(3)}, 15)
+        .Call("SP_SetCutCG", {I(4), S("bg"), I(30), I(0), I(5), I(5)}, 16)
+        .Call("SP_IsUsing", {I(4)}, 17)
+        .Call("SP_SetCGFromFile", {I(5), S("pic.qnt")}, 18)
+        .Call("SP_GetHeight", {I(5)}, 19)
+        .Call("SP_SetCGFromFile", {I(4), S("missing.qnt")}, 20)
+        .Call("SP_SaveCG", {I(1), S("saved.qnt")}, 21)
+        .Call("SP_SaveCG", {I(99), S("never.qnt")}, 22)
+        .Call("SP_CreateCopy", {I(6), I(1)}, 23)
+        .Call("SP_CreateCopy", {I(7), I(99)}, 24)
+        .Call("SP_GetAMapValue", {I(1), I(3), I(2)}, 25)
+        .Call("SP_GetAMapValue", {I(1), I(20), I(0)}, 26)
+        .Call("SP_SetCG", {I(10), S("plain")})
+        .Call("SP_GetAMapValue", {I(10), I(0), I(0)}, 27)
+        .Call("SP_GetPixelValue", {I(1), I(3), I(2), R(28), R(29), R(30)}, 31)
+        .SetInt(32, -7)
+        .Call("SP_GetPixelValue", {I(1), I(-1), I(0), R(32), R(32), R(32)}, 33)
+        .Call("CG_RotateRGB", {I(6), I(0), I(0), I(1), I(1), I(4)})
+        .Call("SP_GetPixelValue", {I(6), I(0), I(0), R(34), R(35), R(36)})
+        .Call("SP_Create", {I(8), I(4), I(4), I(0), I(0), I(0), I(10)})
+        .Call("CG_BlendAMapBin", {I(8), I(-1), I(0), I(1), I(0), I(0), I(4), I(4), I(-5)})
+        .Call("SP_GetPixelValue", {I(8), I(0), I(0), R(37), R(38), R(39)})
+        .Call("SP_GetAMapValue", {I(8), I(0), I(0)}, 40)
+        .Call("SP_GetPixelValue", {I(8), I(3), I(0), R(41), R(42), R(43)})
+        .Call("CG_RotateRGB", {I(99), I(0), I(0), I(1), I(1), I(1)})
+        .Call("SP_Create", {I(9), I(8), I(8), I(9), I(9), I(9), I(255)})
+        .Call("SP_RenderView", {I(9)}, 44)
+        .Call("SP_RenderView", {I(99)}, 45);
+    Run(s, files);
+
+    ISurface* cg = cgmanager::GetManager()->LoadSurface("bg");
+    ASSERT_NE(cg, nullptr);
+    const std::vector<int> metrics = {20, 16, 32, cg->GetPitch(), cg->GetAMapPitch(), 1, 1};
+    const std::vector<std::pair<int, int>> want = {
+        {0, 1},  {1, 0},  {2, kCGFormatQNT}, {3, -1}, {4, 1},  {5, 0},  {6, 0},  {7, 0},  {8, 1},  {9, 1},
+        {10, 1}, {11, 0}, {12, 0},           {13, 1}, {14, 5}, {15, 2}, {16, 0}, {17, 0}, {18, 1}, {19, 5},
+        {20, 0}, {21, 1}, {22, 0},           {23, 1}, {24, 0}, {26, -1}, {27, -1}, {31, 1}, {32, -7}, {33, 0},
+        {40, 10}, {44, 1}, {45, 0},
+    };
+    for (auto [g, v] : want) EXPECT_EQ(G(g), v) << "global " << g;
+    const int32_t m7 = G(kStruct7), mf = G(kStructFloat3), m8 = G(kStruct8);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(run->Slot(m7, i), metrics[size_t(i)]) << i;
+    EXPECT_EQ(run->Slot(mf, 0), -5);  // nothing written before every type passed
+    EXPECT_EQ(run->Slot(m8, 0), 8);
+    EXPECT_EQ(run->Slot(m8, 1), 6);
+    EXPECT_EQ(run->Slot(m8, 5), 1);
+    EXPECT_EQ(run->Slot(m8, 6), 0);  // no alpha map
+    EXPECT_EQ(run->Slot(m8, 7), 99);
+    // The two pixel reads, against the image itself.
+    const uint8_t* p = bg.At(3, 2);
+    EXPECT_EQ(G(25), p[3]);
+    EXPECT_EQ((std::vector<int>{G(28), G(29), G(30)}), (std::vector<int>{p[2], p[1], p[0]}));
+    // Count 4 rotates by one: red takes the old green, green the old blue.
+    const uint8_t* q = bg.At(0, 0);
+    EXPECT_EQ((std::vector<int>{G(34), G(35), G(36)}), (std::vector<int>{q[1], q[0], q[2]}));
+    // Threshold -5 copies every colour of the clipped block (x from 1 on); alpha stays.
+    const uint8_t* b = bg.At(1, 0);
+    EXPECT_EQ((std::vector<int>{G(37), G(38), G(39)}), (std::vector<int>{b[2], b[1], b[0]}));
+    EXPECT_EQ((std::vector<int>{G(41), G(42), G(43)}), (std::vector<int>{0, 0, 0}));
+    // Sprite 2 still shows the cached CG; sprite 1, the blend's source, took its
+    // own copy; the copy and the rotation did not touch the cache.
+    EXPECT_EQ(Manager().Current().Find(2)->surface, cg);
+    EXPECT_NE(Manager().Current().Find(1)->surface, cg);
+    EXPECT_EQ(std::memcmp(cg->GetPixelAddress(0, 0), q, 4), 0);
+    cg->Release();
+    // The saved file decodes back to the sprite's image.
+    const std::string saved = run->folder.Get("saved.qnt");
+    ICGSurface* back = decodecg::GetDecoder()->Decode(saved.data(), int32_t(saved.size()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetWidth(), 20);
+    EXPECT_EQ(back->GetHeight(), 16);
+    EXPECT_EQ(std::memcmp(back->GetPixelAddress(5, 5), bg.At(5, 5), 4), 0);
+    back->Release();
+    EXPECT_FALSE(run->folder.Exists("never.qnt"));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{
+                             "CG_GetMetrics内部エラー\n構造体メンバー個数不足\n",
+                             "CG_GetMetrics内部エラー\n構造体メンバー型異常\n3番のメンバ\n",
+                             "nSP_SetCG\nnSP=0\nnCG=bg\n",
+                             "無効なスプライト番号が使用された\nSP=99\n(CGetSurface::Change)\n",
+                         }));
 }
 
 }  // namespace
