@@ -8,6 +8,7 @@
 
 #include "tests/fixtures/archive_writers.h"
 #include "tests/fixtures/cg_fixtures.h"
+#include "include/view_transition.h"
 #include "tests/sprite_library/sprite_library_script_test_support.h"
 
 namespace spritelib::testing {
@@ -540,6 +541,97 @@ TEST_F(SpriteLibraryScript, CGAndSurfaceFunctions) {
                              "nSP_SetCG\nnSP=0\nnCG=bg\n",
                              "無効なスプライト番号が使用された\nSP=99\n(CGetSurface::Change)\n",
                          }));
+}
+
+}  // namespace
+}  // namespace spritelib::testing
+
+namespace spritelib::testing {
+namespace {
+
+class SpriteLibraryViewScript : public SpriteLibraryScript {
+protected:
+    void SetUp() override {
+        dravel::SetViewTransitionSource(viewtrans::CreateInterface);
+        SpriteLibraryScript::SetUp();
+    }
+    void TearDown() override {
+        SpriteLibraryScript::TearDown();
+        dravel::SetViewTransitionSource(nullptr);
+    }
+    uint32_t ViewAt(int x, int y) { return main.surface.At(x, y) & 0xFFFFFF; }
+};
+
+TEST_F(SpriteLibraryViewScript, ViewTransitionsAndFrameRate) {
+    Script s;
+    s.Call("VIEW_GetMode", {}, 0)
+        .Call("VIEW_SetMode", {I(1)}, 1)  // no Direct3D view in this program
+        .Call("VIEW_GetMode", {}, 2)
+        .Call("VIEW_SetMode", {I(5)}, 3)
+        .Call("VIEW_SetMode", {I(0)}, 4)
+        .Call("SP_Create", {I(1), I(64), I(48), I(255), I(0), I(0), I(255)})
+        .Call("Update", {}, 5)
+        .Call("SP_Create", {I(1), I(64), I(48), I(0), I(0), I(255), I(255)})
+        .Call("TRANS_Begin", {I(9999)}, 6)
+        .Call("TRANS_Begin", {I(1)}, 7)
+        .Call("TRANS_Update", {F(0.5f)}, 8)
+        .Call("TRANS_End", {}, 10)
+        .Call("TRANS_End", {}, 11)
+        .Call("VIEW_SetOffsetPos", {I(3), I(-2)})
+        .Call("FPS_Get", {}, 12)
+        .Call("KeepPreviousView_SetMode", {I(0)}, 13)
+        .Call("SP_Count", {}, 14)
+        .Call("CombineTexture")
+        .Call("ReleaseCombinedTexture");
+    Run(s, {}, [&] { Manager().FrameRate().framesPerSecond = 59.5f; });
+    EXPECT_EQ(G(0), 0);
+    EXPECT_EQ(G(1), 0);
+    EXPECT_EQ(G(2), 0);
+    EXPECT_EQ(G(3), 0);
+    EXPECT_EQ(G(4), 1);
+    EXPECT_EQ(G(5), 1);
+    EXPECT_EQ(G(6), 0);
+    EXPECT_EQ(G(7), 1);
+    EXPECT_EQ(G(8), 1);
+    EXPECT_EQ(G(10), 1);
+    EXPECT_EQ(G(11), 0);  // nothing runs: no frame
+    // End drew one normal frame of the new scene (alpha 255 over black: 254).
+    EXPECT_EQ(ViewAt(10, 10), 0x0000FEu);
+    EXPECT_EQ(Manager().OffsetX(), 3);
+    EXPECT_EQ(Manager().OffsetY(), -2);
+    EXPECT_EQ(run->FloatSlot(0, 12), 59.5f);
+    EXPECT_EQ(G(13), 1);
+    EXPECT_EQ(G(14), 1);
+    EXPECT_EQ(Manager().Previous().Count(), 0u);  // the kept view went with the switch
+    EXPECT_TRUE(Reports().empty());
+}
+
+// The transition frame mixes the kept previous view (rate 0) into the current one (rate 1).
+TEST_F(SpriteLibraryViewScript, TransitionFrameMixesTheViews) {
+    for (float rate : {0.0f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(rate);
+        Script s;
+        s.Call("SP_Create", {I(1), I(64), I(48), I(255), I(0), I(0), I(255)})
+            .Call("Update", {}, 0)
+            .Call("SP_Create", {I(1), I(64), I(48), I(0), I(0), I(255), I(255)})
+            .Call("TRANS_Begin", {I(1)}, 1)
+            .Call("TRANS_Update", {F(rate)}, 2);
+        Run(s);
+        EXPECT_EQ(G(0), 1);
+        EXPECT_EQ(G(1), 1);
+        EXPECT_EQ(G(2), 1);
+        const uint32_t v = ViewAt(20, 20);
+        const int red = int(v >> 16 & 255), blue = int(v & 255);
+        // Each scene is an alpha-255 sprite over black: 254.
+        if (rate == 0.0f) EXPECT_EQ(v, 0xFE0000u);
+        if (rate == 1.0f) EXPECT_EQ(v, 0x0000FEu);
+        if (rate == 0.5f) {
+            EXPECT_NEAR(red, 128, 2);
+            EXPECT_NEAR(blue, 128, 2);
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
