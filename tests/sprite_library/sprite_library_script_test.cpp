@@ -636,3 +636,33 @@ TEST_F(SpriteLibraryViewScript, TransitionFrameMixesTheViews) {
 
 }  // namespace
 }  // namespace spritelib::testing
+
+namespace spritelib::testing {
+namespace {
+
+// An image that declares functions with other types than the library's, or a
+// name it does not have, does not load; one box lists every one of them.
+TEST_F(SpriteLibraryScript, BindingRefusesWrongTypesAndUnknownNames) {
+    Script good;
+    MachineRun all(good.Source());
+    EXPECT_TRUE(all.Init());
+    EXPECT_TRUE(all.Boxes().empty());
+
+    Script bad;
+    MachineRun run(bad.Source(Declarations({"SP_SetCG", "FPS_Get", "SP_Enum"},
+                                           "  SP_SetCG ret=47 { 10 sp  10 name }\n"
+                                           "  FPS_Get ret=10\n"
+                                           "  SP_Enum ret=10 { 14 numbers }\n"
+                                           "  Sprite_SetTextureFilterType ret=47 { 10 sp  10 type }\n")));
+    EXPECT_FALSE(run.Init());
+    // The list comes first; the load's own failure boxes follow it.
+    ASSERT_GE(run.Boxes().size(), 1u);
+    EXPECT_EQ(run.Boxes()[0], "以下のHLL関数アドレス取得に失敗しました\n\n"
+                              "DravelSpriteEngine.SP_SetCG() 型が一致しません 宣言 47(10,10) 関数 47(10,12)\n"
+                              "DravelSpriteEngine.FPS_Get() 型が一致しません 宣言 10() 関数 11()\n"
+                              "DravelSpriteEngine.SP_Enum() 型が一致しません 宣言 10(14) 関数 10(22)\n"
+                              "DravelSpriteEngine.Sprite_SetTextureFilterType()\n");
+}
+
+}  // namespace
+}  // namespace spritelib::testing
