@@ -7,6 +7,7 @@
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
 #include "include/service_libraries.h"
+#include "include/sprite_engine.h"
 #include "include/zcx.h"
 
 namespace app {
@@ -48,7 +49,7 @@ const NativeLibrary* const kLibraries[] = {
     &kNotBuiltLibrary<"PelkoSoundEngine">,
     &kNotBuiltLibrary<"BriselLogViewer">,
     &kZCXLoaderLibrary,
-    &kNotBuiltLibrary<"DravelSpriteEngine">,
+    &kDravelSpriteEngineLibrary,
     &kNotBuiltLibrary<"FennaGUIEngine">,
     &kCGManagerLibrary,
     &kInstallInfoLibrary,

@@ -6,7 +6,10 @@
 #include "include/component_descriptor.h"
 #include "include/guid.h"
 #include "include/interface.h"
+#include "include/native.h"
 #include "include/surface.h"
+
+class IString;
 #include "include/view_transition.h"
 
 namespace dravel {
@@ -20,6 +23,27 @@ CPLAX* CurrentEngine();
 // transition). While no transitions component is part of the program the
 // renderer runs without one: transition frames then draw nothing.
 void SetViewTransitionSource(IInterface* (*create)(const InterfaceID& id));
+
+// The script library's lookup: exact, case-sensitive names; null for none.
+const NativeFunction* GetFunction(const char* name);
+
+// Library functions that the GUI parts engine also calls directly.
+bool SP_SetMultipleColor(int sp, int r, int g, int b);
+bool SP_SetAddColor(int sp, int r, int g, int b, int a);
+bool SP_SetSpriteTransformMode(int sp, int mode);
+// For corners 0 to 3 in turn: x, y, z, w (homogeneous weight), u, v.
+bool SP_SetSpriteTransformPos(int sp, float x0, float y0, float z0, float w0, float u0, float v0, float x1, float y1,
+                              float z1, float w1, float u1, float v1, float x2, float y2, float z2, float w2, float u2,
+                              float v2, float x3, float y3, float z3, float w3, float u3, float v3);
+bool SP_SetCG(int sp, IString* name);
+bool SP_SetCutCG(int sp, IString* name, int x, int y, int width, int height);
+bool SP_SetCGFromFile(int sp, IString* path);
+int CG_GetFormat(IString* name);
+
+// The sprite debugger's list: the numbers of every sprite, ascending, suspended
+// ones included. Valid until the next call; count 0 and null when empty.
+bool GetSpriteNumberList(int** numbers, int* count);
 }  // namespace dravel
 
+extern const NativeLibrary kDravelSpriteEngineLibrary;
 extern const ComponentDescriptor kDravelSpriteEngineComponent;
