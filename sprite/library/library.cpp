@@ -1,8 +1,8 @@
-// The library "DravelSpriteEngine": its names in lookup order. The text and
-// character-sprite functions take their places when the text engine is built.
+// The library "DravelSpriteEngine": its names in lookup order.
 #include <iterator>
 
 #include "sprite/library/functions.h"
+#include "sprite/text/text_library.h"
 
 namespace dravel {
 namespace {
@@ -20,7 +20,10 @@ const NativeFunction kFunctions[] = {
     FN(SP_SetSpriteTransformMode), FN(SP_SetSpriteTransformPos), FN(Sprite_SetTextureFilerType),
     FN(Sprite_GetTextureFilterType), FN(SP_IsUsing), FN(SP_ExistAlpha), FN(SP_GetPosX), FN(SP_GetPosY),
     FN(SP_GetWidth), FN(SP_GetHeight), FN(SP_GetZ), FN(SP_GetBlendRate), FN(SP_GetShow), FN(SP_GetDrawMethod),
-    FN(SP_RenderView), FN(SP_IsPtIn), FN(SP_IsPtInRect),
+    FN(SP_RenderView), FN(SP_IsPtIn), FN(SP_IsPtInRect), FN(SP_SetTextSprite), FN(SP_SetTextSpriteType),
+    FN(SP_SetTextSpriteSize), FN(SP_SetTextSpriteColor), FN(SP_SetTextSpriteBoldWeight),
+    FN(SP_SetTextSpriteEdgeWeight), FN(SP_SetTextSpriteEdgeColor), FN(SP_GetFontDescent), FN(SP_GetFontWidth),
+    FN(SP_SetDashTextSprite),
     FN(SP_SetAlphaClipperSpriteNumber), FN(SP_GetAlphaClipperSpriteNumber), FN(FPS_SetShow), FN(FPS_GetShow),
     FN(FPS_Get), FN(GAME_MSG_GetNumof), FN(GAME_MSG_Get), FN(IntToZenkaku), FN(IntToHankaku), FN(StringPopFront),
     FN(Mouse_GetPos), FN(Mouse_ClearWheel), FN(Mouse_GetWheel), FN(Key_ClearFlag), FN(Key_IsDown),
@@ -30,6 +33,10 @@ const NativeFunction kFunctions[] = {
     FN(Key_ClearFlagNoCtrl), FN(Key_ClearFlagOne), FN(TRANS_Begin), FN(TRANS_Update), FN(TRANS_End),
     FN(VIEW_SetMode), FN(VIEW_GetMode), FN(VIEW_SetOffsetPos), FN(DX_GetUsePower2Texture),
     FN(DX_SetUsePower2Texture), FN(KeepPreviousView_SetMode), FN(KeepPreviousView_GetMode),
+    FN(CharSpriteManager_CreateHandle), FN(CharSpriteManager_ReleaseHandle), FN(CharSpriteManager_Clear),
+    FN(CharSpriteManager_Rebuild), FN(CharSpriteManager_Save), FN(CharSpriteManager_Load), FN(CharSprite_Release),
+    FN(CharSprite_SetChar), FN(CharSprite_SetPos), FN(CharSprite_SetZ), FN(CharSprite_SetAlphaRate),
+    FN(CharSprite_SetShow), FN(CharSprite_GetChar), FN(CharSprite_GetAlphaRate),
     FN(SYSTEM_IsResetOnce), FN(SYSTEM_SetConfigOverFrameRateSleep), FN(SYSTEM_GetConfigOverFrameRateSleep),
     FN(SYSTEM_SetConfigSleepByInactiveWindow), FN(SYSTEM_GetConfigSleepByInactiveWindow),
     FN(SYSTEM_SetReadMessageSkipping), FN(SYSTEM_GetReadMessageSkipping),
