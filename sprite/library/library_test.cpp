@@ -14,7 +14,7 @@ namespace {
 
 // Signatures as the library's tables give them: the result, then the
 // parameters. i int, f float, b bool, s string, S string out, I int out,
-// A referenced int array, T referenced struct, M main system, v none.
+// A referenced int array, t struct, T referenced struct, M main system, v none.
 const std::vector<std::pair<const char*, const char*>> kSignatures = {
     {"Init", "b(M)"}, {"Error", "i(s)"}, {"GetScreenWidth", "i()"}, {"GetScreenHeight", "i()"}, {"Update", "b()"},
     {"SP_GetUnuseNum", "i(i)"}, {"SP_Count", "i()"}, {"SP_Enum", "i(A)"}, {"SP_SetCG", "b(is)"},
@@ -29,6 +29,10 @@ const std::vector<std::pair<const char*, const char*>> kSignatures = {
     {"SP_GetPosX", "i(i)"}, {"SP_GetPosY", "i(i)"}, {"SP_GetWidth", "i(i)"}, {"SP_GetHeight", "i(i)"},
     {"SP_GetZ", "i(i)"}, {"SP_GetBlendRate", "i(i)"}, {"SP_GetShow", "b(i)"}, {"SP_GetDrawMethod", "i(i)"},
     {"SP_RenderView", "b(i)"}, {"SP_IsPtIn", "b(iii)"}, {"SP_IsPtInRect", "b(iii)"},
+    {"SP_SetTextSprite", "b(is)"}, {"SP_SetTextSpriteType", "v(i)"}, {"SP_SetTextSpriteSize", "v(i)"},
+    {"SP_SetTextSpriteColor", "v(iii)"}, {"SP_SetTextSpriteBoldWeight", "v(f)"},
+    {"SP_SetTextSpriteEdgeWeight", "v(f)"}, {"SP_SetTextSpriteEdgeColor", "v(iii)"}, {"SP_GetFontDescent", "b(I)"},
+    {"SP_GetFontWidth", "b(sI)"}, {"SP_SetDashTextSprite", "b(iii)"},
     {"SP_SetAlphaClipperSpriteNumber", "b(ii)"}, {"SP_GetAlphaClipperSpriteNumber", "i(i)"},
     {"FPS_SetShow", "v(b)"}, {"FPS_GetShow", "b()"}, {"FPS_Get", "f()"}, {"GAME_MSG_GetNumof", "i()"},
     {"GAME_MSG_Get", "v(iS)"}, {"IntToZenkaku", "v(Siib)"}, {"IntToHankaku", "v(Siib)"},
@@ -42,7 +46,12 @@ const std::vector<std::pair<const char*, const char*>> kSignatures = {
     {"Key_ClearFlagOne", "v(i)"}, {"TRANS_Begin", "b(i)"}, {"TRANS_Update", "b(f)"}, {"TRANS_End", "b()"},
     {"VIEW_SetMode", "b(i)"}, {"VIEW_GetMode", "i()"}, {"VIEW_SetOffsetPos", "v(ii)"},
     {"DX_GetUsePower2Texture", "b()"}, {"DX_SetUsePower2Texture", "v(b)"}, {"KeepPreviousView_SetMode", "b(b)"},
-    {"KeepPreviousView_GetMode", "b()"}, {"SYSTEM_IsResetOnce", "b()"},
+    {"KeepPreviousView_GetMode", "b()"}, {"CharSpriteManager_CreateHandle", "i()"},
+    {"CharSpriteManager_ReleaseHandle", "b(i)"}, {"CharSpriteManager_Clear", "v()"},
+    {"CharSpriteManager_Rebuild", "v()"}, {"CharSpriteManager_Save", "b(A)"}, {"CharSpriteManager_Load", "b(A)"},
+    {"CharSprite_Release", "v(i)"}, {"CharSprite_SetChar", "v(ist)"}, {"CharSprite_SetPos", "v(iii)"},
+    {"CharSprite_SetZ", "v(ii)"}, {"CharSprite_SetAlphaRate", "v(ii)"}, {"CharSprite_SetShow", "v(ib)"},
+    {"CharSprite_GetChar", "v(iS)"}, {"CharSprite_GetAlphaRate", "i(i)"}, {"SYSTEM_IsResetOnce", "b()"},
     {"SYSTEM_SetConfigOverFrameRateSleep", "v(b)"}, {"SYSTEM_GetConfigOverFrameRateSleep", "b()"},
     {"SYSTEM_SetConfigSleepByInactiveWindow", "v(b)"}, {"SYSTEM_GetConfigSleepByInactiveWindow", "b()"},
     {"SYSTEM_SetReadMessageSkipping", "v(b)"}, {"SYSTEM_GetReadMessageSkipping", "b()"},
@@ -56,7 +65,7 @@ const std::vector<std::pair<const char*, const char*>> kSignatures = {
 
 int32_t Code(char c) {
     static const std::map<char, int32_t> codes = {{'i', 10}, {'f', 11}, {'b', 47}, {'s', 12}, {'S', 20}, {'I', 18},
-                                                  {'A', 22}, {'T', 21}, {'M', 26}, {'v', 0}};
+                                                  {'A', 22}, {'t', 13}, {'T', 21}, {'M', 26}, {'v', 0}};
     return codes.at(c);
 }
 
