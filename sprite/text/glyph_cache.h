@@ -36,8 +36,6 @@ public:
     FontGlyphRenderer& Renderer() { return renderer_; }
     int64_t ByteCount() const { return byteCount_; }
     size_t EntryCount() const { return entries_.size(); }
-    // Only tests move these.
-    void SetLimits(int64_t budget, int64_t target) { budget_ = budget, target_ = target; }
     // A surface made elsewhere put into the cache as if rendered (tests).
     void Insert(const TextStyle& style, const std::string& text, ISurface* s);
 
@@ -51,8 +49,9 @@ private:
 
     std::map<GlyphKey, Entry> entries_;
     int64_t byteCount_ = 0;
-    int64_t budget_ = 16777216;
-    int64_t target_ = 8388608;
+    // Trimming starts when the count reaches the budget and stops below the target.
+    static constexpr int64_t budget_ = 16777216;
+    static constexpr int64_t target_ = 8388608;
     FontGlyphRenderer renderer_;
     int32_t nextStamp_ = 0;
 };
