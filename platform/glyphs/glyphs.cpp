@@ -132,23 +132,27 @@ private:
         return f;
     }
 
+    // A configuration of its own, freed after the lookup: the process-wide
+    // one would stay allocated to the end.
     static std::string Match(const char* family) {
         std::string file;
-        if (!FcInit()) return file;
-        FcPattern* pattern = FcPatternCreate();
-        if (!pattern) return file;
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-                file = reinterpret_cast<const char*>(path);
-            FcPatternDestroy(match);
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config) return file;
+        if (FcPattern* pattern = FcPatternCreate()) {
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+                FcChar8* path = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                    file = reinterpret_cast<const char*>(path);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
         }
-        FcPatternDestroy(pattern);
+        FcConfigDestroy(config);
         return file;
     }
 
