@@ -11,6 +11,7 @@
 #include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
+#include "include/sound_engine.h"
 #include "include/torvik.h"
 #include "include/surface.h"
 #include "include/vm_factory.h"
@@ -38,7 +39,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kQuenorInputEngineComponent,
     &kCGManagerComponent,
     &kNotBuiltComponent<"DravelSpriteEngine">,
-    &kNotBuiltComponent<"PelkoSoundEngine">,
+    &kPelkoSoundEngineComponent,
     &kNotBuiltComponent<"FennaGUIEngine">,
     &kSulvanADVEngineComponent,
     &kCommonSystemDataComponent,

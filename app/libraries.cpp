@@ -6,6 +6,7 @@
 #include "include/cgmanager.h"
 #include "include/drawgraph.h"
 #include "include/service_libraries.h"
+#include "include/sound_engine.h"
 #include "include/zcx.h"
 
 namespace app {
@@ -44,7 +45,7 @@ const NativeLibrary* const kLibraries[] = {
     &kInputStringLibrary,
     &kOutputLogLibrary,
     &kMsgSkipLibrary,
-    &kNotBuiltLibrary<"PelkoSoundEngine">,
+    &kPelkoSoundEngineLibrary,
     &kNotBuiltLibrary<"BriselLogViewer">,
     &kZCXLoaderLibrary,
     &kNotBuiltLibrary<"DravelSpriteEngine">,

@@ -18,6 +18,13 @@ void PanToGains(int32_t pan, float* left, float* right) {
 }
 
 namespace {
+std::atomic<bool> g_programFocus{true};
+}  // namespace
+
+void SetProgramFocus(bool focused) { g_programFocus.store(focused, std::memory_order_relaxed); }
+bool ProgramFocus() { return g_programFocus.load(std::memory_order_relaxed); }
+
+namespace {
 
 template <int Bits>
 inline float Sample(const uint8_t* frame, int channel) {
@@ -34,7 +41,7 @@ constexpr float kFracScale = 1.0f / 4294967296.0f;
 
 // Adds n frames of one voice into acc; true when a voice played once reached its end.
 template <int Bits, int Channels>
-bool MixVoice(Voice& v, float* acc, size_t n) {
+bool MixVoice(Voice& v, float* acc, size_t n, bool focused) {
     constexpr uint32_t kBlock = uint32_t(Bits / 8 * Channels);
     const uint8_t* d = v.data.data();
     const uint64_t end = uint64_t(v.frames) << 32;
@@ -44,7 +51,8 @@ bool MixVoice(Voice& v, float* acc, size_t n) {
         v.position = 0;
         return true;
     }
-    const float gl = v.gainLeft, gr = v.gainRight;
+    const bool heard = focused || v.globalFocus;
+    const float gl = heard ? v.gainLeft : 0.0f, gr = heard ? v.gainRight : 0.0f;
     if (gl == 0.0f && gr == 0.0f) {
         // Silent: only the cursor moves.
         const uint64_t total = pos + step * n;
@@ -94,9 +102,9 @@ bool MixVoice(Voice& v, float* acc, size_t n) {
     return false;
 }
 
-bool MixAny(Voice& v, float* acc, size_t n) {
-    if (v.bits == 8) return v.channels == 1 ? MixVoice<8, 1>(v, acc, n) : MixVoice<8, 2>(v, acc, n);
-    return v.channels == 1 ? MixVoice<16, 1>(v, acc, n) : MixVoice<16, 2>(v, acc, n);
+bool MixAny(Voice& v, float* acc, size_t n, bool focused) {
+    if (v.bits == 8) return v.channels == 1 ? MixVoice<8, 1>(v, acc, n, focused) : MixVoice<8, 2>(v, acc, n, focused);
+    return v.channels == 1 ? MixVoice<16, 1>(v, acc, n, focused) : MixVoice<16, 2>(v, acc, n, focused);
 }
 
 inline int16_t Saturate(float a) {
@@ -144,6 +152,7 @@ void Mixer::Mix(int16_t* out, size_t frames) {
 void Mixer::MixChunk(int16_t* out, size_t n) {
     float acc[2 * kChunk];
     std::fill(acc, acc + 2 * n, 0.0f);
+    const bool focused = ProgramFocus();
     {
         std::lock_guard<std::mutex> g(listLock_);
         // Voices that stopped leave the list, in order, so the sum keeps its order.
@@ -156,7 +165,7 @@ void Mixer::MixChunk(int16_t* out, size_t n) {
         for (Voice* v : voices_) {
             std::lock_guard<std::mutex> vg(v->lock);
             if (!v->playing) continue;
-            if (MixAny(*v, acc, n)) {
+            if (MixAny(*v, acc, n, focused)) {
                 v->playing = false;
                 v->active.store(false, std::memory_order_release);
                 // Under the voice's lock, so the signal cannot be taken off (and
