@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "base/fileutil.h"
+#include <algorithm>
+
 #include "sound/common/notices.h"
-#include "sound/data/wave_stream.h"
-#include "sound/decodeogg/ogg_decoder.h"
 #include "sound/effect/volume_scale.h"
 
 namespace pelko {
@@ -14,13 +13,6 @@ namespace pelko {
 using namespace dsound;
 
 namespace {
-
-// The volume file path that GetDataLocation hands back.
-struct PathText final : IString {
-    std::string text;
-    const char* Get() override { return text.c_str(); }
-    void Set(const char* t) override { text = t ? t : ""; }
-};
 
 void TimeoutLine(const char* who) {
     std::string line = who;
@@ -168,37 +160,30 @@ IDirectSoundBuffer* CMusic::StreamBuffer() {
     return buffer_.Get();
 }
 
-bool CMusic::Prepare(int32_t number) {
+bool CMusic::PrepareSource(Ref<ISoundData> source, const BgiRow* row) {
     std::lock_guard<std::mutex> g(control_);
     StopLocked();
     UnprepareLocked();
-    if (!archive_) return false;
-    PathText path;
-    int32_t offset = 0, size = 0;
-    if (!archive_->GetDataLocation(number, &path, &offset, &size)) return false;
-    Ref<ISoundData> source;
-    switch (DetectStreamKind(path.text.c_str(), offset)) {
-        case StreamKind::Ogg:
-            source = Ref<ISoundData>::Adopt(
-                static_cast<ISoundDataOgg*>(decodeogg::CreateInterface(decodeogg::IID_SoundDataOgg)));
-            break;
-        case StreamKind::Wave: source = Ref<ISoundData>::Adopt(new (std::nothrow) CSoundDataWav()); break;
-        case StreamKind::None: break;
-    }
+    return Adopt(std::move(source)) && MakeBuffer() && Finish(row);
+}
+
+bool CMusic::Adopt(Ref<ISoundData> source) {
     if (!source) return false;
+    Ref<CWaveFormat> f = Ref<CWaveFormat>::Adopt(CWaveFormat::Create());
     int64_t bytes;
     {
         std::lock_guard<std::mutex> s(sourceLock_);
-        if (!source->Open(path.text.c_str(), offset, size)) return false;
-        Ref<CWaveFormat> f = Ref<CWaveFormat>::Adopt(CWaveFormat::Create());
-        if (!f || !source->GetFormat(f.Get())) return false;
+        if (!f || !source->IsOpen() || !source->GetFormat(f.Get())) return false;
         format_ = f->Record();
         bytes = source->GetSize();
-        source_ = source;
+        source_ = std::move(source);
     }
     lengthMs_.store(BytesToMs(format_, bytes));
     mixer_.Fade(0, 100, false);
+    return true;
+}
 
+bool CMusic::MakeBuffer() {
     if (!device_) return false;
     BufferDesc desc;
     desc.size = 36;
@@ -208,42 +193,34 @@ bool CMusic::Prepare(int32_t number) {
     desc.format = &format_;
     Ref<IDirectSoundBuffer> b;
     if (!Succeeded(device_->CreateSoundBuffer(&desc, b.Put(), nullptr)) || !b) return false;
-    {
-        std::lock_guard<std::mutex> l(bufferLock_);
-        buffer_ = std::move(b);
-    }
-    volumeChannel_ = 1;
-    bgiVolume_ = 100;
-    LoadBgi(number, path.text.c_str());
-    UpdateVolume();
+    std::lock_guard<std::mutex> l(bufferLock_);
+    buffer_ = std::move(b);
     return true;
 }
 
-void CMusic::LoadBgi(int32_t number, const char* volumeFile) {
-    // "<set>A.BGI": the volume letter before the last '.' becomes A.
-    std::string bgi;
-    const std::string v = volumeFile;
-    const size_t dot = v.rfind('.');
-    if (dot != std::string::npos && dot >= 1) bgi = v.substr(0, dot - 1) + "A.BGI";
-    if (xxi_ && !bgi.empty() && base::IsFileExist(bgi) && xxi_->Load(bgi.c_str())) {
-        bgiColumn0_ = xxi_->GetDWORD(number, 0);
-        loopStart_ = xxi_->GetDWORD(number, 1);
-        loopEnd_ = xxi_->GetDWORD(number, 2);
-        const int32_t channel = int32_t(xxi_->GetDWORD(number, 3));
-        const int32_t volume = int32_t(xxi_->GetDWORD(number, 4));
-        if (channel > 0) volumeChannel_ = channel;
-        if (volume > 0) bgiVolume_ = volume;
-        return;
+bool CMusic::Finish(const BgiRow* row) {
+    volumeChannel_ = 1;
+    bgiVolume_ = 100;
+    if (row) {
+        bgiColumn0_ = row->column0;
+        loopStart_ = row->loopStart;
+        loopEnd_ = row->loopEnd;
+        if (int32_t(row->channel) > 0) volumeChannel_ = int32_t(row->channel);
+        if (int32_t(row->volume) > 0) bgiVolume_ = int32_t(row->volume);
+    } else {
+        // Without a table the whole track loops.
+        int64_t size;
+        {
+            std::lock_guard<std::mutex> s(sourceLock_);
+            size = source_ ? source_->GetSize() : 0;
+        }
+        int64_t divisor = int64_t(format_.bitsPerSample) * format_.channels;
+        if (divisor == 0) divisor = 32;
+        loopStart_ = 0;
+        loopEnd_ = uint32_t(size * 8 / divisor);
     }
-    int64_t size;
-    {
-        std::lock_guard<std::mutex> s(sourceLock_);
-        size = source_ ? source_->GetSize() : 0;
-    }
-    int64_t divisor = int64_t(format_.bitsPerSample) * format_.channels;
-    if (divisor == 0) divisor = 32;
-    loopStart_ = 0;
-    loopEnd_ = uint32_t(size * 8 / divisor);
+    UpdateVolume();
+    return true;
 }
 
 bool CMusic::Unprepare() {

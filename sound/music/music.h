@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "include/dsound.h"
 #include "include/music.h"
@@ -29,6 +30,14 @@
 namespace pelko {
 
 class CMusic;
+
+// A track's row of the BGI table: column 0 (kept), loop start and end in
+// samples, a volume channel and a volume percent (each used when above 0).
+struct BgiRow {
+    uint32_t column0, loopStart, loopEnd, channel, volume;
+};
+// The BGI table beside a music volume file: "<set>A.BGI"; empty for a name without a '.'.
+std::string BgiPath(const std::string& volumeFile);
 
 class IMusicSampleData {
 public:
@@ -92,6 +101,10 @@ public:
     bool IsPlaying() override;
     void* GetInterface(const InterfaceID& id) override;
 
+    // Prepares an open source directly, as Prepare does after finding the
+    // track (tests, tools); row null: the whole track loops.
+    bool PrepareSource(Ref<ISoundData> source, const BgiRow* row);
+
     bool SetLoopCount(int32_t count);
     int32_t GetLoopCount() { return loops_.count.load(); }
     int32_t GetPos();
@@ -122,7 +135,10 @@ private:
     bool StopLocked();
     bool UnprepareLocked();
     void StreamThread();
-    void LoadBgi(int32_t number, const char* volumeFile);
+    // The steps of a prepare, under control_: take the source, make the stream buffer, set loop and volume.
+    bool Adopt(Ref<ISoundData> source);
+    bool MakeBuffer();
+    bool Finish(const BgiRow* row);
 
     struct Loop final : IMusicLoop {
         CMusic* m;
