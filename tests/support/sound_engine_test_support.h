@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -133,13 +134,16 @@ inline std::vector<uint8_t> TrackPcm(size_t frames) {
 }
 
 struct Rig {
-    TempGameFolder game;
+    // The game folder: the rig's own, or one the test already made (the current directory).
+    std::unique_ptr<TempGameFolder> ownFolder;
+    TempGameFolder& game;
     audio_test::SteppedDevice dev{size_t(1) << 23};
     MainSystem sys;
     sound_test::NoticeRecorder notices;
     std::vector<fixtures::ZldEntry> sounds, tracks;
 
-    Rig() {
+    explicit Rig(TempGameFolder* folder = nullptr)
+        : ownFolder(folder ? nullptr : std::make_unique<TempGameFolder>()), game(folder ? *folder : *ownFolder) {
         base::CreateInterfaceMap();
         *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&sys);
         sys.pointer.device = dev.device.Get();
