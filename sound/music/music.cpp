@@ -199,14 +199,14 @@ bool CMusic::MakeBuffer() {
 }
 
 bool CMusic::Finish(const BgiRow* row) {
-    volumeChannel_ = 1;
-    bgiVolume_ = 100;
+    volumeChannel_.store(1);
+    bgiVolume_.store(100);
     if (row) {
         bgiColumn0_ = row->column0;
         loopStart_ = row->loopStart;
         loopEnd_ = row->loopEnd;
-        if (int32_t(row->channel) > 0) volumeChannel_ = int32_t(row->channel);
-        if (int32_t(row->volume) > 0) bgiVolume_ = int32_t(row->volume);
+        if (int32_t(row->channel) > 0) volumeChannel_.store(int32_t(row->channel));
+        if (int32_t(row->volume) > 0) bgiVolume_.store(int32_t(row->volume));
     } else {
         // Without a table the whole track loops.
         int64_t size;
@@ -331,7 +331,7 @@ bool CMusic::UpdateVolume() {
         if (volumes_->GetMute(channel)) return 0.0;
         return ClampPercent(volumes_->GetVolume(channel)) / 100.0;
     };
-    channelFactor_.store(factor(volumeChannel_) * factor(0) * bgiVolume_ / 100.0);
+    channelFactor_.store(factor(volumeChannel_.load()) * factor(0) * bgiVolume_.load() / 100.0);
     return ApplyVolume();
 }
 

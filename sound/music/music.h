@@ -125,8 +125,8 @@ public:
     dsound::IDirectSoundBuffer* StreamBuffer();
     uint32_t LoopStart() const { return loopStart_; }
     uint32_t LoopEnd() const { return loopEnd_; }
-    int32_t VolumeChannel() const { return volumeChannel_; }
-    int32_t BgiVolume() const { return bgiVolume_; }
+    int32_t VolumeChannel() const { return volumeChannel_.load(); }
+    int32_t BgiVolume() const { return bgiVolume_.load(); }
     // Polls the stream thread has made since it started.
     uint64_t Polls() const { return polls_.load(); }
 
@@ -185,9 +185,10 @@ private:
     // Prepare while no stream thread runs.
     uint32_t bgiColumn0_ = 0;
     uint32_t loopStart_ = 0, loopEnd_ = 0;
-    int32_t volumeChannel_ = 1;
-    int32_t bgiVolume_ = 100;
     dsound::WaveFormat format_;
+    // Read by volume updates, which may come from another thread.
+    std::atomic<int32_t> volumeChannel_{1};
+    std::atomic<int32_t> bgiVolume_{100};
 
     std::atomic<int64_t> playPosition_{0};
     std::atomic<int32_t> lengthMs_{0};
