@@ -198,6 +198,44 @@ TEST(SoundMixer, SumsSaturateAndSilenceIsExact) {
     }
 }
 
+// Global focus: while the program has lost the focus only buffers made with
+// DSBCAPS_GLOBALFOCUS are heard; the others play on unheard, cursor and all.
+TEST(SoundMixer, BuffersWithoutGlobalFocusAreQuietWhileTheFocusIsLost) {
+    SteppedDevice dev;
+    const WaveFormat f = Pcm(2, 16, 44100);
+    std::vector<int16_t> left(2 * 256, 0), right(2 * 256, 0);
+    for (size_t i = 0; i < 256; ++i) left[2 * i] = 1000, right[2 * i + 1] = 2000;
+    Ref<IDirectSoundBuffer> local = dev.MakeWith(f, Bytes16(left));
+    Ref<IDirectSoundBuffer> global = dev.Make(f, 256 * 4, DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS);
+    {
+        void* p1 = nullptr;
+        void* p2 = nullptr;
+        uint32_t n1 = 0, n2 = 0;
+        ASSERT_EQ(global->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+        std::memcpy(p1, right.data(), n1);
+        ASSERT_EQ(global->Unlock(p1, n1, p2, 0), DS_OK);
+    }
+    for (auto* x : {local.Get(), global.Get()}) ASSERT_EQ(x->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    struct Case {
+        bool focused;
+        int16_t left, right;
+    } cases[] = {{true, 1000, 2000}, {false, 0, 2000}, {true, 1000, 2000}};
+    for (const Case& c : cases) {
+        platform::audio::SetProgramFocus(c.focused);
+        dev.sink->ClearRecorded();
+        dev.sink->Step(64);
+        const std::vector<int16_t> out = dev.sink->Recorded();
+        for (size_t i = 0; i < 64; ++i) {
+            ASSERT_EQ(out[2 * i], c.left) << c.focused << " " << i;
+            ASSERT_EQ(out[2 * i + 1], c.right) << c.focused << " " << i;
+        }
+    }
+    uint32_t play = 0;
+    ASSERT_EQ(local->GetCurrentPosition(&play, nullptr), DS_OK);
+    EXPECT_EQ(play, 192u * 4) << "the unheard buffer moved on all the same";
+    platform::audio::SetProgramFocus(true);
+}
+
 // The notification rule: one signal for every change from playing to stopped, never more.
 TEST(SoundMixer, StopNotificationFiresOncePerChangeToStopped) {
     struct Case {
