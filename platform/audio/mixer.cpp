@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace platform::audio {
 
 float VolumeToGain(int32_t volume) {
@@ -66,6 +68,43 @@ bool MixVoice(Voice& v, float* acc, size_t n, bool focused) {
         }
         v.position = total % end;
         return false;
+    }
+    if constexpr (Bits == 16 && Channels == 2) {
+        // At the output rate from a whole frame: no interpolation, the frames
+        // are read in runs, four at a time (the same products and sums as below).
+        if (step == (uint64_t(1) << 32) && uint32_t(pos) == 0) {
+            const __m128 g = _mm_setr_ps(gl, gr, gl, gr);
+            size_t i = 0;
+            while (i < n) {
+                const uint32_t idx = uint32_t(pos >> 32);
+                const size_t run = std::min<size_t>(n - i, v.frames - idx);
+                const uint8_t* src = d + size_t(idx) * 4;
+                float* a = acc + 2 * i;
+                size_t k = 0;
+                for (; k + 4 <= run; k += 4) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * k));
+                    const __m128 lo = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+                    const __m128 hi = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
+                    _mm_storeu_ps(a + 2 * k, _mm_add_ps(_mm_loadu_ps(a + 2 * k), _mm_mul_ps(lo, g)));
+                    _mm_storeu_ps(a + 2 * k + 4, _mm_add_ps(_mm_loadu_ps(a + 2 * k + 4), _mm_mul_ps(hi, g)));
+                }
+                for (; k < run; ++k) {
+                    a[2 * k] += Sample<16>(src + 4 * k, 0) * gl;
+                    a[2 * k + 1] += Sample<16>(src + 4 * k, 1) * gr;
+                }
+                i += run;
+                pos += uint64_t(run) << 32;
+                if (pos >= end) {
+                    if (!v.looping) {
+                        v.position = 0;
+                        return true;
+                    }
+                    pos -= end;
+                }
+            }
+            v.position = pos;
+            return false;
+        }
     }
     const uint32_t last = v.frames - 1;
     for (size_t i = 0; i < n; ++i) {
@@ -175,7 +214,20 @@ void Mixer::MixChunk(int16_t* out, size_t n) {
         }
         framesMixed_.fetch_add(n, std::memory_order_acq_rel);
     }
-    for (size_t i = 0; i < 2 * n; ++i) out[i] = Saturate(acc[i]);
+    // Eight samples at a time: clamped, rounded half away from zero, as Saturate does.
+    size_t i = 0;
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    const __m128 half = _mm_set1_ps(0.5f), sign = _mm_set1_ps(-0.0f);
+    auto round = [&](__m128 a) {
+        a = _mm_min_ps(_mm_max_ps(a, lo), hi);
+        return _mm_cvttps_epi32(_mm_add_ps(a, _mm_or_ps(_mm_and_ps(a, sign), half)));
+    };
+    for (; i + 8 <= 2 * n; i += 8) {
+        const __m128i a = round(_mm_loadu_ps(acc + i));
+        const __m128i b = round(_mm_loadu_ps(acc + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a, b));
+    }
+    for (; i < 2 * n; ++i) out[i] = Saturate(acc[i]);
 }
 
 }  // namespace platform::audio
