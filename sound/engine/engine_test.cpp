@@ -283,6 +283,34 @@ TEST(MusicStream, EightBitTracksEndInSilence) {
     EXPECT_NEAR(double(loud), 2.0 * kSecond, 4.0);
 }
 
+TEST(MusicStream, OggTrackStreamsFromTheArchive) {
+    Rig rig;
+    const std::string wav = rig.game.GameDir() + "/t.wav", ogg = rig.game.GameDir() + "/t.ogg";
+    ASSERT_TRUE(sound_test::Run("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 1.5 sine 440 gain -6"));
+    ASSERT_TRUE(sound_test::Run("oggenc -Q -q 6 -o '" + ogg + "' '" + wav + "'"));
+    rig.AddTrack(1, sound_test::ReadFile(ogg));
+    rig.WriteBgi({{1, 0, 44100}});
+    rig.Start();
+    ASSERT_TRUE(rig.Engine()->Init());
+    CMusic* m = rig.Engine()->Music()->GetMusic(0, true);
+    ASSERT_TRUE(m->Prepare(1));
+    EXPECT_EQ(m->GetLength(), 1500);
+    m->SetLoopCount(2);
+    ASSERT_TRUE(m->Play());
+    ASSERT_TRUE(Rig::Started(m));
+    rig.Run(4 * kSecond, m);
+    EXPECT_TRUE(WaitUntil([&] { return !m->IsPlaying(); }));
+    // Two passes of the first second: the same decoded samples twice, then silence.
+    const auto got = rig.Take();
+    const auto want = sound_test::WavSamples16(sound_test::ReadFile(wav));
+    ASSERT_GE(got.size(), 4 * kSecond * 2);
+    std::vector<int16_t> first(got.begin(), got.begin() + 2 * kSecond);
+    std::vector<int16_t> second(got.begin() + 2 * kSecond, got.begin() + 4 * kSecond);
+    EXPECT_TRUE(first == second);
+    EXPECT_GT(sound_test::SnrDb(std::vector<int16_t>(want.begin(), want.begin() + 2 * kSecond), first), 20.0);
+    EXPECT_EQ(FirstNonZero(std::vector<int16_t>(got.begin() + 4 * kSecond, got.end())), got.size() - 4 * kSecond);
+}
+
 TEST(SoundEngine, EffectAndTrackByNumberThroughTheScriptFunctions) {
     Rig rig;
     rig.AddSound(3, MakeWav([] {
