@@ -8,12 +8,15 @@
 #include "include/cgmanager.h"
 #include "include/compress.h"
 #include "include/drawgraph.h"
+#include "include/drawpluginmanager.h"
 #include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"
+#include "include/sprite_engine.h"
 #include "include/torvik.h"
 #include "include/surface.h"
+#include "include/view_transition.h"
 #include "include/vm_factory.h"
 #include "include/zcx.h"
 #include "include/zld.h"
@@ -32,13 +35,13 @@ const ComponentDescriptor* const kComponents[] = {
     &kMsgSkipComponent,
     &kTorvikModelEngineComponent,
     &kDrawGraphComponent,
-    &kNotBuiltComponent<"DrawPluginManager">,
+    &kDrawPluginManagerComponent,
     &kInputStringComponent,
     &kPassRegisterComponent,
     &kVSFileComponent,
     &kQuenorInputEngineComponent,
     &kCGManagerComponent,
-    &kNotBuiltComponent<"DravelSpriteEngine">,
+    &kDravelSpriteEngineComponent,
     &kPelkoSoundEngineComponent,
     &kNotBuiltComponent<"FennaGUIEngine">,
     &kSulvanADVEngineComponent,
@@ -96,6 +99,8 @@ startup::MainSystemParts ProgramParts() {
     parts.supplierRows = rows.data();
     parts.supplierRowCount = rows.size();
     parts.machineFactory = orvanevm::MakePellamVM;
+    // The sprite engine makes its software transition through the transitions' own factory.
+    dravel::SetViewTransitionSource(viewtrans::CreateInterface);
     return parts;
 }
 
