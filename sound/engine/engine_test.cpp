@@ -173,6 +173,7 @@ TEST(MusicStream, SeekOnlyWhileStoppedAndPlayStartsThere) {
     ASSERT_TRUE(Rig::Started(m));
     EXPECT_FALSE(seek->Seek(500));
     EXPECT_TRUE(m->Stop());
+    for (int32_t outside : {-5, 2000, 5000, INT32_MAX}) EXPECT_FALSE(seek->Seek(outside)) << outside;
     EXPECT_TRUE(seek->Seek(1000));
     rig.Take();
     ASSERT_TRUE(m->Play());

@@ -306,7 +306,8 @@ bool CMusic::Seek(int32_t ms) {
     if (stream_.IsRunning()) return false;
     std::lock_guard<std::mutex> s(sourceLock_);
     if (!source_) return false;
-    return source_->Seek(int32_t(MsToBytes(format_, ms)));
+    const int64_t bytes = MsToBytes(format_, ms);
+    return bytes >= 0 && bytes <= INT32_MAX && source_->Seek(int32_t(bytes));
 }
 
 bool CMusic::GetFormat(IWaveFormat* format) {
