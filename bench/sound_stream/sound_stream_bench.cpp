@@ -3,9 +3,11 @@
 // looped read into the two-second buffer by halves, the mixer producing the
 // output from it) against the reference: vorbisfile decoding the same file
 // from memory alone, 4096 bytes per read. Both are timed on this thread, best
-// of several rounds, alternating, in one run; the ratio is the first over the second.
+// of several rounds, alternating, in one run; the ratio is the first over the
+// second, the median of the rounds' ratios (the bests' ratio is printed too).
 //
-//   sound_stream_bench [SECONDS] [ROUNDS]    a track of SECONDS (default 60)
+//   sound_stream_bench [SECONDS] [ROUNDS]    a track of SECONDS (default 60), ROUNDS (default 9)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,7 +153,7 @@ double Streamed(const std::string& path, int64_t* framesOut) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 9);
     char dir[] = "/tmp/sound_stream_bench_XXXXXX";
     if (!mkdtemp(dir)) return 1;
     const std::string wav = std::string(dir) + "/track.wav", ogg = std::string(dir) + "/track.ogg";
@@ -163,22 +165,34 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes = ReadAll(ogg);
     double bestRef = 1e9, bestOurs = 1e9;
     int64_t refBytes = 0, frames = 0;
+    std::vector<double> ratios;
     for (int i = 0; i < rounds; ++i) {
-        const double r = Reference(bytes, &refBytes);
-        const double s = Streamed(ogg, &frames);
-        if (r < 0 || s < 0) {
+        // Each round times both, in turns of order, so a change of load on the machine hits both.
+        double r, s;
+        if (i % 2 == 0) {
+            r = Reference(bytes, &refBytes);
+            s = Streamed(ogg, &frames);
+        } else {
+            s = Streamed(ogg, &frames);
+            r = Reference(bytes, &refBytes);
+        }
+        if (r <= 0 || s <= 0) {
             std::printf("decoding failed\n");
             return 1;
         }
         bestRef = std::min(bestRef, r);
         bestOurs = std::min(bestOurs, s);
+        ratios.push_back(s / r);
     }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
     const double music = double(refBytes) / 176400.0;
-    std::printf("track: %.1f s of 44,100 Hz stereo, Ogg quality 5, %zu bytes\n", music, bytes.size());
-    std::printf("vorbisfile decoding alone:          %.3f ms per second of music\n", 1000 * bestRef / music);
-    std::printf("streamed, looped reads and mixing:  %.3f ms per second of music (%.1f s mixed)\n",
+    std::printf("track: %.1f s of 44,100 Hz stereo, Ogg quality 5, %zu bytes; %d rounds\n", music, bytes.size(), rounds);
+    std::printf("vorbisfile decoding alone:          %.3f ms per second of music (best)\n", 1000 * bestRef / music);
+    std::printf("streamed, looped reads and mixing:  %.3f ms per second of music (best; %.1f s mixed)\n",
                 1000 * bestOurs / music, double(frames) / 44100.0);
-    std::printf("ratio: %.3f (goal: at most 1.1)\n", bestOurs / bestRef);
+    std::printf("ratio of the bests: %.3f\n", bestOurs / bestRef);
+    std::printf("ratio: %.3f (median of the rounds' ratios; goal: at most 1.1)\n", median);
     std::remove(wav.c_str());
     std::remove(ogg.c_str());
     rmdir(dir);
