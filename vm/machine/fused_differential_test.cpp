@@ -25,7 +25,9 @@ const uint16_t kBinaries[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD, OP_AND, OP
 
 class Generator {
 public:
-    Generator(uint32_t seed, size_t base) : rng_(seed), base_(base) {
+    // `moreKinds` adds the runs of the later forms (slot and constant
+    // operations, calls with their argument pushes) to the draw.
+    Generator(uint32_t seed, size_t base, bool moreKinds = false) : rng_(seed), base_(base), moreKinds_(moreKinds) {
         for (uint16_t op = 0; op < kOpcodeLimit; ++op)
             if (FindOpcode(op) && !kLeftOut.count(op)) plain_.push_back(op);
     }
@@ -74,7 +76,7 @@ private:
     }
 
     void Item() {
-        switch (Below(16)) {
+        switch (Below(moreKinds_ ? 22 : 16)) {
             case 0:  // a local slot compared with a constant and branched on
                 Op(PagePush());
                 Op(OP_PUSH);
@@ -129,6 +131,35 @@ private:
             case 8:  // a stray byte, so that runs start at odd offsets
                 code_.push_back(static_cast<uint8_t>(Below(3) ? Below(0xF2) : rng_()));
                 return;
+            case 16:
+            case 17:  // a slot read and a constant operand
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kBinaries[Below(10)]);
+                return;
+            case 18:
+            case 19:  // the same as the argument of a call
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(Below(4) ? uint16_t{OP_SUB} : kBinaries[Below(10)]);
+                Op(OP_CALLFUNC);
+                Word(Below(8) ? 1 : Small());
+                return;
+            case 20:  // a slot read returned
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                if (Below(2)) Op(OP_RETURN);
+                return;
             default: {  // any other instruction of the table, operands by kind
                 const uint16_t op = plain_[Below(static_cast<uint32_t>(plain_.size()))];
                 const OpcodeInfo* info = FindOpcode(op);
@@ -149,6 +180,7 @@ private:
 
     std::mt19937 rng_;
     size_t base_;
+    bool moreKinds_;
     std::vector<uint16_t> plain_;
     std::vector<uint8_t> code_;
 };
@@ -200,6 +232,24 @@ TEST(FusedDifferential, RandomCodeEndsAsInOneInstructionSteps) {
         const std::vector<uint8_t> code = gen.Code(8 + p % 40);
         const std::string source = Source(code);
         // The programs must exercise the forms: count the runs the loader makes.
+        for (uint16_t r : BuildRoutes(code.data(), code.size(), code.size()))
+            if (r > kRouteUndefined) ++fusedStarts;
+        const Outcome fused = RunOnce(source, false);
+        const Outcome stepped = RunOnce(source, true);
+        ASSERT_EQ(fused.state, stepped.state) << "program " << p << "\n" << source;
+        ASSERT_EQ(fused.dialogs, stepped.dialogs) << "program " << p << "\n" << source;
+        ASSERT_EQ(fused.boxes, stepped.boxes) << "program " << p;
+    }
+    EXPECT_GT(fusedStarts, 1000);
+}
+
+// The same with the later forms in the draw as well.
+TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
+    Generator gen(20270102, kLeafBytes, true);
+    int fusedStarts = 0;
+    for (int p = 0; p < 400; ++p) {
+        const std::vector<uint8_t> code = gen.Code(8 + p % 40);
+        const std::string source = Source(code);
         for (uint16_t r : BuildRoutes(code.data(), code.size(), code.size()))
             if (r > kRouteUndefined) ++fusedStarts;
         const Outcome fused = RunOnce(source, false);

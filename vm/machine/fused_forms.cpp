@@ -29,7 +29,8 @@ int CompareIndex(uint16_t op) {
     }
 }
 
-int BinaryIndex(uint16_t op) {
+// The integer operations in the order of the forms.
+int BinaryIndex(uint32_t op) {
     static const uint16_t kOps[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD, OP_AND, OP_OR, OP_XOR, OP_LSHIFT, OP_RSHIFT};
     for (int k = 0; k < 10; ++k)
         if (kOps[k] == op) return k;
@@ -65,6 +66,10 @@ private:
                 if (c >= 0 && (j == OP_JUMP_IF_ZERO || j == OP_JUMP_IF_NONZERO) && Target(x + 20))
                     return uint16_t(kFused_LOCAL_LT_JZ + c + (j == OP_JUMP_IF_NONZERO ? 6 : 0));
             }
+            if (local && third == OP_REF && Fits(x, 18) && Op(x + 10) == OP_PUSH) {
+                const int b = BinaryIndex(Op(x + 16));
+                if (b >= 0) return uint16_t(kFused_LOCAL_ADD + b);
+            }
             if (Fits(x, 10)) {
                 if (third == OP_REF) return local ? kFused_LOCAL_REF : kFused_GLOBAL_REF;
                 if (local && third == OP_INC) return kFused_LOCAL_INC;
@@ -83,7 +88,7 @@ private:
                     return uint16_t(kFused_CONST_LT_JZ + c + (j == OP_JUMP_IF_NONZERO ? 6 : 0));
                 return 0;
             }
-            const int b = BinaryIndex(uint16_t(second));
+            const int b = BinaryIndex(second);
             if (b >= 0 && Fits(x, 8)) return uint16_t(kFused_CONST_ADD + b);
             return 0;
         }

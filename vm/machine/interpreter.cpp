@@ -193,7 +193,9 @@ void CPellamVM::Interpret() {
     int32_t* const base = stack_;
     int32_t* const limit = stack_ + kStackWords;
     const uint8_t* const code = codeBase_;
-    const uint16_t* const routes = routes_.data();
+    // The route of the byte at ip sits at routeBias + 2 * ip: one address
+    // computation from the instruction pointer (unsigned, so it wraps as intended).
+    const uintptr_t routeBias = reinterpret_cast<uintptr_t>(routes_.data()) - 2 * reinterpret_cast<uintptr_t>(codeBase_);
     const uint32_t codeLength = static_cast<uint32_t>(codeLength_);
     uint16_t op = 0;
     // Pages are created only inside out-of-line work, after which RELOAD reads the table again.
@@ -230,7 +232,7 @@ void CPellamVM::Interpret() {
             if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;    \
             goto* kTable[op];                             \
         } else {                                          \
-            const uint16_t route = routes[ip - code];     \
+            const uint16_t route = *reinterpret_cast<const uint16_t*>(routeBias + 2 * reinterpret_cast<uintptr_t>(ip)); \
             ip += 2;                                      \
             goto* kTable[route];                          \
         }                                                 \
@@ -618,24 +620,22 @@ L_CALLFUNC: {
     OPERAND(f);
     // A function of plain words is called here, with the very page number,
     // page object and fields the general path would give; anything unusual
-    // (stack, frames, entry, no pooled page) takes the general path.
+    // (stack, frames, no pooled page) takes the general path.
     if (LIKELY(static_cast<uint32_t>(f) < plainCount)) {
         const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
-        if (LIKELY(c.plain && static_cast<uint32_t>(c.entry) < codeLength && static_cast<uint64_t>(sp - base) >= c.args &&
-                   localStack_.HasRoom() && kindStack_.HasRoom() && returnStack_.HasRoom())) {
+        if (LIKELY(c.plain && sp - base >= c.args &&
+                   static_cast<uint32_t>(localStack_.Count() | kindStack_.Count() | returnStack_.Count()) <
+                       static_cast<uint32_t>(FixedStack::kCapacity))) {
             int32_t number;
-            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, &number)) {
-                int32_t* slots = page->Slots();
+            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, sp - c.args, c.args, &number)) {
                 sp -= c.args;
-                for (uint32_t k = 0; k < c.args; ++k) slots[k] = sp[k];
-                localStack_.Push(number);
+                localStack_.PushUnchecked(number);
                 localNumber_ = number;
                 localPage_ = page;
-                kindStack_.Push(kCallFunction);
-                returnStack_.Push(static_cast<int32_t>(ip - code));
+                kindStack_.PushUnchecked(kCallFunction);
+                returnStack_.PushUnchecked(static_cast<int32_t>(ip - code));
                 ip = code + c.entry;
-                table = pages_.TableData();
-                localSlots = slots;
+                localSlots = page->Slots();
                 localCount = c.vars;
                 NEXT();
             }
@@ -653,19 +653,18 @@ L_RETURN: {
     // The return from an ordinary call whose page holds plain words only and
     // nobody else: the same steps as the general path, which takes every
     // other case and every error.
-    if (LIKELY(kindStack_.Count() > 0 && kindStack_.Top() == kCallFunction && localStack_.Count() >= 2 &&
-               returnStack_.Count() > 0)) {
-        const int32_t b = localStack_.Top();
-        const int32_t below = localStack_.FromTop(1);
-        const int32_t r = returnStack_.Top();
+    if (LIKELY(kindStack_.Count() > 0 && localStack_.Count() >= 2 && returnStack_.Count() > 0 &&
+               kindStack_.AtUnchecked(0) == kCallFunction)) {
+        const int32_t b = localStack_.AtUnchecked(0);
+        const int32_t below = localStack_.AtUnchecked(1);
+        const int32_t r = returnStack_.AtUnchecked(0);
         CMemoryFrame* page = PAGE(b);
-        CMemoryFrame* caller = below >= 0 ? PAGE(below) : nullptr;
+        CMemoryFrame* caller = PAGE(below);
         if (LIKELY(page && caller && page != caller && page->kind == kLocalPage && page->refCount == 1 &&
                    static_cast<uint32_t>(r) < codeLength && CMemoryFrameManager::HoldsOnlyPlainWords(*page))) {
-            int32_t dropped;
-            kindStack_.Pop(&dropped);
-            localStack_.Pop(&dropped);
-            returnStack_.Pop(&dropped);
+            kindStack_.DropUnchecked();
+            localStack_.DropUnchecked();
+            returnStack_.DropUnchecked();
             localNumber_ = below;
             localPage_ = caller;
             pages_.FreeHeldOncePage(b, page);
@@ -828,6 +827,27 @@ L_SH_LOCAL_OUTSIDE: {
         ip += 8;                                                                            \
         NEXT();                                                                             \
     }
+// A local slot and a constant: the value pushed is the operation's result.
+#define LOCAL_BINARY(name, expr)                                                             \
+    F_##name : {                                                                             \
+        const int32_t k = Word(ip + 2);                                                      \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();  \
+        const int32_t a = localSlots[k];                                                     \
+        const int32_t b = Word(ip + 10);                                                     \
+        *sp++ = (expr);                                                                      \
+        ip += 16;                                                                            \
+        NEXT();                                                                              \
+    }
+    LOCAL_BINARY(LOCAL_ADD, arith::Add(a, b))
+    LOCAL_BINARY(LOCAL_SUB, arith::Sub(a, b))
+    LOCAL_BINARY(LOCAL_MUL, arith::Mul(a, b))
+    LOCAL_BINARY(LOCAL_DIV, arith::Div(a, b))
+    LOCAL_BINARY(LOCAL_MOD, arith::Mod(a, b))
+    LOCAL_BINARY(LOCAL_AND, a & b)
+    LOCAL_BINARY(LOCAL_OR, a | b)
+    LOCAL_BINARY(LOCAL_XOR, a ^ b)
+    LOCAL_BINARY(LOCAL_LSHIFT, arith::Shl(a, b))
+    LOCAL_BINARY(LOCAL_RSHIFT, arith::Sar(a, b))
     SLOT_READ(LOCAL_REF, localSlots, localCount)
     SLOT_READ(GLOBAL_REF, globalSlots, globalCount)
 #define LOCAL_STEP(name, fn)                                                                 \
@@ -897,6 +917,7 @@ L_SH_LOCAL_OUTSIDE: {
 #undef CONST_COMPARE_JUMP
 #undef COMPARE_JUMPS
 #undef SLOT_READ
+#undef LOCAL_BINARY
 #undef LOCAL_STEP
 #undef PAIR
 #undef CONST_BINARY

@@ -74,6 +74,10 @@ public:
         return depth >= 0 && depth < count_ ? data_[count_ - 1 - depth] : -1;
     }
     void Clear() { count_ = 0; }
+    // The dispatcher's forms, for callers that have tested Count and HasRoom.
+    void PushUnchecked(int32_t v) { data_[count_++] = v; }
+    void DropUnchecked() { --count_; }
+    int32_t AtUnchecked(int32_t depth) const { return data_[count_ - 1 - depth]; }
 
 private:
     int32_t data_[kCapacity] = {};
@@ -390,12 +394,13 @@ private:
     // Per function: every variable a plain word (no pages to own or release).
     std::vector<uint8_t> valueOnly_;
     // Per function, for the dispatcher's short call path: set only for a
-    // function of plain words whose arguments fit its variables.
+    // function of plain words whose arguments fit its variables and whose
+    // entry lies inside the code.
     struct PlainCall {
-        int32_t entry = -1;
-        uint32_t args = 0;
-        uint32_t vars = 0;
         const int32_t* types = nullptr;  // into plainTypes_
+        int32_t entry = -1;
+        uint16_t args = 0;
+        uint16_t vars = 0;
         bool plain = false;
     };
     std::vector<PlainCall> plainCalls_;

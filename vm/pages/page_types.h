@@ -40,7 +40,9 @@ enum VMDataType : int32_t {
 
 // A plain 32-bit word in the slot.
 constexpr bool IsValueType(int32_t t) {
-    return t == 0 || t == 10 || t == 11 || t == 27 || t == 47 || t == 55;
+    constexpr uint64_t kValueTypes = uint64_t{1} << 0 | uint64_t{1} << 10 | uint64_t{1} << 11 | uint64_t{1} << 27 |
+                                     uint64_t{1} << 47 | uint64_t{1} << 55;
+    return static_cast<uint32_t>(t) < 64 && (kValueTypes >> t & 1) != 0;
 }
 
 // A declared array type: the slot owns an array page.
