@@ -76,7 +76,7 @@ private:
     }
 
     void Item() {
-        switch (Below(moreKinds_ ? 22 : 16)) {
+        switch (Below(moreKinds_ ? 27 : 16)) {
             case 0:  // a local slot compared with a constant and branched on
                 Op(PagePush());
                 Op(OP_PUSH);
@@ -159,6 +159,38 @@ private:
                 Word(Small());
                 Op(OP_REF);
                 if (Below(2)) Op(OP_RETURN);
+                return;
+            case 21:
+            case 22: {  // a slot set from a slot and a constant, the result mostly dropped
+                static const uint16_t kStore[] = {OP_ASSIGN, OP_PLUSA, OP_MINUSA, OP_MULA};
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kBinaries[Below(10)]);
+                Op(kStore[Below(4)]);
+                if (Below(5)) Op(OP_POP);
+                return;
+            }
+            case 23:
+            case 24:  // a slot incremented, then compared and branched on
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(Below(5) ? uint16_t{OP_INC} : uint16_t{OP_DEC});
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kCompares[Below(6)]);
+                Jump();
                 return;
             default: {  // any other instruction of the table, operands by kind
                 const uint16_t op = plain_[Below(static_cast<uint32_t>(plain_.size()))];
@@ -246,12 +278,16 @@ TEST(FusedDifferential, RandomCodeEndsAsInOneInstructionSteps) {
 // The same with the later forms in the draw as well.
 TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
     Generator gen(20270102, kLeafBytes, true);
-    int fusedStarts = 0;
+    int fusedStarts = 0, storeStarts = 0, incStarts = 0, slotStarts = 0;
     for (int p = 0; p < 400; ++p) {
         const std::vector<uint8_t> code = gen.Code(8 + p % 40);
         const std::string source = Source(code);
-        for (uint16_t r : BuildRoutes(code.data(), code.size(), code.size()))
+        for (uint16_t r : BuildRoutes(code.data(), code.size(), code.size())) {
             if (r > kRouteUndefined) ++fusedStarts;
+            if (r >= kFused_ASSIGN_LOCAL_ADD && r <= kFused_MINUSA_LOCAL_RSHIFT) ++storeStarts;
+            if (r >= kFused_INC_LOCAL_LT_JZ && r <= kFused_INC_LOCAL_EQ_JNZ) ++incStarts;
+            if (r >= kFused_LOCAL_ADD && r <= kFused_LOCAL_RSHIFT) ++slotStarts;
+        }
         const Outcome fused = RunOnce(source, false);
         const Outcome stepped = RunOnce(source, true);
         ASSERT_EQ(fused.state, stepped.state) << "program " << p << "\n" << source;
@@ -259,6 +295,9 @@ TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
         ASSERT_EQ(fused.boxes, stepped.boxes) << "program " << p;
     }
     EXPECT_GT(fusedStarts, 1000);
+    EXPECT_GT(storeStarts, 50);
+    EXPECT_GT(incStarts, 20);
+    EXPECT_GT(slotStarts, 200);
 }
 
 // A jump into the middle of a run, and a run whose check fails, go on as the

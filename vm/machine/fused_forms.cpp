@@ -54,17 +54,37 @@ private:
     }
     bool Fits(size_t x, int bytes) const { return x + size_t(bytes) <= length_; }
     bool Target(size_t x) const { return static_cast<uint32_t>(Word(x)) < length_; }
+    // PUSH_LOCAL_PAGE, PUSH k, REF, PUSH v, comparison, jump at x: its LOCAL_ form, or 0.
+    uint16_t LocalCompareJump(size_t x) const {
+        if (Op(x) != OP_PUSH_LOCAL_PAGE || Op(x + 2) != OP_PUSH || Op(x + 8) != OP_REF || !Fits(x, 24) ||
+            Op(x + 10) != OP_PUSH)
+            return 0;
+        const int c = CompareIndex(uint16_t(Op(x + 16)));
+        const uint32_t j = Op(x + 18);
+        if (c >= 0 && (j == OP_JUMP_IF_ZERO || j == OP_JUMP_IF_NONZERO) && Target(x + 20))
+            return uint16_t(kFused_LOCAL_LT_JZ + c + (j == OP_JUMP_IF_NONZERO ? 6 : 0));
+        return 0;
+    }
     uint16_t Fused(size_t x) const {
         const uint32_t first = Op(x);
         if (first == OP_PUSH_LOCAL_PAGE || first == OP_PUSH_GLOBAL_PAGE) {
             const bool local = first == OP_PUSH_LOCAL_PAGE;
             if (Op(x + 2) != OP_PUSH) return 0;
             const uint32_t third = Op(x + 8);
-            if (local && third == OP_REF && Fits(x, 24) && Op(x + 10) == OP_PUSH) {
-                const int c = CompareIndex(uint16_t(Op(x + 16)));
-                const uint32_t j = Op(x + 18);
-                if (c >= 0 && (j == OP_JUMP_IF_ZERO || j == OP_JUMP_IF_NONZERO) && Target(x + 20))
-                    return uint16_t(kFused_LOCAL_LT_JZ + c + (j == OP_JUMP_IF_NONZERO ? 6 : 0));
+            if (local && third == OP_PUSH_LOCAL_PAGE && Fits(x, 30) && Op(x + 10) == OP_PUSH && Op(x + 16) == OP_REF &&
+                Op(x + 18) == OP_PUSH && Op(x + 28) == OP_POP) {
+                const int b = BinaryIndex(Op(x + 24));
+                const uint32_t store = Op(x + 26);
+                if (b >= 0 && store == OP_ASSIGN) return uint16_t(kFused_ASSIGN_LOCAL_ADD + b);
+                if (b >= 0 && store == OP_PLUSA) return uint16_t(kFused_PLUSA_LOCAL_ADD + b);
+                if (b >= 0 && store == OP_MINUSA) return uint16_t(kFused_MINUSA_LOCAL_ADD + b);
+            }
+            if (local && third == OP_INC && Fits(x, 34)) {
+                const uint16_t next = LocalCompareJump(x + 10);
+                if (next) return uint16_t(kFused_INC_LOCAL_LT_JZ + (next - kFused_LOCAL_LT_JZ));
+            }
+            if (local) {
+                if (const uint16_t f = LocalCompareJump(x)) return f;
             }
             if (local && third == OP_REF && Fits(x, 18) && Op(x + 10) == OP_PUSH) {
                 const int b = BinaryIndex(Op(x + 16));

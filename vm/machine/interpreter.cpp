@@ -819,6 +819,57 @@ L_SH_LOCAL_OUTSIDE: {
     macro(prefix##_GTE_JNZ, >=, true) macro(prefix##_NE_JNZ, !=, true) macro(prefix##_EQ_JNZ, ==, true)
     COMPARE_JUMPS(LOCAL_COMPARE_JUMP, LOCAL)
     COMPARE_JUMPS(CONST_COMPARE_JUMP, CONST)
+// A local increment and then a local comparison jump (the end of a counted
+// loop). When only the comparison's check fails, the increment is done and the
+// comparison goes on from its own route.
+#define INC_COMPARE_JUMP(name, cmp, nonzero)                                                \
+    F_##name : {                                                                            \
+        const int32_t k = Word(ip + 2);                                                     \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK(); \
+        localSlots[k] = arith::Add(localSlots[k], 1);                                       \
+        const int32_t j = Word(ip + 12);                                                    \
+        ip += 8;                                                                            \
+        if (UNLIKELY(static_cast<uint32_t>(j) >= localCount)) DISPATCH();                   \
+        if ((localSlots[j] cmp Word(ip + 12)) == (nonzero))                                 \
+            ip = code + Word(ip + 20);                                                      \
+        else                                                                                \
+            ip += 24;                                                                       \
+        NEXT();                                                                             \
+    }
+    COMPARE_JUMPS(INC_COMPARE_JUMP, INC_LOCAL)
+// A local slot set from another local slot and a constant: "x = y op v" and
+// "x += y op v", "x -= y op v" with the result dropped.
+#define LOCAL_STORE(name, store, expr)                                                      \
+    F_##name : {                                                                            \
+        const int32_t k = Word(ip + 2);                                                     \
+        const int32_t j = Word(ip + 10);                                                    \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || static_cast<uint32_t>(j) >= localCount || \
+                     limit - sp < 4))                                                       \
+            FALLBACK();                                                                     \
+        const int32_t a = localSlots[j];                                                    \
+        const int32_t b = Word(ip + 18);                                                    \
+        const int32_t r = (expr);                                                           \
+        localSlots[k] = store(localSlots[k], r);                                            \
+        ip += 28;                                                                           \
+        NEXT();                                                                             \
+    }
+#define STORE_ASSIGN(old, r) ((void)(old), (r))
+#define STORE_PLUSA(old, r) arith::Add(old, r)
+#define STORE_MINUSA(old, r) arith::Sub(old, r)
+#define LOCAL_STORES(store)                                                                 \
+    LOCAL_STORE(store##_LOCAL_ADD, STORE_##store, arith::Add(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_SUB, STORE_##store, arith::Sub(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_MUL, STORE_##store, arith::Mul(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_DIV, STORE_##store, arith::Div(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_MOD, STORE_##store, arith::Mod(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_AND, STORE_##store, a & b)                                    \
+    LOCAL_STORE(store##_LOCAL_OR, STORE_##store, a | b)                                     \
+    LOCAL_STORE(store##_LOCAL_XOR, STORE_##store, a ^ b)                                    \
+    LOCAL_STORE(store##_LOCAL_LSHIFT, STORE_##store, arith::Shl(a, b))                      \
+    LOCAL_STORE(store##_LOCAL_RSHIFT, STORE_##store, arith::Sar(a, b))
+    LOCAL_STORES(ASSIGN)
+    LOCAL_STORES(PLUSA)
+    LOCAL_STORES(MINUSA)
 #define SLOT_READ(name, slots, count)                                                       \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
@@ -916,6 +967,12 @@ L_SH_LOCAL_OUTSIDE: {
 #undef LOCAL_COMPARE_JUMP
 #undef CONST_COMPARE_JUMP
 #undef COMPARE_JUMPS
+#undef INC_COMPARE_JUMP
+#undef LOCAL_STORE
+#undef STORE_ASSIGN
+#undef STORE_PLUSA
+#undef STORE_MINUSA
+#undef LOCAL_STORES
 #undef SLOT_READ
 #undef LOCAL_BINARY
 #undef LOCAL_STEP
