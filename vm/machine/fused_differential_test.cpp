@@ -153,12 +153,17 @@ private:
                 Op(OP_CALLFUNC);
                 Word(Below(8) ? 1 : Small());
                 return;
-            case 20:  // a slot read returned
+            case 20:  // a slot read returned or passed to a call
                 Op(PagePush());
                 Op(OP_PUSH);
                 Word(Small());
                 Op(OP_REF);
-                if (Below(2)) Op(OP_RETURN);
+                if (Below(2)) {
+                    Op(OP_RETURN);
+                } else {
+                    Op(OP_CALLFUNC);
+                    Word(Below(8) ? 1 : Small());
+                }
                 return;
             case 21:
             case 22: {  // a slot set from a slot and a constant, the result mostly dropped
@@ -278,7 +283,7 @@ TEST(FusedDifferential, RandomCodeEndsAsInOneInstructionSteps) {
 // The same with the later forms in the draw as well.
 TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
     Generator gen(20270102, kLeafBytes, true);
-    int fusedStarts = 0, storeStarts = 0, incStarts = 0, slotStarts = 0;
+    int fusedStarts = 0, storeStarts = 0, incStarts = 0, slotStarts = 0, callStarts = 0, returnStarts = 0;
     for (int p = 0; p < 400; ++p) {
         const std::vector<uint8_t> code = gen.Code(8 + p % 40);
         const std::string source = Source(code);
@@ -287,6 +292,8 @@ TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
             if (r >= kFused_ASSIGN_LOCAL_ADD && r <= kFused_MINUSA_LOCAL_RSHIFT) ++storeStarts;
             if (r >= kFused_INC_LOCAL_LT_JZ && r <= kFused_INC_LOCAL_EQ_JNZ) ++incStarts;
             if (r >= kFused_LOCAL_ADD && r <= kFused_LOCAL_RSHIFT) ++slotStarts;
+            if ((r >= kFused_CALL_LOCAL_ADD && r <= kFused_CALL_LOCAL_RSHIFT) || r == kFused_LOCAL_REF_CALL) ++callStarts;
+            if (r == kFused_LOCAL_REF_RETURN) ++returnStarts;
         }
         const Outcome fused = RunOnce(source, false);
         const Outcome stepped = RunOnce(source, true);
@@ -298,6 +305,8 @@ TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
     EXPECT_GT(storeStarts, 50);
     EXPECT_GT(incStarts, 20);
     EXPECT_GT(slotStarts, 200);
+    EXPECT_GT(callStarts, 100);
+    EXPECT_GT(returnStarts, 20);
 }
 
 // A jump into the middle of a run, and a run whose check fails, go on as the

@@ -41,6 +41,10 @@ namespace orvanevm {
     X(CONST_LT_JZ, 14) X(CONST_GT_JZ, 14) X(CONST_LTE_JZ, 14) X(CONST_GTE_JZ, 14) X(CONST_NE_JZ, 14) \
     X(CONST_EQ_JZ, 14) X(CONST_LT_JNZ, 14) X(CONST_GT_JNZ, 14) X(CONST_LTE_JNZ, 14)                  \
     X(CONST_GTE_JNZ, 14) X(CONST_NE_JNZ, 14) X(CONST_EQ_JNZ, 14)                                     \
+    /* PUSH_LOCAL_PAGE, PUSH k, REF, PUSH v, integer operation, CALLFUNC f: a call's last argument */ \
+    MOORVALE_FUSED_BINARIES(X, CALL_LOCAL, 24)                                                        \
+    /* PUSH_LOCAL_PAGE, PUSH k, REF, then CALLFUNC f or RETURN */                                     \
+    X(LOCAL_REF_CALL, 16) X(LOCAL_REF_RETURN, 12)                                                     \
     /* PUSH_LOCAL_PAGE, PUSH k, REF, PUSH v, integer operation */                                    \
     X(LOCAL_ADD, 18) X(LOCAL_SUB, 18) X(LOCAL_MUL, 18) X(LOCAL_DIV, 18) X(LOCAL_MOD, 18)             \
     X(LOCAL_AND, 18) X(LOCAL_OR, 18) X(LOCAL_XOR, 18) X(LOCAL_LSHIFT, 18) X(LOCAL_RSHIFT, 18)        \

@@ -623,12 +623,14 @@ L_CALLFUNC: {
     // (stack, frames, no pooled page) takes the general path.
     if (LIKELY(static_cast<uint32_t>(f) < plainCount)) {
         const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
-        if (LIKELY(c.plain && sp - base >= c.args &&
+        // A function without the short path asks for more words than the stack holds.
+        const uint32_t args = c.args;
+        if (LIKELY(static_cast<uint64_t>(sp - base) >= args &&
                    static_cast<uint32_t>(localStack_.Count() | kindStack_.Count() | returnStack_.Count()) <
                        static_cast<uint32_t>(FixedStack::kCapacity))) {
             int32_t number;
-            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, sp - c.args, c.args, &number)) {
-                sp -= c.args;
+            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, sp - args, args, &number)) {
+                sp -= args;
                 localStack_.PushUnchecked(number);
                 localNumber_ = number;
                 localPage_ = page;
@@ -653,27 +655,31 @@ L_RETURN: {
     // The return from an ordinary call whose page holds plain words only and
     // nobody else: the same steps as the general path, which takes every
     // other case and every error.
-    if (LIKELY(kindStack_.Count() > 0 && localStack_.Count() >= 2 && returnStack_.Count() > 0 &&
-               kindStack_.AtUnchecked(0) == kCallFunction)) {
-        const int32_t b = localStack_.AtUnchecked(0);
-        const int32_t below = localStack_.AtUnchecked(1);
-        const int32_t r = returnStack_.AtUnchecked(0);
-        CMemoryFrame* page = PAGE(b);
-        CMemoryFrame* caller = PAGE(below);
-        if (LIKELY(page && caller && page != caller && page->kind == kLocalPage && page->refCount == 1 &&
-                   static_cast<uint32_t>(r) < codeLength && CMemoryFrameManager::HoldsOnlyPlainWords(*page))) {
-            kindStack_.DropUnchecked();
-            localStack_.DropUnchecked();
-            returnStack_.DropUnchecked();
-            localNumber_ = below;
-            localPage_ = caller;
-            pages_.FreeHeldOncePage(b, page);
-            ip = code + r;
-            localSlots = caller->Slots();
-            localCount = caller->SlotCount();
-            NEXT();
-        }
+    {
+        const int32_t kinds = kindStack_.Count(), locals = localStack_.Count(), returns = returnStack_.Count();
+        if (UNLIKELY(((kinds - 1) | (returns - 1) | (locals - 2)) < 0)) goto return_general;
+        if (UNLIKELY(kindStack_.AtUnchecked(0) != kCallFunction)) goto return_general;
+        const uint32_t b = static_cast<uint32_t>(localStack_.AtUnchecked(0));
+        const uint32_t below = static_cast<uint32_t>(localStack_.AtUnchecked(1));
+        const uint32_t r = static_cast<uint32_t>(returnStack_.AtUnchecked(0));
+        if (UNLIKELY(b >= tableSize || below >= tableSize || r >= codeLength)) goto return_general;
+        CMemoryFrame* const page = table[b];
+        CMemoryFrame* const caller = table[below];
+        if (UNLIKELY(!page || !caller || page == caller)) goto return_general;
+        if (UNLIKELY(page->kind != kLocalPage || page->refCount != 1)) goto return_general;
+        if (UNLIKELY(!CMemoryFrameManager::HoldsOnlyPlainWords(*page))) goto return_general;
+        kindStack_.DropUnchecked();
+        localStack_.DropUnchecked();
+        returnStack_.DropUnchecked();
+        localNumber_ = static_cast<int32_t>(below);
+        localPage_ = caller;
+        pages_.FreeHeldOncePage(static_cast<int32_t>(b), page);
+        ip = code + r;
+        localSlots = caller->Slots();
+        localCount = caller->SlotCount();
+        NEXT();
     }
+return_general:
     OUT_OF_LINE(ReturnFrame(false));
 }
 L_CMD_SWITCH: {
@@ -899,6 +905,45 @@ L_SH_LOCAL_OUTSIDE: {
     LOCAL_BINARY(LOCAL_XOR, a ^ b)
     LOCAL_BINARY(LOCAL_LSHIFT, arith::Shl(a, b))
     LOCAL_BINARY(LOCAL_RSHIFT, arith::Sar(a, b))
+// The same as a call's last argument, or a local slot read and returned:
+// the pushed word, then the call or the return as the plain instruction does it.
+#define CALL_LOCAL_BINARY(name, expr)                                                        \
+    F_##name : {                                                                             \
+        const int32_t k = Word(ip + 2);                                                      \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();  \
+        const int32_t a = localSlots[k];                                                     \
+        const int32_t b = Word(ip + 10);                                                     \
+        *sp++ = (expr);                                                                      \
+        ip += 18;                                                                            \
+        op = OP_CALLFUNC;                                                                    \
+        goto L_CALLFUNC;                                                                     \
+    }
+    CALL_LOCAL_BINARY(CALL_LOCAL_ADD, arith::Add(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_SUB, arith::Sub(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_MUL, arith::Mul(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_DIV, arith::Div(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_MOD, arith::Mod(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_AND, a & b)
+    CALL_LOCAL_BINARY(CALL_LOCAL_OR, a | b)
+    CALL_LOCAL_BINARY(CALL_LOCAL_XOR, a ^ b)
+    CALL_LOCAL_BINARY(CALL_LOCAL_LSHIFT, arith::Shl(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_RSHIFT, arith::Sar(a, b))
+F_LOCAL_REF_CALL: {
+    const int32_t k = Word(ip + 2);
+    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();
+    *sp++ = localSlots[k];
+    ip += 10;
+    op = OP_CALLFUNC;
+    goto L_CALLFUNC;
+}
+F_LOCAL_REF_RETURN: {
+    const int32_t k = Word(ip + 2);
+    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();
+    *sp++ = localSlots[k];
+    ip += 10;
+    op = OP_RETURN;
+    goto L_RETURN;
+}
     SLOT_READ(LOCAL_REF, localSlots, localCount)
     SLOT_READ(GLOBAL_REF, globalSlots, globalCount)
 #define LOCAL_STEP(name, fn)                                                                 \
@@ -975,6 +1020,7 @@ L_SH_LOCAL_OUTSIDE: {
 #undef LOCAL_STORES
 #undef SLOT_READ
 #undef LOCAL_BINARY
+#undef CALL_LOCAL_BINARY
 #undef LOCAL_STEP
 #undef PAIR
 #undef CONST_BINARY

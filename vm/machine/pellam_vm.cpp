@@ -452,10 +452,10 @@ void CPellamVM::BuildPageProgram() {
         PlainCall& c = plainCalls_[k];
         c.entry = f.entry;
         c.types = plainTypes_.data() + at;
-        c.plain = valueOnly_[k] && f.argCount >= 0 && static_cast<size_t>(f.argCount) <= f.vars.size() &&
-                  f.vars.size() <= 0xFFFF && static_cast<uint32_t>(f.entry) < static_cast<uint32_t>(codeLength_);
-        c.vars = c.plain ? static_cast<uint16_t>(f.vars.size()) : 0;
-        c.args = c.plain ? static_cast<uint16_t>(f.argCount) : 0;
+        const bool plain = valueOnly_[k] && f.argCount >= 0 && static_cast<size_t>(f.argCount) <= f.vars.size() &&
+                           f.vars.size() <= 0xFFFF && static_cast<uint32_t>(f.entry) < static_cast<uint32_t>(codeLength_);
+        c.vars = plain ? static_cast<uint32_t>(f.vars.size()) : 0;
+        c.args = plain ? static_cast<uint32_t>(f.argCount) : kNoShortPath;
         at += f.vars.size();
     }
     for (const StructInfo& s : image_.structs) program_.AddStruct(s.constructor, s.destructor, vars(s.members));

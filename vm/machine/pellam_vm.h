@@ -399,10 +399,10 @@ private:
     struct PlainCall {
         const int32_t* types = nullptr;  // into plainTypes_
         int32_t entry = -1;
-        uint16_t args = 0;
-        uint16_t vars = 0;
-        bool plain = false;
+        uint32_t args = kNoShortPath;    // kNoShortPath: the general path only
+        uint32_t vars = 0;
     };
+    static constexpr uint32_t kNoShortPath = 0xFFFFFFFFu;  // more words than the stack ever holds
     std::vector<PlainCall> plainCalls_;
     // The native-call handler the machine installed; while it is the one in
     // place, calls with plain words in and out go through the dispatcher.

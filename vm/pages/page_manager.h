@@ -84,9 +84,10 @@ public:
         page->thisPage = -1;
         int32_t* slots = page->Slots();
         int32_t* memberTypes = page->memberTypes.data;
-        for (uint32_t i = 0; i < n; ++i) memberTypes[i] = types[i];
-        for (uint32_t i = 0; i < nargs; ++i) slots[i] = args[i];
-        for (uint32_t i = nargs; i < n; ++i) slots[i] = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            memberTypes[i] = types[i];
+            slots[i] = i < nargs ? args[i] : 0;
+        }
         table_[p] = page;
         *number = static_cast<int32_t>(p);
         return page;
