@@ -226,7 +226,7 @@ void CPellamVM::Interpret() {
 // form; the one-instruction step decodes the opcode alone.
 #define DISPATCH()                                        \
     do {                                                  \
-        op = static_cast<uint16_t>(ip[0] | (ip[1] << 8)); \
+        std::memcpy(&op, ip, 2);                          \
         if constexpr (kMode == kModeStep) {               \
             ip += 2;                                      \
             if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;    \
@@ -665,7 +665,7 @@ L_RETURN: {
         if (UNLIKELY(b >= tableSize || below >= tableSize || r >= codeLength)) goto return_general;
         CMemoryFrame* const page = table[b];
         CMemoryFrame* const caller = table[below];
-        if (UNLIKELY(!page || !caller || page == caller)) goto return_general;
+        if (UNLIKELY(!page || !caller || b == below)) goto return_general;
         if (UNLIKELY(page->kind != kLocalPage || page->refCount != 1)) goto return_general;
         if (UNLIKELY(!CMemoryFrameManager::HoldsOnlyPlainWords(*page))) goto return_general;
         kindStack_.DropUnchecked();
