@@ -84,9 +84,14 @@ public:
         page->thisPage = -1;
         int32_t* slots = page->Slots();
         int32_t* memberTypes = page->memberTypes.data;
-        for (uint32_t i = 0; i < n; ++i) {
-            memberTypes[i] = types[i];
-            slots[i] = i < nargs ? args[i] : 0;
+        if (n == 1) {  // the commonest small function, without a loop
+            memberTypes[0] = types[0];
+            slots[0] = nargs ? args[0] : 0;
+        } else {
+            for (uint32_t i = 0; i < n; ++i) {
+                memberTypes[i] = types[i];
+                slots[i] = i < nargs ? args[i] : 0;
+            }
         }
         table_[p] = page;
         *number = static_cast<int32_t>(p);
@@ -99,6 +104,7 @@ public:
         const uint32_t n = page.SlotCount();
         if (page.memberTypes.length < n) return false;
         const int32_t* types = page.memberTypes.data;
+        if (n == 1) return IsValueType(types[0]);
         for (uint32_t i = 0; i < n; ++i)
             if (!IsValueType(types[i])) return false;
         return true;
