@@ -223,18 +223,21 @@ void CPellamVM::Interpret() {
 // The low byte selects the row; a high byte other than 0 is always undefined,
 // tested apart so that the jump does not wait on it.
 // Free and nested runs take the route of the byte, which may start a fused
-// form; the one-instruction step decodes the opcode alone.
+// form; the one-instruction step decodes the opcode alone. The route of a
+// plain instruction is its opcode, so op is the route: only the fused forms
+// (on their way back to the plain instruction) and the undefined-instruction
+// error, whose ip is then two bytes past the opcode, read the opcode again.
 #define DISPATCH()                                        \
     do {                                                  \
-        std::memcpy(&op, ip, 2);                          \
         if constexpr (kMode == kModeStep) {               \
+            std::memcpy(&op, ip, 2);                      \
             ip += 2;                                      \
             if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;    \
             goto* kTable[op];                             \
         } else {                                          \
-            const uint16_t route = *reinterpret_cast<const uint16_t*>(routeBias + 2 * reinterpret_cast<uintptr_t>(ip)); \
+            op = *reinterpret_cast<const uint16_t*>(routeBias + 2 * reinterpret_cast<uintptr_t>(ip)); \
             ip += 2;                                      \
-            goto* kTable[route];                          \
+            goto* kTable[op];                             \
         }                                                 \
     } while (0)
 #define NEXT()                                      \
@@ -797,7 +800,11 @@ L_SH_LOCAL_OUTSIDE: {
     // ------------------------------------------------------------ fused forms
     // ip is two bytes into the run, op its first opcode. A check that fails
     // goes on as that plain instruction, which then does what it always does.
-#define FALLBACK() goto* kTable[op]
+#define FALLBACK()              \
+    do {                        \
+        std::memcpy(&op, ip - 2, 2); \
+        goto* kTable[op];       \
+    } while (0)
 #define LOCAL_COMPARE_JUMP(name, cmp, nonzero)                                              \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
@@ -1064,6 +1071,7 @@ L_CALLHLL: {
 L_EXTENSION:
     OUT_OF_LINE(OpHandler(op));
 L_UNDEFINED:
+    std::memcpy(&op, ip - 2, 2);
     FAIL(ReportMachineError("未定義命令コード【 %d 】が現れました\nOrvaneVM.dllが最新かどうか確認してください", op));
 
 underflow:
