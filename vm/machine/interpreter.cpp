@@ -192,6 +192,11 @@ void CPellamVM::Interpret() {
     int32_t* sp = sp_;
     int32_t* const base = stack_;
     int32_t* const limit = stack_ + kStackWords;
+    // The highest stack tops with room for one, two or four more words, so
+    // that a check is one comparison.
+    const int32_t* const room1 = limit - 1;
+    const int32_t* const room2 = limit - 2;
+    const int32_t* const room4 = limit - 4;
     const uint8_t* const code = codeBase_;
     // The route of the byte at ip sits at routeBias + 2 * ip: one address
     // computation from the instruction pointer (unsigned, so it wraps as intended).
@@ -246,7 +251,7 @@ void CPellamVM::Interpret() {
         else DISPATCH();                            \
     } while (0)
 #define NEED(n) \
-    if (UNLIKELY(sp - base < (n))) goto underflow
+    if (UNLIKELY(sp < base + (n))) goto underflow
 #define ROOM(n) \
     if (UNLIKELY(limit - sp < (n))) goto overflow
 #define FAIL(call) \
@@ -383,7 +388,7 @@ L_DUP2_UNDER: {  // a b c -> b c a b c
 #define PAGE_PUSH(number, slots, count)                                                         \
     do {                                                                                       \
         if constexpr (kMode != kModeStep) {                                                    \
-            if (ip[0] == OP_PUSH && ip[1] == 0 && LIKELY(limit - sp >= 2)) {                   \
+            if (ip[0] == OP_PUSH && ip[1] == 0 && LIKELY(sp <= room2)) {                   \
                 int32_t k;                                                                     \
                 std::memcpy(&k, ip + 2, 4);                                                    \
                 const uint8_t third = ip[6];                                                   \
@@ -719,14 +724,14 @@ L_EOF_MARK: {
 L_SH_PUSH_LOCAL: {
     SH_OPERANDS;
     OPERAND(l);
-    SH_CHECK(static_cast<uint32_t>(l) < localCount && limit - sp >= 1);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount && sp <= room1);
     *sp++ = localSlots[l];
     NEXT();
 }
 L_SH_PUSH_GLOBAL: {
     SH_OPERANDS;
     OPERAND(g);
-    SH_CHECK(static_cast<uint32_t>(g) < globalCount && limit - sp >= 1);
+    SH_CHECK(static_cast<uint32_t>(g) < globalCount && sp <= room1);
     *sp++ = globalSlots[g];
     NEXT();
 }
@@ -787,7 +792,7 @@ L_SH_LOCAL_OUTSIDE: {
     OPERAND(l);
     OPERAND(lo);
     OPERAND(hi);
-    SH_CHECK(static_cast<uint32_t>(l) < localCount && limit - sp >= 1);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount && sp <= room1);
     const int32_t x = localSlots[l];
     *sp++ = x < lo || x >= hi;
     NEXT();
@@ -808,7 +813,7 @@ L_SH_LOCAL_OUTSIDE: {
 #define LOCAL_COMPARE_JUMP(name, cmp, nonzero)                                              \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK(); \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK(); \
         if ((localSlots[k] cmp Word(ip + 10)) == (nonzero))                                 \
             ip = code + Word(ip + 18);                                                      \
         else                                                                                \
@@ -817,7 +822,7 @@ L_SH_LOCAL_OUTSIDE: {
     }
 #define CONST_COMPARE_JUMP(name, cmp, nonzero)                                    \
     F_##name : {                                                                  \
-        if (UNLIKELY(sp - base < 1 || limit - sp < 1)) FALLBACK();                \
+        if (UNLIKELY(sp - base < 1 || sp > room1)) FALLBACK();                \
         const int32_t a = *--sp;                                                  \
         if ((a cmp Word(ip)) == (nonzero))                                        \
             ip = code + Word(ip + 8);                                             \
@@ -838,7 +843,7 @@ L_SH_LOCAL_OUTSIDE: {
 #define INC_COMPARE_JUMP(name, cmp, nonzero)                                                \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK(); \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK(); \
         localSlots[k] = arith::Add(localSlots[k], 1);                                       \
         const int32_t j = Word(ip + 12);                                                    \
         ip += 8;                                                                            \
@@ -857,7 +862,7 @@ L_SH_LOCAL_OUTSIDE: {
         const int32_t k = Word(ip + 2);                                                     \
         const int32_t j = Word(ip + 10);                                                    \
         if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || static_cast<uint32_t>(j) >= localCount || \
-                     limit - sp < 4))                                                       \
+                     sp > room4))                                                       \
             FALLBACK();                                                                     \
         const int32_t a = localSlots[j];                                                    \
         const int32_t b = Word(ip + 18);                                                    \
@@ -886,7 +891,7 @@ L_SH_LOCAL_OUTSIDE: {
 #define SLOT_READ(name, slots, count)                                                       \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= (count) || limit - sp < 2)) FALLBACK();    \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= (count) || sp > room2)) FALLBACK();    \
         *sp++ = (slots)[k];                                                                 \
         ip += 8;                                                                            \
         NEXT();                                                                             \
@@ -895,7 +900,7 @@ L_SH_LOCAL_OUTSIDE: {
 #define LOCAL_BINARY(name, expr)                                                             \
     F_##name : {                                                                             \
         const int32_t k = Word(ip + 2);                                                      \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();  \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();  \
         const int32_t a = localSlots[k];                                                     \
         const int32_t b = Word(ip + 10);                                                     \
         *sp++ = (expr);                                                                      \
@@ -917,7 +922,7 @@ L_SH_LOCAL_OUTSIDE: {
 #define CALL_LOCAL_BINARY(name, expr)                                                        \
     F_##name : {                                                                             \
         const int32_t k = Word(ip + 2);                                                      \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();  \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();  \
         const int32_t a = localSlots[k];                                                     \
         const int32_t b = Word(ip + 10);                                                     \
         *sp++ = (expr);                                                                      \
@@ -937,7 +942,7 @@ L_SH_LOCAL_OUTSIDE: {
     CALL_LOCAL_BINARY(CALL_LOCAL_RSHIFT, arith::Sar(a, b))
 F_LOCAL_REF_CALL: {
     const int32_t k = Word(ip + 2);
-    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();
+    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();
     *sp++ = localSlots[k];
     ip += 10;
     op = OP_CALLFUNC;
@@ -945,7 +950,7 @@ F_LOCAL_REF_CALL: {
 }
 F_LOCAL_REF_RETURN: {
     const int32_t k = Word(ip + 2);
-    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();
+    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();
     *sp++ = localSlots[k];
     ip += 10;
     op = OP_RETURN;
@@ -956,7 +961,7 @@ F_LOCAL_REF_RETURN: {
 #define LOCAL_STEP(name, fn)                                                                 \
     F_##name : {                                                                             \
         const int32_t k = Word(ip + 2);                                                      \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();  \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();  \
         localSlots[k] = fn(localSlots[k], 1);                                                \
         ip += 8;                                                                             \
         NEXT();                                                                              \
@@ -965,7 +970,7 @@ F_LOCAL_REF_RETURN: {
     LOCAL_STEP(LOCAL_DEC, arith::Sub)
 #define PAIR(name, number)                          \
     F_##name : {                                    \
-        if (UNLIKELY(limit - sp < 2)) FALLBACK();   \
+        if (UNLIKELY(sp > room2)) FALLBACK();   \
         sp[0] = (number);                           \
         sp[1] = Word(ip + 2);                       \
         sp += 2;                                    \
@@ -976,7 +981,7 @@ F_LOCAL_REF_RETURN: {
     PAIR(GLOBAL_PAIR, globalNumber_)
 #define CONST_BINARY(name, expr)                                    \
     F_##name : {                                                    \
-        if (UNLIKELY(sp - base < 1 || limit - sp < 1)) FALLBACK();  \
+        if (UNLIKELY(sp - base < 1 || sp > room1)) FALLBACK();  \
         const int32_t a = sp[-1];                                   \
         const int32_t b = Word(ip);                                 \
         sp[-1] = (expr);                                            \
