@@ -211,6 +211,7 @@ void CPellamVM::Interpret() {
     // The slots of the pages that the local and global page numbers name, as
     // the table gives them; read again by RELOAD, since only out-of-line work
     // can create, free or resize pages.
+    int32_t callWord = 0;  // the last argument of a fused call, on its way to call_with_word
     int32_t* localSlots = nullptr;
     uint32_t localCount = 0;
     int32_t* globalSlots = nullptr;
@@ -925,10 +926,9 @@ L_SH_LOCAL_OUTSIDE: {
         if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();  \
         const int32_t a = localSlots[k];                                                     \
         const int32_t b = Word(ip + 10);                                                     \
-        *sp++ = (expr);                                                                      \
-        ip += 18;                                                                            \
-        op = OP_CALLFUNC;                                                                    \
-        goto L_CALLFUNC;                                                                     \
+        callWord = (expr);                                                                   \
+        ip += 22;                                                                            \
+        goto call_with_word;                                                                 \
     }
     CALL_LOCAL_BINARY(CALL_LOCAL_ADD, arith::Add(a, b))
     CALL_LOCAL_BINARY(CALL_LOCAL_SUB, arith::Sub(a, b))
@@ -943,8 +943,36 @@ L_SH_LOCAL_OUTSIDE: {
 F_LOCAL_REF_CALL: {
     const int32_t k = Word(ip + 2);
     if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();
-    *sp++ = localSlots[k];
-    ip += 10;
+    callWord = localSlots[k];
+    ip += 14;
+    goto call_with_word;
+}
+call_with_word: {
+    // ip is past the CALLFUNC's operand; callWord is the last argument, not
+    // pushed yet. A function of one plain word takes it straight into its
+    // page; any other call pushes it and goes on as CALLFUNC.
+    const int32_t f = Word(ip - 4);
+    if (LIKELY(static_cast<uint32_t>(f) < plainCount)) {
+        const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
+        if (LIKELY(c.args == 1 &&
+                   static_cast<uint32_t>(localStack_.Count() | kindStack_.Count() | returnStack_.Count()) <
+                       static_cast<uint32_t>(FixedStack::kCapacity))) {
+            int32_t number;
+            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, callWord, &number)) {
+                localStack_.PushUnchecked(number);
+                localNumber_ = number;
+                localPage_ = page;
+                kindStack_.PushUnchecked(kCallFunction);
+                returnStack_.PushUnchecked(static_cast<int32_t>(ip - code));
+                ip = code + c.entry;
+                localSlots = page->Slots();
+                localCount = c.vars;
+                NEXT();
+            }
+        }
+    }
+    *sp++ = callWord;
+    ip -= 4;
     op = OP_CALLFUNC;
     goto L_CALLFUNC;
 }

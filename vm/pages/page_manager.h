@@ -60,42 +60,21 @@ public:
     // pooled object, a block that would have to grow). n is at most 0xFFFF.
     [[gnu::always_inline]] CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
                                                               const int32_t* args, uint32_t nargs, int32_t* number) {
-        const uint32_t free = freeNumbers_.length;
-        if (free == 0 || poolSize_ == 0) return nullptr;
-        const uint32_t p = static_cast<uint32_t>(freeNumbers_.data[free - 1]);
-        if (p >= table_.size() || table_[p]) return nullptr;
-        CMemoryFrame* page = pool_[poolSize_ - 1];
-        if (page->memberTypes.capacity < n || page->block.capacity <= n * 4) return nullptr;
-        freeNumbers_.length = free - 1;
-        --poolSize_;
-        page->block.size = n * 4;
-        page->memberTypes.length = n;
-        page->destructorRun = false;
-        page->temporary = false;
-        page->kind = kLocalPage;
-        page->refCount = 1;
-        page->manager = this;
-        page->owner = function;
-        page->level = -1;
-        page->arrayType = -1;
-        page->elementStruct = -1;
-        page->rank = -1;
-        page->allocated = false;
-        page->thisPage = -1;
-        int32_t* slots = page->Slots();
-        int32_t* memberTypes = page->memberTypes.data;
-        if (n == 1) {  // the commonest small function, without a loop
-            memberTypes[0] = types[0];
-            slots[0] = nargs ? args[0] : 0;
-        } else {
-            for (uint32_t i = 0; i < n; ++i) {
-                memberTypes[i] = types[i];
-                slots[i] = i < nargs ? args[i] : 0;
+        return TakePlainLocalPage(function, types, n, number, [&](int32_t* slots) {
+            if (n == 1) {  // the commonest small function, without a loop
+                slots[0] = nargs ? args[0] : 0;
+            } else {
+                for (uint32_t i = 0; i < n; ++i) slots[i] = i < nargs ? args[i] : 0;
             }
-        }
-        table_[p] = page;
-        *number = static_cast<int32_t>(p);
-        return page;
+        });
+    }
+    // The same with one argument word (n at least 1).
+    [[gnu::always_inline]] CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
+                                                              int32_t word, int32_t* number) {
+        return TakePlainLocalPage(function, types, n, number, [&](int32_t* slots) {
+            slots[0] = word;
+            for (uint32_t i = 1; i < n; ++i) slots[i] = 0;
+        });
     }
     // Nothing in the page to release, judged from its own member types (a
     // page restored or changed after it was made need not have the types its
@@ -222,6 +201,42 @@ public:
     bool SwapArrayPages(int32_t p, int32_t q);
 
 private:
+    template <class Fill>
+    [[gnu::always_inline]] CMemoryFrame* TakePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
+                                                            int32_t* number, Fill fill) {
+        const uint32_t free = freeNumbers_.length;
+        if (free == 0 || poolSize_ == 0) return nullptr;
+        const uint32_t p = static_cast<uint32_t>(freeNumbers_.data[free - 1]);
+        if (p >= table_.size() || table_[p]) return nullptr;
+        CMemoryFrame* page = pool_[poolSize_ - 1];
+        if (page->memberTypes.capacity < n || page->block.capacity <= n * 4) return nullptr;
+        freeNumbers_.length = free - 1;
+        --poolSize_;
+        page->block.size = n * 4;
+        page->memberTypes.length = n;
+        page->destructorRun = false;
+        page->temporary = false;
+        page->kind = kLocalPage;
+        page->refCount = 1;
+        page->manager = this;
+        page->owner = function;
+        page->level = -1;
+        page->arrayType = -1;
+        page->elementStruct = -1;
+        page->rank = -1;
+        page->allocated = false;
+        page->thisPage = -1;
+        int32_t* memberTypes = page->memberTypes.data;
+        if (n == 1) {
+            memberTypes[0] = types[0];
+        } else {
+            for (uint32_t i = 0; i < n; ++i) memberTypes[i] = types[i];
+        }
+        fill(page->Slots());
+        table_[p] = page;
+        *number = static_cast<int32_t>(p);
+        return page;
+    }
     CMemoryFrame* TakeFromPool(int32_t kind);
     void ReturnToPool(CMemoryFrame* page);
     static void DestroyPage(CMemoryFrame* page);
