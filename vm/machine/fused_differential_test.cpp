@@ -197,6 +197,14 @@ private:
                 Op(kCompares[Below(6)]);
                 Jump();
                 return;
+            case 25:  // an operation's result returned
+                if (Below(2)) {
+                    Op(OP_PUSH);
+                    Word(Small());
+                }
+                Op(kBinaries[Below(10)]);
+                Op(OP_RETURN);
+                return;
             default: {  // any other instruction of the table, operands by kind
                 const uint16_t op = plain_[Below(static_cast<uint32_t>(plain_.size()))];
                 const OpcodeInfo* info = FindOpcode(op);
@@ -249,9 +257,10 @@ struct Outcome {
     std::vector<std::string> boxes;
 };
 
-Outcome RunOnce(const std::string& source, bool step) {
+// `budget`: the step loop's message answers, 32 turns each.
+Outcome RunOnce(const std::string& source, bool step, int budget = 40) {
     MachineRun run(source);
-    run.system.winMsg.answersTrue = 40;  // the step loop's budget: 1,280 turns
+    run.system.winMsg.answersTrue = budget;  // by default 1,280 turns
     Outcome out;
     EXPECT_TRUE(run.Init());
     if (step) run.vm->SetRunState(kStepLoop);
@@ -293,10 +302,11 @@ TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
             if (r >= kFused_INC_LOCAL_LT_JZ && r <= kFused_INC_LOCAL_EQ_JNZ) ++incStarts;
             if (r >= kFused_LOCAL_ADD && r <= kFused_LOCAL_RSHIFT) ++slotStarts;
             if ((r >= kFused_CALL_LOCAL_ADD && r <= kFused_CALL_LOCAL_RSHIFT) || r == kFused_LOCAL_REF_CALL) ++callStarts;
-            if (r == kFused_LOCAL_REF_RETURN) ++returnStarts;
+            if (r == kFused_LOCAL_REF_RETURN || (r >= kFused_RETURN_ADD && r <= kFused_RETURN_RSHIFT)) ++returnStarts;
         }
-        const Outcome fused = RunOnce(source, false);
-        const Outcome stepped = RunOnce(source, true);
+        // Calls of main may recurse to the frame limit: enough turns for that.
+        const Outcome fused = RunOnce(source, false, 4000);
+        const Outcome stepped = RunOnce(source, true, 4000);
         ASSERT_EQ(fused.state, stepped.state) << "program " << p << "\n" << source;
         ASSERT_EQ(fused.dialogs, stepped.dialogs) << "program " << p << "\n" << source;
         ASSERT_EQ(fused.boxes, stepped.boxes) << "program " << p;

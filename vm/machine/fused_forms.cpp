@@ -115,6 +115,10 @@ private:
             if (b >= 0 && Fits(x, 8)) return uint16_t(kFused_CONST_ADD + b);
             return 0;
         }
+        if (first <= 0xFF && Op(x + 2) == OP_RETURN && Fits(x, 4)) {
+            const int b = BinaryIndex(first);
+            if (b >= 0) return uint16_t(kFused_RETURN_ADD + b);
+        }
         if ((first == OP_ASSIGN || first == OP_PLUSA || first == OP_MINUSA) && Op(x + 2) == OP_POP && Fits(x, 4))
             return first == OP_ASSIGN ? kFused_ASSIGN_POP : first == OP_PLUSA ? kFused_PLUSA_POP : kFused_MINUSA_POP;
         return 0;

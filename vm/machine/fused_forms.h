@@ -43,6 +43,8 @@ namespace orvanevm {
     X(CONST_GTE_JNZ, 14) X(CONST_NE_JNZ, 14) X(CONST_EQ_JNZ, 14)                                     \
     /* PUSH_LOCAL_PAGE, PUSH k, REF, PUSH v, integer operation, CALLFUNC f: a call's last argument */ \
     MOORVALE_FUSED_BINARIES(X, CALL_LOCAL, 24)                                                        \
+    /* integer operation, RETURN */                                                                   \
+    MOORVALE_FUSED_BINARIES(X, RETURN, 4)                                                             \
     /* PUSH_LOCAL_PAGE, PUSH k, REF, then CALLFUNC f or RETURN */                                     \
     X(LOCAL_REF_CALL, 16) X(LOCAL_REF_RETURN, 12)                                                     \
     /* PUSH_LOCAL_PAGE, PUSH k, REF, PUSH v, integer operation */                                    \

@@ -976,6 +976,28 @@ call_with_word: {
     op = OP_CALLFUNC;
     goto L_CALLFUNC;
 }
+// An operation on the two top words whose result is returned.
+#define BINARY_RETURN(name, expr)                  \
+    F_##name : {                                   \
+        if (UNLIKELY(sp < base + 2)) FALLBACK();   \
+        const int32_t b = sp[-1];                  \
+        const int32_t a = sp[-2];                  \
+        sp[-2] = (expr);                           \
+        --sp;                                      \
+        ip += 2;                                   \
+        op = OP_RETURN;                            \
+        goto L_RETURN;                             \
+    }
+    BINARY_RETURN(RETURN_ADD, arith::Add(a, b))
+    BINARY_RETURN(RETURN_SUB, arith::Sub(a, b))
+    BINARY_RETURN(RETURN_MUL, arith::Mul(a, b))
+    BINARY_RETURN(RETURN_DIV, arith::Div(a, b))
+    BINARY_RETURN(RETURN_MOD, arith::Mod(a, b))
+    BINARY_RETURN(RETURN_AND, a & b)
+    BINARY_RETURN(RETURN_OR, a | b)
+    BINARY_RETURN(RETURN_XOR, a ^ b)
+    BINARY_RETURN(RETURN_LSHIFT, arith::Shl(a, b))
+    BINARY_RETURN(RETURN_RSHIFT, arith::Sar(a, b))
 F_LOCAL_REF_RETURN: {
     const int32_t k = Word(ip + 2);
     if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();
@@ -1061,6 +1083,7 @@ F_LOCAL_REF_RETURN: {
 #undef SLOT_READ
 #undef LOCAL_BINARY
 #undef CALL_LOCAL_BINARY
+#undef BINARY_RETURN
 #undef LOCAL_STEP
 #undef PAIR
 #undef CONST_BINARY
