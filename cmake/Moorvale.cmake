@@ -25,9 +25,12 @@ include_directories(${CMAKE_SOURCE_DIR})
 # run headless and told where the sources, the programs and Python are.
 # The discovered tests' properties pass through a flattened list, which would
 # split a multi-variable ENVIRONMENT, so it is set once the tests are known.
+# Tests get their own XDG_RUNTIME_DIR (lock files, sockets), so nothing is left in /tmp.
+set(MOORVALE_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${MOORVALE_TEST_RUNTIME_DIR})
 function(moorvale_gtest target)
   gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
-  set(env "MOORVALE_PLATFORM=headless;MOORVALE_SOURCE_DIR=${CMAKE_SOURCE_DIR};MOORVALE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;MOORVALE_PYTHON=${MOORVALE_PYTHON}")
+  set(env "MOORVALE_PLATFORM=headless;XDG_RUNTIME_DIR=${MOORVALE_TEST_RUNTIME_DIR};MOORVALE_SOURCE_DIR=${CMAKE_SOURCE_DIR};MOORVALE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;MOORVALE_PYTHON=${MOORVALE_PYTHON}")
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake
     "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake)

@@ -18,7 +18,6 @@ IniTokenResult IniTokenizer::Next(std::string* text, IniTokenKind* kind) {
         }
         if (*p_ == ';') {
             while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
-            if (p_ >= end_) return IniTokenResult::Error;
             continue;
         }
         break;

@@ -38,7 +38,7 @@ TEST(IniTokenizer, Table) {
         {"// comment\nx", {"id:x", "end"}},
         {"x // to the end", {"id:x", "end"}},
         {"x ; comment\ny", {"id:x", "id:y", "end"}},
-        {"x ; no line break", {"id:x", "error"}},
+        {"x ; no line break", {"id:x", "end"}},  // a last-line comment needs no newline
         {"/ x", {"error"}},
         {".", {"error"}},
         {"\"a\nb\" \"\"", {"str:a\nb", "str:", "end"}},

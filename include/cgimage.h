@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "include/imemory.h"
 #include "include/surface.h"
+#include "include/component_descriptor.h"
 
 // A decoded image: the surface operations forward to the decoded surface;
 // the display offset is where the image is meant to be drawn.
@@ -82,3 +83,6 @@ IDecodeCG2* GetDecoder();    // the global decoder, not AddRef'd; null before Cr
 namespace encodecg {
 IEncodeCG* CreateInterface(const InterfaceID& id);
 }  // namespace encodecg
+
+// The component "DecodeCG".
+extern const ComponentDescriptor kDecodeCGComponent;

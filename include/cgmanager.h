@@ -7,6 +7,8 @@
 #include "include/component.h"
 #include "include/imemory.h"
 #include "include/surface.h"
+#include "include/component_descriptor.h"
+#include "include/native.h"
 
 class ICGManager : public IInterface {
 public:
@@ -38,3 +40,7 @@ bool CreateComponent();     // replaces the one manager; true also when memory r
 void DestroyComponent();    // releases it
 ICGManager* GetManager();   // the one manager, not AddRef'd; null before CreateComponent
 }  // namespace cgmanager
+
+// The component "CGManager" and its script library.
+extern const ComponentDescriptor kCGManagerComponent;
+extern const NativeLibrary kCGManagerLibrary;

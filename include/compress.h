@@ -2,6 +2,7 @@
 // zlib compressor and decompressor objects, made anew for each request.
 #include <cstdint>
 #include "include/imemory.h"
+#include "include/component_descriptor.h"
 
 class ICompressor : public IInterface {
 public:
@@ -29,3 +30,6 @@ namespace lomba {
 // The component's entry: a new object (count 1) for one of the identifiers above, else null.
 IInterface* CreateInterface(const InterfaceID& id);
 }  // namespace lomba
+
+// The zlib objects of the component supplier; no creation slot.
+extern const ComponentDescriptor kZlibComponent;

@@ -4,6 +4,7 @@
 // keep rates, colours and alpha values in 0..255; the engine tests nothing.
 #include "include/interface.h"
 #include "include/surface.h"
+#include "include/component_descriptor.h"
 
 class IGraph3 : public IInterface {
 public:
@@ -112,3 +113,6 @@ void DestroyComponent();
 // The one engine for any of the three identifiers, else null; not AddRef'd.
 IGraph3* GetInterface(const InterfaceID& id);
 }  // namespace graph
+
+// The component "Graph".
+extern const ComponentDescriptor kGraphComponent;

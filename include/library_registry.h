@@ -11,10 +11,6 @@ struct LibraryBinding {
 
 // True for the program's own library names (exact) and for "LoadDLL" plug-in libraries
 // by base name (any case, with or without extension). Fills the record.
-bool IsBuiltInLibrary(const char* name, LibraryBinding* binding);
+using IsBuiltInLibraryFn = bool (*)(const char* name, LibraryBinding* binding);
 // The function of that exact name in the record's library, or null.
-const NativeFunction* GetBuiltInLibraryFunction(const LibraryBinding& binding, const char* function);
-
-// An export of a loaded "LoadDLL" plug-in library found by base name (as IsBuiltInLibrary
-// finds it), or null; nothing is loaded here.
-void* GetPluginLibraryExport(const char* library, const char* exportName);
+using GetBuiltInLibraryFunctionFn = const NativeFunction* (*)(const LibraryBinding& binding, const char* function);

@@ -24,21 +24,19 @@
 //         MOORVALE_NATIVE_NAMED("SP_SetText", SetText),  // script name differs from the C++ one
 //         MOORVALE_NATIVE(SP_GetText),
 //     };
-//     const NativeFunction* LookupSprite(const char* name) {
-//         return FindNativeFunction(kSpriteFunctions, std::size(kSpriteFunctions), name);
-//     }
+//     const NativeLibrary kSpriteLibrary{"DravelSpriteEngine", kSpriteFunctions, std::size(kSpriteFunctions)};
 //
-// declares LookupSprite in a header of include/ and puts it into the start-up
-// code's script-library table under the library's exact name
-// ({"DravelSpriteEngine", LookupSprite}). Binding then finds each declared
-// function by exact, case-sensitive name and refuses any whose declared type
-// codes differ from the descriptor's. A plug-in library exports the same lookup as
+// declares kSpriteLibrary in a header of include/ (extern const NativeLibrary) and
+// puts &kSpriteLibrary into the program's library list (app/libraries.cpp) in the
+// slot of its name. Binding then finds each declared function by exact,
+// case-sensitive name and refuses any whose declared type codes differ from the
+// descriptor's. A plug-in library exports the same lookup as
 //
 //     extern "C" const NativeFunction* LookupNativeFunction(const char* name);
 //
 // beside SetComponentSupplier.
 //
-// C++ parameter types and the script type codes they stand for:
+// C++ parameter types and the script type codes (include/value_types.h) they stand for:
 //     int / int32_t 10, float 11, bool 47, IString* 12, IVMStruct3* 13,
 //     int* 18 (ref int), float* 19 (ref float), IMainSystem* 26,
 //     the wrappers in namespace native for every other code (StringRef 20,
@@ -59,6 +57,8 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+
+#include "include/value_types.h"
 
 class IString;
 class IVMArray2;
@@ -101,7 +101,18 @@ inline const NativeFunction* FindNativeFunction(const NativeFunction* table, siz
     return nullptr;
 }
 
-// A library's lookup routine. Plug-in libraries export one under this name.
+// One script library: its exact name and its name table.
+struct NativeLibrary {
+    const char* name;
+    const NativeFunction* table;
+    size_t count;
+};
+
+inline const NativeFunction* FindNativeFunction(const NativeLibrary& library, const char* name) {
+    return FindNativeFunction(library.table, library.count, name);
+}
+
+// A plug-in library's lookup routine, exported under this name.
 extern "C" typedef const NativeFunction* (*LookupNativeFunctionFn)(const char* name);
 inline constexpr char kLookupNativeFunctionExport[] = "LookupNativeFunction";
 
@@ -115,27 +126,27 @@ struct As {
     T operator->() const requires std::is_pointer_v<T> { return value; }
 };
 
-using IntLike = As<27, int32_t>;
-using LongInt = As<55, int32_t>;
-using BoolWord = As<47, int32_t>;  // the word as the script holds it
-using StringRef = As<20, IString*>;
-using StructRef = As<21, IVMStruct3*>;
-using IntArray = As<14, IVMArray2*>;
-using FloatArray = As<15, IVMArray2*>;
-using StringArray = As<16, IVMArray2*>;
-using StructArray = As<17, IVMArray2*>;
-using IntLikeArray = As<30, IVMArray2*>;
-using BoolArray = As<50, IVMArray2*>;
-using LongIntArray = As<58, IVMArray2*>;
-using IntArrayRef = As<22, IVMArray2*>;
-using FloatArrayRef = As<23, IVMArray2*>;
-using StringArrayRef = As<24, IVMArray2*>;
-using StructArrayRef = As<25, IVMArray2*>;
-using IntLikeArrayRef = As<32, IVMArray2*>;
-using BoolArrayRef = As<52, IVMArray2*>;
-using IntLikeRef = As<31, int32_t*>;
-using BoolRef = As<51, int32_t*>;
-using LongIntRef = As<59, int32_t*>;
+using IntLike = As<kTypeIntLike, int32_t>;
+using LongInt = As<kTypeLongInt, int32_t>;
+using BoolWord = As<kTypeBool, int32_t>;  // the word as the script holds it
+using StringRef = As<kTypeRefString, IString*>;
+using StructRef = As<kTypeRefStruct, IVMStruct3*>;
+using IntArray = As<kTypeIntArray, IVMArray2*>;
+using FloatArray = As<kTypeFloatArray, IVMArray2*>;
+using StringArray = As<kTypeStringArray, IVMArray2*>;
+using StructArray = As<kTypeStructArray, IVMArray2*>;
+using IntLikeArray = As<kTypeIntLikeArray, IVMArray2*>;
+using BoolArray = As<kTypeBoolArray, IVMArray2*>;
+using LongIntArray = As<kTypeLongIntArray, IVMArray2*>;
+using IntArrayRef = As<kTypeRefIntArray, IVMArray2*>;
+using FloatArrayRef = As<kTypeRefFloatArray, IVMArray2*>;
+using StringArrayRef = As<kTypeRefStringArray, IVMArray2*>;
+using StructArrayRef = As<kTypeRefStructArray, IVMArray2*>;
+using IntLikeArrayRef = As<kTypeRefIntLikeArray, IVMArray2*>;
+using BoolArrayRef = As<kTypeRefBoolArray, IVMArray2*>;
+using IntLikeRef = As<kTypeRefIntLike, int32_t*>;
+using BoolRef = As<kTypeRefBool, int32_t*>;
+using LongIntRef = As<kTypeRefLongInt, int32_t*>;
 
 namespace detail {
 
@@ -168,28 +179,28 @@ template <> struct Carrier<IMainSystem*> {
 
 // The carried type each code must use.
 template <int32_t Code> struct CodeCarrier { using type = void; };
-template <> struct CodeCarrier<10> { using type = int32_t; };
-template <> struct CodeCarrier<27> { using type = int32_t; };
-template <> struct CodeCarrier<47> { using type = int32_t; };
-template <> struct CodeCarrier<55> { using type = int32_t; };
-template <> struct CodeCarrier<11> { using type = float; };
-template <> struct CodeCarrier<12> { using type = IString*; };
-template <> struct CodeCarrier<20> { using type = IString*; };
-template <> struct CodeCarrier<13> { using type = IVMStruct3*; };
-template <> struct CodeCarrier<21> { using type = IVMStruct3*; };
-template <> struct CodeCarrier<18> { using type = int32_t*; };
-template <> struct CodeCarrier<31> { using type = int32_t*; };
-template <> struct CodeCarrier<51> { using type = int32_t*; };
-template <> struct CodeCarrier<59> { using type = int32_t*; };
-template <> struct CodeCarrier<19> { using type = int32_t*; };
-template <> struct CodeCarrier<26> { using type = IMainSystem*; };
+template <> struct CodeCarrier<kTypeInt> { using type = int32_t; };
+template <> struct CodeCarrier<kTypeIntLike> { using type = int32_t; };
+template <> struct CodeCarrier<kTypeBool> { using type = int32_t; };
+template <> struct CodeCarrier<kTypeLongInt> { using type = int32_t; };
+template <> struct CodeCarrier<kTypeFloat> { using type = float; };
+template <> struct CodeCarrier<kTypeString> { using type = IString*; };
+template <> struct CodeCarrier<kTypeRefString> { using type = IString*; };
+template <> struct CodeCarrier<kTypeStruct> { using type = IVMStruct3*; };
+template <> struct CodeCarrier<kTypeRefStruct> { using type = IVMStruct3*; };
+template <> struct CodeCarrier<kTypeRefInt> { using type = int32_t*; };
+template <> struct CodeCarrier<kTypeRefIntLike> { using type = int32_t*; };
+template <> struct CodeCarrier<kTypeRefBool> { using type = int32_t*; };
+template <> struct CodeCarrier<kTypeRefLongInt> { using type = int32_t*; };
+template <> struct CodeCarrier<kTypeRefFloat> { using type = int32_t*; };
+template <> struct CodeCarrier<kTypeMainSystem> { using type = IMainSystem*; };
 #define MOORVALE_NATIVE_ARRAY_CODE(c) \
     template <> struct CodeCarrier<c> { using type = IVMArray2*; };
-MOORVALE_NATIVE_ARRAY_CODE(14) MOORVALE_NATIVE_ARRAY_CODE(15) MOORVALE_NATIVE_ARRAY_CODE(16)
-MOORVALE_NATIVE_ARRAY_CODE(17) MOORVALE_NATIVE_ARRAY_CODE(30) MOORVALE_NATIVE_ARRAY_CODE(50)
-MOORVALE_NATIVE_ARRAY_CODE(58) MOORVALE_NATIVE_ARRAY_CODE(22) MOORVALE_NATIVE_ARRAY_CODE(23)
-MOORVALE_NATIVE_ARRAY_CODE(24) MOORVALE_NATIVE_ARRAY_CODE(25) MOORVALE_NATIVE_ARRAY_CODE(32)
-MOORVALE_NATIVE_ARRAY_CODE(52)
+MOORVALE_NATIVE_ARRAY_CODE(kTypeIntArray) MOORVALE_NATIVE_ARRAY_CODE(kTypeFloatArray) MOORVALE_NATIVE_ARRAY_CODE(kTypeStringArray)
+MOORVALE_NATIVE_ARRAY_CODE(kTypeStructArray) MOORVALE_NATIVE_ARRAY_CODE(kTypeIntLikeArray) MOORVALE_NATIVE_ARRAY_CODE(kTypeBoolArray)
+MOORVALE_NATIVE_ARRAY_CODE(kTypeLongIntArray) MOORVALE_NATIVE_ARRAY_CODE(kTypeRefIntArray) MOORVALE_NATIVE_ARRAY_CODE(kTypeRefFloatArray)
+MOORVALE_NATIVE_ARRAY_CODE(kTypeRefStringArray) MOORVALE_NATIVE_ARRAY_CODE(kTypeRefStructArray) MOORVALE_NATIVE_ARRAY_CODE(kTypeRefIntLikeArray)
+MOORVALE_NATIVE_ARRAY_CODE(kTypeRefBoolArray)
 #undef MOORVALE_NATIVE_ARRAY_CODE
 
 template <class T> struct Param {
@@ -200,31 +211,31 @@ template <int32_t Code, class T> struct ParamOf {
                   "this type code cannot travel in this C++ type");
     static constexpr int32_t kType = Code;
 };
-template <> struct Param<int32_t> : ParamOf<10, int32_t> {
+template <> struct Param<int32_t> : ParamOf<kTypeInt, int32_t> {
     static int32_t Get(const NativeArg& a) { return a.i; }
 };
-template <> struct Param<float> : ParamOf<11, float> {
+template <> struct Param<float> : ParamOf<kTypeFloat, float> {
     static float Get(const NativeArg& a) { return a.f; }
 };
 template <> struct Param<bool> {
-    static constexpr int32_t kType = 47;
+    static constexpr int32_t kType = kTypeBool;
     static bool Get(const NativeArg& a) { return a.i != 0; }
 };
-template <> struct Param<IString*> : ParamOf<12, IString*> {
+template <> struct Param<IString*> : ParamOf<kTypeString, IString*> {
     static IString* Get(const NativeArg& a) { return a.string; }
 };
-template <> struct Param<IVMStruct3*> : ParamOf<13, IVMStruct3*> {
+template <> struct Param<IVMStruct3*> : ParamOf<kTypeStruct, IVMStruct3*> {
     static IVMStruct3* Get(const NativeArg& a) { return a.structure; }
 };
-template <> struct Param<int32_t*> : ParamOf<18, int32_t*> {
+template <> struct Param<int32_t*> : ParamOf<kTypeRefInt, int32_t*> {
     static int32_t* Get(const NativeArg& a) { return a.slot; }
 };
 template <> struct Param<float*> {
-    static constexpr int32_t kType = 19;
+    static constexpr int32_t kType = kTypeRefFloat;
     // The slot holds the float's bits; the build never assumes strict aliasing.
     static float* Get(const NativeArg& a) { return reinterpret_cast<float*>(a.slot); }
 };
-template <> struct Param<IMainSystem*> : ParamOf<26, IMainSystem*> {
+template <> struct Param<IMainSystem*> : ParamOf<kTypeMainSystem, IMainSystem*> {
     static IMainSystem* Get(const NativeArg& a) { return a.system; }
 };
 template <int32_t Code, class T> struct Param<As<Code, T>> : ParamOf<Code, T> {
@@ -234,25 +245,25 @@ template <int32_t Code, class T> struct Param<As<Code, T>> : ParamOf<Code, T> {
 template <class T> struct Result {
     static_assert(sizeof(T) == 0, "no script type code for this result type: use a native:: wrapper");
 };
-template <> struct Result<void> { static constexpr int32_t kType = 0; };
+template <> struct Result<void> { static constexpr int32_t kType = kTypeVoid; };
 template <> struct Result<int32_t> {
-    static constexpr int32_t kType = 10;
+    static constexpr int32_t kType = kTypeInt;
     static void Put(NativeRet* r, int32_t v) { r->i = v; }
 };
 template <> struct Result<float> {
-    static constexpr int32_t kType = 11;
+    static constexpr int32_t kType = kTypeFloat;
     static void Put(NativeRet* r, float v) { r->f = v; }
 };
 template <> struct Result<bool> {
-    static constexpr int32_t kType = 47;
+    static constexpr int32_t kType = kTypeBool;
     static void Put(NativeRet* r, bool v) { r->i = v ? 1 : 0; }
 };
 template <> struct Result<IString*> {
-    static constexpr int32_t kType = 12;
+    static constexpr int32_t kType = kTypeString;
     static void Put(NativeRet* r, IString* v) { r->string = v; }
 };
 template <int32_t Code> struct Result<As<Code, int32_t>> {
-    static_assert(Code == 27 || Code == 47 || Code == 55, "a result type code the machine takes as a word");
+    static_assert(Code == kTypeIntLike || Code == kTypeBool || Code == kTypeLongInt, "a result type code the machine takes as a word");
     static constexpr int32_t kType = Code;
     static void Put(NativeRet* r, As<Code, int32_t> v) { r->i = v.value; }
 };

@@ -2,6 +2,7 @@
 // The one image type of the system: 32-bit pixels stored blue, green, red, alpha (the AMap).
 #include <cstdint>
 #include "include/interface.h"
+#include "include/component_descriptor.h"
 
 class ISurface : public IInterface {
 public:
@@ -38,3 +39,6 @@ void DestroyComponent();  // frees both factories whatever their counts; surface
 // The factory for one of the three identifiers above, not AddRef'd; null for any other.
 ISurfaceFactory* GetInterface(const InterfaceID& id);
 }  // namespace surfacefactory
+
+// The component "SurfaceFactory".
+extern const ComponentDescriptor kSurfaceFactoryComponent;

@@ -147,6 +147,25 @@ protected:
     ~IDisableScreensaver() = default;
 };
 
+// Full screen of the main window.
+class IFullScreen {
+public:
+    virtual bool IsFullScreen() = 0;
+    virtual bool EnterFullScreen() = 0;
+    virtual bool LeaveFullScreen() = 0;
+protected:
+    ~IFullScreen() = default;
+};
+
+// Presentation options: 0 the anti-aliasing level, 1 waiting for the vertical sync.
+class IDXOption {
+public:
+    virtual bool SetOption(int which, int value) = 0;
+    virtual bool GetOption(int which, int* value) = 0;
+protected:
+    ~IDXOption() = default;
+};
+
 // The game controllers (counted): 37 values a controller (0 unused, 1 left,
 // 2 right, 3 up, 4 down, 5 + i button i) and four axes in -1..1.
 class IJoystick : public IInterface {
@@ -180,6 +199,15 @@ protected:
     ~IInputString() = default;
 };
 
+// Free and total local video memory in bytes, 0 when the figure cannot be had.
+class IVideoMemoryStatus : public IInterface {
+public:
+    virtual uint32_t GetFree() = 0;
+    virtual uint32_t GetTotal() = 0;
+protected:
+    ~IVideoMemoryStatus() = default;
+};
+
 inline constexpr InterfaceID IID_MainSurface = MakeID("{691A9267-E4E6-43FC-860E-C98604F0DDEB}");
 inline constexpr InterfaceID IID_WinMsg = MakeID("{17540B16-68CB-49C0-9960-8BF5DA1E2B37}");
 inline constexpr InterfaceID IID_WinMsg2 = MakeID("{89DD9CB8-7A66-44F0-90F4-65B8292688D4}");
@@ -197,4 +225,12 @@ inline constexpr InterfaceID IID_MouseCursorConfig = MakeID("{D0B5F8ED-8B8C-4992
 inline constexpr InterfaceID IID_HideMouseCursorByGame = MakeID("{CA7B00C8-DBF5-4419-8686-860493EFC5C4}");
 inline constexpr InterfaceID IID_DisableScreensaver = MakeID("{CD76455F-53E4-4589-B94E-6B87172FCD76}");
 inline constexpr InterfaceID IID_Joystick = MakeID("{6693000C-EFA5-43F5-9E77-DED9398F1422}");
+// Services of the main window whose interfaces join with their devices; the
+// identifiers are fixed already, so the main system's table lists them.
+inline constexpr InterfaceID IID_FullScreen = MakeID("{7B19A52D-5891-42E3-B080-4D623450B238}");
+inline constexpr InterfaceID IID_D3DFactory = MakeID("{85B2FE8F-F895-4505-B05C-8AED98AC45B4}");
+inline constexpr InterfaceID IID_DXSystem = MakeID("{AC78116C-12CA-47A9-99E6-C4627D49E025}");
+inline constexpr InterfaceID IID_DXOption = MakeID("{7D53FB48-B44D-4D8A-AAD7-307EB0837501}");
+inline constexpr InterfaceID IID_VideoMemoryStatus = MakeID("{A23CDDED-8A25-4AFD-98EC-AD6C130D35A3}");
+// The IME text input object (IInputString above).
 inline constexpr InterfaceID IID_InputString = MakeID("{6DD02307-C02F-4259-90E9-092F597B233D}");

@@ -4,6 +4,7 @@
 
 #include "include/imemory.h"
 #include "include/istring.h"
+#include "include/component_descriptor.h"
 
 class IZLDFile2 {
 public:
@@ -39,3 +40,6 @@ bool CreateComponent();   // a fresh, unscanned loader replaces the global one
 void DestroyComponent();  // releases the global loader
 void* GetInterface(const InterfaceID& id);  // the loader with one more reference, for the three identifiers
 }  // namespace zldloader
+
+// The component "ZLDLoader".
+extern const ComponentDescriptor kZLDLoaderComponent;

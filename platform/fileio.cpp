@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/pathmap.h"
 #include "include/sjis.h"
@@ -276,6 +277,154 @@ bool RemoveFile(std::string_view path) {
     std::string native;
     if (!MapPath(path, &native)) return false;
     return unlink(native.c_str()) == 0;
+}
+
+bool RemoveFolder(std::string_view path) {
+    std::string native;
+    if (!MapPath(path, &native)) return false;
+    return rmdir(native.c_str()) == 0;
+}
+
+bool IsReadOnly(std::string_view path) {
+    std::string native;
+    if (!MapPath(path, &native)) return false;
+    struct stat st;
+    return stat(native.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+bool CopyFileReplacing(std::string_view source, std::string_view destination) {
+    InputFile in;
+    if (!in.Open(source)) return false;
+    std::string native;
+    if (!MapPath(destination, &native)) return false;
+    struct stat st;
+    if (stat(native.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return false;
+    OutputFile out;
+    if (!out.Open(destination)) return false;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        size_t got = 0;
+        if (!in.Read(buf.data(), buf.size(), &got)) return false;  // out's destructor drops the copy
+        if (got == 0) break;
+        if (!out.Write(buf.data(), got)) return false;
+    }
+    return out.Commit();
+}
+
+bool GetFileTimes(std::string_view path, FileTimes* out) {
+    std::string native;
+    if (!MapPath(path, &native)) return false;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct statx sx{};
+    bool ok = statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_ATIME | STATX_MTIME | STATX_BTIME,
+                    &sx) == 0 &&
+              S_ISREG(sx.stx_mode);
+    ok = close(fd) == 0 && ok;
+    if (!ok) return false;
+    out->access = sx.stx_atime.tv_sec;
+    out->write = sx.stx_mtime.tv_sec;
+    out->creation = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+    return true;
+}
+
+bool ToLocalTime(int64_t seconds, LocalTime* out) {
+    time_t t = time_t(seconds);
+    struct tm tm {};
+    tzset();
+    if (!localtime_r(&t, &tm)) return false;
+    out->year = tm.tm_year + 1900;
+    out->month = tm.tm_mon + 1;
+    out->day = tm.tm_mday;
+    out->weekday = tm.tm_wday;
+    out->hour = tm.tm_hour;
+    out->minute = tm.tm_min;
+    out->second = tm.tm_sec;
+    return true;
+}
+
+namespace {
+
+struct TreeEntry {
+    std::string native;  // the name on disk
+    std::string name;    // CP932, for the order
+    bool folder = false, link = false, hidden = false, system = false, readOnly = false;
+};
+
+// Deletes the folder `name` of the open folder `parent`, which is known not
+// to be a link; every step below works on descriptors, so nothing that
+// turns into a link on the way is followed.
+bool DeleteTreeAt(int parent, const std::string& name) {
+    int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<TreeEntry> entries;
+    int listFd = dup(fd);
+    DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!d) {
+        if (listFd >= 0) close(listFd);
+        close(fd);
+        return false;
+    }
+    while (struct dirent* e = readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n == "." || n == "..") continue;
+        struct stat lst, st;
+        if (fstatat(fd, e->d_name, &lst, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        TreeEntry t;
+        t.native = e->d_name;
+        t.name = Utf8ToCp932Name(n);
+        t.link = S_ISLNK(lst.st_mode);
+        bool named = !t.link || fstatat(fd, e->d_name, &st, 0) == 0;
+        if (!t.link) st = lst;
+        t.folder = named && S_ISDIR(st.st_mode);
+        t.system = !named || (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode));
+        t.hidden = !t.name.empty() && t.name[0] == '.';
+        t.readOnly = named && !(st.st_mode & S_IWUSR);
+        entries.push_back(std::move(t));
+    }
+    closedir(d);
+    std::sort(entries.begin(), entries.end(), [](const TreeEntry& a, const TreeEntry& b) {
+        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                                            [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+    });
+    bool ok = true;
+    for (const TreeEntry& e : entries) {
+        if (!e.folder) continue;
+        ok = e.link ? unlinkat(fd, e.native.c_str(), 0) == 0 : DeleteTreeAt(fd, e.native);
+        if (!ok) break;
+    }
+    for (const TreeEntry& e : entries) {
+        if (!ok) break;
+        if (e.folder || e.hidden || e.system) continue;
+        ok = !e.readOnly && unlinkat(fd, e.native.c_str(), 0) == 0;
+    }
+    close(fd);
+    return ok && unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+}  // namespace
+
+bool DeleteFolderTree(std::string_view path) {
+    std::string native;
+    if (!MapPath(path, &native)) return false;
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    size_t slash = native.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    std::string last = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (last.empty()) return false;
+    int parent = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return false;
+    struct stat lst, st;
+    bool ok;
+    if (fstatat(parent, last.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0) {
+        ok = false;
+    } else if (S_ISLNK(lst.st_mode)) {
+        ok = fstatat(parent, last.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) && unlinkat(parent, last.c_str(), 0) == 0;
+    } else {
+        ok = S_ISDIR(lst.st_mode) && DeleteTreeAt(parent, last);
+    }
+    close(parent);
+    return ok;
 }
 
 void FailNextRenamesForTest(int count) { g_failRenames = count; }

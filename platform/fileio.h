@@ -77,6 +77,39 @@ bool MatchPattern(std::string_view pattern, std::string_view name);
 
 bool MakeFolder(std::string_view path);  // one level
 bool RemoveFile(std::string_view path);
+bool RemoveFolder(std::string_view path);  // one empty level
+
+// The read-only attribute: a file whose owner may not write it.
+bool IsReadOnly(std::string_view path);
+
+// Copies a regular file over the destination (replacing it whole, as every
+// write does); a read-only destination is refused.
+bool CopyFileReplacing(std::string_view source, std::string_view destination);
+
+// Seconds since 1970 (UTC) of a regular file that can be opened for reading.
+// Creation is the birth time where the file system records it, else the
+// last write.
+struct FileTimes {
+    int64_t creation = 0;
+    int64_t access = 0;
+    int64_t write = 0;
+};
+bool GetFileTimes(std::string_view path, FileTimes* out);
+
+// A moment in the local time zone (TZ); false when it cannot be represented.
+struct LocalTime {
+    int year = 0, month = 0, day = 0, weekday = 0;  // month 1..12, weekday 0 Sunday
+    int hour = 0, minute = 0, second = 0;
+};
+bool ToLocalTime(int64_t seconds, LocalTime* out);
+
+// Deletes a folder with what is under it: each sub-folder first (hidden ones
+// included, in byte order of their names), then its files that are neither
+// hidden nor system, then the folder itself; the first failure stops. A
+// read-only file refuses, so its folder stays. Symbolic links are never
+// followed: a link to a folder is removed as the link, the folder it names
+// is left alone, and a path that is itself such a link removes just the link.
+bool DeleteFolderTree(std::string_view path);
 
 // Test hook: the next `count` renames that put written files in place fail.
 void FailNextRenamesForTest(int count);

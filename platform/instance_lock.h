@@ -6,6 +6,9 @@
 namespace platform {
 
 // $XDG_RUNTIME_DIR (else /tmp) + "/moorvale-" + the hex bytes of the name + ".lock".
+// A name longer than kMaxHexLockName bytes keeps the hex of its first bytes and
+// adds a digest of the whole name, so the file name stays within NAME_MAX.
+constexpr size_t kMaxHexLockName = 120;
 std::string InstanceLockPath(const std::string& bootName);
 
 class InstanceLock {
@@ -15,13 +18,16 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // False when another process holds the lock, or the lock file cannot be made.
+    // False when another process holds the lock, or the lock file cannot be
+    // made or locked; HeldElsewhere() then tells the two apart.
     bool Acquire(const std::string& bootName);
     void Release();
     bool Held() const { return fd_ >= 0; }
+    bool HeldElsewhere() const { return heldElsewhere_; }
 
 private:
     int fd_ = -1;
+    bool heldElsewhere_ = false;
 };
 
 // True while some process holds the lock of that name.

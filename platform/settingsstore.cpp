@@ -84,7 +84,7 @@ std::string StoreFile(Scope scope) {
     return scope == Scope::User ? NativeOf(ConfigFolder() + "\\settings.ini") : NativeOf(MachineConfigFile());
 }
 
-std::vector<Entry> Load(Scope scope) {
+std::vector<Entry> Load(Scope scope, std::vector<std::string>* keys = nullptr) {
     std::vector<Entry> out;
     std::ifstream in(StoreFile(scope), std::ios::binary);
     std::string line, key;
@@ -94,6 +94,7 @@ std::vector<Entry> Load(Scope scope) {
         if (line[0] == '[') {
             size_t close = line.rfind(']');
             key = close == std::string::npos ? std::string() : Unescape(std::string_view(line).substr(1, close - 1));
+            if (keys && !key.empty()) keys->push_back(key);
             continue;
         }
         size_t eq = line.find('=');
@@ -175,6 +176,15 @@ bool Read(Scope scope, std::string_view key, std::string_view name, Value* out) 
             *out = std::move(e.value);
             return true;
         }
+    return false;
+}
+
+bool HasKey(Scope scope, std::string_view key) {
+    std::lock_guard<std::mutex> l(g_mu);
+    std::vector<std::string> keys;
+    Load(scope, &keys);
+    for (const auto& k : keys)
+        if (SameName(k, key)) return true;
     return false;
 }
 

@@ -23,6 +23,8 @@ struct Value {
 };
 
 bool Read(Scope scope, std::string_view key, std::string_view name, Value* out);
+// True when the key is there, with or without values (a section of its own).
+bool HasKey(Scope scope, std::string_view key);
 // Into the user's store, which is written whole through the atomic replace.
 bool Write(std::string_view key, std::string_view name, const Value& value);
 bool Remove(std::string_view key, std::string_view name);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for
 # the given number of seconds (default 10), starting from its seed folder
-# tests/fuzz/corpus/NAME when there is one.
+# tests/fuzz/corpus/NAME when there is one. Every target runs headless with
+# its own XDG_RUNTIME_DIR, so no lock or socket file is left in /tmp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-10}
@@ -19,11 +20,13 @@ for t in $targets; do
   work=$(mktemp -d)
   seeds=()
   [ -d "tests/fuzz/corpus/$name" ] && seeds=("$PWD/tests/fuzz/corpus/$name")
-  if build-fuzz/bin/$t -max_total_time="$secs" -rss_limit_mb=2048 -max_len=65536 "$work" "${seeds[@]}" > "$work.log" 2>&1; then
+  mkdir -m 700 "$work.run"
+  if MOORVALE_PLATFORM=headless XDG_RUNTIME_DIR="$work.run" \
+     build-fuzz/bin/$t -max_total_time="$secs" -rss_limit_mb=2048 -max_len=65536 "$work" "${seeds[@]}" > "$work.log" 2>&1; then
     echo "fuzz: $t clean ($(grep -c '' "$work.log") log lines)"
   else
     echo "fuzz: $t FAILED"; tail -40 "$work.log"; fails=$((fails + 1))
   fi
-  rm -rf "$work" "$work.log"
+  rm -rf "$work" "$work.log" "$work.run"
 done
 [ "$fails" -eq 0 ]

@@ -20,6 +20,12 @@ int ClampRadius(int r, int n) {
     return std::max(r, 0);
 }
 
+// A block blurred onto itself reads pixels it already wrote, so a running sum
+// can leave the range of honest sums: it is looked up at the nearest end.
+inline uint8_t Mean(const std::vector<uint8_t>& table, int sum) {
+    return table[size_t(std::clamp(sum, 0, int(table.size()) - 1))];
+}
+
 std::vector<uint8_t> DivisionTable(int r) {
     const int n = 2 * r + 1;
     std::vector<uint8_t> t(size_t(510) * r + 256);
@@ -44,7 +50,7 @@ void CGraph::CopyWidthBlur(ISurface* dst, int dx, int dy, ISurface* src, int sx,
             for (int k = 0; k <= r; ++k) sum[c] += at(k)[c];
         }
         for (int i = 0; i < w; ++i) {
-            for (int c = 0; c < 3; ++c) d[4 * i + c] = table[sum[c]];
+            for (int c = 0; c < 3; ++c) d[4 * i + c] = Mean(table, sum[c]);
             if (i + 1 == w) break;
             const uint8_t *in = at(i + 1 + r), *out = at(i - r);
             for (int c = 0; c < 3; ++c) sum[c] += in[c] - out[c];
@@ -70,7 +76,7 @@ void CGraph::CopyHeightBlur(ISurface* dst, int dx, int dy, ISurface* src, int sx
     for (int j = 0; j < h; ++j) {
         uint8_t* d = b.d + j * b.dPitch;
         for (int i = 0; i < w; ++i)
-            for (int c = 0; c < 3; ++c) d[4 * i + c] = table[sum[3 * i + c]];
+            for (int c = 0; c < 3; ++c) d[4 * i + c] = Mean(table, sum[3 * i + c]);
         if (j + 1 == h) break;
         const uint8_t *in = row(j + 1 + r), *out = row(j - r);
         for (int i = 0; i < w; ++i)

@@ -36,7 +36,7 @@ int SdlBox(void* owner, const std::string& caption, const std::string& text,
     data.numbuttons = int(buttons.size());
     data.buttons = buttons.data();
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return -2;
+    if (ShowSdlMessageBox(&data, &pressed) != 0) return -2;
     return pressed;
 }
 
@@ -111,6 +111,12 @@ public:
         OpenDialog d(spec);
         handler.OnInit(d);
         return d.ended() ? d.result() : RunAsBoxes(owner, d, handler);
+    }
+
+    // SDL has no file dialog: the dialog's boxes show the proposed path, one button per type.
+    bool RunSaveFileDialog(void* owner, SaveFileRequest& request) override {
+        SaveFileDialog d(request);
+        return RunDialog(owner, d.Spec(), d) == kSaveFileSave;
     }
 };
 

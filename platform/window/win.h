@@ -5,10 +5,18 @@
 // CP932 characters. Two back ends: SDL2 (a real window) and headless (virtual
 // clock, scripted input, captured frames). Main thread only, except PostMessage.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace platform::win {
+
+// The largest client-area side, in pixels, that a window, its frame buffer and
+// every size that reaches them from outside (settings files, INI values, resize
+// events) may have (8K displays fit): 8192 x 8192 x 4 bytes is the largest frame buffer. Sizes
+// beyond it are clamped by the window layer and refused by the readers.
+constexpr int kMaxClientSide = 8192;
+constexpr bool ClientSideFits(int64_t v) { return v > 0 && v <= kMaxClientSide; }
 
 struct WindowRec;
 using WindowHandle = WindowRec*;
@@ -117,6 +125,10 @@ LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp);
 LResult SendMessage(WindowHandle w, uint32_t msg, WParam wp, LParam lp);
 bool PostMessage(WindowHandle w, uint32_t msg, WParam wp, LParam lp);
 void PostQuitMessage(int code);
+// SIGTERM and SIGHUP end the program in order without asking: the pump calls
+// onTerminate (no function: a quit message). SIGINT reaches the first window
+// as its close box does, so the program asks. The handlers only set flags.
+void InstallEndSignals(std::function<void()> onTerminate);
 // Never waits. Removal order: posted, input, quit, paint, timers.
 bool PeekMessage(Msg& out);
 // Waits until a message may be there, a timer falls due or timeoutMs passed

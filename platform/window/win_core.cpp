@@ -1,7 +1,10 @@
 // The message core: window records, queues, timers and the translation of input
 // events into window messages. Back-end independent.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -26,7 +29,17 @@ struct Core {
     WindowHandle active = nullptr;
     int cursorCount = 0;
     std::vector<InputEvent> events;
+    std::function<void()> onTerminate;
 };
+
+// Set by the signal handlers, acted on by the pump on the main thread.
+volatile sig_atomic_t g_interruptSignal = 0;
+volatile sig_atomic_t g_terminateSignal = 0;
+
+extern "C" void OnEndSignal(int sig) {
+    if (sig == SIGINT) g_interruptSignal = 1;
+    else g_terminateSignal = 1;
+}
 
 Core& C() {
     static Core core;
@@ -38,8 +51,13 @@ WindowRec* Find(WindowHandle w) {
     return std::find(ws.begin(), ws.end(), w) != ws.end() ? w : nullptr;
 }
 
+int ClampSide(int v) { return std::clamp(v, 1, kMaxClientSide); }
+
 void ResizeFrame(WindowRec& w) {
-    w.frame.assign(static_cast<size_t>(std::max(w.width, 0)) * std::max(w.height, 0) * 4, 0);
+    // Whatever asked for the size, the frame never exceeds the documented limit.
+    w.width = ClampSide(w.width);
+    w.height = ClampSide(w.height);
+    w.frame.assign(static_cast<size_t>(w.width) * static_cast<size_t>(w.height) * 4, 0);
     for (size_t i = 3; i < w.frame.size(); i += 4) w.frame[i] = 255;
 }
 
@@ -161,17 +179,18 @@ void Translate(const InputEvent& e) {
         return;
     case InputEvent::Resize: {
         if (!w || w->iconic || w->fullScreen || e.x <= 0 || e.y <= 0) return;
-        if (e.x == w->width && e.y == w->height) return;
+        const int ex = ClampSide(e.x), ey = ClampSide(e.y);
+        if (ex == w->width && ey == w->height) return;
         // The drag is over when we hear of it: run the sizing rule on the result,
         // then fix the window to what the rule answers.
         uint32_t edge = WMSZ_BOTTOMRIGHT;
-        if (e.x != w->width && e.y == w->height) edge = WMSZ_RIGHT;
-        else if (e.x == w->width && e.y != w->height) edge = WMSZ_BOTTOM;
-        Rect r{w->x, w->y, w->x + e.x, w->y + e.y};
+        if (ex != w->width && ey == w->height) edge = WMSZ_RIGHT;
+        else if (ex == w->width && ey != w->height) edge = WMSZ_BOTTOM;
+        Rect r{w->x, w->y, w->x + ex, w->y + ey};
         SendMessage(w, WM_SIZING, edge, reinterpret_cast<LParam>(&r));
         if (!Find(w)) return;
-        w->width = std::max(r.Width(), 1);
-        w->height = std::max(r.Height(), 1);
+        w->width = ClampSide(r.Width());
+        w->height = ClampSide(r.Height());
         if (r.left != w->x || r.top != w->y) {
             w->x = r.left;
             w->y = r.top;
@@ -250,8 +269,8 @@ WindowHandle CreateWindow(const WindowDesc& desc, WndProc proc, void* createPara
     w->title = desc.title;
     w->parent = desc.parent;
     w->resizable = desc.resizable;
-    w->width = std::max(desc.clientWidth, 1);
-    w->height = std::max(desc.clientHeight, 1);
+    w->width = ClampSide(desc.clientWidth);
+    w->height = ClampSide(desc.clientHeight);
     int sw = 0, sh = 0;
     b.ScreenSize(sw, sh);
     w->x = desc.x >= 0 ? desc.x : std::max(0, (sw - w->width) / 2);
@@ -344,11 +363,47 @@ void PostQuitMessage(int code) {
     C().quitCode = code;
 }
 
+void InstallEndSignals(std::function<void()> onTerminate) {
+    C().onTerminate = std::move(onTerminate);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa{};
+        sa.sa_handler = OnEndSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    });
+}
+
+namespace {
+
+void TakeEndSignals(Core& c) {
+    if (g_terminateSignal) {
+        g_terminateSignal = 0;
+        if (c.onTerminate) c.onTerminate();
+        else PostQuitMessage(0);
+    }
+    if (g_interruptSignal) {
+        g_interruptSignal = 0;
+        if (c.windows.empty()) {
+            PostQuitMessage(0);
+        } else {
+            InputEvent e;
+            e.kind = InputEvent::Close;  // as the close box: the program asks
+            e.window = c.windows.front();
+            Translate(e);
+        }
+    }
+}
+
+}  // namespace
+
 bool PeekMessage(Msg& out) {
     Core& c = C();
     Backend& b = CurrentBackendObject();
     c.events.clear();
     b.Poll(c.events);
+    TakeEndSignals(c);
     for (size_t i = 0; i < c.events.size(); ++i) Translate(c.events[i]);
     {
         std::lock_guard<std::mutex> g(c.postedLock);
@@ -506,6 +561,8 @@ bool GetClientSize(WindowHandle h, int& width, int& height) {
 bool SetClientSize(WindowHandle h, int width, int height) {
     WindowRec* w = Find(h);
     if (!w || width <= 0 || height <= 0) return false;
+    width = ClampSide(width);
+    height = ClampSide(height);
     const bool changed = width != w->width || height != w->height;
     w->width = width;
     w->height = height;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -301,7 +302,12 @@ class HeadlessBackend final : public Backend {
 public:
     HeadlessBackend() {
         HeadlessState& s = S();
-        if (const char* dir = std::getenv("MOORVALE_HEADLESS_FRAMES"); dir && *dir) s.framesDir = dir;
+        if (const char* dir = std::getenv("MOORVALE_HEADLESS_FRAMES"); dir && *dir) {
+            s.framesDir = dir;
+            std::error_code ec;
+            std::filesystem::create_directories(s.framesDir, ec);
+            if (ec) std::fprintf(stderr, "moorvale: cannot make the frame folder %s: %s\n", dir, ec.message().c_str());
+        }
         if (const char* n = std::getenv("MOORVALE_HEADLESS_FRAMES_EVERY"); n && *n)
             s.framesEvery = std::strtoull(n, nullptr, 10);
         if (const char* file = std::getenv("MOORVALE_HEADLESS_SCRIPT"); file && *file) {

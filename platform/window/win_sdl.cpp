@@ -1,9 +1,12 @@
-// The SDL2 back end: one SDL window per window record, its picture shown through
-// one streaming texture that serves every presentation path.
+// The SDL2 back end: one SDL window per window record, its picture copied into
+// the window's own surface. No renderer: presenting needs no OpenGL context,
+// whose start-up time, threads and memory a 2D picture does not need.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -15,9 +18,6 @@ namespace {
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texW = 0, texH = 0;
 };
 
 SdlWindow* Native(WindowRec& w) { return static_cast<SdlWindow*>(w.native); }
@@ -36,13 +36,22 @@ public:
         // The game decides about the screensaver, and a lost focus must not
         // minimise the window behind the game's back.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the native surface, never a GL texture
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        if (!platform::EnsureSdlVideo())
-            std::fprintf(stderr, "moorvale: no video: %s\n", SDL_GetError());
-        else
+        if (!platform::EnsureSdlVideo()) {
+            std::fprintf(stderr, "moorvale: no display: %s\n", SDL_GetError());
+        } else if (InvisibleDriver()) {
+            // SDL falls back to drawing nowhere when no display answers; a
+            // game nobody can see or close would run for ever.
+            std::fprintf(stderr,
+                         "moorvale: no display (DISPLAY and WAYLAND_DISPLAY name none that answers); "
+                         "MOORVALE_PLATFORM=headless runs without one\n");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        } else {
             videoUp_ = true;
+        }
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
         start_ = static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
@@ -177,16 +186,12 @@ public:
             delete n;
             return false;
         }
-        n->renderer = SDL_CreateRenderer(n->window, -1, 0);
-        if (!n->renderer) n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_SOFTWARE);
         w.native = n;
         return true;
     }
     void DestroyNative(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n) return;
-        if (n->texture) SDL_DestroyTexture(n->texture);
-        if (n->renderer) SDL_DestroyRenderer(n->renderer);
         SDL_DestroyWindow(n->window);
         delete n;
         w.native = nullptr;
@@ -238,21 +243,17 @@ public:
     }
     void Present(WindowRec& w) override {
         SdlWindow* n = Native(w);
-        if (!n || !n->renderer || w.width <= 0 || w.height <= 0) return;
-        if (!n->texture || n->texW != w.width || n->texH != w.height) {
-            if (n->texture) SDL_DestroyTexture(n->texture);
-            // ARGB8888 is blue, green, red, alpha in memory on little-endian machines.
-            n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width,
-                                           w.height);
-            n->texW = w.width;
-            n->texH = w.height;
-            if (!n->texture) return;
-        }
-        SDL_UpdateTexture(n->texture, nullptr, w.frame.data(), w.width * 4);
-        SDL_RenderClear(n->renderer);
-        SDL_Rect dst{0, 0, w.width, w.height};
-        SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
-        SDL_RenderPresent(n->renderer);
+        if (!n || w.width <= 0 || w.height <= 0) return;
+        // Asked again each time: a resize replaces the surface.
+        SDL_Surface* s = SDL_GetWindowSurface(n->window);
+        if (!s) return;
+        const int width = std::min(w.width, s->w), height = std::min(w.height, s->h);
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+        // ARGB8888 is blue, green, red, alpha in memory on little-endian machines.
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, w.frame.data(), w.width * 4, s->format->format,
+                          s->pixels, s->pitch);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        SDL_UpdateWindowSurface(n->window);
     }
     Point CursorPos() override {
         int x = 0, y = 0;
@@ -290,7 +291,7 @@ public:
         data.numbuttons = 2;
         data.buttons = buttons;
         int hit = -1;
-        if (!platform::EnsureSdlVideo() || SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) {
+        if (!platform::EnsureSdlVideo() || platform::ShowSdlMessageBox(&data, &hit) != 0 || hit < 0) {
             std::fprintf(stderr, "[%s] %s\n", c.c_str(), t.c_str());
             return IDNO;
         }
@@ -311,6 +312,13 @@ public:
     }
 
 private:
+    // The off-screen and dummy drivers, unless asked for by name (tests do).
+    static bool InvisibleDriver() {
+        const char* d = SDL_GetCurrentVideoDriver();
+        if (!d || (std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0)) return false;
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        return !asked || std::strstr(asked, d) == nullptr;
+    }
     static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
     bool videoUp_ = false;
     bool composing_ = false;

@@ -534,9 +534,9 @@ TEST_F(CGManagerTest, ScriptLibrary) {
     name.s = "none";
     EXPECT_FALSE(LoadArchive(&name));
     EXPECT_EQ(GetCountOfDataFromArchive(), 8);
-    GetTitleByIndexFromArchive(5, &out);
+    GetTitleByIndexFromArchive(5, {&out});
     EXPECT_EQ(out.s, "7");
-    GetTitleByIndexFromArchive(99, &out);
+    GetTitleByIndexFromArchive(99, {&out});
     EXPECT_EQ(out.s, "");
     name.s = "Sha";
     EXPECT_EQ(SearchTitleFromArchive(&name), 2);
@@ -544,15 +544,15 @@ TEST_F(CGManagerTest, ScriptLibrary) {
     name.s = "01";
     EXPECT_EQ(SuffixSearchTitleFromArchive(&name), 3);
     EXPECT_EQ(GetCountOfSearchDataFromArchive(), 3);
-    GetSearchTitleByIndexFromArchive(1, &out);
+    GetSearchTitleByIndexFromArchive(1, {&out});
     EXPECT_EQ(out.s, "ev01");
-    GetSearchTitleByIndexFromArchive(3, &out);
+    GetSearchTitleByIndexFromArchive(3, {&out});
     EXPECT_EQ(out.s, "");
     EXPECT_FALSE(cgmanager_library::Init(nullptr, 1));
 
     // The name table lists the nine functions by their exact names.
-    size_t count = 0;
-    const NativeFunction* table = Functions(&count);
+    const size_t count = kCGManagerLibrary.count;
+    const NativeFunction* table = kCGManagerLibrary.table;
     std::vector<std::string> names;
     for (size_t i = 0; i < count; ++i) names.push_back(table[i].name);
     EXPECT_EQ(names, (std::vector<std::string>{"Init", "LoadArchive", "GetCountOfDataFromArchive",
@@ -560,39 +560,39 @@ TEST_F(CGManagerTest, ScriptLibrary) {
                                                 "PrefixSearchTitleFromArchive", "SuffixSearchTitleFromArchive",
                                                 "GetCountOfSearchDataFromArchive",
                                                 "GetSearchTitleByIndexFromArchive"}));
-    EXPECT_STREQ(kLibraryName, "CGManager");
-    EXPECT_EQ(LookupNativeFunction("init"), nullptr);  // exact case only
-    EXPECT_EQ(LookupNativeFunction(nullptr), nullptr);
+    EXPECT_STREQ(kCGManagerLibrary.name, "CGManager");
+    EXPECT_EQ(FindNativeFunction(kCGManagerLibrary, "init"), nullptr);  // exact case only
+    EXPECT_EQ(FindNativeFunction(kCGManagerLibrary, nullptr), nullptr);
 
     // Through the thunks, as the machine will call them.
     NativeArg args[2];
     NativeRet ret{};
     args[0].system = &system_;
     args[1].i = 2;
-    LookupNativeFunction("Init")->thunk(args, &ret);
+    FindNativeFunction(kCGManagerLibrary, "Init")->thunk(args, &ret);
     EXPECT_EQ(ret.i, 1);
     EXPECT_EQ(Impl()->Cache()->Budget(), int64_t(2) << 20);
     name.s = "Extra";
     args[0].string = &name;
-    LookupNativeFunction("LoadArchive")->thunk(args, &ret);
+    FindNativeFunction(kCGManagerLibrary, "LoadArchive")->thunk(args, &ret);
     EXPECT_EQ(ret.i, 1);
-    LookupNativeFunction("GetCountOfDataFromArchive")->thunk(nullptr, &ret);
+    FindNativeFunction(kCGManagerLibrary, "GetCountOfDataFromArchive")->thunk(nullptr, &ret);
     EXPECT_EQ(ret.i, 8);
     name.s = "abc";
-    LookupNativeFunction("PrefixSearchTitleFromArchive")->thunk(args, &ret);
+    FindNativeFunction(kCGManagerLibrary, "PrefixSearchTitleFromArchive")->thunk(args, &ret);
     EXPECT_EQ(ret.i, 1);
     args[0].i = 0;
     args[1].string = &out;
-    LookupNativeFunction("GetSearchTitleByIndexFromArchive")->thunk(args, &ret);
+    FindNativeFunction(kCGManagerLibrary, "GetSearchTitleByIndexFromArchive")->thunk(args, &ret);
     EXPECT_EQ(out.s, "abc_01");
     args[0].i = 6;
-    LookupNativeFunction("GetTitleByIndexFromArchive")->thunk(args, &ret);
+    FindNativeFunction(kCGManagerLibrary, "GetTitleByIndexFromArchive")->thunk(args, &ret);
     EXPECT_EQ(out.s, "BG01");
-    const NativeFunction* init = LookupNativeFunction("Init");
+    const NativeFunction* init = FindNativeFunction(kCGManagerLibrary, "Init");
     EXPECT_EQ(init->returnType, 47);
     ASSERT_EQ(init->paramCount, 2);
     EXPECT_EQ(init->paramTypes[0], 26);
-    EXPECT_EQ(LookupNativeFunction("GetTitleByIndexFromArchive")->paramTypes[1], 20);
+    EXPECT_EQ(FindNativeFunction(kCGManagerLibrary, "GetTitleByIndexFromArchive")->paramTypes[1], 20);
 
     // Without the manager every function answers false, 0 or nothing.
     cgmanager::DestroyComponent();
@@ -601,8 +601,8 @@ TEST_F(CGManagerTest, ScriptLibrary) {
     EXPECT_FALSE(LoadArchive(&name));
     EXPECT_EQ(GetCountOfDataFromArchive(), 0);
     EXPECT_EQ(SearchTitleFromArchive(&name), 0);
-    GetTitleByIndexFromArchive(0, &out);
-    GetSearchTitleByIndexFromArchive(0, &out);
+    GetTitleByIndexFromArchive(0, {&out});
+    GetSearchTitleByIndexFromArchive(0, {&out});
     EXPECT_EQ(out.s, "kept");
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "include/cgimage.h"
-#include "resources/lomba/lomba.h"
+#include "common/lomba/lomba.h"
 
 namespace encodecg {
 

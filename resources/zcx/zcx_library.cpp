@@ -1,9 +1,9 @@
-#include "resources/zcx/zcx_library.h"
-
+// The script library "ZCXLoader": the tables of the component, by line and column.
 #include <iterator>
 
 #include "include/istring.h"
 #include "include/ivmvalue.h"
+#include "include/zcx.h"
 #include "resources/zcx/zcx_loader.h"
 
 namespace zcxloader {
@@ -63,9 +63,6 @@ const NativeFunction kFunctions[] = {
 };
 
 }  // namespace
-
-const NativeFunction* LookupNativeFunction(const char* name) {
-    return FindNativeFunction(kFunctions, std::size(kFunctions), name);
-}
-
 }  // namespace zcxloader
+
+const NativeLibrary kZCXLoaderLibrary{"ZCXLoader", zcxloader::kFunctions, std::size(zcxloader::kFunctions)};

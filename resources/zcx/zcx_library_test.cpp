@@ -6,7 +6,7 @@
 #include "include/istring.h"
 #include "include/ivmvalue.h"
 #include "tests/fixtures/table_writers.h"
-#include "resources/zcx/zcx_library.h"
+#include "include/zcx.h"
 #include "resources/zcx/zcx_loader.h"
 
 namespace {
@@ -40,7 +40,7 @@ struct TestStruct : IVMStruct3 {
 };
 
 const NativeFunction& Fn(const char* name) {
-    const NativeFunction* f = zcxloader::LookupNativeFunction(name);
+    const NativeFunction* f = FindNativeFunction(kZCXLoaderLibrary, name);
     EXPECT_NE(f, nullptr) << name;
     return *f;
 }
@@ -56,7 +56,7 @@ TEST(ZcxLibrary, SignaturesAreTheScriptTypes) {
     EXPECT_EQ(Params(Fn("GetDataInt")), (std::vector<int32_t>{10, 10, 18}));
     EXPECT_EQ(Params(Fn("GetDataString")), (std::vector<int32_t>{10, 10, 12}));
     EXPECT_EQ(Params(Fn("GetDataStruct")), (std::vector<int32_t>{10, 13}));
-    EXPECT_EQ(zcxloader::LookupNativeFunction("load"), nullptr);  // exact names only
+    EXPECT_EQ(FindNativeFunction(kZCXLoaderLibrary, "load"), nullptr);  // exact names only
 }
 
 TEST(ZcxLibrary, CallsReachTheCurrentTable) {

@@ -3,22 +3,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "include/component_descriptor.h"
+
 namespace startup {
-
-struct ComponentSlot {
-    const char* name;
-    bool takesInstance;            // the factory receives the module instance handle
-    bool (*create)(void* instance);  // null while the component is not part of the build
-    void (*release)();
-};
-
-// The 27 components in creation order.
-const ComponentSlot* BuiltInComponents(size_t* count);
 
 class CComponentManager {
 public:
-    CComponentManager();  // the built-in table
-    CComponentManager(const ComponentSlot* slots, size_t count);
+    // The components in creation order, as the program's composition root lists them.
+    CComponentManager(const ComponentDescriptor* const* order = nullptr, size_t count = 0);
     ~CComponentManager();
 
     // Releases first, then calls the factories in order; the first false ends with false.
@@ -29,7 +21,7 @@ public:
     bool IsCreated(size_t index) const { return index < created_.size() && created_[index]; }
 
 private:
-    const ComponentSlot* slots_;
+    const ComponentDescriptor* const* order_;
     size_t count_;
     std::vector<bool> created_;
 };

@@ -3,23 +3,15 @@
 #include <cstddef>
 
 #include "include/component.h"
+#include "include/component_descriptor.h"
 
 namespace startup {
 
-struct SupplierRow {
-    InterfaceID id;
-    // The object for the identifier, or null; whether the caller receives a reference
-    // is the getter's contract (added, a new object, or none), as listed in the table.
-    void* (*get)(const InterfaceID& id);
-};
-
-// The thirteen identifiers in order.
-const SupplierRow* BuiltInSupplierRows(size_t* count);
-
 class CComponentSupplier : public IComponentSupplier {
 public:
-    CComponentSupplier();  // the built-in rows
-    CComponentSupplier(const SupplierRow* rows, size_t count);
+    // The rows in the order they are tried, as the program's composition root gathers
+    // them from its components; none: every identifier answers null.
+    CComponentSupplier(const SupplierRow* rows = nullptr, size_t count = 0);
 
     int AddRef() override { return ++count_; }
     int Release() override;

@@ -6,6 +6,7 @@
 #include "common/ini_tokenizer.h"
 #include "base/fileutil.h"
 #include "include/sjis.h"
+#include "platform/window/win.h"
 
 namespace startup {
 
@@ -104,8 +105,9 @@ bool CIniFile::Parse(const std::string& path, const std::vector<uint8_t>& bytes,
             } else if (key == "DefaultVolumeRate") {
                 defaultVolumeRate_ = n;
             } else {
-                // A view of no pixels would reach divisions by the view size later.
-                if (n <= 0) return rest_error();
+                // A view of no pixels would reach divisions by the view size later; one
+                // beyond the window layer's limit could never be allocated.
+                if (!platform::win::ClientSideFits(n)) return rest_error();
                 (key == "ViewWidth" ? viewWidth_ : viewHeight_) = n;
             }
         } else if (key == "GameName" || key == "RegName" || key == "CodeName" || key == "BootName" ||

@@ -3,27 +3,25 @@
 #include <cstdio>
 
 #include "base/usernotice.h"
+#include "include/main_window_services.h"
+#include "include/window_services.h"
 #include "shell/startup/global_map.h"
 #include "base/fileutil.h"
 #include "platform/folders.h"
 #include "base/pathutil.h"
 #include "platform/textcodec.h"
 #include "shell/startup/window_adapter.h"
+#include "platform/pathmap.h"
 #include "platform/process/process.h"
 
 namespace startup {
 
-MachineFactoryFn& DefaultMachineFactory() {
-    static MachineFactoryFn factory = nullptr;
-    return factory;
-}
-
 CMainSystem::CMainSystem(const MainSystemParts& parts)
     : window_(parts.window ? parts.window : &nullWindow_),
-      components_(parts.components ? CComponentManager(parts.components, parts.componentCount) : CComponentManager()),
+      components_(parts.components, parts.componentCount),
       supplierRows_(parts.supplierRows),
       supplierRowCount_(parts.supplierRowCount),
-      machineFactory_(parts.machineFactory ? parts.machineFactory : DefaultMachineFactory()),
+      machineFactory_(parts.machineFactory),
       debugHost_(parts.debugPlugins ? parts.debugPlugins : BuiltInDebugPlugins()),
       debugMode_(this),
       reset_(&restart_, [this] { window_->ClearAndPresent(); }) {}
@@ -40,6 +38,7 @@ CMainSystem::~CMainSystem() {
     ReleaseMachine();
     components_.ReleaseComponents();
     window_->ReleaseDevices();
+    d3dFactory_.Release();
     plugins_.Free();
     DestroyInterfaceMap();
     volume_.Save();
@@ -76,8 +75,12 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     base::SetMessageCaption(gameName_);
     msgBox_.SetCaption(gameName_);
 
-    if (!lock_.Acquire(ini_.GetBootName()))
-        return base::ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
+    if (!lock_.Acquire(ini_.GetBootName())) {
+        if (lock_.HeldElsewhere()) return base::ShowErrorMessage("『%s』は、\n既に起動しています", gameName_.c_str());
+        const std::string where = platform::ToProgramPath(platform::InstanceLockPath(ini_.GetBootName()));
+        return base::ShowErrorMessage("『%s』の起動確認用ファイル\n【 %s 】\nを作成できませんでした", gameName_.c_str(),
+                                      where.c_str());
+    }
 
     MainWindowContext wc;
     wc.ini = &ini_;
@@ -86,6 +89,9 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     wc.restartFlag = &restart_;
     wc.releasePerRun = [this] { releaseList_.ReleaseAll(); };
     wc.openDebugPlugin = [this](int i) { debugHost_.OpenDebugPlugin(i); };
+    wc.d3dFactory = &d3dFactory_;
+    wc.screenshotFolder = path_.ScreenshotFolder();
+    wc.gameName = gameName_;
     if (!window_->CreateMainWindow(wc)) return false;
     msgBox_.SetOwner(window_->NativeHandle());
     base::SetMessageOwner(window_->NativeHandle());
@@ -175,7 +181,7 @@ bool CMainSystem::RebuildComponents() {
     CreateInterfaceMap();
     *RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(this);
     if (!components_.CreateComponents(instance_)) return false;
-    supplier_ = supplierRows_ ? new CComponentSupplier(supplierRows_, supplierRowCount_) : new CComponentSupplier();
+    supplier_ = new CComponentSupplier(supplierRows_, supplierRowCount_);
     return plugins_.Load(pluginLibraryFolder_, supplier_, ini_.LoadDllList(), pluginFolder_);
 }
 
@@ -224,24 +230,25 @@ void* CMainSystem::GetInterface(const InterfaceID& id) {
         InterfaceID id;
         void* mine;  // null: the window layer answers
     };
+    // Two rows are counted: the window layer adds the caller's reference.
     const Row rows[] = {
-        {MakeID("{691A9267-E4E6-43FC-860E-C98604F0DDEB}"), nullptr},  // IMainSurface
-        {MakeID("{C8F8BCB0-014D-42FC-A36F-61BD185F05CF}"), nullptr},  // IWindow
-        {MakeID("{860DCAD5-DE1F-4B97-A27A-14FFF74A0CF5}"), nullptr},  // IMainWindow
-        {MakeID("{39042592-FFE5-4E7E-8524-7EE341709D68}"), nullptr},  // IMainWindow2
-        {MakeID("{17540B16-68CB-49C0-9960-8BF5DA1E2B37}"), nullptr},  // IWinMsg
-        {MakeID("{89DD9CB8-7A66-44F0-90F4-65B8292688D4}"), nullptr},  // IWinMsg2
-        {MakeID("{BB684490-CB5A-4F65-87C1-759495155205}"), nullptr},  // IInputDevice
-        {MakeID("{E92C923B-46C6-41C7-A535-185583A3C942}"), nullptr},  // IInputDevice2
-        {MakeID("{A7DA89EA-C1BB-48C9-BD0D-7F1EBD5A042A}"), nullptr},  // IMouseWheel
-        {MakeID("{114CE6BD-E8CE-4C55-919F-E382308DC8AF}"), nullptr},  // ITimer
+        {IID_MainSurface, nullptr},
+        {IID_Window, nullptr},
+        {IID_MainWindow, nullptr},
+        {IID_MainWindow2, nullptr},
+        {IID_WinMsg, nullptr},
+        {IID_WinMsg2, nullptr},
+        {IID_InputDevice, nullptr},
+        {IID_InputDevice2, nullptr},
+        {IID_MouseWheel, nullptr},
+        {IID_Timer, nullptr},
         {IID_MsgBox, static_cast<IMsgBox*>(&msgBox_)},
         {IID_OrvaneIni, static_cast<IOrvaneIni*>(&ini_)},
         {IID_OrvaneIni2, static_cast<IOrvaneIni2*>(&ini_)},
         {IID_SetCallback, static_cast<ISetCallback*>(&releaseList_)},
         {IID_VolumeValancer, static_cast<IVolumeValancer*>(&volume_)},
         {IID_GameVersion, static_cast<IGameVersion*>(&gameVersion_)},
-        {MakeID("{F9E568C8-0B04-4360-96F4-A1AE3C58A805}"), nullptr},  // IShutdown
+        {IID_Shutdown, nullptr},
         {IID_Reset, static_cast<IReset*>(&reset_)},
         {IID_Reset2, static_cast<IReset2*>(&reset_)},
         {IID_OpenWeb, static_cast<IOpenWeb*>(&openWeb_)},
@@ -250,22 +257,22 @@ void* CMainSystem::GetInterface(const InterfaceID& id) {
         {IID_DSPointer, static_cast<IDSPointer*>(&dsound_)},
         {IID_IDEWnd, static_cast<IIDEWnd*>(&ideWnd_)},
         {IID_Sleep, static_cast<ISleep*>(&sleep_)},
-        {MakeID("{7B19A52D-5891-42E3-B080-4D623450B238}"), nullptr},  // IFullScreen
-        {MakeID("{85B2FE8F-F895-4505-B05C-8AED98AC45B4}"), nullptr},  // ID3DFactory
-        {MakeID("{AC78116C-12CA-47A9-99E6-C4627D49E025}"), nullptr},  // IDXSystem
-        {MakeID("{7D53FB48-B44D-4D8A-AAD7-307EB0837501}"), nullptr},  // IDXOption
-        {MakeID("{41DB4894-12F5-4AFF-83D5-EE6917E69B5B}"), nullptr},  // IUpdateResult
+        {IID_FullScreen, nullptr},
+        {IID_D3DFactory, static_cast<ID3DFactory*>(&d3dFactory_)},
+        {IID_DXSystem, nullptr},
+        {IID_DXOption, nullptr},
+        {IID_UpdateResult, nullptr},
         {IID_DebugMode, static_cast<IDebugMode*>(&debugMode_)},
-        {MakeID("{667BACF8-8514-40AC-8E29-53007E7A0031}"), nullptr},  // IKeyState, counted
-        {MakeID("{6693000C-EFA5-43F5-9E77-DED9398F1422}"), nullptr},  // IJoystick, counted
-        {MakeID("{4C59A2AD-2752-4E0B-86DD-C27400D32963}"), nullptr},  // IMouseCursorPos
-        {MakeID("{024E274F-AABF-4FE6-9DD0-96D2F78AE46D}"), nullptr},  // IUsePower2Texture
-        {MakeID("{F66E7994-A2E7-4CA4-80E2-B96D709364DF}"), nullptr},  // IWindowSetting
-        {MakeID("{D0B5F8ED-8B8C-4992-A336-1E18E2013475}"), nullptr},  // IMouseCursorConfig
-        {MakeID("{CA7B00C8-DBF5-4419-8686-860493EFC5C4}"), nullptr},  // IHideMouseCursorByGame
-        {MakeID("{CD76455F-53E4-4589-B94E-6B87172FCD76}"), nullptr},  // IDisableScreensaver
-        {MakeID("{A23CDDED-8A25-4AFD-98EC-AD6C130D35A3}"), nullptr},  // IVideoMemoryStatus
-        {MakeID("{6DD02307-C02F-4259-90E9-092F597B233D}"), nullptr},  // the IME text input
+        {IID_KeyState, nullptr},  // counted
+        {IID_Joystick, nullptr},  // counted
+        {IID_MouseCursorPos, nullptr},
+        {IID_UsePower2Texture, nullptr},
+        {IID_WindowSetting, nullptr},
+        {IID_MouseCursorConfig, nullptr},
+        {IID_HideMouseCursorByGame, nullptr},
+        {IID_DisableScreensaver, nullptr},
+        {IID_VideoMemoryStatus, nullptr},
+        {IID_InputString, nullptr},
     };
     static_assert(sizeof rows / sizeof rows[0] == 41);
     for (const Row& r : rows) {
@@ -283,7 +290,7 @@ int ProgramMain(int argc, const char* const* argv, const MainSystemParts& parts)
     for (const auto& w : words) ptrs.push_back(w.c_str());
     std::string line = JoinArguments(argc, ptrs.data());
 
-    if (!parts.machineFactory && !DefaultMachineFactory())
+    if (!parts.machineFactory)
         std::fprintf(stderr, "moorvale: this build has no script machine; start-up runs, then cleans up\n");
     MainWindowAdapter window;
     MainSystemParts mine = parts;

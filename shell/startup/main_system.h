@@ -17,22 +17,21 @@
 #include "shell/startup/plugin_libraries.h"
 #include "shell/startup/services.h"
 #include "shell/startup/volume.h"
+#include "shell/window/dx_system.h"
 
 namespace startup {
 
-// What the program is assembled from; tests replace parts.
+// What the program is assembled from: the composition root (app/) hands in its
+// components and the supplier rows gathered from them; tests hand in their own.
 struct MainSystemParts {
-    const ComponentSlot* components = nullptr;  // null: the built-in table
+    const ComponentDescriptor* const* components = nullptr;  // the fixed creation order; null: none
     size_t componentCount = 0;
-    const SupplierRow* supplierRows = nullptr;  // null: the built-in rows
+    const SupplierRow* supplierRows = nullptr;  // in the order they are tried; null: none
     size_t supplierRowCount = 0;
     MachineFactoryFn machineFactory = nullptr;  // null: no script machine in this build
     MainWindowSeam* window = nullptr;           // null: windowless
     DebugPluginSource* debugPlugins = nullptr;  // null: the built-in plug-ins
 };
-
-// The machine factory of the build (set by the machine's library when it is linked).
-MachineFactoryFn& DefaultMachineFactory();
 
 class CMainSystem : public IMainSystem {
 public:
@@ -82,6 +81,7 @@ private:
     MainWindowSeam* window_;
     CMsgBox msgBox_;
     COrvanePath path_;
+    orvane::CD3DFactory d3dFactory_;
     CIDEWnd ideWnd_;
     CSleep sleep_;
     CVolumeDlg volume_;

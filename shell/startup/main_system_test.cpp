@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "include/dx_services.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/guid_text.h"
+#include "include/main_window_services.h"
+#include "include/window_services.h"
 #include "shell/startup/global_map.h"
 #include "platform/pathmap.h"
 #include "platform/textcodec.h"
@@ -118,7 +123,8 @@ struct TraceWindow : NullMainWindow {
 struct MainFixture : ::testing::Test {
     test::TempDir dir;
     std::filesystem::path docs = std::filesystem::path(dir.Path()) / "docs";
-    std::vector<ComponentSlot> slots;
+    std::vector<ComponentDescriptor> slots;
+    std::vector<const ComponentDescriptor*> order;
     TraceWindow window;
     MainSystemParts parts;
     void SetUp() override {
@@ -133,8 +139,9 @@ struct MainFixture : ::testing::Test {
                  {"Graph", false, Create<1>, Release<1>},
                  {"Math", false, nullptr, nullptr},
                  {"DPParts", true, Create<3>, Release<3>}};
-        parts.components = slots.data();
-        parts.componentCount = slots.size();
+        for (const auto& d : slots) order.push_back(&d);
+        parts.components = order.data();
+        parts.componentCount = order.size();
         parts.machineFactory = MakeVM;
         parts.window = &window;
         dir.Write("VelqStart.ini", "GameName = \"Test\" BootName = \"" + Boot("main") + "\" ViewWidth = 640");
@@ -177,7 +184,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
         Counted keyState;
         char others[64];
         void* GetService(const InterfaceID& id) override {
-            if (IsEqualInterfaceID(id, MakeID("{667BACF8-8514-40AC-8E29-53007E7A0031}"))) {
+            if (IsEqualInterfaceID(id, IID_KeyState)) {
                 keyState.AddRef();
                 return &keyState;
             }
@@ -190,14 +197,25 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
     EXPECT_FALSE(static_cast<IDebugMode*>(sys.GetInterface(IID_DebugMode))->IsDebugMode());
     ASSERT_TRUE(sys.Init("", nullptr));
 
-    const char* windowOwned[] = {
+    const InterfaceID windowOwned[] = {
+        IID_MainSurface,   IID_Window,          IID_MainWindow,     IID_MainWindow2,       IID_WinMsg,
+        IID_WinMsg2,       IID_InputDevice,     IID_InputDevice2,   IID_MouseWheel,        IID_Timer,
+        IID_Shutdown,      IID_FullScreen,      IID_DXSystem,
+        IID_DXOption,      IID_UpdateResult,    IID_Joystick,       IID_MouseCursorPos,    IID_UsePower2Texture,
+        IID_WindowSetting, IID_MouseCursorConfig, IID_HideMouseCursorByGame, IID_DisableScreensaver,
+        IID_VideoMemoryStatus, IID_InputString,
+    };
+    for (const InterfaceID& id : windowOwned)
+        EXPECT_EQ(sys.GetInterface(id), &sw.others[id.data1 % 64]) << InterfaceIDToText(id);
+    // The identifiers themselves, as the table fixes them.
+    const char* texts[] = {
         "{691A9267-E4E6-43FC-860E-C98604F0DDEB}", "{C8F8BCB0-014D-42FC-A36F-61BD185F05CF}",
         "{860DCAD5-DE1F-4B97-A27A-14FFF74A0CF5}", "{39042592-FFE5-4E7E-8524-7EE341709D68}",
         "{17540B16-68CB-49C0-9960-8BF5DA1E2B37}", "{89DD9CB8-7A66-44F0-90F4-65B8292688D4}",
         "{BB684490-CB5A-4F65-87C1-759495155205}", "{E92C923B-46C6-41C7-A535-185583A3C942}",
         "{A7DA89EA-C1BB-48C9-BD0D-7F1EBD5A042A}", "{114CE6BD-E8CE-4C55-919F-E382308DC8AF}",
         "{F9E568C8-0B04-4360-96F4-A1AE3C58A805}",
-        "{7B19A52D-5891-42E3-B080-4D623450B238}", "{85B2FE8F-F895-4505-B05C-8AED98AC45B4}",
+        "{7B19A52D-5891-42E3-B080-4D623450B238}",
         "{AC78116C-12CA-47A9-99E6-C4627D49E025}", "{7D53FB48-B44D-4D8A-AAD7-307EB0837501}",
         "{41DB4894-12F5-4AFF-83D5-EE6917E69B5B}", "{6693000C-EFA5-43F5-9E77-DED9398F1422}",
         "{4C59A2AD-2752-4E0B-86DD-C27400D32963}", "{024E274F-AABF-4FE6-9DD0-96D2F78AE46D}",
@@ -205,12 +223,21 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
         "{CA7B00C8-DBF5-4419-8686-860493EFC5C4}", "{CD76455F-53E4-4589-B94E-6B87172FCD76}",
         "{A23CDDED-8A25-4AFD-98EC-AD6C130D35A3}", "{6DD02307-C02F-4259-90E9-092F597B233D}",
     };
-    for (const char* t : windowOwned) {
-        InterfaceID id = MakeID(t);
-        EXPECT_EQ(sys.GetInterface(id), &sw.others[id.data1 % 64]) << t;
-    }
-    void* ks = sys.GetInterface(MakeID("{667BACF8-8514-40AC-8E29-53007E7A0031}"));
-    EXPECT_EQ(ks, sys.GetInterface(MakeID("{667BACF8-8514-40AC-8E29-53007E7A0031}")));
+    ASSERT_EQ(std::size(texts), std::size(windowOwned));
+    // The factory of the Direct3D object is the main system's own, windowed or not.
+    EXPECT_EQ(InterfaceIDToText(IID_D3DFactory), "{85B2FE8F-F895-4505-B05C-8AED98AC45B4}");
+    auto* factory = static_cast<ID3DFactory*>(sys.GetInterface(IID_D3DFactory));
+    ASSERT_NE(factory, nullptr);
+    EXPECT_NE(static_cast<void*>(factory), static_cast<void*>(&sw.others[IID_D3DFactory.data1 % 64]));
+    EXPECT_EQ(factory->GetDirect3D(8), nullptr);
+    d3d9::IDirect3D9* d3d = factory->GetDirect3D(9);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(factory->GetDirect3D(9), d3d);  // kept, no reference added
+    for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(InterfaceIDToText(windowOwned[i]), texts[i]);
+    EXPECT_EQ(InterfaceIDToText(IID_KeyState), "{667BACF8-8514-40AC-8E29-53007E7A0031}");
+    EXPECT_EQ(InterfaceIDToText(IID_DSPointer), "{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}");
+    void* ks = sys.GetInterface(IID_KeyState);
+    EXPECT_EQ(ks, sys.GetInterface(IID_KeyState));
     EXPECT_EQ(sw.keyState.refs, 3);  // one reference per answer
 
     struct Mine {
@@ -304,6 +331,31 @@ TEST_F(MainFixture, SecondInstanceInTheSameProcessIsRefused) {
     CMainSystem sys(parts);
     EXPECT_FALSE(sys.Init("", nullptr));
     EXPECT_EQ(test::Messages(), V{"『Test』は、\n既に起動しています"});
+}
+
+TEST_F(MainFixture, LongBootNamesStartAndALockFileThatCannotBeMadeSaysSo) {
+    // Far beyond what a file name can hold in hex.
+    const std::string boot = Boot("long") + std::string(200, 'L');
+    dir.Write("VelqStart.ini", "GameName = \"Test\" BootName = \"" + boot + "\"");
+    {
+        CMainSystem sys(parts);
+        ASSERT_TRUE(sys.Init("", nullptr));
+        EXPECT_TRUE(test::Messages().empty());
+        EXPECT_TRUE(platform::IsInstanceRunning(boot));
+        sys.Run();
+    }
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    const std::string kept = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", (dir.Path() + "/no such folder").c_str(), 1);
+    {
+        CMainSystem sys(parts);
+        EXPECT_FALSE(sys.Init("", nullptr));
+    }
+    if (old) setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(test::Messages().size(), 1u);
+    EXPECT_EQ(test::Messages()[0].rfind("『Test』の起動確認用ファイル\n【 ", 0), 0u) << test::Messages()[0];
+    EXPECT_EQ(test::Messages()[0].find("既に起動しています"), std::string::npos);
 }
 
 TEST_F(MainFixture, DebugModeAttachesAfterInitAndDetachesAfterRun) {

@@ -58,6 +58,12 @@ platform::LibraryHandle FindLoadedPlugin(const std::string& name) {
     return nullptr;
 }
 
+void* GetPluginLibraryExport(const char* library, const char* exportName) {
+    if (!library || !exportName) return nullptr;
+    void* module = FindLoadedPlugin(library);
+    return module ? platform::FindLibrarySymbol(module, exportName) : nullptr;
+}
+
 bool PluginLibraries::Load(const std::string& libraryFolder, IComponentSupplier* supplier,
                            const std::vector<std::string>& list, const std::string& pluginFolder) {
     for (size_t i = 0; i < list.size(); ++i)

@@ -31,5 +31,8 @@ private:
 std::string PluginBaseName(const std::string& entry);
 // A loaded plug-in library by base name, ASCII case ignored, with or without extension.
 platform::LibraryHandle FindLoadedPlugin(const std::string& name);
+// An export of a loaded plug-in library found by base name (as FindLoadedPlugin
+// finds it), or null; nothing is loaded here.
+void* GetPluginLibraryExport(const char* library, const char* exportName);
 
 }  // namespace startup

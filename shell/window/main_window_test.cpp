@@ -321,6 +321,36 @@ TEST_F(MainWindowTest, ResizeKeepsTheRatioAndCentresThePicture) {
     EXPECT_FALSE(win->Presenter().ClientToSurface(99, 75, &sx, &sy));
 }
 
+// Sizes beyond the window layer's limit: a settings file holding one is
+// ignored as a damaged one is, a resize to one is clamped.
+TEST_F(MainWindowTest, OversizedSettingsAreIgnoredAndOversizedResizesClamped) {
+    const struct {
+        const char* what;
+        int32_t w, h;
+    } cases[] = {{"height 0x7FFFFFFF", 900, 0x7FFFFFFF}, {"width 1000000000", 1000000000, 1}, {"one past", 8193, 675}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(File("WindowSetting.sav"), Le({3, 1, 0, 0, 1, 1, 0, 100, 50, c.w, c.h}, "ZWS"));
+        Create();
+        int cw = 0, ch = 0;
+        pw::GetClientSize(win->GetHandle(), cw, ch);
+        EXPECT_EQ(cw, 800);
+        EXPECT_EQ(ch, 600);
+        EXPECT_FALSE(win->Settings().useSavedPlacement);
+        win.reset();
+        hl::Reset();
+    }
+    Create();
+    Script("at 0 resize 2147483647 2147483647");
+    RunUntil(2);
+    int cw = 0, ch = 0;
+    pw::GetClientSize(win->GetHandle(), cw, ch);
+    EXPECT_GT(cw, 800);
+    EXPECT_LE(cw, pw::kMaxClientSide);
+    EXPECT_LE(ch, pw::kMaxClientSide);
+    EXPECT_EQ(hl::LastFrame(win->GetHandle()).width, cw);
+}
+
 TEST_F(MainWindowTest, WindowSettingService) {
     Create();
     auto& ws = win->WindowSetting();

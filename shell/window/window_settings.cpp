@@ -1,5 +1,6 @@
 #include "shell/window/window_settings.h"
 
+#include "platform/window/win.h"
 #include "shell/window/settings_record.h"
 
 namespace orvane {
@@ -51,7 +52,14 @@ bool WindowSettings::Read(const std::string& folder) {
     if (!SettingsExists(folder, fileName)) return true;
     std::vector<uint8_t> bytes;
     if (!ReadSettings(folder, fileName, bytes)) return false;
-    return Decode(bytes);
+    // A size beyond the window layer's limit can only come from a damaged
+    // file: the whole file is ignored, as one that cannot be read at all.
+    WindowSettings read = *this;
+    const bool ok = read.Decode(bytes);
+    if (read.clientWidth > platform::win::kMaxClientSide || read.clientHeight > platform::win::kMaxClientSide)
+        return false;
+    *this = std::move(read);
+    return ok;
 }
 
 bool WindowSettings::Delete(const std::string& folder) {

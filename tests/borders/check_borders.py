@@ -12,9 +12,9 @@ may. Every quoted include names its file from the repository root.
 platform/'s *_internal.h headers belong to platform/ alone, and only
 platform/services.cpp asks which back end runs (platform/backend.h).
 
-Links: no engine's library names the shell's or the root's; base, common
-and platform name no engine; updater and archiveloader link only platform
-and common (besides system libraries).
+Links: no engine's library names the shell's or the root's, and the shell's
+names no engine; base, common and platform name no engine; updater and
+archiveloader link only platform and common (besides system libraries).
 
     check_borders.py [ROOT]     check the tree at ROOT (default: this checkout)
     check_borders.py --self-test
@@ -42,13 +42,9 @@ TEST_ONLY = {"tests", "tools"}
 # Libraries that may link only platform and common (and what lies outside the tree).
 STANDALONE = {"updater", "archiveloader"}
 
-# Edges that exist only until the composition root takes over the library
-# registry (branch `root`): (including file, included file). Remove each one
-# as soon as main no longer has it; the check reports stale entries.
-ALLOWED_INCLUDES = {
-    ("shell/startup/library_registry.cpp", "resources/cgmanager/cg_library.h"),
-    ("shell/startup/library_registry.cpp", "resources/zcx/zcx_library.h"),
-}
+# Edges that have to stay for a while: (including file, included file), each
+# with a comment saying until when. The check reports stale entries.
+ALLOWED_INCLUDES = set()
 # (target, dependency) pairs of the same kind.
 ALLOWED_LINKS = set()
 
@@ -168,6 +164,8 @@ def check_links(root, problems, used_allowances):
             why = None
             if top in SUBSYSTEMS and other in ("shell", ROOT_FOLDER) and other != top:
                 why = f"an engine links {other}/"
+            elif top == "shell" and other in SUBSYSTEMS and other != top:
+                why = "the shell links no engine: the composition root hands it what it needs"
             elif top in SHARED and (other in SUBSYSTEMS or other == ROOT_FOLDER):
                 why = f"{top}/ links the engine {name}"
             elif top in STANDALONE and other is not None and other not in ("platform", "common", top):
@@ -233,6 +231,7 @@ def self_test():
         ("vm/r.cpp", '#include "../shell/s.h"\n', "vm/r.cpp:1"),
         ("platform/w/w_sdl.cpp", '#include "platform/backend.h"\n', "platform/w/w_sdl.cpp:1"),
         ("resources/CMakeLists.txt", "moorvale_library(resources DEPS shell)\n", "target resources"),
+        ("shell/CMakeLists.txt", "moorvale_library(shell DEPS vm base platform)\n", "target shell"),
         ("base/CMakeLists.txt", "moorvale_library(base DEPS platform vm)\n", "target base"),
         ("updater/CMakeLists.txt", "add_executable(updater u.cpp)\ntarget_link_libraries(updater PRIVATE platform base)\n",
          "target updater"),

@@ -5,7 +5,6 @@
 
 #include "tests/fixtures/archive_writers.h"
 #include "tests/fixtures/cg_fixtures.h"
-#include "resources/cgmanager/cg_library.h"
 #include "include/cgimage.h"
 #include "include/cgmanager.h"
 #include "tests/support/fake_main_system.h"
@@ -25,11 +24,11 @@ class CGRegistry : public orvanevm::ILibraryRegistry {
 public:
     bool IsBuiltInLibrary(const std::string& library, orvanevm::HLLBinding* binding) override {
         binding->moduleName = library;
-        return library == cgmanager_library::kLibraryName;
+        return library == kCGManagerLibrary.name;
     }
     const NativeFunction* GetBuiltInLibraryFunction(const orvanevm::HLLBinding&,
                                                     const std::string& function) override {
-        return cgmanager_library::LookupNativeFunction(function.c_str());
+        return FindNativeFunction(kCGManagerLibrary, function.c_str());
     }
 };
 

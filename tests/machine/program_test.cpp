@@ -14,7 +14,7 @@
 #include "tests/support/temp_game.h"
 #include "base/usernotice.h"
 #include "tools/vdbasm/vdbasm.h"
-#include "include/vm_factory.h"
+#include "app/program.h"
 
 namespace {
 
@@ -65,9 +65,8 @@ ok:
         << error;
     game.Put("prog.vdb", std::string(image.begin(), image.end()));
 
-    orvanevm::UseProgramLibraryRegistry();
-    startup::MainSystemParts parts;
-    parts.machineFactory = orvanevm::MakePellamVM;
+    app::UseProgramLibraryRegistry();
+    startup::MainSystemParts parts = app::ProgramParts();
     const std::string dir = game.GameDir();
     const char* argv[] = {"moorvale", dir.c_str()};
     EXPECT_EQ(startup::ProgramMain(2, argv, parts), 0);
@@ -82,7 +81,7 @@ ok:
 }
 
 TEST(MachineProgram, DeclaredNativeFunctionsBindThroughTheProgramRegistry) {
-    orvanevm::UseProgramLibraryRegistry();
+    app::UseProgramLibraryRegistry();
     orvanevm::testing::MachineRun run(R"(
 HLL0 { CGManager { GetCountOfDataFromArchive ret=int  LoadArchive ret=int { string name }  Nope } }
 FUNC { main }

@@ -12,6 +12,7 @@
 #include "vm/syscalls/system_calls.h"
 #include "tests/support/temp_game.h"
 #include "tools/vdbasm/vdbasm.h"
+#include "app/program.h"
 #include "include/vm_factory.h"
 
 namespace {
@@ -58,7 +59,7 @@ again:
     // The clock call stands in for a probe the test can read.
     orvanevm::SetSystemCall(13, [](orvanevm::CPellamVM& vm) { vm.PushValue(g_machinesMade); });
     g_machinesMade = 0;
-    startup::MainSystemParts parts;
+    startup::MainSystemParts parts = app::ProgramParts();
     parts.machineFactory = CountingFactory;
     const std::string dir = game.GameDir();
     const char* argv[] = {"moorvale", dir.c_str()};

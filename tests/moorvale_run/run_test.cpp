@@ -1,6 +1,7 @@
 // The program itself, started as a player would start it, on a game folder
 // whose code.vdb vdbasm assembles from a script that pumps and sleeps in a loop.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/instance_lock.h"
 #include "tests/support/temp_game.h"
 #include "tests/support/test_env.h"
 
@@ -59,6 +61,43 @@ int Spawn(std::vector<std::string> argv, const std::vector<std::pair<std::string
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// The program started in the background; Wait gives its exit code, -1 for a
+// signal, -3 when it had to be killed after the given time.
+struct Running {
+    pid_t pid = 0;
+    int Wait(int ms) {
+        for (int waited = 0; waited <= ms; waited += 10) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            usleep(10000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -3;
+    }
+    bool Alive() { return waitpid(pid, nullptr, WNOHANG) == 0; }
+};
+
+Running Start(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        bool replaced = false;
+        for (const auto& [k, _] : env) replaced = replaced || v.rfind(k + "=", 0) == 0;
+        if (!replaced) vars.push_back(v);
+    }
+    for (const auto& [k, value] : env)
+        if (!value.empty()) vars.push_back(k + "=" + value);
+    std::vector<char*> envp, args;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    Running r;
+    if (posix_spawnp(&r.pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) r.pid = 0;
+    return r;
+}
+
 class LoopGame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,6 +131,58 @@ TEST_F(LoopGame, UnderXvfbRunEndsWhenTheWindowIsClosed) {
                          {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_HEADLESS_SCRIPT", ""},
                           {"ASAN_OPTIONS", "detect_leaks=0"}});
     EXPECT_EQ(rc, 0);
+}
+
+// A box is shown from a forked child: killed while it is open, the program
+// must take the box with it and leave the lock free for the next start.
+TEST_F(LoopGame, UnderXvfbAKilledRunWithABoxOpenLeavesNothingBehind) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    if (access((BinDir() + "/moorvale_x_driver").c_str(), X_OK) != 0) GTEST_SKIP() << "no X11 driver built";
+    game_.Put("again.txt", "at 100 close\nanswer yes\n");
+    const int rc = Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", BinDir() + "/moorvale_x_driver", "LoopGame",
+                          BinDir() + "/moorvale", game_.GameDir()},
+                         {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_HEADLESS_SCRIPT", ""},
+                          {"MOORVALE_X_DRIVER_KILL_SCRIPT", game_.Native("again.txt")},
+                          {"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(rc, 0) << "6: the box outlived the program; 255: the second start was refused";
+}
+
+// Without a display and without the headless back end there is no window to
+// open: the program says so and fails its start instead of running unseen.
+TEST_F(LoopGame, WithoutADisplayTheStartFails) {
+    Running r = Start({BinDir() + "/moorvale", game_.GameDir()},
+                      {{"MOORVALE_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
+                       {"MOORVALE_HEADLESS_SCRIPT", ""}});
+    ASSERT_GT(r.pid, 0);
+    EXPECT_EQ(r.Wait(20000), 255);  // -1; -3: it ran on and had to be killed
+}
+
+// SIGTERM and SIGHUP end the game in order without asking (the window
+// settings are written as at a confirmed close); SIGINT asks as the close box does.
+TEST_F(LoopGame, EndSignals) {
+    const std::string settings = game_.DocumentsDir() + "/VelqSoft/LoopGame/SaveData/WindowSetting.sav";
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        unlink(settings.c_str());
+        // SIGINT: the first question is answered no, the second yes.
+        game_.Put("input.txt", "answer no\nanswer yes\n");
+        Running r = Start({BinDir() + "/moorvale", game_.GameDir()},
+                          {{"MOORVALE_PLATFORM", "headless"}, {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")}});
+        ASSERT_GT(r.pid, 0);
+        // Running once its lock is held; then the signal.
+        const std::string boot = std::string("moorvale-loop-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (int i = 0; i < 2000 && !platform::IsInstanceRunning(boot); ++i) usleep(10000);
+        usleep(300000);
+        ASSERT_TRUE(r.Alive());
+        kill(r.pid, sig);
+        if (sig == SIGINT) {
+            usleep(500000);
+            EXPECT_TRUE(r.Alive()) << "answered no: the game goes on";
+            kill(r.pid, SIGINT);
+        }
+        EXPECT_EQ(r.Wait(20000), 0);
+        EXPECT_EQ(access(settings.c_str(), F_OK), 0) << "settings written";
+    }
 }
 
 }  // namespace

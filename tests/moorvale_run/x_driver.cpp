@@ -5,6 +5,10 @@
 // MOORVALE_X_DRIVER_EARLY=1 also presses Return on every other window before
 // the close (boxes the program shows at start); MOORVALE_X_DRIVER_SHOT=FILE
 // saves a screenshot of the screen (ImageMagick import) just before the close.
+// MOORVALE_X_DRIVER_KILL_SCRIPT=FILE kills the program with SIGKILL while its
+// question is open instead of answering it, waits up to 5 s for every window
+// of that name to go, then starts the program again headless with FILE as its
+// input script and exits with that run's exit code (6 when a window stayed).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,41 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x11_windows_test_support.h"
+
 extern char** environ;
 
 namespace {
-
-// The window's UTF-8 name (_NET_WM_NAME), else its WM_NAME bytes.
-std::string NameOf(Display* d, Window w) {
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(d, "UTF8_STRING", False), &type, &format, &n, &after, &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-        if (!name.empty()) return name;
-    }
-    XTextProperty prop{};
-    if (XGetWMName(d, w, &prop) && prop.value) {
-        name.assign(reinterpret_cast<char*>(prop.value), prop.nitems);
-        XFree(prop.value);
-    }
-    return name;
-}
-
-// Windows below w; with a title only those of that name.
-void Windows(Display* d, Window w, const std::string& title, std::vector<Window>* out) {
-    if (title.empty() || NameOf(d, w) == title) out->push_back(w);
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return;
-    for (unsigned k = 0; k < n; ++k) Windows(d, children[k], title, out);
-    if (children) XFree(children);
-}
 
 void SendClose(Display* d, Window w) {
     XEvent e{};
@@ -103,6 +77,7 @@ int main(int argc, char** argv) {
     bool closed = false;
     const char* early = std::getenv("MOORVALE_X_DRIVER_EARLY");
     const char* shot = std::getenv("MOORVALE_X_DRIVER_SHOT");
+    const char* killScript = std::getenv("MOORVALE_X_DRIVER_KILL_SCRIPT");
     for (int turn = 0; turn < 600; ++turn) {  // 30 s
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) == pid) {
@@ -113,7 +88,7 @@ int main(int argc, char** argv) {
         if (!d) d = XOpenDisplay(nullptr);
         if (d) {
             std::vector<Window> found;
-            Windows(d, DefaultRootWindow(d), title, &found);
+            x11test::Windows(d, DefaultRootWindow(d), title, &found);
             std::vector<Window> boxes;
             if (!main && !found.empty() && early && *early) {
                 // Boxes carry the game's name too: the main window is the largest of that name.
@@ -140,10 +115,35 @@ int main(int argc, char** argv) {
                 }
                 SendClose(d, main);
                 closed = true;
+            } else if (closed && killScript && *killScript) {
+                if (found.size() < 2) {
+                    Nap(50);
+                    continue;
+                }
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                bool gone = false;
+                for (int wait = 0; wait < 100 && !gone; ++wait) {
+                    Nap(50);
+                    std::vector<Window> left;
+                    x11test::Windows(d, DefaultRootWindow(d), title, &left);
+                    gone = left.empty();
+                }
+                XCloseDisplay(d);
+                if (!gone) {
+                    std::fprintf(stderr, "a window of the killed program stayed\n");
+                    return 6;
+                }
+                setenv("MOORVALE_PLATFORM", "headless", 1);
+                setenv("MOORVALE_HEADLESS_SCRIPT", killScript, 1);
+                if (posix_spawn(&pid, argv[2], nullptr, nullptr, argv + 2, environ) != 0) return 2;
+                int st = 0;
+                waitpid(pid, &st, 0);
+                return WIFEXITED(st) ? WEXITSTATUS(st) : 5;
             } else if (closed && turn % 4 == 0) {
                 // The question box: whatever window is there besides the main one.
                 std::vector<Window> all;
-                Windows(d, DefaultRootWindow(d), "", &all);
+                x11test::Windows(d, DefaultRootWindow(d), "", &all);
                 for (Window w : all)
                     if (w != main && w != DefaultRootWindow(d)) SendReturn(d, w);
             }

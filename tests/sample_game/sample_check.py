@@ -17,6 +17,12 @@ import sys
 GAME = "ムーアヴェイル見本"
 
 
+def runtime_dir(work):
+    d = os.path.join(work, "run")
+    os.makedirs(d, mode=0o700, exist_ok=True)
+    return d
+
+
 def run_headless(bindir, game, work, n):
     docs = os.path.join(work, "docs")
     script = os.path.join(work, "close.txt")
@@ -25,8 +31,10 @@ def run_headless(bindir, game, work, n):
         f.write("at 200 close\nanswer yes\n")
     if os.path.exists(record):
         os.remove(record)
+    # A runtime folder of its own: the instance lock of another run of the
+    # sample (another build's tests) must not refuse this one.
     env = dict(os.environ, MOORVALE_PLATFORM="headless", MOORVALE_HEADLESS_SCRIPT=script,
-               MOORVALE_HEADLESS_RECORD=record, MOORVALE_DOCUMENTS_DIR=docs)
+               MOORVALE_HEADLESS_RECORD=record, MOORVALE_DOCUMENTS_DIR=docs, XDG_RUNTIME_DIR=runtime_dir(work))
     p = subprocess.run([os.path.join(bindir, "moorvale"), game], env=env, timeout=60,
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     with open(record, encoding="utf-8") as f:
@@ -71,6 +79,7 @@ def main():
         shot = os.path.join(work, "screen.png")
         # The X and SDL libraries keep memory until exit, which a leak-checking build would report.
         env = dict(os.environ, MOORVALE_PLATFORM="sdl", MOORVALE_DOCUMENTS_DIR=os.path.join(work, "xdocs"),
+                   XDG_RUNTIME_DIR=runtime_dir(work),
                    MOORVALE_X_DRIVER_EARLY="1", MOORVALE_X_DRIVER_SHOT=shot, ASAN_OPTIONS="detect_leaks=0")
         p = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", driver, GAME,
                             os.path.join(bindir, "moorvale"), game], env=env, timeout=120,

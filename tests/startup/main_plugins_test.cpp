@@ -70,7 +70,8 @@ TEST(MainSystemPlugins, LoadedEachRunAndFreedAfterComponents) {
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(chdir(root.c_str()), 0);
 
-    ComponentSlot slots[] = {{"SurfaceFactory", false, CreateA, ReleaseA}};
+    const ComponentDescriptor slot{"SurfaceFactory", false, CreateA, ReleaseA};
+    const ComponentDescriptor* const slots[] = {&slot};
     MainSystemParts parts;
     parts.components = slots;
     parts.componentCount = 1;

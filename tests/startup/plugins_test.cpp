@@ -7,7 +7,7 @@
 #include "platform/pathmap.h"
 #include "platform/responder.h"
 #include "platform/textcodec.h"
-#include "include/library_registry.h"
+#include "app/program.h"
 #include "shell/startup/plugin_libraries.h"
 #include "tests/support/test_env.h"
 
@@ -18,6 +18,10 @@ using V = std::vector<std::string>;
 
 std::string ProgramPath(const std::string& native) { return platform::ToProgramPath(native); }
 std::string Root() { return ProgramPath(BinDir() + "/plugtest"); }
+CComponentSupplier* NewProgramSupplier() {
+    const auto rows = app::SupplierRows();
+    return new CComponentSupplier(rows.data(), rows.size());
+}
 
 const char* Where(platform::LibraryHandle h) {
     auto f = reinterpret_cast<const char* (*)()>(platform::FindLibrarySymbol(h, "PluginWhere"));
@@ -53,7 +57,7 @@ TEST_F(PluginFixture, FolderOrder) {
         if (std::string(c.where) == "bare") continue;
 #endif
         PluginLibraries libs;
-        IComponentSupplier* s = new CComponentSupplier();
+        IComponentSupplier* s = NewProgramSupplier();
         ASSERT_TRUE(libs.Load(Root() + "\\game\\DLL", s, {c.entry}, c.pluginFolder)) << c.entry;
         EXPECT_STREQ(Where(libs.Handle(0)), c.where) << c.entry << " " << c.pluginFolder;
         libs.Free();
@@ -66,7 +70,7 @@ TEST_F(PluginFixture, SupplierHandedOverAndRegistryByBaseName) {
     CreateInterfaceMap();
     int fakeSystem = 0;
     *RegisterGlobalInterface(IID_MainSystem) = &fakeSystem;
-    auto* supplier = new CComponentSupplier();
+    auto* supplier = NewProgramSupplier();
     PluginLibraries libs;
     ASSERT_TRUE(libs.Load(Root() + "\\game\\DLL", supplier, {"Where.dll", "NoExport.dll"}, ""));
     auto h = libs.Handle(0);
@@ -81,9 +85,9 @@ TEST_F(PluginFixture, SupplierHandedOverAndRegistryByBaseName) {
     // The script names a plug-in by its module name, with or without extension, any case.
     for (const char* name : {"Where", "where.dll", "WHERE.so"}) {
         LibraryBinding b;
-        ASSERT_TRUE(IsBuiltInLibrary(name, &b)) << name;
+        ASSERT_TRUE(app::IsBuiltInLibrary(name, &b)) << name;
         EXPECT_EQ(b.module, h);
-        const NativeFunction* f = GetBuiltInLibraryFunction(b, "Plug_Add");
+        const NativeFunction* f = app::GetBuiltInLibraryFunction(b, "Plug_Add");
         ASSERT_NE(f, nullptr);
         NativeArg args[2];
         args[0].i = 40;
@@ -91,25 +95,25 @@ TEST_F(PluginFixture, SupplierHandedOverAndRegistryByBaseName) {
         NativeRet r;
         f->thunk(args, &r);
         EXPECT_EQ(r.i, 42);
-        EXPECT_EQ(GetBuiltInLibraryFunction(b, "plug_add"), nullptr);
+        EXPECT_EQ(app::GetBuiltInLibraryFunction(b, "plug_add"), nullptr);
     }
     EXPECT_NE(GetPluginLibraryExport("WHERE.dll", "PluginWhere"), nullptr);
     EXPECT_EQ(GetPluginLibraryExport("Where", "NoSuchExport"), nullptr);
     EXPECT_EQ(GetPluginLibraryExport("libc", "malloc"), nullptr);  // never a module outside the list
     LibraryBinding nb;
-    ASSERT_TRUE(IsBuiltInLibrary("NoExport", &nb));
-    EXPECT_EQ(GetBuiltInLibraryFunction(nb, "Plug_Add"), nullptr);
+    ASSERT_TRUE(app::IsBuiltInLibrary("NoExport", &nb));
+    EXPECT_EQ(app::GetBuiltInLibraryFunction(nb, "Plug_Add"), nullptr);
 
     libs.Free();
     LibraryBinding gone;
-    EXPECT_FALSE(IsBuiltInLibrary("Where", &gone));
+    EXPECT_FALSE(app::IsBuiltInLibrary("Where", &gone));
     EXPECT_EQ(supplier->Release(), 0);
     DestroyInterfaceMap();
 }
 
 TEST_F(PluginFixture, DuplicatesWarnAndBothLoad) {
     PluginLibraries libs;
-    auto* s = new CComponentSupplier();
+    auto* s = NewProgramSupplier();
     ASSERT_TRUE(libs.Load(Root() + "\\game\\DLL", s, {"..\\DLL\\Where.dll", Root() + "\\d\\Where.dll", "LibOnly.dll",
                                                       "libonly.dll"},
                           ""));
@@ -122,7 +126,7 @@ TEST_F(PluginFixture, DuplicatesWarnAndBothLoad) {
 
 TEST_F(PluginFixture, MissingLibraryFailsAndKeepsEarlierOnes) {
     PluginLibraries libs;
-    auto* s = new CComponentSupplier();
+    auto* s = NewProgramSupplier();
     EXPECT_FALSE(libs.Load(Root() + "\\game\\DLL", s, {"Where.dll", "Absent.dll", "LibOnly.dll"}, ""));
     EXPECT_EQ(Messages(), V{"DLL【 Absent.dll 】の読み込みに失敗しました"});
     EXPECT_NE(libs.Handle(0), nullptr);
@@ -135,7 +139,7 @@ TEST_F(PluginFixture, MissingLibraryFailsAndKeepsEarlierOnes) {
 
 TEST_F(PluginFixture, EmptyListLoadsNothing) {
     PluginLibraries libs;
-    auto* s = new CComponentSupplier();
+    auto* s = NewProgramSupplier();
     EXPECT_TRUE(libs.Load(Root() + "\\game\\DLL", s, {}, ""));
     EXPECT_EQ(libs.Count(), 0u);
     s->Release();

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/dynlib.h"
+#include "app/program.h"
 #include "shell/startup/main_system.h"
 #include "shell/startup/plugin_libraries.h"
 #include "tests/support/test_env.h"
@@ -67,7 +68,7 @@ TEST(ZarLoaderPlugin, LoadedThroughLoadDllAndReadsWithTheProgramsDecompressor) {
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
     ASSERT_EQ(chdir(root.c_str()), 0);
 
-    MainSystemParts parts;
+    MainSystemParts parts = app::ProgramParts();
     parts.machineFactory = [](void*, IVM** m) {
         SafeRelease(*m);
         *m = new ReadingVM;

@@ -14,36 +14,17 @@
 #include <vector>
 
 #include "shell/window/main_window.h"
+#include "tests/support/x11_windows_test_support.h"
 
 namespace {
 
-std::string NameOf(Display* d, Window w) {
-    Atom type;
-    int format;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(d, "UTF8_STRING", False), &type, &format, &n, &after, &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<char*>(data), n);
-        XFree(data);
-    }
-    return name;
-}
-
+// The first window of that name below w.
 bool FindByName(Display* d, Window w, const char* name, Window* out) {
-    if (NameOf(d, w) == name) {
-        *out = w;
-        return true;
-    }
-    Window root, parent, *kids = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, w, &root, &parent, &kids, &count)) return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) found = FindByName(d, kids[i], name, out);
-    if (kids) XFree(kids);
-    return found;
+    std::vector<Window> found;
+    x11test::Windows(d, w, name, &found);
+    if (found.empty()) return false;
+    *out = found.front();
+    return true;
 }
 
 // Types one key symbol on a spare key code remapped to it.

@@ -3,7 +3,7 @@
 
 #include "tests/support/machine_test_support.h"
 #include "tests/fixtures/table_writers.h"
-#include "include/vm_factory.h"
+#include "app/program.h"
 #include "include/zcx.h"
 
 namespace {
@@ -15,7 +15,7 @@ std::string Store(int g, const std::string& code) {
 }
 
 TEST(ZcxScript, TwoColumnsThreeRowsFromAScript) {
-    orvanevm::UseProgramLibraryRegistry();
+    app::UseProgramLibraryRegistry();
     zcxloader::CreateComponent();
     fixtures::ZcxSpec spec;
     spec.columns = {0, 2};

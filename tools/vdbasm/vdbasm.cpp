@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "vm/image/opcodes.h"
+#include "include/value_types.h"
 
 namespace {
 
@@ -284,13 +285,17 @@ float FloatOf(const Token& t) {
 
 const std::map<std::string, int32_t>& TypeNames() {
     static const std::map<std::string, int32_t> m = {
-        {"void", 0}, {"int", 10}, {"float", 11}, {"string", 12}, {"struct", 13},
-        {"int_array", 14}, {"float_array", 15}, {"string_array", 16}, {"struct_array", 17},
-        {"ref_int", 18}, {"ref_float", 19}, {"ref_string", 20}, {"ref_struct", 21},
-        {"ref_int_array", 22}, {"ref_float_array", 23}, {"ref_string_array", 24}, {"ref_struct_array", 25},
-        {"mainsystem", 26}, {"int27", 27}, {"int27_array", 30}, {"ref_int27", 31}, {"ref_int27_array", 32},
-        {"bool", 47}, {"bool_array", 50}, {"ref_bool", 51}, {"ref_bool_array", 52},
-        {"lint", 55}, {"lint_array", 58}, {"ref_lint", 59}, {"ref_lint_array", 60},
+        {"void", kTypeVoid}, {"int", kTypeInt}, {"float", kTypeFloat}, {"string", kTypeString},
+        {"struct", kTypeStruct}, {"int_array", kTypeIntArray}, {"float_array", kTypeFloatArray},
+        {"string_array", kTypeStringArray}, {"struct_array", kTypeStructArray}, {"ref_int", kTypeRefInt},
+        {"ref_float", kTypeRefFloat}, {"ref_string", kTypeRefString}, {"ref_struct", kTypeRefStruct},
+        {"ref_int_array", kTypeRefIntArray}, {"ref_float_array", kTypeRefFloatArray},
+        {"ref_string_array", kTypeRefStringArray}, {"ref_struct_array", kTypeRefStructArray},
+        {"mainsystem", kTypeMainSystem}, {"int27", kTypeIntLike}, {"int27_array", kTypeIntLikeArray},
+        {"ref_int27", kTypeRefIntLike}, {"ref_int27_array", kTypeRefIntLikeArray}, {"bool", kTypeBool},
+        {"bool_array", kTypeBoolArray}, {"ref_bool", kTypeRefBool}, {"ref_bool_array", kTypeRefBoolArray},
+        {"lint", kTypeLongInt}, {"lint_array", kTypeLongIntArray}, {"ref_lint", kTypeRefLongInt},
+        {"ref_lint_array", kTypeRefLongIntArray},
     };
     return m;
 }
@@ -303,7 +308,11 @@ int32_t TypeOf(const Token& t) {
     return ToWord(t, *v);
 }
 
-bool IsArrayType(int32_t t) { return (t >= 14 && t <= 17) || (t >= 22 && t <= 25) || t == 30 || t == 32 || t == 50 || t == 52 || t == 58 || t == 60; }
+bool IsArrayType(int32_t t) {
+    return (t >= kTypeIntArray && t <= kTypeStructArray) || (t >= kTypeRefIntArray && t <= kTypeRefStructArray) ||
+           t == kTypeIntLikeArray || t == kTypeRefIntLikeArray || t == kTypeBoolArray || t == kTypeRefBoolArray ||
+           t == kTypeLongIntArray || t == kTypeRefLongIntArray;
+}
 
 // ---- the assembler ------------------------------------------------------------
 
@@ -639,8 +648,8 @@ private:
                 I32(Resolve(n.pos[0], globals_, "global"));
                 int32_t type = TypeOf(n.pos[1]);
                 I32(type);
-                if (type == 11) F32(FloatOf(n.pos[2]));
-                else if (type == 12) Text(n.pos[2].text);
+                if (type == kTypeFloat) F32(FloatOf(n.pos[2]));
+                else if (type == kTypeString) Text(n.pos[2].text);
                 else I32(IntOf(n.pos[2]));
             }
         } else if (g == "SWI0") {

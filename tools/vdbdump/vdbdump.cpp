@@ -10,6 +10,7 @@
 
 #include "include/bytereader.h"
 #include "vm/image/opcodes.h"
+#include "include/value_types.h"
 
 namespace {
 
@@ -185,13 +186,13 @@ private:
             for (int32_t i = 0; i < n; ++i) {
                 int32_t g = Int(r, "initial value"), type = Int(r, "initial value");
                 std::string v;
-                if (type == 11) {
+                if (type == kTypeFloat) {
                     float f;
                     if (!r->ReadFloat(&f)) throw Malformed("cut short reading an initial value");
                     char buf[64];
                     std::snprintf(buf, sizeof buf, "%.9g", double(f));
                     v = buf;
-                } else if (type == 12) {
+                } else if (type == kTypeString) {
                     v = Quote(Text(r, "initial value"));
                 } else {
                     v = N(Int(r, "initial value"));

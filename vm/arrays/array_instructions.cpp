@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vm/machine/pellam_vm.h"
+#include "include/value_types.h"
 
 namespace orvanevm {
 namespace {
@@ -159,7 +160,7 @@ void OpObjSwap(CPellamVM& vm, uint16_t) {
     }
     bool swapped;
     switch (ty) {
-        case 10: case 11: case 27: case 47: case 55:
+        case kTypeInt: case kTypeFloat: case kTypeIntLike: case kTypeBool: case kTypeLongInt:
             if (!m.WriteSlot(p, i, y)) {
                 vm.ReportInstructionError("OBJSWAP", "データ設定に失敗しました\nPage = %d, Index = %d", p, i);
                 return;
@@ -167,13 +168,14 @@ void OpObjSwap(CPellamVM& vm, uint16_t) {
             if (!m.WriteSlot(q, j, x))
                 vm.ReportInstructionError("OBJSWAP", "データ設定に失敗しました\nPage = %d, Index = %d", q, j);
             return;
-        case 12:
+        case kTypeString:
             swapped = m.GetPage(x) && m.GetPage(y) && m.SwapPageData(x, y);
             break;
-        case 13:
+        case kTypeStruct:
             swapped = m.GetPage(x) && m.GetPage(y) && m.SwapStructPages(x, y);
             break;
-        case 14: case 15: case 16: case 17: case 30: case 50: case 58:
+        case kTypeIntArray: case kTypeFloatArray: case kTypeStringArray: case kTypeStructArray:
+        case kTypeIntLikeArray: case kTypeBoolArray: case kTypeLongIntArray:
             swapped = m.IsArrayPage(x) && m.IsArrayPage(y) && m.SwapArrayPages(x, y);
             break;
         default:
@@ -744,7 +746,8 @@ void OpSortMember(CPellamVM& vm, uint16_t) {
     if (page->ElementCount() == 0) return;
     const CMemoryFrame* first = m.GetPage(page->Slots()[0]);
     const int32_t memberType = first ? first->MemberType(static_cast<uint32_t>(k)) : -1;
-    if (memberType != 10 && memberType != 55 && memberType != 11 && memberType != 12) {
+    if (memberType != kTypeInt && memberType != kTypeLongInt && memberType != kTypeFloat &&
+        memberType != kTypeString) {
         vm.ReportMachineError("配列メンバソート出来ない型【 %d 】です", memberType);
         return;
     }
@@ -755,8 +758,8 @@ void OpSortMember(CPellamVM& vm, uint16_t) {
             vm.ReportMachineError("配列メンバソート出来ない型【 %d 】です", memberType);
             return -1;
         }
-        if (memberType == 11) return AsFloat(wx) > AsFloat(wy) ? 1 : 0;
-        if (memberType != 12) return wx > wy ? 1 : 0;
+        if (memberType == kTypeFloat) return AsFloat(wx) > AsFloat(wy) ? 1 : 0;
+        if (memberType != kTypeString) return wx > wy ? 1 : 0;
         const CMemoryFrame* tx = m.GetPage(wx);
         const CMemoryFrame* ty = m.GetPage(wy);
         if (!tx || !ty) {

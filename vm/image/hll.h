@@ -17,7 +17,8 @@ struct HLLBinding {
     void* moduleHandle = nullptr;  // null for a built-in library
 };
 
-// What binding asks of the registry. The shell's registry implements it.
+// What binding asks of the registry. The program's composition root hands its
+// registry over (UseLibraryRegistry, include/vm_factory.h).
 class ILibraryRegistry {
 public:
     // Copies the name into the binding and answers whether the library is

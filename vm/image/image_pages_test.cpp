@@ -8,7 +8,7 @@ using namespace orvanevm;
 TEST(ImagePages, OwnerIndexesMatchTheImage) {
     auto bytes = orvanevm::testing::Assemble(R"(
 VERS 6
-STRT { P ctor=f dtor=g { int x  struct q struct=P } }
+STRT { P ctor=f dtor=g { int x  struct q struct=Q } Q { int y } }
 FUNC { f { string s  float t }  g }
 GLOB { int a  string b }
 GSET { a int 4  b string "txt" }
@@ -27,7 +27,7 @@ GSET { a int 4  b string "txt" }
     EXPECT_EQ(s->destructor, 1);
     ASSERT_EQ(s->variables.size(), 2u);
     EXPECT_EQ(s->variables[1].type, 13);
-    EXPECT_EQ(s->variables[1].structNumber, 0);
+    EXPECT_EQ(s->variables[1].structNumber, 1);
     EXPECT_EQ(p.GetFunction(0)->variables[1].type, 11);
     EXPECT_EQ(p.Globals().variables[1].type, 12);
     ASSERT_EQ(p.InitialValues().size(), 2u);

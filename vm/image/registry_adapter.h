@@ -1,9 +1,7 @@
 #pragma once
-// Binding through the script-library registry of the start-up code, which
-// is reached only by its two functions: whoever starts the machine hands
-// them over, e.g.
-//     static RegistryFunctions registry(&IsBuiltInLibrary, &GetBuiltInLibraryFunction);
-//     SetScriptLibraryRegistry(&registry);
+// Binding through a script-library registry that is reached only by its two
+// functions: whoever starts the machine hands them over (UseLibraryRegistry,
+// include/vm_factory.h), the program's composition root with its own list.
 #include "vm/image/hll.h"
 #include "include/library_registry.h"
 
@@ -11,10 +9,7 @@ namespace orvanevm {
 
 class RegistryFunctions final : public ILibraryRegistry {
 public:
-    using IsBuiltInFn = bool (*)(const char* name, LibraryBinding* binding);
-    using GetFunctionFn = const NativeFunction* (*)(const LibraryBinding& binding, const char* function);
-
-    RegistryFunctions(IsBuiltInFn isBuiltIn, GetFunctionFn getFunction)
+    RegistryFunctions(IsBuiltInLibraryFn isBuiltIn, GetBuiltInLibraryFunctionFn getFunction)
         : isBuiltIn_(isBuiltIn), getFunction_(getFunction) {}
 
     bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) override {
@@ -33,8 +28,8 @@ public:
     }
 
 private:
-    IsBuiltInFn isBuiltIn_;
-    GetFunctionFn getFunction_;
+    IsBuiltInLibraryFn isBuiltIn_;
+    GetBuiltInLibraryFunctionFn getFunction_;
 };
 
 }  // namespace orvanevm

@@ -19,7 +19,7 @@ FNAM { "main.src" "sub.src" }
 OBJG { "system" "" }
 SLBL { top 3  bottom -7  top 9 }
 STRT {
-  Point ctor=Point@0 dtor=Point@1 { int x  float y  string label  struct next struct=Point  int_array list rank=2 }
+  Point ctor=Point@0 dtor=Point@1 { int x  float y  string label  struct next struct=Empty  int_array list rank=2 }
   Empty
 }
 FUNC {
@@ -159,7 +159,7 @@ TEST(VdbFile, EveryChunkKindRoundTrips) {
     EXPECT_EQ(pt, img.GetStruct(0));
     EXPECT_EQ(pt->constructor, 1);
     EXPECT_EQ(pt->destructor, 2);
-    EXPECT_EQ(pt->members[3].structType, 0);
+    EXPECT_EQ(pt->members[3].structType, 1);
     EXPECT_EQ(pt->members[4].rank, 2);
     EXPECT_EQ(CVdbFile::FindMember(*pt, "label"), 2);
     EXPECT_EQ(CVdbFile::FindMember(*pt, "none"), -1);
@@ -406,6 +406,13 @@ TEST(VdbFile, MalformedImagesFailWithTheirMessage) {
         {"declared types differ from the native", "VERS 6\nHLL0 { Math { Rand ret=int { float max }  Sqrt ret=int { float v } } }", {},
          bind + "Math.Rand() 型が一致しません 宣言 10(11) 関数 10(10)\n"
                 "Math.Sqrt() 型が一致しません 宣言 10(11) 関数 11(11)\n"},
+        {"struct holding itself", "VERS 6\nSTRT { A { int x struct a struct=0 } }", {},
+         "Ｖｄｂファイル【 code.vdb 】\n構造体【 A 】が自分自身をメンバーに含んでいます"},
+        {"struct holding itself through two others",
+         "VERS 6\nSTRT { A { struct b struct=1 } B { int y struct c struct=2 } C { string s struct a struct=0 } }", {},
+         "Ｖｄｂファイル【 code.vdb 】\n構造体【 A 】が自分自身をメンバーに含んでいます"},
+        {"struct array of itself and shared members", "VERS 6\nSTRT { A { struct_array as struct=0 struct b struct=1 struct c struct=1 } B { int y } }",
+         {}, "ok"},
         {"function in a library without a table", "VERS 6\nHLL0 { Empty { F } }", {}, bind + "Empty.F()\n"},
     };
     for (const auto& c : cases) {

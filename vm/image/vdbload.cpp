@@ -2,12 +2,15 @@
 // chunk readers that fill the program image from its payload.
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "include/bytereader.h"
 #include "vm/image/hll.h"
 #include "vm/image/image_host.h"
 #include "vm/image/vdbfile.h"
 #include "common/zlib_util.h"
+#include "include/value_types.h"
 
 namespace orvanevm {
 
@@ -37,8 +40,10 @@ uint32_t Word(const uint8_t* p) { return LoadLE32(p); }
 
 bool IntValueType(int32_t t) {
     switch (t) {
-    case 10: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
-    case 27: case 32: case 47: case 51: case 52: case 55: case 59: case 60:
+    case kTypeInt: case kTypeRefInt: case kTypeRefFloat: case kTypeRefString: case kTypeRefStruct:
+    case kTypeRefIntArray: case kTypeRefFloatArray: case kTypeRefStringArray: case kTypeRefStructArray:
+    case kTypeIntLike: case kTypeRefIntLikeArray: case kTypeBool: case kTypeRefBool: case kTypeRefBoolArray:
+    case kTypeLongInt: case kTypeRefLongInt: case kTypeRefLongIntArray:
         return true;
     default:
         return false;
@@ -119,7 +124,42 @@ public:
         return true;
     }
 
+    // A struct that holds itself by value, directly or through other structs,
+    // could never be built: making its page would recurse without end.
+    bool CheckStructNesting() {
+        const size_t n = img_->structs.size();
+        std::vector<uint8_t> state(n, 0);  // 0 unseen, 1 on the current path, 2 done
+        std::vector<std::pair<size_t, size_t>> path;  // struct, next member to look at
+        for (size_t root = 0; root < n; ++root) {
+            if (state[root]) continue;
+            state[root] = 1;
+            path.push_back({root, 0});
+            while (!path.empty()) {
+                auto& [s, m] = path.back();
+                const auto& members = img_->structs[s].members;
+                if (m == members.size()) {
+                    state[s] = 2;
+                    path.pop_back();
+                    continue;
+                }
+                const VariableInfo& v = members[m++];
+                if (v.type != kStructValueType || v.structType < 0 || size_t(v.structType) >= n) continue;
+                const size_t t = size_t(v.structType);
+                if (state[t] == 1)
+                    return ShowImageError("Ｖｄｂファイル【 %s 】\n構造体【 %s 】が自分自身をメンバーに含んでいます",
+                                          name_.c_str(), img_->structs[t].name.c_str());
+                if (state[t] == 0) {
+                    state[t] = 1;
+                    path.push_back({t, 0});
+                }
+            }
+        }
+        return true;
+    }
+
 private:
+    static constexpr int32_t kStructValueType = 13;
+
     bool ReadVariable(ByteReader* r, VariableInfo* v) {
         return r->ReadString(&v->name) && r->ReadInt(&v->type) && r->ReadInt(&v->structType) && r->ReadInt(&v->rank);
     }
@@ -251,8 +291,8 @@ private:
             if (!r->ReadInt(&v.global) || !r->ReadInt(&v.type)) return false;
             bool ok;
             if (IntValueType(v.type)) ok = r->ReadInt(&v.intValue);
-            else if (v.type == 11) ok = r->ReadFloat(&v.floatValue);
-            else if (v.type == 12) ok = r->ReadString(&v.text);
+            else if (v.type == kTypeFloat) ok = r->ReadFloat(&v.floatValue);
+            else if (v.type == kTypeString) ok = r->ReadString(&v.text);
             else return ShowImageError("GSETチャンクに未対応の型コード【 %d 】があります", v.type);
             if (!ok) return false;
         }
@@ -327,7 +367,7 @@ bool CVdbFile::LoadFromMemory(const std::string& fileName, const uint8_t* data, 
     std::vector<uint8_t> payload;
     if (!loader.ExpandContainer(data, size, &payload))
         return ShowImageError("Ｖｄｂファイル【 %s 】\nの展開に失敗しました", fileName.c_str());
-    if (!loader.ReadChunks(payload) || !loader.CompleteSwitchTables()) return false;
+    if (!loader.ReadChunks(payload) || !loader.CompleteSwitchTables() || !loader.CheckStructNesting()) return false;
     if (!BindLibraries(&fresh, GetScriptLibraryRegistry())) return false;
     *this = std::move(fresh);
     // The owner table points into this image's own lists, so it is built here.

@@ -41,15 +41,19 @@ namespace native_call_detail {
 enum ParamKind : uint8_t { kBad, kWord, kString, kStringRef, kStruct, kStructRef, kArray, kArrayRef, kScalarRef, kSystem };
 constexpr std::array<uint8_t, 64> MakeParamKinds() {
     std::array<uint8_t, 64> k{};
-    for (int t : {10, 11, 27, 47, 55}) k[t] = kWord;
-    k[12] = kString;
-    k[20] = kStringRef;
-    k[13] = kStruct;
-    k[21] = kStructRef;
-    for (int t : {14, 15, 16, 17, 30, 50, 58}) k[t] = kArray;
-    for (int t : {22, 23, 24, 25, 32, 52}) k[t] = kArrayRef;
-    for (int t : {18, 19, 31, 51, 59}) k[t] = kScalarRef;
-    k[26] = kSystem;
+    for (int t : {kTypeInt, kTypeFloat, kTypeIntLike, kTypeBool, kTypeLongInt}) k[t] = kWord;
+    k[kTypeString] = kString;
+    k[kTypeRefString] = kStringRef;
+    k[kTypeStruct] = kStruct;
+    k[kTypeRefStruct] = kStructRef;
+    for (int t : {kTypeIntArray, kTypeFloatArray, kTypeStringArray, kTypeStructArray, kTypeIntLikeArray, kTypeBoolArray,
+                  kTypeLongIntArray})
+        k[t] = kArray;
+    for (int t : {kTypeRefIntArray, kTypeRefFloatArray, kTypeRefStringArray, kTypeRefStructArray, kTypeRefIntLikeArray,
+                  kTypeRefBoolArray})
+        k[t] = kArrayRef;
+    for (int t : {kTypeRefInt, kTypeRefFloat, kTypeRefIntLike, kTypeRefBool, kTypeRefLongInt}) k[t] = kScalarRef;
+    k[kTypeMainSystem] = kSystem;
     return k;
 }
 inline constexpr std::array<uint8_t, 64> kParamKinds = MakeParamKinds();

@@ -91,7 +91,7 @@ const NativeFunction* LookupVMTest(const char* name) {
     return FindNativeFunction(kVMTest, std::size(kVMTest), name);
 }
 
-// The registry as the shell's would answer for one built-in table.
+// The registry as the program's would answer for one built-in table.
 class TableRegistry : public ILibraryRegistry {
 public:
     bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) override {

@@ -106,7 +106,10 @@ bool ReadNested(ByteReader* r, const uint8_t** data, int32_t* size) {
 // Readers never see a null pointer, even over an empty record.
 const uint8_t kNoBytes[1] = {0};
 
-bool IsWordArray(int32_t t) { return t == 14 || t == 15 || t == 30 || t == 50 || t == 58; }
+bool IsWordArray(int32_t t) {
+    return t == kTypeIntArray || t == kTypeFloatArray || t == kTypeIntLikeArray || t == kTypeBoolArray ||
+           t == kTypeLongIntArray;
+}
 
 // Common part of the page wrappers.
 class PageValue : public PageWrapper {
@@ -293,7 +296,7 @@ public:
     static void* MemberValue(const NativeValues& ctx, CMemoryFrame* p, int index, const char* rangeMessage) {
         const int32_t t = p->memberTypes.data[index];
         const bool inside = uint32_t(index) < p->SlotCount();
-        if (IsValueType(t) && t != 0) return inside ? &p->Slots()[index] : nullptr;
+        if (IsValueType(t) && t != kTypeVoid) return inside ? &p->Slots()[index] : nullptr;
         if (t == kTypeString || t == kTypeStruct || IsArrayType(t)) {
             if (!inside) return Show(rangeMessage), nullptr;
             const int32_t e = p->Slots()[index];
@@ -504,7 +507,7 @@ bool CVMStructWrapper::Copy(IVMStruct* source) {
     if (!def) return false;
     for (int32_t i = 0; i < int32_t(def->members.size()); ++i) {
         const int32_t t = def->members[i].type;
-        if (IsValueType(t) && t != 0) {
+        if (IsValueType(t) && t != kTypeVoid) {
             CMemoryFrame* p = Live();
             const void* from = source->Get(i);
             if (!p || !from || uint32_t(i) >= p->SlotCount()) return false;

@@ -5,6 +5,7 @@
 
 #include "vm/pages/page_manager.h"
 #include "include/sjis.h"
+#include "include/value_types.h"
 
 namespace orvanevm {
 
@@ -450,11 +451,13 @@ enum class ElementCopy { kWords, kText, kStruct, kNone };
 
 ElementCopy CopyKind(int32_t type) {
     switch (type) {
-        case 14: case 30: case 50: case 58: case 22: case 32: case 52: case 60: case 15: case 23:
+        case kTypeIntArray: case kTypeIntLikeArray: case kTypeBoolArray: case kTypeLongIntArray:
+        case kTypeRefIntArray: case kTypeRefIntLikeArray: case kTypeRefBoolArray: case kTypeRefLongIntArray:
+        case kTypeFloatArray: case kTypeRefFloatArray:
             return ElementCopy::kWords;
-        case 16: case 24:
+        case kTypeStringArray: case kTypeRefStringArray:
             return ElementCopy::kText;
-        case 17: case 25:
+        case kTypeStructArray: case kTypeRefStructArray:
             return ElementCopy::kStruct;
         default:
             return ElementCopy::kNone;
@@ -522,13 +525,14 @@ bool CMemoryFrameManager::FillRange(int32_t p, int32_t k, int32_t n, int32_t v, 
     count = std::min<int64_t>(count, int64_t{page->SlotCount()} - start);
     if (count <= 0) return true;
     const int32_t type = page->arrayType;
-    if (type == 14 || type == 30 || type == 50 || type == 58 || type == 15) {
+    if (type == kTypeIntArray || type == kTypeIntLikeArray || type == kTypeBoolArray ||
+        type == kTypeLongIntArray || type == kTypeFloatArray) {
         std::fill_n(GetPage(p)->Slots() + start, count, v);
         *filled = static_cast<int32_t>(count);
         return true;
     }
-    const bool text = type == 16 || type == 24;
-    if (!text && type != 17) return false;
+    const bool text = type == kTypeStringArray || type == kTypeRefStringArray;
+    if (!text && type != kTypeStructArray) return false;
     for (int64_t e = start; e < start + count; ++e) {
         page = GetPage(p);
         if (!page || e >= page->SlotCount()) return false;

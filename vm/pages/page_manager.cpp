@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "vm/pages/page_message.h"
+#include "include/value_types.h"
 
 namespace orvanevm {
 
@@ -383,8 +384,10 @@ bool CMemoryFrameManager::InitSlots(CMemoryFrame* page, std::span<const PageVari
         if (t > 60) return false;
         if (IsValueType(t)) {
             slots[i] = 0;
-        } else if (t == 12 || t == 13 || (t >= 14 && t <= 25) || t == 30 || t == 31 || t == 32 || t == 50 ||
-                   t == 51 || t == 52 || t == 58 || t == 59 || t == 60) {
+        } else if (t == kTypeString || t == kTypeStruct || (t >= kTypeIntArray && t <= kTypeRefStructArray) ||
+                   t == kTypeIntLikeArray || t == kTypeRefIntLike || t == kTypeRefIntLikeArray || t == kTypeBoolArray ||
+                   t == kTypeRefBool || t == kTypeRefBoolArray || t == kTypeLongIntArray || t == kTypeRefLongInt ||
+                   t == kTypeRefLongIntArray) {
             slots[i] = -1;
         } else {
             return false;
@@ -470,20 +473,22 @@ bool CMemoryFrameManager::ApplyInitialValues() {
         if (!page || static_cast<uint32_t>(v.slot) >= page->SlotCount()) return false;
         int32_t* slots = page->Slots();
         switch (v.type) {
-            case 10: case 27: case 47: case 55:
+            case kTypeInt: case kTypeIntLike: case kTypeBool: case kTypeLongInt:
                 slots[v.slot] = v.intValue;
                 break;
-            case 11:
+            case kTypeFloat:
                 std::memcpy(&slots[v.slot], &v.floatValue, 4);
                 break;
-            case 12:
+            case kTypeString:
                 if (!SetText(slots[v.slot], v.text)) return false;
                 break;
-            case 18: case 19: case 51: case 59:
+            case kTypeRefInt: case kTypeRefFloat: case kTypeRefBool: case kTypeRefLongInt:
                 if (!WriteSlotPair(g, v.slot, 0, v.intValue)) return false;
                 if (!AddRefPage(0)) return false;
                 break;
-            case 20: case 21: case 22: case 23: case 24: case 25: case 32: case 52: case 60: {
+            case kTypeRefString: case kTypeRefStruct: case kTypeRefIntArray: case kTypeRefFloatArray:
+            case kTypeRefStringArray: case kTypeRefStructArray: case kTypeRefIntLikeArray:
+            case kTypeRefBoolArray: case kTypeRefLongIntArray: {
                 int32_t w;
                 if (!ReadSlot(g, v.intValue, &w)) return false;
                 slots[v.slot] = w;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 #include "vm/machine/pellam_vm.h"
 #include "vm/saves/save_bytes.h"
 #include "vm/saves/save_io.h"
 #include "base/usernotice.h"
+#include "include/value_types.h"
 
 namespace orvanevm::saves {
 
@@ -17,7 +19,9 @@ namespace {
 // the stack.
 constexpr int kMaxDepth = 512;
 
-constexpr bool IsRawType(int32_t t) { return t == 10 || t == 11 || t == 47 || t == 55; }
+constexpr bool IsRawType(int32_t t) {
+    return t == kTypeInt || t == kTypeFloat || t == kTypeBool || t == kTypeLongInt;
+}
 
 // ---------------------------------------------------------------- save
 
@@ -31,7 +35,7 @@ public:
             *out = word;
             return true;
         }
-        if (type == 0 || type == 27) {
+        if (type == kTypeVoid || type == kTypeIntLike) {
             *out = 0;
             return true;
         }
@@ -130,8 +134,9 @@ private:
 
 class Decoder {
 public:
-    Decoder(CPellamVM& vm, const CGlobalSaveData& data)
-        : vm_(vm), pages_(vm.Pages()), image_(vm.Image()), d_(data) {}
+    // pageBudget: the most array pages one load may make (the payload's size).
+    Decoder(CPellamVM& vm, const CGlobalSaveData& data, uint64_t pageBudget)
+        : vm_(vm), pages_(vm.Pages()), image_(vm.Image()), d_(data), pageBudget_(pageBudget) {}
 
     // A dry run checks everything the writing run will meet, so that a bad
     // file is refused before any variable changes.
@@ -139,6 +144,7 @@ public:
         write_ = write;
         listUsed_.assign(d_.lists.size(), 0);
         arrayUsed_.assign(d_.arrays.size(), 0);
+        pagesLeft_ = pageBudget_;
     }
 
     // The value into slot i of page p (an existing variable).
@@ -224,17 +230,23 @@ private:
     }
 
     // Bottom pages needed by an array record; false when its sizes are bad.
-    bool RequiredLeaves(const CGlobalSaveData::ArrayRecord& rec, uint64_t* need) const {
-        uint64_t n = 1;
-        for (int32_t k = 1; k < rec.rank; ++k) {
+    // Every page the record makes, those above the leaves included, is
+    // charged to the load's budget: a zero size part-way down would
+    // otherwise let a few bytes ask for any number of empty pages.
+    bool RequiredLeaves(const CGlobalSaveData::ArrayRecord& rec, uint64_t* need) {
+        if (rec.rank > 0 && rec.dims[0] < 0) return false;
+        uint64_t level = 1, made = 0;
+        for (int32_t k = rec.rank - 1; k >= 1; --k) {
             const int32_t dim = rec.dims[static_cast<size_t>(k)];
             if (dim < 0) return false;
-            n *= static_cast<uint64_t>(dim);
-            if (n > rec.leaves.size()) return false;  // more pages than the file could fill
+            level *= static_cast<uint64_t>(dim);  // level <= budget < 2^32 before, so no overflow
+            made += level;
+            if (level > pagesLeft_ || made > pagesLeft_) return false;
+            if (level == 0) break;
         }
-        if (rec.rank > 0 && rec.dims[0] < 0) return false;
-        *need = n;
-        return n <= rec.leaves.size();
+        pagesLeft_ -= made;
+        *need = level;
+        return level <= rec.leaves.size();
     }
 
     bool ArrayRecordUsable(int32_t r, uint64_t* need) {
@@ -350,6 +362,8 @@ private:
     const CVdbFile& image_;
     const CGlobalSaveData& d_;
     bool write_ = false;
+    uint64_t pageBudget_ = 0;
+    uint64_t pagesLeft_ = 0;
     std::vector<uint8_t> listUsed_;
     std::vector<uint8_t> arrayUsed_;
 };
@@ -549,9 +563,10 @@ bool SaveGlobals(CPellamVM& vm, std::string_view key, std::string_view path, std
     return WriteContainerFile(vm, path, SerializeGlobalSave(data));
 }
 
-bool LoadGlobalsFromPayload(CPellamVM& vm, std::string_view key, std::string_view path,
-                            std::span<const uint8_t> payload, std::string_view expectedGroup, int32_t* count) {
-    *count = 0;
+namespace {
+
+bool LoadGlobalsChecked(CPellamVM& vm, std::string_view key, std::string_view path, std::span<const uint8_t> payload,
+                        std::string_view expectedGroup, int32_t* count) {
     if (payload.empty()) return false;
     CGlobalSaveData d;
     switch (ParseGlobalSave(payload, key, &d)) {
@@ -577,7 +592,7 @@ bool LoadGlobalsFromPayload(CPellamVM& vm, std::string_view key, std::string_vie
         if (idx < 0 || static_cast<size_t>(idx) >= d.named.size()) return false;
         byName[d.named[static_cast<size_t>(idx)].name] = idx;
     }
-    Decoder dec(vm, d);
+    Decoder dec(vm, d, payload.size());
     int32_t n = 0;
     for (bool write : {false, true}) {
         dec.Begin(write);
@@ -598,6 +613,19 @@ bool LoadGlobalsFromPayload(CPellamVM& vm, std::string_view key, std::string_vie
     }
     *count = n;
     return true;
+}
+
+}  // namespace
+
+bool LoadGlobalsFromPayload(CPellamVM& vm, std::string_view key, std::string_view path,
+                            std::span<const uint8_t> payload, std::string_view expectedGroup, int32_t* count) {
+    *count = 0;
+    // Sizes are checked before allocating; memory running out all the same is a failed load, not a crash.
+    try {
+        return LoadGlobalsChecked(vm, key, path, payload, expectedGroup, count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool LoadGlobals(CPellamVM& vm, std::string_view key, std::string_view path, std::string_view expectedGroup,

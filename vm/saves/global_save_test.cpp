@@ -277,6 +277,20 @@ TEST(GlobalSave, UnequalSubArraysComeBackAsSaved) {
     EXPECT_EQ(m.slot(m.slot(m.global(kGrid), 0), 3), 4);
 }
 
+// A cube whose middle size is 0 saves no leaves; its top pages come back empty.
+TEST(GlobalSave, ZeroMiddleSizeOfASavedArrayLoadsBack) {
+    Machine m(std::string(kGlobals).replace(std::string(kGlobals).find("int_array grid rank=2"), 21,
+                                            "int_array grid rank=3"));
+    ArrayDims cube = {4, 0, 3, 0};
+    ASSERT_TRUE(m.pages().AllocArray(m.global(kGrid), 3, cube, false));
+    const std::vector<uint8_t> saved = m.Payload();
+    m.pages().FreeArray(m.global(kGrid));
+    int32_t count;
+    ASSERT_TRUE(m.Load(saved, &count));
+    ASSERT_EQ(m.pages().GetElementCount(m.global(kGrid)), 3);
+    EXPECT_EQ(m.pages().GetElementCount(m.slot(m.global(kGrid), 2)), 0);
+}
+
 // Files that must be refused: the machine stays exactly as it was.
 TEST(GlobalSave, CorruptFilesLeaveTheMachineUntouched) {
     struct Case {
@@ -304,6 +318,12 @@ TEST(GlobalSave, CorruptFilesLeaveTheMachineUntouched) {
              d.arrays[0].dims = {3, 2, 1, 1, 1};
          }, "WriteArray error"},
         {"huge dims", [](CGlobalSaveData& d) { d.arrays[0].dims[1] = 1 << 30; }, nullptr},
+        // A zero size part-way down needs no leaves, but every page above it still costs memory.
+        {"zero middle size", [](CGlobalSaveData& d) {
+             d.arrays[0].rank = 3;
+             d.arrays[0].dims = {10, 0, 1 << 20};
+             d.arrays[0].leaves.clear();
+         }, nullptr},
         {"negative dim", [](CGlobalSaveData& d) { d.arrays[0].dims[0] = -3; }, nullptr},
         {"missing leaf", [](CGlobalSaveData& d) { d.arrays[0].leaves.pop_back(); }, nullptr},
         {"leaf string", [](CGlobalSaveData& d) { d.arrays[1].leaves[0].values[0] = 1 << 24; }, nullptr},

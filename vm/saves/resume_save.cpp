@@ -1,5 +1,7 @@
 #include "vm/saves/resume_save.h"
 
+#include <new>
+
 #include <cstring>
 
 #include "vm/machine/pellam_vm.h"
@@ -629,9 +631,14 @@ ResumeLoadResult LoadResumePayload(CPellamVM& vm, std::string_view key, std::spa
     int32_t version;
     if (!r.Head(key, true, &version) || !r.Comments(version, nullptr)) return ResumeLoadResult::kFailed;
     StagedState s;
-    const ResumeLoadResult read = r.State(version, &s, detail);
-    if (read != ResumeLoadResult::kLoaded) return read;
-    if (!Checker(vm, s).Run()) return ResumeLoadResult::kFailed;
+    // The staged state is built before anything changes: memory running out there is a refused file.
+    try {
+        const ResumeLoadResult read = r.State(version, &s, detail);
+        if (read != ResumeLoadResult::kLoaded) return read;
+        if (!Checker(vm, s).Run()) return ResumeLoadResult::kFailed;
+    } catch (const std::bad_alloc&) {
+        return ResumeLoadResult::kFailed;
+    }
     // Up to here nothing in the machine has changed.
     return Commit(vm, s) ? ResumeLoadResult::kLoaded : ResumeLoadResult::kFailed;
 }

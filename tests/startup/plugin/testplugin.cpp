@@ -9,9 +9,8 @@ IMainSystem* g_system = nullptr;
 int g_calls = 0;
 #endif
 
-void AddThunk(const NativeArg* args, NativeRet* ret) { ret->i = args[0].i + args[1].i; }
-const int32_t kAddParams[] = {10, 10};
-const NativeFunction kFunctions[] = {{"Plug_Add", AddThunk, 10, 2, kAddParams}};
+int Plug_Add(int a, int b) { return a + b; }
+const NativeFunction kFunctions[] = {MOORVALE_NATIVE(Plug_Add)};
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const char* PluginWhere() { return PLUGIN_WHERE; }

@@ -1,0 +1,37 @@
+#pragma once
+// Script value type codes: what the script image declares for variables,
+// members, parameters and results, and what slots record at run time.
+#include <cstdint>
+
+enum VMDataType : int32_t {
+    kTypeVoid = 0,
+    kTypeInt = 10,
+    kTypeFloat = 11,
+    kTypeString = 12,
+    kTypeStruct = 13,
+    kTypeIntArray = 14,
+    kTypeFloatArray = 15,
+    kTypeStringArray = 16,
+    kTypeStructArray = 17,
+    kTypeRefInt = 18,
+    kTypeRefFloat = 19,
+    kTypeRefString = 20,
+    kTypeRefStruct = 21,
+    kTypeRefIntArray = 22,
+    kTypeRefFloatArray = 23,
+    kTypeRefStringArray = 24,
+    kTypeRefStructArray = 25,
+    kTypeMainSystem = 26,
+    kTypeIntLike = 27,
+    kTypeIntLikeArray = 30,
+    kTypeRefIntLike = 31,
+    kTypeRefIntLikeArray = 32,
+    kTypeBool = 47,
+    kTypeBoolArray = 50,
+    kTypeRefBool = 51,
+    kTypeRefBoolArray = 52,
+    kTypeLongInt = 55,
+    kTypeLongIntArray = 58,
+    kTypeRefLongInt = 59,
+    kTypeRefLongIntArray = 60,
+};
