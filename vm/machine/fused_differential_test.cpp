@@ -76,7 +76,7 @@ private:
     }
 
     void Item() {
-        switch (Below(moreKinds_ ? 27 : 16)) {
+        switch (Below(moreKinds_ ? 30 : 16)) {
             case 0:  // a local slot compared with a constant and branched on
                 Op(PagePush());
                 Op(OP_PUSH);
@@ -205,6 +205,29 @@ private:
                 Op(kBinaries[Below(10)]);
                 Op(OP_RETURN);
                 return;
+            case 26:  // a slot set from a shortcut slot read and a constant
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_SH_PUSH_LOCAL);
+                Word(Small());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kBinaries[Below(10)]);
+                Op(Below(3) ? uint16_t{OP_PLUSA} : Below(2) ? uint16_t{OP_ASSIGN} : uint16_t{OP_MINUSA});
+                if (Below(5)) Op(OP_POP);
+                return;
+            case 27: {  // a shortcut increment, then a shortcut comparison jump
+                static const uint16_t kIfs[] = {OP_SH_IF_LOCAL_LT, OP_SH_IF_LOCAL_GTE, OP_SH_IF_LOCAL_GT,
+                                                OP_SH_IF_LOCAL_NE};
+                Op(OP_SH_LOCAL_INC);
+                Word(Small());
+                Op(kIfs[Below(4)]);
+                Word(Small());
+                Word(Small());
+                Word(Ahead());
+                return;
+            }
             default: {  // any other instruction of the table, operands by kind
                 const uint16_t op = plain_[Below(static_cast<uint32_t>(plain_.size()))];
                 const OpcodeInfo* info = FindOpcode(op);
@@ -293,6 +316,7 @@ TEST(FusedDifferential, RandomCodeEndsAsInOneInstructionSteps) {
 TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
     Generator gen(20270102, kLeafBytes, true);
     int fusedStarts = 0, storeStarts = 0, incStarts = 0, slotStarts = 0, callStarts = 0, returnStarts = 0;
+    int shortcutStarts = 0;
     for (int p = 0; p < 400; ++p) {
         const std::vector<uint8_t> code = gen.Code(8 + p % 40);
         const std::string source = Source(code);
@@ -303,6 +327,8 @@ TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
             if (r >= kFused_LOCAL_ADD && r <= kFused_LOCAL_RSHIFT) ++slotStarts;
             if ((r >= kFused_CALL_LOCAL_ADD && r <= kFused_CALL_LOCAL_RSHIFT) || r == kFused_LOCAL_REF_CALL) ++callStarts;
             if (r == kFused_LOCAL_REF_RETURN || (r >= kFused_RETURN_ADD && r <= kFused_RETURN_RSHIFT)) ++returnStarts;
+            if ((r >= kFused_ASSIGN_SH_ADD && r <= kFused_MINUSA_SH_RSHIFT) || (r >= kFused_INC_SH_LT && r <= kFused_INC_SH_NE))
+                ++shortcutStarts;
         }
         // Calls of main may recurse to the frame limit: enough turns for that.
         const Outcome fused = RunOnce(source, false, 4000);
@@ -317,6 +343,7 @@ TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
     EXPECT_GT(slotStarts, 200);
     EXPECT_GT(callStarts, 100);
     EXPECT_GT(returnStarts, 20);
+    EXPECT_GT(shortcutStarts, 50);
 }
 
 // A jump into the middle of a run, and a run whose check fails, go on as the

@@ -67,6 +67,23 @@ private:
     }
     uint16_t Fused(size_t x) const {
         const uint32_t first = Op(x);
+        if (first == OP_PUSH_LOCAL_PAGE && Op(x + 2) == OP_PUSH && Op(x + 8) == OP_SH_PUSH_LOCAL && Fits(x, 26) &&
+            Op(x + 14) == OP_PUSH && Op(x + 24) == OP_POP) {
+            const int b = BinaryIndex(Op(x + 20));
+            const uint32_t store = Op(x + 22);
+            if (b >= 0 && store == OP_ASSIGN) return uint16_t(kFused_ASSIGN_SH_ADD + b);
+            if (b >= 0 && store == OP_PLUSA) return uint16_t(kFused_PLUSA_SH_ADD + b);
+            if (b >= 0 && store == OP_MINUSA) return uint16_t(kFused_MINUSA_SH_ADD + b);
+        }
+        if (first == OP_SH_LOCAL_INC && Fits(x, 20) && Target(x + 16)) {
+            switch (Op(x + 6)) {
+                case OP_SH_IF_LOCAL_LT: return kFused_INC_SH_LT;
+                case OP_SH_IF_LOCAL_GTE: return kFused_INC_SH_GTE;
+                case OP_SH_IF_LOCAL_GT: return kFused_INC_SH_GT;
+                case OP_SH_IF_LOCAL_NE: return kFused_INC_SH_NE;
+                default: break;
+            }
+        }
         if (first == OP_PUSH_LOCAL_PAGE || first == OP_PUSH_GLOBAL_PAGE) {
             const bool local = first == OP_PUSH_LOCAL_PAGE;
             if (Op(x + 2) != OP_PUSH) return 0;

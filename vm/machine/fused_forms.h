@@ -31,6 +31,11 @@ namespace orvanevm {
        ASSIGN / PLUSA / MINUSA, POP: a local slot set from another and a constant */                   \
     MOORVALE_FUSED_BINARIES(X, ASSIGN_LOCAL, 30) MOORVALE_FUSED_BINARIES(X, PLUSA_LOCAL, 30)          \
     MOORVALE_FUSED_BINARIES(X, MINUSA_LOCAL, 30)                                                      \
+    /* the same with SH_PUSH_LOCAL j in place of PUSH_LOCAL_PAGE, PUSH j, REF */                     \
+    MOORVALE_FUSED_BINARIES(X, ASSIGN_SH, 26) MOORVALE_FUSED_BINARIES(X, PLUSA_SH, 26)                \
+    MOORVALE_FUSED_BINARIES(X, MINUSA_SH, 26)                                                         \
+    /* SH_LOCAL_INC l, then SH_IF_LOCAL_LT / GTE / GT / NE */                                          \
+    X(INC_SH_LT, 20) X(INC_SH_GTE, 20) X(INC_SH_GT, 20) X(INC_SH_NE, 20)                              \
     /* PUSH_LOCAL_PAGE, PUSH k, INC, then the local comparison jump below */                         \
     MOORVALE_FUSED_COMPARES(X, INC_LOCAL, 34)                                                         \
     /* PUSH_LOCAL_PAGE, PUSH k, REF, PUSH v, comparison, JUMP_IF_ZERO / JUMP_IF_NONZERO a */          \

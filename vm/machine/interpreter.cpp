@@ -858,20 +858,23 @@ L_SH_LOCAL_OUTSIDE: {
     COMPARE_JUMPS(INC_COMPARE_JUMP, INC_LOCAL)
 // A local slot set from another local slot and a constant: "x = y op v" and
 // "x += y op v", "x -= y op v" with the result dropped.
-#define LOCAL_STORE(name, store, expr)                                                      \
+// jAt, vAt: where the source slot and the constant sit from ip; length: the run's bytes after ip.
+#define STORE_FORM(name, store, expr, jAt, vAt, length)                                     \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
-        const int32_t j = Word(ip + 10);                                                    \
+        const int32_t j = Word(ip + (jAt));                                                 \
         if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || static_cast<uint32_t>(j) >= localCount || \
-                     sp > room4))                                                       \
+                     sp > room4))                                                           \
             FALLBACK();                                                                     \
         const int32_t a = localSlots[j];                                                    \
-        const int32_t b = Word(ip + 18);                                                    \
+        const int32_t b = Word(ip + (vAt));                                                 \
         const int32_t r = (expr);                                                           \
         localSlots[k] = store(localSlots[k], r);                                            \
-        ip += 28;                                                                           \
+        ip += (length);                                                                     \
         NEXT();                                                                             \
     }
+#define LOCAL_STORE(name, store, expr) STORE_FORM(name, store, expr, 10, 18, 28)
+#define SH_STORE(name, store, expr) STORE_FORM(name, store, expr, 8, 14, 24)
 #define STORE_ASSIGN(old, r) ((void)(old), (r))
 #define STORE_PLUSA(old, r) arith::Add(old, r)
 #define STORE_MINUSA(old, r) arith::Sub(old, r)
@@ -889,6 +892,41 @@ L_SH_LOCAL_OUTSIDE: {
     LOCAL_STORES(ASSIGN)
     LOCAL_STORES(PLUSA)
     LOCAL_STORES(MINUSA)
+#define SH_STORES(store)                                                                    \
+    SH_STORE(store##_SH_ADD, STORE_##store, arith::Add(a, b))                               \
+    SH_STORE(store##_SH_SUB, STORE_##store, arith::Sub(a, b))                               \
+    SH_STORE(store##_SH_MUL, STORE_##store, arith::Mul(a, b))                               \
+    SH_STORE(store##_SH_DIV, STORE_##store, arith::Div(a, b))                               \
+    SH_STORE(store##_SH_MOD, STORE_##store, arith::Mod(a, b))                               \
+    SH_STORE(store##_SH_AND, STORE_##store, a & b)                                          \
+    SH_STORE(store##_SH_OR, STORE_##store, a | b)                                           \
+    SH_STORE(store##_SH_XOR, STORE_##store, a ^ b)                                          \
+    SH_STORE(store##_SH_LSHIFT, STORE_##store, arith::Shl(a, b))                            \
+    SH_STORE(store##_SH_RSHIFT, STORE_##store, arith::Sar(a, b))
+    SH_STORES(ASSIGN)
+    SH_STORES(PLUSA)
+    SH_STORES(MINUSA)
+// SH_LOCAL_INC and then a shortcut comparison jump (its target checked at
+// load). When only the comparison's slot is outside the page, the increment
+// is done and the comparison goes on from its own route.
+#define INC_SH_JUMP(name, cmp)                                                              \
+    F_##name : {                                                                            \
+        const int32_t l = Word(ip);                                                         \
+        if (UNLIKELY(static_cast<uint32_t>(l) >= localCount)) FALLBACK();                   \
+        localSlots[l] = arith::Add(localSlots[l], 1);                                       \
+        const int32_t m = Word(ip + 6);                                                     \
+        ip += 4;                                                                            \
+        if (UNLIKELY(static_cast<uint32_t>(m) >= localCount)) DISPATCH();                   \
+        if (localSlots[m] cmp Word(ip + 6))                                                 \
+            ip = code + Word(ip + 10);                                                      \
+        else                                                                                \
+            ip += 14;                                                                       \
+        NEXT();                                                                             \
+    }
+    INC_SH_JUMP(INC_SH_LT, <)
+    INC_SH_JUMP(INC_SH_GTE, >=)
+    INC_SH_JUMP(INC_SH_GT, >)
+    INC_SH_JUMP(INC_SH_NE, !=)
 #define SLOT_READ(name, slots, count)                                                       \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
@@ -1080,6 +1118,10 @@ F_LOCAL_REF_RETURN: {
 #undef STORE_PLUSA
 #undef STORE_MINUSA
 #undef LOCAL_STORES
+#undef STORE_FORM
+#undef SH_STORE
+#undef SH_STORES
+#undef INC_SH_JUMP
 #undef SLOT_READ
 #undef LOCAL_BINARY
 #undef CALL_LOCAL_BINARY
