@@ -58,6 +58,17 @@ inline int32_t Word(const uint8_t* p) {
 }
 }  // namespace
 
+void CPellamVM::BuildPlainNatives() {
+    plainNativeLibraries_.clear();
+    plainNatives_.clear();
+    for (const HLLLibraryInfo& library : image_.libraries) {
+        plainNativeLibraries_.push_back({static_cast<uint32_t>(plainNatives_.size()),
+                                         static_cast<uint32_t>(library.functions.size())});
+        for (const HLLFunctionInfo& record : library.functions)
+            plainNatives_.push_back(IsPlainNativeCall(record) ? &record : nullptr);
+    }
+}
+
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
@@ -1140,10 +1151,12 @@ L_CALLHLL: {
     const uint8_t* const operands = ip;
     OPERAND(library);
     OPERAND(function);
-    const HLLFunctionInfo* record = g_handlers[OP_CALLHLL] == nativeCallHandler_
-                                        ? image_.GetLibraryFunction(library, function)
-                                        : nullptr;
-    if (record && record->entry && record->entry->thunk && IsPlainNativeCall(*record) &&
+    const HLLFunctionInfo* record = nullptr;
+    if (g_handlers[OP_CALLHLL] == nativeCallHandler_ && static_cast<uint32_t>(library) < plainNativeLibraries_.size()) {
+        const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
+        if (static_cast<uint32_t>(function) < l.count) record = plainNatives_[l.first + static_cast<uint32_t>(function)];
+    }
+    if (record && record->entry && record->entry->thunk &&
         sp - base >= static_cast<ptrdiff_t>(record->paramTypes.size())) {
         const size_t n = record->paramTypes.size();
         NativeArg args[kMaxNativeParameters];

@@ -425,6 +425,7 @@ bool CPellamVM::LoadCode() {
     ip_ = codeBase_;
     executing_ = true;
     BuildPageProgram();
+    BuildPlainNatives();
     return true;
 }
 

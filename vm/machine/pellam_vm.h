@@ -407,6 +407,15 @@ private:
     // The native-call handler the machine installed; while it is the one in
     // place, calls with plain words in and out go through the dispatcher.
     InstructionHandler nativeCallHandler_ = nullptr;
+    // The declared native functions of plain words in and out, found once at
+    // load: by library, a run of records (null for any other function).
+    struct PlainNativeLibrary {
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    std::vector<PlainNativeLibrary> plainNativeLibraries_;
+    std::vector<const HLLFunctionInfo*> plainNatives_;
+    void BuildPlainNatives();
     std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;
     std::map<int32_t, std::vector<std::string>> ignoredTexts_;
