@@ -8,6 +8,7 @@
 #include "include/drawpluginmanager.h"
 #include "include/service_libraries.h"
 #include "include/sprite_engine.h"
+#include "include/sound_engine.h"
 #include "include/zcx.h"
 
 namespace app {
@@ -46,7 +47,7 @@ const NativeLibrary* const kLibraries[] = {
     &kInputStringLibrary,
     &kOutputLogLibrary,
     &kMsgSkipLibrary,
-    &kNotBuiltLibrary<"PelkoSoundEngine">,
+    &kPelkoSoundEngineLibrary,
     &kNotBuiltLibrary<"BriselLogViewer">,
     &kZCXLoaderLibrary,
     &kDravelSpriteEngineLibrary,
