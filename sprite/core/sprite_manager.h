@@ -10,6 +10,7 @@
 #include "include/graph.h"
 #include "include/surface.h"
 #include "include/window_services.h"
+#include "sprite/core/d3d_plugin_manager.h"
 #include "sprite/core/sprite.h"
 #include "sprite/core/view_parts.h"
 #include "sprite/software/soft_renderer.h"
@@ -66,6 +67,7 @@ public:
     void SetViewOffset(int32_t x, int32_t y) { offsetX_ = x, offsetY_ = y; }
     TextStyle& CurrentTextStyle() { return textStyle_; }
     FrameRateCounter& FrameRate() { return frameRate_; }
+    CDrawD3DPluginManager& D3DPlugins() { return d3dPlugins_; }
 
     // The sprite's surface to draw into: a surface someone else also holds is
     // first replaced by the sprite's own copy. Null without record or surface.
@@ -144,6 +146,7 @@ private:
     int32_t viewMode_ = 0;
     uint8_t keepPreviousView_ = 1;
     FrameRateCounter frameRate_;
+    CDrawD3DPluginManager d3dPlugins_{this};
     std::unique_ptr<DXPluginPart> dxPlugin_;
     std::unique_ptr<D3DViewPart> d3dView_;
 };

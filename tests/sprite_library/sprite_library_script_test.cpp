@@ -666,3 +666,76 @@ TEST_F(SpriteLibraryScript, BindingRefusesWrongTypesAndUnknownNames) {
 
 }  // namespace
 }  // namespace spritelib::testing
+
+namespace spritelib::testing {
+namespace {
+
+class CountedObject final : public IInterface {
+public:
+    int AddRef() override { return ++count; }
+    int Release() override { return --count; }
+    int count = 1;
+};
+
+// The two entries that are not script functions: the supplier's plug-in
+// manager and the sprite debugger's number list.
+TEST_F(SpriteLibraryScript, ComponentEntries) {
+    int* numbers = reinterpret_cast<int*>(1);
+    int count = -1;
+    EXPECT_TRUE(dravel::GetSpriteNumberList(&numbers, &count));  // before the engine starts
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(numbers, nullptr);
+    const InterfaceID other = IID_DrawPluginManager;
+    EXPECT_EQ(dravel::GetD3DPluginManager(&IID_DrawD3DPluginManager), nullptr);
+
+    Script s;
+    s.Call("SP_Create", {I(8), I(1), I(1), I(0), I(0), I(0), I(0)})
+        .Call("SP_CreateCustom", {I(-3)})
+        .Call("SP_CreateCustom", {I(5)})
+        .Call("SP_Suspend", {I(5)});
+    Run(s);
+    ASSERT_TRUE(dravel::GetSpriteNumberList(&numbers, &count));
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::vector<int>(numbers, numbers + count), (std::vector<int>{-3, 5, 8}));
+
+    EXPECT_EQ(dravel::GetD3DPluginManager(&other), nullptr);
+    EXPECT_EQ(dravel::GetD3DPluginManager(nullptr), nullptr);
+    // Through the component supplier's row, as the shell asks.
+    const SupplierRow& row = kDravelSpriteEngineComponent.supplierRows[0];
+    ASSERT_EQ(kDravelSpriteEngineComponent.supplierRowCount, 1u);
+    EXPECT_TRUE(IsEqualInterfaceID(row.id, IID_DrawD3DPluginManager));
+    auto* plugins = static_cast<IDrawD3DPluginManager*>(static_cast<IInterface*>(row.get(IID_DrawD3DPluginManager)));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_EQ(static_cast<IInterface*>(plugins), dravel::GetD3DPluginManager(&IID_DrawD3DPluginManager));
+    EXPECT_EQ(plugins->AddRef(), 4);  // one made, two handed out, this one
+    EXPECT_EQ(plugins->Release(), 3);
+    EXPECT_EQ(row.get(other), nullptr);
+
+    CountedObject object;
+    EXPECT_FALSE(plugins->SetSpritePlugin(99, &object));
+    EXPECT_FALSE(Manager().Current().Exists(99));  // none made
+    EXPECT_FALSE(plugins->SetSpritePlugin(8, nullptr));
+    EXPECT_TRUE(plugins->SetSpritePlugin(8, &object));
+    EXPECT_TRUE(plugins->SetSpritePlugin(5, &object));
+    EXPECT_EQ(object.count, 3);
+    EXPECT_TRUE(plugins->HasSpritePlugin(8));
+    EXPECT_FALSE(plugins->HasSpritePlugin(-3));
+    EXPECT_FALSE(plugins->HasSpritePlugin(99));
+    // The kept previous view shares the objects; removing takes them from every place.
+    ASSERT_TRUE(Manager().CopyToPreviousView());
+    EXPECT_EQ(object.count, 5);
+    EXPECT_TRUE(plugins->RemovePlugin(&object));
+    EXPECT_EQ(object.count, 1);
+    EXPECT_FALSE(plugins->HasSpritePlugin(8));
+    EXPECT_TRUE(plugins->SetSpritePlugin(8, &object));
+    EXPECT_TRUE(plugins->ReleaseSpritePlugin(8));
+    EXPECT_FALSE(plugins->ReleaseSpritePlugin(99));
+    EXPECT_EQ(object.count, 1);
+    // Releases past zero answer 0 and never free the embedded object.
+    for (int k = 0; k < 5; ++k) plugins->Release();
+    EXPECT_EQ(plugins->Release(), 0);
+    EXPECT_TRUE(plugins->HasSpritePlugin(5) == false);
+}
+
+}  // namespace
+}  // namespace spritelib::testing
