@@ -11,6 +11,7 @@
 #include "include/drawpluginmanager.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
+#include "include/sound_engine.h"
 #include "include/sprite_engine.h"
 #include "include/torvik.h"
 #include "include/surface.h"
@@ -40,7 +41,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kQuenorInputEngineComponent,
     &kCGManagerComponent,
     &kDravelSpriteEngineComponent,
-    &kNotBuiltComponent<"PelkoSoundEngine">,
+    &kPelkoSoundEngineComponent,
     &kNotBuiltComponent<"FennaGUIEngine">,
     &kSulvanADVEngineComponent,
     &kCommonSystemDataComponent,

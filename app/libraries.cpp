@@ -7,6 +7,7 @@
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
 #include "include/service_libraries.h"
+#include "include/sound_engine.h"
 #include "include/sprite_engine.h"
 #include "include/zcx.h"
 
@@ -46,7 +47,7 @@ const NativeLibrary* const kLibraries[] = {
     &kInputStringLibrary,
     &kOutputLogLibrary,
     &kMsgSkipLibrary,
-    &kNotBuiltLibrary<"PelkoSoundEngine">,
+    &kPelkoSoundEngineLibrary,
     &kNotBuiltLibrary<"BriselLogViewer">,
     &kZCXLoaderLibrary,
     &kDravelSpriteEngineLibrary,
