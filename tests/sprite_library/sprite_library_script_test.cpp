@@ -135,6 +135,16 @@ TEST_F(SpriteLibraryScript, EngineAndSpriteFunctions) {
     }
 }
 
+// Error reports the text with a line feed appended, always answering 0.
+TEST_F(SpriteLibraryScript, ErrorReportsItsText) {
+    Script s;
+    s.SetInt(0, 5).Call("Error", {S("表示できません")}, 0).SetInt(1, 5).Call("Error", {S("")}, 1);
+    Run(s);
+    EXPECT_EQ(G(0), 0);
+    EXPECT_EQ(G(1), 0);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"表示できません\n", "\n"}));
+}
+
 // Getters on a number without a sprite: 1 for the filter type, -1 for the
 // clipper, 0 for every other one; then SP_DeleteAll empties the table.
 TEST_F(SpriteLibraryScript, GettersOfAMissingSpriteAndDeleteAll) {
