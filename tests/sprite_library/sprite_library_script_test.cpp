@@ -749,3 +749,52 @@ TEST_F(SpriteLibraryScript, ComponentEntries) {
 
 }  // namespace
 }  // namespace spritelib::testing
+
+namespace spritelib::testing {
+namespace {
+
+class Text final : public IString {
+public:
+    explicit Text(std::string t) : text(std::move(t)) {}
+    const char* Get() override { return text.c_str(); }
+    void Set(const char* t) override { text = t; }
+    std::string text;
+};
+
+// The functions the GUI parts engine calls as plain C++ functions.
+TEST_F(SpriteLibraryScript, SharedFunctionsCalledDirectly) {
+    const fixtures::Image bg = fixtures::RandomImage(6, 4, 9);
+    Run(Script(), {{"codeCG.zfa", Bytes(fixtures::WriteZFA({{"bg.qnt", 1, fixtures::WriteQNT(bg)}}))},
+                   {"loose.qnt", Bytes(fixtures::WriteQNT(bg))}});
+    Text bgName("bg"), loose("loose.qnt"), none("none");
+    EXPECT_FALSE(dravel::SP_SetCG(1, nullptr));
+    EXPECT_FALSE(dravel::SP_SetCG(1, &none));
+    EXPECT_TRUE(dravel::SP_SetCG(1, &bgName));
+    EXPECT_TRUE(dravel::SP_SetCutCG(2, &bgName, 1, 1, 100, 100));
+    EXPECT_EQ(Manager().Current().Find(2)->width, 5);
+    EXPECT_FALSE(dravel::SP_SetCutCG(3, nullptr, 0, 0, 1, 1));
+    EXPECT_TRUE(dravel::SP_SetCGFromFile(3, &loose));
+    EXPECT_FALSE(dravel::SP_SetCGFromFile(4, nullptr));
+    EXPECT_EQ(dravel::CG_GetFormat(&bgName), kCGFormatQNT);
+    EXPECT_EQ(dravel::CG_GetFormat(&none), -1);
+    EXPECT_EQ(dravel::CG_GetFormat(nullptr), -1);
+    EXPECT_TRUE(dravel::SP_SetMultipleColor(1, 10, 20, 30));
+    EXPECT_TRUE(dravel::SP_SetAddColor(1, 1, 2, 3, 0));
+    EXPECT_FALSE(dravel::SP_SetMultipleColor(9, 10, 20, 30));
+    EXPECT_TRUE(dravel::SP_SetSpriteTransformMode(9, 2));
+    EXPECT_TRUE(dravel::SP_SetSpriteTransformPos(9, 0, 0, 0, 1, 0, 0, 6, 0, 0, 1, 6, 0, 0, 4, 0, 1, 0, 4, 6, 4, 0, 1,
+                                                 6, 4));
+    dravel::Sprite* s9 = Manager().Current().Find(9);
+    ASSERT_NE(s9, nullptr);
+    EXPECT_EQ(s9->transformMode, 2);
+    EXPECT_EQ(s9->corners[3].x, 6.0f);
+    EXPECT_EQ(s9->tex[3].v, 4.0f);
+    dravel::Sprite* s1 = Manager().Current().Find(1);
+    EXPECT_EQ(s1->multiply.g, 20);
+    EXPECT_EQ(s1->add.b, 3);
+    EXPECT_EQ(s1->add.a, 0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+}  // namespace
+}  // namespace spritelib::testing
