@@ -7,8 +7,8 @@
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
 #include "include/service_libraries.h"
-#include "include/sprite_engine.h"
 #include "include/sound_engine.h"
+#include "include/sprite_engine.h"
 #include "include/zcx.h"
 
 namespace app {

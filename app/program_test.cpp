@@ -50,8 +50,8 @@ TEST(ProgramComponents, SupplierIdentifiersInOrder) {
     const auto rows = app::SupplierRows();
     ASSERT_EQ(rows.size(), std::size(ids));
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(InterfaceIDToText(rows[i].id), ids[i]);
-    // The sprite engine's row waits for its component.
-    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].get == nullptr, i == 6) << ids[i];
+    // Every identifier has its getter (the sprite engine answers its plug-in manager).
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_NE(rows[i].get, nullptr) << ids[i];
     // No component serves an identifier outside the order (it would never be asked).
     std::set<std::string> listed(std::begin(ids), std::end(ids));
     for (const ComponentDescriptor* c : app::Components())

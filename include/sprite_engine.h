@@ -12,6 +12,22 @@
 class IString;
 #include "include/view_transition.h"
 
+// The per-sprite Direct3D draw objects that outside draw modules attach to
+// sprites of the current set. An object is an IInterface whose next two
+// operations are a build and a draw, each taking nothing and returning bool.
+class IDrawD3DPluginManager : public IInterface {
+public:
+    // False when sprite n has no record (none is made) or object is null.
+    virtual bool SetSpritePlugin(int n, IInterface* object) = 0;
+    virtual bool ReleaseSpritePlugin(int n) = 0;
+    // Takes the object away from every sprite, the kept previous view included.
+    virtual bool RemovePlugin(IInterface* object) = 0;
+    virtual bool HasSpritePlugin(int n) = 0;
+protected:
+    ~IDrawD3DPluginManager() = default;
+};
+inline constexpr InterfaceID IID_DrawD3DPluginManager = MakeID("{E8E1172B-49C5-4DF7-8527-D0F140E344EE}");
+
 namespace dravel {
 class CPLAX;
 // Registry start-up: releases the current engine object and makes a new one.
@@ -39,6 +55,11 @@ bool SP_SetCG(int sp, IString* name);
 bool SP_SetCutCG(int sp, IString* name, int x, int y, int width, int height);
 bool SP_SetCGFromFile(int sp, IString* path);
 int CG_GetFormat(IString* name);
+
+// The component supplier's entry: for IID_DrawD3DPluginManager, while the
+// engine has its sprite manager, that manager's per-sprite plug-in manager
+// with one reference added; null otherwise.
+IInterface* GetD3DPluginManager(const InterfaceID* id);
 
 // The sprite debugger's list: the numbers of every sprite, ascending, suspended
 // ones included. Valid until the next call; count 0 and null when empty.

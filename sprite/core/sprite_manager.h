@@ -10,6 +10,7 @@
 #include "include/graph.h"
 #include "include/surface.h"
 #include "include/window_services.h"
+#include "sprite/core/d3d_plugin_manager.h"
 #include "sprite/core/sprite.h"
 #include "sprite/core/view_parts.h"
 #include "sprite/software/soft_renderer.h"
@@ -77,6 +78,7 @@ public:
     // width x height dash, in the current text style; the record is created when missing.
     bool SetTextSprite(int32_t n, const std::string& text);
     bool SetDashTextSprite(int32_t n, int32_t width, int32_t height);
+    CDrawD3DPluginManager& D3DPlugins() { return d3dPlugins_; }
 
     // The sprite's surface to draw into: a surface someone else also holds is
     // first replaced by the sprite's own copy. Null without record or surface.
@@ -155,6 +157,7 @@ private:
     int32_t viewMode_ = 0;
     uint8_t keepPreviousView_ = 1;
     FrameRateCounter frameRate_;
+    CDrawD3DPluginManager d3dPlugins_{this};
     std::unique_ptr<DXPluginPart> dxPlugin_;
     std::unique_ptr<D3DViewPart> d3dView_;
     std::unique_ptr<GlyphCache> glyphCache_;

@@ -140,9 +140,14 @@ TEST(SpriteLibrary, AHugeWidthPadsOnlyToTheTextLimit) {
     const std::string half = dravel::lib::HankakuText(5, INT_MAX, false);
     EXPECT_EQ(half.size(), 4096u);
     EXPECT_EQ(half.back(), '5');
+    // The sign keeps its first place: the text is the one of the widest width.
     const std::string full = dravel::lib::ZenkakuText(-5, 1 << 30, true);
+    EXPECT_EQ(full, dravel::lib::ZenkakuText(-5, 2048, true));
     EXPECT_EQ(full.size(), 4096u);
+    EXPECT_EQ(full.substr(0, 2), "－");
+    EXPECT_EQ(full.substr(2, 2), "０");
     EXPECT_EQ(full.substr(full.size() - 2), "５");
+    EXPECT_EQ(dravel::lib::HankakuText(-5, INT_MAX, true).substr(0, 2), "-0");
 }
 
 TEST(SpriteLibrary, FirstCharacterTable) {

@@ -14,13 +14,13 @@ namespace dravel::lib {
 
 namespace {
 
-// Texts longer than this are not built: a width beyond it pads no further.
+// Padding stops at this many bytes: a wider width pads as this width would.
 constexpr int64_t kMaxNumberText = 4096;
 
 // Decimal text of value in `digits` (each entry one character of `unit`
 // bytes), signed with `minus`, padded in front to `width` characters with
-// `pad` (or zeros that take the sign in front of them). The magnitude is
-// taken in 64 bits, so the most negative int has its full digits.
+// `space`, or with zeros that leave the first place to the sign. The
+// magnitude is taken in 64 bits, so the most negative int has its digits.
 std::string NumberText(int value, int width, bool zero, const char* const digits[10], const char* minus,
                        const char* space, int64_t unit) {
     const bool negative = value < 0;
@@ -30,13 +30,13 @@ std::string NumberText(int value, int width, bool zero, const char* const digits
         text.insert(0, digits[n % 10]);
         n /= 10;
     } while (n != 0);
-    const int64_t limit = std::min<int64_t>(unit * width, kMaxNumberText);
+    const int64_t limit = unit * std::min<int64_t>(width, kMaxNumberText / unit);
     auto length = [&] { return int64_t(text.size()); };
-    if (negative && (!zero || length() >= unit * int64_t(width))) text.insert(0, minus);
+    if (negative && (!zero || length() >= limit)) text.insert(0, minus);
     if (width != -1) {
         while (length() < limit) {
             if (zero)
-                text.insert(0, negative && length() == unit * int64_t(width) - unit ? minus : digits[0]);
+                text.insert(0, negative && length() == limit - unit ? minus : digits[0]);
             else
                 text.insert(0, space);
         }

@@ -98,3 +98,14 @@ bool GetSpriteNumberList(int** numbers, int* count) {
 }
 
 }  // namespace dravel
+
+namespace dravel {
+
+IInterface* GetD3DPluginManager(const InterfaceID* id) {
+    CSpriteManager* m = lib::Manager();
+    if (!m || !id || !IsEqualInterfaceID(*id, IID_DrawD3DPluginManager)) return nullptr;
+    m->D3DPlugins().AddRef();
+    return &m->D3DPlugins();
+}
+
+}  // namespace dravel

@@ -135,6 +135,16 @@ TEST_F(SpriteLibraryScript, EngineAndSpriteFunctions) {
     }
 }
 
+// Error reports the text with a line feed appended, always answering 0.
+TEST_F(SpriteLibraryScript, ErrorReportsItsText) {
+    Script s;
+    s.SetInt(0, 5).Call("Error", {S("表示できません")}, 0).SetInt(1, 5).Call("Error", {S("")}, 1);
+    Run(s);
+    EXPECT_EQ(G(0), 0);
+    EXPECT_EQ(G(1), 0);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"表示できません\n", "\n"}));
+}
+
 // Getters on a number without a sprite: 1 for the filter type, -1 for the
 // clipper, 0 for every other one; then SP_DeleteAll empties the table.
 TEST_F(SpriteLibraryScript, GettersOfAMissingSpriteAndDeleteAll) {
@@ -662,6 +672,128 @@ TEST_F(SpriteLibraryScript, BindingRefusesWrongTypesAndUnknownNames) {
                               "DravelSpriteEngine.FPS_Get() 型が一致しません 宣言 10() 関数 11()\n"
                               "DravelSpriteEngine.SP_Enum() 型が一致しません 宣言 10(14) 関数 10(22)\n"
                               "DravelSpriteEngine.Sprite_SetTextureFilterType()\n");
+}
+
+}  // namespace
+}  // namespace spritelib::testing
+
+namespace spritelib::testing {
+namespace {
+
+class CountedObject final : public IInterface {
+public:
+    int AddRef() override { return ++count; }
+    int Release() override { return --count; }
+    int count = 1;
+};
+
+// The two entries that are not script functions: the supplier's plug-in
+// manager and the sprite debugger's number list.
+TEST_F(SpriteLibraryScript, ComponentEntries) {
+    int* numbers = reinterpret_cast<int*>(1);
+    int count = -1;
+    EXPECT_TRUE(dravel::GetSpriteNumberList(&numbers, &count));  // before the engine starts
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(numbers, nullptr);
+    const InterfaceID other = IID_DrawPluginManager;
+    EXPECT_EQ(dravel::GetD3DPluginManager(&IID_DrawD3DPluginManager), nullptr);
+
+    Script s;
+    s.Call("SP_Create", {I(8), I(1), I(1), I(0), I(0), I(0), I(0)})
+        .Call("SP_CreateCustom", {I(-3)})
+        .Call("SP_CreateCustom", {I(5)})
+        .Call("SP_Suspend", {I(5)});
+    Run(s);
+    ASSERT_TRUE(dravel::GetSpriteNumberList(&numbers, &count));
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::vector<int>(numbers, numbers + count), (std::vector<int>{-3, 5, 8}));
+
+    EXPECT_EQ(dravel::GetD3DPluginManager(&other), nullptr);
+    EXPECT_EQ(dravel::GetD3DPluginManager(nullptr), nullptr);
+    // Through the component supplier's row, as the shell asks.
+    const SupplierRow& row = kDravelSpriteEngineComponent.supplierRows[0];
+    ASSERT_EQ(kDravelSpriteEngineComponent.supplierRowCount, 1u);
+    EXPECT_TRUE(IsEqualInterfaceID(row.id, IID_DrawD3DPluginManager));
+    auto* plugins = static_cast<IDrawD3DPluginManager*>(static_cast<IInterface*>(row.get(IID_DrawD3DPluginManager)));
+    ASSERT_NE(plugins, nullptr);
+    EXPECT_EQ(static_cast<IInterface*>(plugins), dravel::GetD3DPluginManager(&IID_DrawD3DPluginManager));
+    EXPECT_EQ(plugins->AddRef(), 4);  // one made, two handed out, this one
+    EXPECT_EQ(plugins->Release(), 3);
+    EXPECT_EQ(row.get(other), nullptr);
+
+    CountedObject object;
+    EXPECT_FALSE(plugins->SetSpritePlugin(99, &object));
+    EXPECT_FALSE(Manager().Current().Exists(99));  // none made
+    EXPECT_FALSE(plugins->SetSpritePlugin(8, nullptr));
+    EXPECT_TRUE(plugins->SetSpritePlugin(8, &object));
+    EXPECT_TRUE(plugins->SetSpritePlugin(5, &object));
+    EXPECT_EQ(object.count, 3);
+    EXPECT_TRUE(plugins->HasSpritePlugin(8));
+    EXPECT_FALSE(plugins->HasSpritePlugin(-3));
+    EXPECT_FALSE(plugins->HasSpritePlugin(99));
+    // The kept previous view shares the objects; removing takes them from every place.
+    ASSERT_TRUE(Manager().CopyToPreviousView());
+    EXPECT_EQ(object.count, 5);
+    EXPECT_TRUE(plugins->RemovePlugin(&object));
+    EXPECT_EQ(object.count, 1);
+    EXPECT_FALSE(plugins->HasSpritePlugin(8));
+    EXPECT_TRUE(plugins->SetSpritePlugin(8, &object));
+    EXPECT_TRUE(plugins->ReleaseSpritePlugin(8));
+    EXPECT_FALSE(plugins->ReleaseSpritePlugin(99));
+    EXPECT_EQ(object.count, 1);
+    // Releases past zero answer 0 and never free the embedded object.
+    for (int k = 0; k < 5; ++k) plugins->Release();
+    EXPECT_EQ(plugins->Release(), 0);
+    EXPECT_TRUE(plugins->HasSpritePlugin(5) == false);
+}
+
+}  // namespace
+}  // namespace spritelib::testing
+
+namespace spritelib::testing {
+namespace {
+
+class Text final : public IString {
+public:
+    explicit Text(std::string t) : text(std::move(t)) {}
+    const char* Get() override { return text.c_str(); }
+    void Set(const char* t) override { text = t; }
+    std::string text;
+};
+
+// The functions the GUI parts engine calls as plain C++ functions.
+TEST_F(SpriteLibraryScript, SharedFunctionsCalledDirectly) {
+    const fixtures::Image bg = fixtures::RandomImage(6, 4, 9);
+    Run(Script(), {{"codeCG.zfa", Bytes(fixtures::WriteZFA({{"bg.qnt", 1, fixtures::WriteQNT(bg)}}))},
+                   {"loose.qnt", Bytes(fixtures::WriteQNT(bg))}});
+    Text bgName("bg"), loose("loose.qnt"), none("none");
+    EXPECT_FALSE(dravel::SP_SetCG(1, nullptr));
+    EXPECT_FALSE(dravel::SP_SetCG(1, &none));
+    EXPECT_TRUE(dravel::SP_SetCG(1, &bgName));
+    EXPECT_TRUE(dravel::SP_SetCutCG(2, &bgName, 1, 1, 100, 100));
+    EXPECT_EQ(Manager().Current().Find(2)->width, 5);
+    EXPECT_FALSE(dravel::SP_SetCutCG(3, nullptr, 0, 0, 1, 1));
+    EXPECT_TRUE(dravel::SP_SetCGFromFile(3, &loose));
+    EXPECT_FALSE(dravel::SP_SetCGFromFile(4, nullptr));
+    EXPECT_EQ(dravel::CG_GetFormat(&bgName), kCGFormatQNT);
+    EXPECT_EQ(dravel::CG_GetFormat(&none), -1);
+    EXPECT_EQ(dravel::CG_GetFormat(nullptr), -1);
+    EXPECT_TRUE(dravel::SP_SetMultipleColor(1, 10, 20, 30));
+    EXPECT_TRUE(dravel::SP_SetAddColor(1, 1, 2, 3, 0));
+    EXPECT_FALSE(dravel::SP_SetMultipleColor(9, 10, 20, 30));
+    EXPECT_TRUE(dravel::SP_SetSpriteTransformMode(9, 2));
+    EXPECT_TRUE(dravel::SP_SetSpriteTransformPos(9, 0, 0, 0, 1, 0, 0, 6, 0, 0, 1, 6, 0, 0, 4, 0, 1, 0, 4, 6, 4, 0, 1,
+                                                 6, 4));
+    dravel::Sprite* s9 = Manager().Current().Find(9);
+    ASSERT_NE(s9, nullptr);
+    EXPECT_EQ(s9->transformMode, 2);
+    EXPECT_EQ(s9->corners[3].x, 6.0f);
+    EXPECT_EQ(s9->tex[3].v, 4.0f);
+    dravel::Sprite* s1 = Manager().Current().Find(1);
+    EXPECT_EQ(s1->multiply.g, 20);
+    EXPECT_EQ(s1->add.b, 3);
+    EXPECT_EQ(s1->add.a, 0);
+    EXPECT_TRUE(Reports().empty());
 }
 
 }  // namespace
