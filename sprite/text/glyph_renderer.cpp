@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "common/floatconv.h"
 #include "include/sjis.h"
@@ -70,8 +72,14 @@ void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t 
     const int64_t rw = std::min<int64_t>(rasterWidth, raster.GetWidth());
     const int64_t rh = std::min<int64_t>(rasterHeight, raster.GetHeight());
     const int64_t n = int64_t(plane.discSpans.size());
-    for (int64_t y = 0; y < rh; ++y) {
+    const std::vector<int32_t>& h = plane.discSpans;
+    // The disc's half widths grow towards its centre row f and shrink after
+    // it, so over rows a..b the widest is the one nearest f.
+    auto widest = [&](int64_t a, int64_t b) { return h[size_t(f < a ? a : (f > b ? b : f))]; };
+    std::vector<std::pair<int64_t, int64_t>> runs;
+    for (int64_t y = 0; y < rh;) {
         const uint8_t* row = r0 + y * rp;
+        runs.clear();
         for (int64_t x = 0; x < rw;) {
             if (!row[x]) {
                 ++x;
@@ -79,15 +87,27 @@ void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t 
             }
             const int64_t x0 = x;
             while (x < rw && row[x]) ++x;
-            // Ink run [x0, x): every mask row i lays one run of 255 over plane row y + i.
-            for (int64_t i = 0; i < n; ++i) {
-                const int64_t h = plane.discSpans[size_t(i)];
-                const int64_t py = y + i;
-                if (h < 0 || py < 0 || py >= ph) continue;
-                const int64_t a = std::max<int64_t>(0, x0 + f - h), b = std::min<int64_t>(pw, x - 1 + f + h + 1);
-                if (a < b) std::memset(p0 + py * pp + a, 255, size_t(b - a));
+            runs.emplace_back(x0, x);
+        }
+        // Rows below with the same ink form a block of k rows.
+        int64_t k = 1;
+        while (y + k < rh && std::memcmp(r0 + (y + k) * rp, row, size_t(rw)) == 0) ++k;
+        if (!runs.empty()) {
+            // Plane row y + t gets mask rows i with y + t - i inside the block; the
+            // same runs grown by several widths nest, so only the widest counts.
+            for (int64_t t = 0; t < k + n - 1; ++t) {
+                const int64_t py = y + t;
+                if (py < 0 || py >= ph) continue;
+                const int64_t w = widest(std::max<int64_t>(0, t - k + 1), std::min<int64_t>(n - 1, t));
+                if (w < 0) continue;
+                uint8_t* prow = p0 + py * pp;
+                for (const auto& [x0, x1] : runs) {
+                    const int64_t a = std::max<int64_t>(0, x0 + f - w), b = std::min<int64_t>(pw, x1 - 1 + f + w + 1);
+                    if (a < b) std::memset(prow + a, 255, size_t(b - a));
+                }
             }
         }
+        y += k;
     }
 }
 
