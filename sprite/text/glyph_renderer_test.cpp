@@ -260,20 +260,23 @@ TEST_F(GlyphRendering, SystemFacesSmoke) {
     EXPECT_EQ(font.SelectedType(), 2);
 }
 
-TEST_F(GlyphRendering, RasterOnlyGrowsAndIsClearedBetweenGlyphs) {
+TEST_F(GlyphRendering, RasterAndPlanesOnlyGrowAndAreClearedBetweenGlyphs) {
     if (platform::GetFaceFile(platform::kGothicFace).empty()) GTEST_SKIP() << "no Gothic face installed";
-    Ref<ISurface> big = Ref<ISurface>::Adopt(font.RenderGlyph(Style(0, 40), "■"));
+    Ref<ISurface> big = Ref<ISurface>::Adopt(font.RenderGlyph(Style(0, 40, 3, 5), "■"));
     ASSERT_TRUE(big);
-    const int w = font.Raster().GetWidth();
-    Ref<ISurface> small1 = Ref<ISurface>::Adopt(font.RenderGlyph(Style(0, 10), "."));
-    EXPECT_EQ(font.Raster().GetWidth(), w);
-    Ref<ISurface> fresh;
-    {
+    const int w = font.Raster().GetWidth(), pw = font.EdgePlane().GetWidth();
+    for (const dravel::TextStyle& style : {Style(0, 10), Style(0, 10, 1, 2), Style(1, 12, 2, 0), Style(0, 10, 0, 1)}) {
+        Ref<ISurface> small1 = Ref<ISurface>::Adopt(font.RenderGlyph(style, "."));
+        EXPECT_EQ(font.Raster().GetWidth(), w);
+        EXPECT_EQ(font.EdgePlane().GetWidth(), pw);
         dravel::FontGlyphRenderer other;
         other.Bind(factory, graph);
-        fresh = Ref<ISurface>::Adopt(other.RenderGlyph(Style(0, 10), "."));
+        Ref<ISurface> fresh = Ref<ISurface>::Adopt(other.RenderGlyph(style, "."));
+        ASSERT_TRUE(small1 && fresh);
+        EXPECT_EQ(AlphaOf(small1.Get()), AlphaOf(fresh.Get()));
+        fresh = nullptr;
+        other.Reset();
     }
-    EXPECT_EQ(AlphaOf(small1.Get()), AlphaOf(fresh.Get()));
 }
 
 }  // namespace
