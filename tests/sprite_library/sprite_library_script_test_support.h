@@ -249,6 +249,9 @@ protected:
     void Run(const Script& script, const std::vector<std::pair<std::string, std::string>>& files = {},
              const std::function<void()>& before = {}) {
         run = std::make_unique<MachineRun>(script.Source());
+        // The engine starts once and keeps what the first main system gave it:
+        // an earlier one stays alive until the engine goes.
+        if (machine) retired.push_back(std::move(machine));
         machine = std::make_unique<WithMachine>(&main, run->vm.get());
         for (const auto& [name, bytes] : files) run->folder.Put(name, bytes);
         main.gameFolder = platform::ToProgramPath(run->folder.GameDir()) + "\\";
@@ -273,6 +276,7 @@ protected:
     dravel::testing::FakeEngineSystem main{64, 48};
     std::unique_ptr<MachineRun> run;
     std::unique_ptr<WithMachine> machine;
+    std::vector<std::unique_ptr<WithMachine>> retired;
 };
 
 }  // namespace spritelib::testing
