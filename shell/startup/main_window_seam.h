@@ -7,6 +7,8 @@
 #include "shell/startup/debug_host.h"
 #include "include/guid.h"
 
+class ID3DFactory;
+
 namespace startup {
 
 class CIniFile;
@@ -19,6 +21,9 @@ struct MainWindowContext {
     const bool* restartFlag = nullptr;    // the pump answers false while it is set
     std::function<void()> releasePerRun;  // the per-run release list, at the orderly end
     std::function<void(int)> openDebugPlugin;  // menu commands 40010 + index
+    ID3DFactory* d3dFactory = nullptr;         // the main system's Direct3D object
+    std::string screenshotFolder;              // save root + "Screenshot\"
+    std::string gameName;                      // CP932
 };
 
 class MainWindowSeam {

@@ -58,9 +58,12 @@ public:
     void EndTimerPeriod() override { timer_.EndTimerPeriod(); }
     void ClearBackBuffer() override { window_.ClearBackBuffer(); }
     void ClearAndPresent() override { window_.ClearAndPresent(); }
-    void ShutdownDirect3DClients() override {}
+    void ShutdownDirect3DClients() override {
+        window_.DXSystem().ShutdownClients();
+        window_.DXSystem().ClearClients();
+    }
     void ReleasePresentation() override { window_.FreeBackBuffer(); }
-    void ReleaseDevices() override {}
+    void ReleaseDevices() override { window_.ReleaseDirect3D(); }
     bool PumpMessages() override { return created_ && window_.PumpMessages(); }
     void WaitForMessage() override { window_.WaitForMessage(); }
     void RestoreCursorAfterRestart() override { window_.RestoreCursorAfterRestart(); }
