@@ -9,7 +9,7 @@
 #include "include/shell_services.h"
 #include "sprite/core/engine_test_support.h"
 #include "sprite/core/plax.h"
-#include "tests/support/shown_messages.h"
+#include "platform/responder.h"
 
 namespace dravel::testing {
 
@@ -34,7 +34,7 @@ protected:
         CreateComponent();
         base::CreateInterfaceMap();
         *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&main);
-        TakeShownMessages();
+        platform::responder::Reset();
         sleeper.timer = &main.timer;
     }
     void TearDown() override {

@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/backend.h"
+#include "platform/window/headless.h"
 #include "sprite/core/engine_fixture_test_support.h"
 
 namespace dravel {
@@ -213,6 +215,17 @@ TEST_F(FrameTest, DebugModeReadsTheWorkingSetEachFrame) {
     e.largestWorkingSet = 1 << 20;
     ASSERT_TRUE(e.Update());
     EXPECT_EQ(e.largestWorkingSet, 1 << 20);
+}
+
+// Without an injected sleeper the platform sleeps: headless, on the virtual clock.
+TEST_F(FrameTest, PlatformSleepMovesTheHeadlessClock) {
+    if (platform::CurrentBackend() != platform::Backend::Headless) GTEST_SKIP() << "needs the headless back end";
+    ASSERT_TRUE(Init());
+    Engine().SetSleeper(nullptr);
+    Engine().sleepPerFrame = 4;
+    const uint64_t before = platform::win::headless::Now();
+    ASSERT_TRUE(Engine().Update());
+    EXPECT_EQ(platform::win::headless::Now() - before, 5u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sprite/core/engine_fixture_test_support.h"
+#include "tests/support/shown_messages.h"
 
 namespace dravel {
 namespace {
