@@ -284,5 +284,75 @@ TEST_F(D3DViewTest, StatesPerMethod) {
     }
 }
 
+// Draws in place of its sprite, recording what the device was asked for so far.
+class RecordingPlugin final : public ID3DSpritePlugin {
+public:
+    int AddRef() override { return ++count; }
+    int Release() override { return --count; }
+    bool Build() override {
+        ++builds;
+        return buildOk;
+    }
+    bool Draw() override {
+        ++draws;
+        drawnAfter = int(hooks::CallLog().size());
+        return drawOk;
+    }
+    int count = 1, builds = 0, draws = 0, drawnAfter = -1;
+    bool buildOk = true, drawOk = true;
+};
+
+TEST_F(D3DViewTest, PluginObjectDrawsInPlaceAndStatesAreSentAgain) {
+    Add(1, Surface(8, 8, true, 1), 0, 0, 0);
+    RecordingPlugin plugin;
+    Sprite& custom = Add(2, Surface(8, 8, true, 2), 10, 0, 1);
+    custom.pluginObject = &plugin;
+    plugin.AddRef();
+    Add(3, Surface(8, 8, true, 3), 20, 0, 2);
+    ASSERT_TRUE(view->Build(0, 0, set, previous));
+    EXPECT_EQ(plugin.builds, 1);
+    hooks::StartCallLog();
+    device->BeginScene();
+    EXPECT_TRUE(view->Draw());
+    device->EndScene();
+    hooks::StopCallLog();
+    const auto log = hooks::CallLog();
+    EXPECT_EQ(plugin.draws, 1);
+    EXPECT_EQ(Count(log, "Device.DrawPrimitive"), 2);
+    // The first batch is drawn before the object, the second after it with every state again.
+    std::vector<std::string> before(log.begin(), log.begin() + plugin.drawnAfter);
+    std::vector<std::string> after(log.begin() + plugin.drawnAfter, log.end());
+    EXPECT_EQ(Count(before, "Device.DrawPrimitive"), 1);
+    EXPECT_EQ(Count(after, "Device.DrawPrimitive"), 1);
+    for (const std::string& state : {"Device.SetRenderState(27, 1)", "Device.SetSamplerState(0, 5, 1)",
+                                     "Device.SetTextureStageState(0, 4, 4)", "Device.SetFVF(324)"}) {
+        EXPECT_EQ(Count(before, state), 1) << state;
+        EXPECT_EQ(Count(after, state), 1) << state;
+    }
+
+    plugin.drawOk = false;
+    EXPECT_FALSE(view->Draw());
+    plugin.buildOk = false;
+    EXPECT_FALSE(view->Build(0, 0, set, previous));
+    EXPECT_TRUE(view->RemovePluginObject(&plugin));
+    EXPECT_EQ(view->CurrentSet().Find(2)->pluginObject, nullptr);
+    set.Clear();
+    EXPECT_EQ(plugin.count, 1);
+}
+
+TEST_F(D3DViewTest, ReleasingCombinedTexturesGivesOwnTexturesBack) {
+    for (int i = 0; i < 3; ++i) Add(1 + i, Surface(8, 8, true, 10 + i), i * 9, 0, 0);
+    const std::vector<uint32_t> own = Frame();
+    view->CurrentSet().CombineTexture();
+    (void)Frame();
+    EXPECT_TRUE(view->CurrentSet().HasTexture(2));
+    view->CurrentSet().ReleaseCombinedTextures();
+    EXPECT_EQ(view->CurrentSet().Pages().PageCount(), 0);
+    EXPECT_FALSE(view->CurrentSet().HasTexture(2));
+    EXPECT_EQ(Frame(), own);
+    EXPECT_FALSE(view->CurrentSet().HasTexture(2));
+    EXPECT_NE(view->CurrentSet().Find(2)->ownTexture.Texture(), nullptr);
+}
+
 }  // namespace
 }  // namespace dravel
