@@ -15,6 +15,7 @@
 #include "platform/d3d9/hooks.h"
 #include "sprite/d3d/d3d_test_support.h"
 #include "sprite/software/soft_renderer.h"
+#include "tests/support/shown_messages.h"
 
 namespace dravel {
 namespace {
@@ -352,6 +353,27 @@ TEST_F(D3DViewTest, ReleasingCombinedTexturesGivesOwnTexturesBack) {
     EXPECT_EQ(Frame(), own);
     EXPECT_FALSE(view->CurrentSet().HasTexture(2));
     EXPECT_NE(view->CurrentSet().Find(2)->ownTexture.Texture(), nullptr);
+}
+
+TEST_F(D3DViewTest, OversizedSurfaceWarnsAndGoesOn) {
+    Add(1, Surface(1500, 10, false, 1), 0, 0, 0);
+    Add(2, Surface(300, 200, false, 2), 0, 0, 1);
+    TakeShownMessages();
+    ASSERT_TRUE(view->Build(0, 0, set, previous));
+    const std::vector<std::string> shown = TakeShownMessages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0],
+              "【警告】\n1024x1024サイズをこえるスプライト用テクスチャの作成は禁止されています\n\n(1500 x 10)");
+    EXPECT_EQ(view->CurrentSet().Find(1)->ownTexture.TextureWidth(), 2048);
+    EXPECT_EQ(view->CurrentSet().Find(1)->ownTexture.TextureHeight(), 16);
+    // u and v of a 300 x 200 image in its 512 x 256 texture.
+    D3DVertex v[6];
+    view->CurrentSet().Find(2)->WriteVertices(v, 0, 0);
+    EXPECT_EQ(v[0].u, 0.0f);
+    EXPECT_EQ(v[5].u, 300.0f / 512.0f);
+    EXPECT_EQ(v[5].v, 200.0f / 256.0f);
+    EXPECT_EQ(v[0].x, -0.5f);
+    EXPECT_EQ(v[5].x, 299.5f);
 }
 
 }  // namespace
