@@ -9,6 +9,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/audio/mixer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/services.h"
 #include "platform/window/win_internal.h"
@@ -208,9 +209,11 @@ void Translate(const InputEvent& e) {
         SendMessage(w, WM_MOVE, 0, MakeLParam(e.x, e.y));
         return;
     case InputEvent::FocusGained:
+        platform::audio::SetProgramFocus(true);
         if (w) ActivateWindow(w);
         return;
     case InputEvent::FocusLost:
+        platform::audio::SetProgramFocus(false);
         if (w && c.active == w) {
             // Focus went outside the program: the window gaining it is none of ours.
             c.active = nullptr;
