@@ -458,6 +458,41 @@ TEST_F(DXTransitionTest, BlindsDrawOnlyTheTrianglesWritten) {
     }
 }
 
+TEST_F(DXTransitionTest, SoftWipeBandEndsAtTheFarAlphaByte) {
+    // White over black: the frame's red channel is the alpha drawn.
+    const std::vector<uint32_t> white(size_t(kW) * kH, 0xFFFFFFFFu), black(size_t(kW) * kH, 0xFF000000u);
+    auto tw = MakeTexture(kW, kH, white, kW, kH), tk = MakeTexture(kW, kH, black, kW, kH);
+    ASSERT_TRUE(t_->Create(kW, kH, 0));
+    // Rate 0.9 over 64 + 254: raw 286, solid 32, the band cut to 32 pixels
+    // with a far alpha of the low byte of 32 - 64 - 1, 223.
+    struct Case {
+        int type;
+        int nearX, nearY, farX, farY;  // inside the solid part, at the far edge
+    };
+    for (const Case& c : {Case{45, 31, 20, 63, 20}, Case{46, 32, 20, 0, 20}}) {
+        ASSERT_TRUE(t_->Begin(c.type));
+        t_->SetRate(0.9f);
+        const auto px = Frame(tw.Get(), tk.Get());
+        EXPECT_EQ(px[size_t(c.nearY) * kW + c.nearX] >> 16, 255u) << c.type;
+        const uint32_t far = px[size_t(c.farY) * kW + c.farX] >> 16;
+        EXPECT_GE(far, 222u) << c.type;
+        EXPECT_LE(far, 225u) << c.type;
+        EXPECT_TRUE(t_->End());
+    }
+    // Vertical wipes: 48 + 254 at 0.9 gives raw 271, solid 17, the band cut to
+    // 31 pixels, far alpha 255 - 31 = 224.
+    for (const Case& c : {Case{12, 20, 16, 20, 47}, Case{13, 20, 31, 20, 0}}) {
+        ASSERT_TRUE(t_->Begin(c.type));
+        t_->SetRate(0.9f);
+        const auto px = Frame(tw.Get(), tk.Get());
+        EXPECT_EQ(px[size_t(c.nearY) * kW + c.nearX] >> 16, 255u) << c.type;
+        const uint32_t far = px[size_t(c.farY) * kW + c.farX] >> 16;
+        EXPECT_GE(far, 223u) << c.type;
+        EXPECT_LE(far, 226u) << c.type;
+        EXPECT_TRUE(t_->End());
+    }
+}
+
 TEST_F(DXTransitionTest, EffectsDrawWithTheirStates) {
     ASSERT_TRUE(t_->Create(kW, kH, 0));
     struct Case {
