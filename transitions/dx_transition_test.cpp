@@ -381,6 +381,24 @@ TEST_F(DXTransitionTest, DeviceLossKeepsTheTransition) {
     EXPECT_TRUE(responder_.BoxTexts().empty());
 }
 
+TEST_F(DXTransitionTest, LossWhileATargetIsBoundPutsTheDevicesTargetBack) {
+    Ref<IDirect3DSurface9> back, bound;
+    ASSERT_EQ(device->GetRenderTarget(0, back.Put()), D3D_OK);
+    for (int level : {0, 1}) {
+        ASSERT_TRUE(t_->Create(kW, kH, level));
+        ASSERT_TRUE(t_->Begin(8));
+        ASSERT_TRUE(t_->BeginDrawBefore());
+        ASSERT_TRUE(t_->OnLostDevice());
+        ASSERT_EQ(device->GetRenderTarget(0, bound.Put()), D3D_OK);
+        EXPECT_EQ(bound.Get(), back.Get()) << level;
+        t_->SetDevice(device.Get());
+        ASSERT_TRUE(t_->OnResetDevice());
+        EXPECT_TRUE(t_->BeginDrawBefore()) << level;  // nothing left bound from before the loss
+        EXPECT_TRUE(t_->EndDrawBefore());
+        EXPECT_TRUE(t_->End());
+    }
+}
+
 TEST_F(DXTransitionTest, ReleaseGivesTheDeviceBack) {
     const int refs = device->AddRef() - 1;
     device->Release();
