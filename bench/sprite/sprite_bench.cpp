@@ -18,6 +18,7 @@
 #include "include/d3d9.h"
 #include "include/graph.h"
 #include "include/ref.h"
+#include "include/view_transition.h"
 #include "include/surface.h"
 #include "platform/window/win.h"
 #include "sprite/d3d/d3d_view.h"
@@ -124,12 +125,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     dravel::SetSharedDevice(device.Get());
-    struct Held final : IInterface {
-        int AddRef() override { return 2; }
-        int Release() override { return 1; }
-    } transition;
+    IViewTransitionD3D9* transition =
+        static_cast<IViewTransitionD3D9*>(viewtrans::CreateInterface(IID_ViewTransitionD3D9));
+    if (!transition) {
+        std::fprintf(stderr, "no Direct3D transition\n");
+        return 1;
+    }
     dravel::CD3DView view(factory, graph, kW, kH);
-    view.SetTransition(&transition);
+    view.SetTransition(transition);
     dravel::SpriteSet none;
     auto d3dFrame = [&] {
         view.Build(0, 0, set, none);

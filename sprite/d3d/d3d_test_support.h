@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "include/surface.h"
+#include "include/view_transition.h"
 #include "platform/d3d9/d3d9_test_support.h"
 #include "sprite/d3d/dx_state.h"
 
@@ -65,6 +66,36 @@ private:
     bool hasPixel_, hasAMap_;
     std::vector<uint32_t> px_;
     int count_ = 1;
+};
+
+// A Direct3D transition that never runs unless told to, counting its calls.
+class IdleTransition final : public IViewTransitionD3D9 {
+public:
+    int AddRef() override { return ++count; }
+    int Release() override { return --count; }
+    void SetDevice(d3d9::IDirect3DDevice9* d) override { device = d; }
+    bool Create(int, int, int) override { return true; }
+    bool Begin(int) override { return running = true; }
+    bool End() override {
+        running = false;
+        return true;
+    }
+    bool BeginDrawBefore() override { return true; }
+    bool EndDrawBefore() override { return true; }
+    bool BeginDrawAfter() override { return true; }
+    bool EndDrawAfter() override { return true; }
+    bool Draw() override { return true; }
+    bool IsRunning() override { return running; }
+    void SetRate(float r) override { rate = r; }
+    bool OnLostDevice() override {
+        ++losses;
+        return true;
+    }
+    bool OnResetDevice() override { return true; }
+    int count = 1, losses = 0;
+    bool running = false;
+    float rate = 0;
+    d3d9::IDirect3DDevice9* device = nullptr;
 };
 
 }  // namespace dravel::testing

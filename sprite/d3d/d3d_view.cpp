@@ -348,14 +348,11 @@ CD3DView::~CD3DView() { ReleaseDeviceObjects(); }
 
 void CD3DView::SetTransition(IInterface* transition) {
     SafeRelease(transition_);
-    transition_ = transition;
+    // The transitions component answers this identifier with its Direct3D form.
+    transition_ = static_cast<IViewTransitionD3D9*>(transition);
 }
 
-bool CD3DView::TransitionRunning() const {
-    // The Direct3D transition's interface is not part of this build: it is
-    // held for its life but never runs.
-    return false;
-}
+bool CD3DView::TransitionRunning() const { return transition_ && transition_->IsRunning(); }
 
 bool CD3DView::Build(int32_t ox, int32_t oy, SpriteSet& current, SpriteSet& previous) {
     built_ = false;
@@ -378,20 +375,27 @@ bool CD3DView::Draw() {
     if (!transition_) return true;
     (void)device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     if (!built_) return true;
-    return current_.Draw();
+    if (!TransitionRunning()) return current_.Draw();
+    // The kept previous view goes to the picture being left, the current
+    // sprites to the one brought in.
+    if (!transition_->BeginDrawAfter() || !previous_.Draw() || !transition_->EndDrawAfter()) return false;
+    if (!transition_->BeginDrawBefore() || !current_.Draw() || !transition_->EndDrawBefore()) return false;
+    return transition_->Draw();
 }
 
 bool CD3DView::OnLostDevice() {
     built_ = false;
     current_.OnLostDevice();
     previous_.OnLostDevice();
-    return true;
+    return transition_ ? transition_->OnLostDevice() : true;
 }
 
 bool CD3DView::OnResetDevice() {
     if (!transition_) return false;
     built_ = false;
-    return current_.OnResetDevice() && previous_.OnResetDevice();
+    if (!current_.OnResetDevice() || !previous_.OnResetDevice()) return false;
+    transition_->SetDevice(GetSharedDevice());
+    return transition_->OnResetDevice();
 }
 
 void CD3DView::ReleaseDeviceObjects() {
@@ -402,11 +406,21 @@ void CD3DView::ReleaseDeviceObjects() {
     width_ = height_ = 0;
 }
 
-bool CD3DView::BeginTransition(int32_t, int32_t) { return false; }
+bool CD3DView::BeginTransition(int32_t type, int32_t antialiasLevel) {
+    if (!transition_) return false;
+    transition_->SetDevice(GetSharedDevice());
+    if (!transition_->Create(width_, height_, antialiasLevel)) return false;
+    return transition_->Begin(type);
+}
 
-bool CD3DView::UpdateTransition(SpriteSet&, int32_t, int32_t, SpriteSet&, float) { return false; }
+bool CD3DView::UpdateTransition(SpriteSet& current, int32_t ox, int32_t oy, SpriteSet& previous, float rate) {
+    if (!transition_) return false;
+    if (!Build(ox, oy, current, previous)) return false;
+    transition_->SetRate(rate);
+    return true;
+}
 
-bool CD3DView::EndTransition() { return false; }
+bool CD3DView::EndTransition() { return transition_ && transition_->End(); }
 
 bool CD3DView::RemovePluginObject(IInterface* object) {
     current_.RemovePluginObject(object);

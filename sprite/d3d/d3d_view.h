@@ -11,6 +11,7 @@
 #include "include/graph.h"
 #include "include/interface.h"
 #include "include/surface.h"
+#include "include/view_transition.h"
 #include "sprite/core/sprite.h"
 #include "sprite/core/view_parts.h"
 #include "sprite/d3d/dx_state.h"
@@ -156,7 +157,7 @@ private:
     bool built_ = false;
     int32_t width_, height_;
     D3DSpriteSet current_, previous_;
-    IInterface* transition_ = nullptr;
+    IViewTransitionD3D9* transition_ = nullptr;
 };
 
 // The makers that view mode 1 uses (see SetDirect3DParts).

@@ -23,11 +23,6 @@ namespace {
 using namespace d3d9;
 using testing::KindSurface;
 
-struct Counted final : IInterface {
-    int AddRef() override { return ++count; }
-    int Release() override { return --count; }
-    int count = 1;
-};
 
 int Count(const std::vector<std::string>& log, const std::string& prefix) {
     return int(std::count_if(log.begin(), log.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));
@@ -88,7 +83,7 @@ protected:
     IGraph3* graph3 = nullptr;
     std::vector<std::unique_ptr<KindSurface>> surfaces;
     SpriteSet set, previous;
-    Counted transition;
+    testing::IdleTransition transition;
     std::unique_ptr<CD3DView> view;
 };
 
@@ -157,7 +152,9 @@ TEST_F(D3DViewTest, OnePageIsOneDrawCall) {
     const auto log = hooks::CallLog();
     EXPECT_EQ(Count(log, "Device.DrawPrimitive"), 1);
     for (const auto& l : log)
-        if (l.rfind("Device.DrawPrimitive", 0) == 0) EXPECT_EQ(l, "Device.DrawPrimitive(4, 0, 20)");
+        if (l.rfind("Device.DrawPrimitive", 0) == 0) {
+            EXPECT_EQ(l, "Device.DrawPrimitive(4, 0, 20)");
+        }
     EXPECT_EQ(view->CurrentSet().Pages().PageCount(), 1);
     EXPECT_TRUE(view->CurrentSet().HasTexture(12));
     // Texture coordinates carry each image's place on the page.
@@ -211,11 +208,13 @@ TEST_F(D3DViewTest, LostDeviceRecoversToTheSameFrame) {
     EXPECT_TRUE(view->OnLostDevice());
     EXPECT_TRUE(view->OnLostDevice());
     EXPECT_FALSE(view->Built());
+    EXPECT_EQ(transition.losses, 2);
     SetSharedDevice(nullptr);
     device = MakeDevice(true);
     ASSERT_TRUE(device);
     SetSharedDevice(device.Get());
     EXPECT_TRUE(view->OnResetDevice());
+    EXPECT_EQ(transition.device, device.Get());
     EXPECT_EQ(view->CurrentSet().Vertices().Capacity(), 36);
     EXPECT_EQ(Frame(), before);
 }
@@ -281,7 +280,9 @@ TEST_F(D3DViewTest, StatesPerMethod) {
         std::vector<std::string> sorted = batch;
         std::sort(sorted.begin(), sorted.end());
         for (size_t i = 1; i < sorted.size(); ++i)
-            if (sorted[i].rfind("Device.SetTexture(", 0) != 0) EXPECT_NE(sorted[i], sorted[i - 1]);
+            if (sorted[i].rfind("Device.SetTexture(", 0) != 0) {
+                EXPECT_NE(sorted[i], sorted[i - 1]);
+            }
     }
 }
 
@@ -325,7 +326,7 @@ TEST_F(D3DViewTest, PluginObjectDrawsInPlaceAndStatesAreSentAgain) {
     std::vector<std::string> after(log.begin() + plugin.drawnAfter, log.end());
     EXPECT_EQ(Count(before, "Device.DrawPrimitive"), 1);
     EXPECT_EQ(Count(after, "Device.DrawPrimitive"), 1);
-    for (const std::string& state : {"Device.SetRenderState(27, 1)", "Device.SetSamplerState(0, 5, 1)",
+    for (const char* state : {"Device.SetRenderState(27, 1)", "Device.SetSamplerState(0, 5, 1)",
                                      "Device.SetTextureStageState(0, 4, 4)", "Device.SetFVF(324)"}) {
         EXPECT_EQ(Count(before, state), 1) << state;
         EXPECT_EQ(Count(after, state), 1) << state;
@@ -374,6 +375,26 @@ TEST_F(D3DViewTest, OversizedSurfaceWarnsAndGoesOn) {
     EXPECT_EQ(v[5].v, 200.0f / 256.0f);
     EXPECT_EQ(v[0].x, -0.5f);
     EXPECT_EQ(v[5].x, 299.5f);
+}
+
+TEST_F(D3DViewTest, RunningTransitionDrawsBothSets) {
+    Add(1, Surface(8, 8, false, 1), 0, 0, 0);
+    Add(2, Surface(8, 8, false, 2), 10, 0, 0);
+    ASSERT_TRUE(previous.CopyFrom(set));
+    set.Delete(2);
+    ASSERT_TRUE(view->BeginTransition(3, 0));
+    EXPECT_TRUE(transition.running);
+    ASSERT_TRUE(view->UpdateTransition(set, 0, 0, previous, 0.25f));
+    EXPECT_EQ(transition.rate, 0.25f);
+    EXPECT_EQ(view->PreviousSet().DrawList().size(), 2u);
+    EXPECT_EQ(view->CurrentSet().DrawList().size(), 1u);
+    hooks::StartCallLog();
+    EXPECT_TRUE(view->Draw());
+    hooks::StopCallLog();
+    EXPECT_EQ(Count(hooks::CallLog(), "Device.DrawPrimitive"), 3);  // two own textures kept, one current
+    EXPECT_TRUE(view->EndTransition());
+    ASSERT_TRUE(view->Build(0, 0, set, previous));
+    EXPECT_TRUE(view->PreviousSet().DrawList().empty());  // dropped once no transition runs
 }
 
 }  // namespace
