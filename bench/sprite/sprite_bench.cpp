@@ -1,7 +1,9 @@
 // 200 sprites of 32 to 256 pixels a side (a third opaque, a third with source
 // alpha, a third at a blend rate) composed at 800x600 by the software renderer,
 // and the same scene through SDL2's software renderer (SDL_CreateSoftwareRenderer,
-// textures in the matching blend modes), timed alternately in one run.
+// textures in the matching blend modes), and view mode 1: the same sprites
+// through the Direct3D view on the CPU device (build and draw of each frame),
+// all timed alternately in one run.
 //     sprite_bench [seconds per side, default 3]
 #include <SDL.h>
 
@@ -13,8 +15,13 @@
 #include <random>
 #include <vector>
 
+#include "include/d3d9.h"
 #include "include/graph.h"
+#include "include/ref.h"
+#include "include/view_transition.h"
 #include "include/surface.h"
+#include "platform/window/win.h"
+#include "sprite/d3d/d3d_view.h"
 #include "sprite/software/soft_renderer.h"
 
 namespace {
@@ -68,6 +75,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     const std::vector<Item> scene = MakeScene();
+    setenv("MOORVALE_PLATFORM", "headless", 0);
 
     // Ours.
     surfacefactory::CreateComponent();
@@ -90,6 +98,48 @@ int main(int argc, char** argv) {
     }
     dravel::CSoftRenderer renderer;
     renderer.SetGraph(graph);
+
+    // View mode 1 on the CPU device.
+    namespace pw = platform::win;
+    pw::WindowDesc desc;
+    desc.title = "sprite_bench";
+    desc.clientWidth = kW;
+    desc.clientHeight = kH;
+    pw::WindowHandle window =
+        pw::CreateWindow(desc, [](pw::WindowHandle w, uint32_t m, pw::WParam wp, pw::LParam lp) {
+            return pw::DefWindowProc(w, m, wp, lp);
+        }, nullptr);
+    auto d3d = Ref<d3d9::IDirect3D9>::Adopt(d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION));
+    d3d9::PresentParameters pp;
+    pp.swapEffect = d3d9::D3DSWAPEFFECT_DISCARD;
+    pp.deviceWindow = window;
+    pp.backBufferWidth = kW;
+    pp.backBufferHeight = kH;
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = d3d9::D3DFMT_D16;
+    Ref<d3d9::IDirect3DDevice9> device;
+    if (!window || !d3d ||
+        d3d9::Failed(d3d->CreateDevice(0, d3d9::D3DDEVTYPE_HAL, window, d3d9::D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                                       device.Put()))) {
+        std::fprintf(stderr, "no CPU Direct3D device\n");
+        return 1;
+    }
+    dravel::SetSharedDevice(device.Get());
+    IViewTransitionD3D9* transition =
+        static_cast<IViewTransitionD3D9*>(viewtrans::CreateInterface(IID_ViewTransitionD3D9));
+    if (!transition) {
+        std::fprintf(stderr, "no Direct3D transition\n");
+        return 1;
+    }
+    dravel::CD3DView view(factory, graph, kW, kH);
+    view.SetTransition(transition);
+    dravel::SpriteSet none;
+    auto d3dFrame = [&] {
+        view.Build(0, 0, set, none);
+        device->BeginScene();
+        view.Draw();
+        device->EndScene();
+    };
 
     // SDL's.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -119,10 +169,11 @@ int main(int argc, char** argv) {
     auto ourFrame = [&] { renderer.RenderView(target, 0, 0, set); };
 
     // Alternate rounds of frames so that both sides see the same machine state.
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, mode1;
     const double stop = NowMs() + 2000.0 * seconds;
     ourFrame();
     sdlFrame();
+    d3dFrame();
     while (NowMs() < stop) {
         for (int i = 0; i < 5; ++i) {
             const double t0 = NowMs();
@@ -134,16 +185,28 @@ int main(int argc, char** argv) {
             sdlFrame();
             theirs.push_back(NowMs() - t0);
         }
+        for (int i = 0; i < 5; ++i) {
+            const double t0 = NowMs();
+            d3dFrame();
+            mode1.push_back(NowMs() - t0);
+        }
     }
-    const double a = Median(ours), b = Median(theirs);
+    const double a = Median(ours), b = Median(theirs), c = Median(mode1);
     std::printf("scene: %d sprites 32..256 px at %dx%d (opaque, source alpha, blend rate by thirds), SIMD %s\n",
                 kSprites, kW, kH, renderer.SIMD() ? "on" : "off");
     std::printf("software renderer:  %8.3f ms/frame  %7.1f fps  (%zu frames)\n", a, 1000.0 / a, ours.size());
     std::printf("SDL2 software:      %8.3f ms/frame  %7.1f fps  (%zu frames)\n", b, 1000.0 / b, theirs.size());
+    std::printf("view mode 1 (CPU):  %8.3f ms/frame  %7.1f fps  (%zu frames)\n", c, 1000.0 / c, mode1.size());
     std::printf("ratio (ours / SDL): %.3f\n", a / b);
+    std::printf("ratio (mode 1 / mode 0): %.3f   (mode 1 / SDL): %.3f\n", c / a, c / b);
     std::printf("pixels written per frame: %d opaque (the clear included), %d weighted\n", renderer.OpaqueFillCount(),
                 renderer.BlendedFillCount());
 
+    view.ReleaseDeviceObjects();
+    dravel::SetSharedDevice(nullptr);
+    device.Reset();
+    d3d.Reset();
+    pw::DestroyWindow(window);
     for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(sdlTarget);

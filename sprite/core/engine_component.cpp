@@ -3,9 +3,13 @@
 // the per-sprite Direct3D plug-in manager.
 #include "include/component_descriptor.h"
 #include "include/sprite_engine.h"
+#include "sprite/d3d/d3d_view.h"
 
 namespace {
-bool Create(void*) { return dravel::CreateComponent(); }
+bool Create(void*) {
+    dravel::SetDirect3DParts(&dravel::SpriteDirect3DParts());
+    return dravel::CreateComponent();
+}
 void* GetPluginManager(const InterfaceID& id) { return dravel::GetD3DPluginManager(&id); }
 const SupplierRow kRows[] = {{IID_DrawD3DPluginManager, GetPluginManager}};
 }  // namespace

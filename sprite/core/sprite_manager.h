@@ -117,6 +117,7 @@ public:
     bool EndTransition();
     int32_t GetAntialiasLevel();
     D3DViewPart* Direct3DView() { return d3dView_.get(); }
+    IMainSystem* MainSystem() { return main_; }
     DXPluginPart* Direct3DPlugin() { return dxPlugin_.get(); }
 
     // Sprite surfaces: each gives sprite n a surface, false leaving it as it was.
