@@ -643,9 +643,11 @@ TEST_F(SpriteLibraryViewScript, TransitionFrameMixesTheViews) {
         const uint32_t v = ViewAt(20, 20);
         const int red = int(v >> 16 & 255), blue = int(v & 255);
         // Each scene is an alpha-255 sprite over black: 254.
-        if (rate == 0.0f) EXPECT_EQ(v, 0xFE0000u);
-        if (rate == 1.0f) EXPECT_EQ(v, 0x0000FEu);
-        if (rate == 0.5f) {
+        if (rate == 0.0f) {
+            EXPECT_EQ(v, 0xFE0000u);
+        } else if (rate == 1.0f) {
+            EXPECT_EQ(v, 0x0000FEu);
+        } else {
             EXPECT_NEAR(red, 128, 2);
             EXPECT_NEAR(blue, 128, 2);
         }
