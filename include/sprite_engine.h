@@ -1,6 +1,7 @@
 #pragma once
-// The sprite engine component "DravelSpriteEngine" and the software screen
-// transition it drives.
+// The sprite engine component "DravelSpriteEngine", its script library, the
+// functions the GUI parts engine calls directly, and its two entries for the
+// component supplier and the sprite debugger.
 #include <cstdint>
 
 #include "include/component_descriptor.h"
@@ -8,9 +9,9 @@
 #include "include/interface.h"
 #include "include/native.h"
 #include "include/surface.h"
+#include "include/view_transition.h"
 
 class IString;
-#include "include/view_transition.h"
 
 // The per-sprite Direct3D draw objects that outside draw modules attach to
 // sprites of the current set. An object is an IInterface whose next two

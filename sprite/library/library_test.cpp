@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "include/istring.h"
 #include "include/sprite_engine.h"
 #include "sprite/library/functions.h"
 
@@ -157,6 +158,38 @@ TEST(SpriteLibrary, FirstCharacterTable) {
         {"\x80\x40", 1}, {"\x5C", 1},     {"\x83\x5C" "a", 2},
     };
     for (const auto& [text, n] : cases) EXPECT_EQ(dravel::lib::FirstCharacterBytes(text), n) << text;
+}
+
+class Text final : public IString {
+public:
+    explicit Text(std::string t) : text(std::move(t)) {}
+    const char* Get() override { return text.c_str(); }
+    void Set(const char* t) override { text = t; }
+    std::string text;
+};
+
+// StringPopFront moves the first character of rest into first.
+TEST(SpriteLibrary, StringPopFrontTable) {
+    struct Case {
+        std::string rest, first, left;
+        int result;
+    };
+    const Case cases[] = {
+        {"ab", "a", "b", 1},
+        {"漢字", "漢", "字", 2},
+        {"字", "字", "", 2},
+        {"ｱa", "ｱ", "a", 1},  // a half-width kana is one byte
+        {"\x81", "\x81", "", 2},  // a lead byte at the end still counts two
+        {"\x83\x5C\\", "\x83\x5C", "\\", 2},
+        {"", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        Text first("old"), rest(c.rest);
+        EXPECT_EQ(dravel::lib::StringPopFront({&first}, {&rest}), c.result);
+        EXPECT_EQ(first.text, c.first);
+        EXPECT_EQ(rest.text, c.left);
+    }
 }
 
 }  // namespace

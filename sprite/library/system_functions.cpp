@@ -156,8 +156,11 @@ int StringPopFront(native::StringRef first, native::StringRef rest) {
     const std::string s = Text(rest);
     const size_t n = FirstCharacterBytes(s);
     first->Set(s.substr(0, n).c_str());
-    if (n) rest->Set(s.substr(n).c_str());
-    return int(n);
+    if (n == 0) return 0;
+    rest->Set(s.substr(n).c_str());
+    // A lead byte counts as a two-byte character even when the text ends after it.
+    const uint8_t c = uint8_t(s[0]);
+    return (c >= 0x81 && c <= 0x9F) || c >= 0xE0 ? 2 : 1;
 }
 
 bool System_GetDate(int* year, int* month, int* day, int* weekday) {

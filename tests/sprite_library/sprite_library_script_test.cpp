@@ -192,6 +192,9 @@ TEST_F(SpriteLibraryScript, EnumTable) {
             s.Raw("  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(kArray0 + a) + "\n  REF\n  PUSH " +
                   std::to_string(i) + "\n  PUSH -9\n  ASSIGN\n  POP\n");
     for (int a = 0; a < 4; ++a) s.Call("SP_Enum", {P(kArray0 + a)}, a);
+    s.Alloc(-1, {8}).Call("SP_Enum", {P(kFloatArray)}, 4);
+    s.Raw("  PUSH_GLOBAL_PAGE\n  PUSH 40\n  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(kFloatArray) +
+          "\n  REF\n  PUSH 0\n  REF\n  ASSIGN\n  POP\n");
     // Copies element i of array a into global 10 + 5a + i before the run ends.
     const int sizes[4] = {5, 3, 2, 2};
     for (int a : {0, 1, 3})
@@ -204,13 +207,15 @@ TEST_F(SpriteLibraryScript, EnumTable) {
         for (int i = 0; i < sizes[a]; ++i) out.push_back(G(10 + 5 * a + i));
         return out;
     };
-    for (int a = 0; a < 4; ++a) EXPECT_EQ(G(a), 3) << a;
+    for (int a = 0; a < 5; ++a) EXPECT_EQ(G(a), 3) << a;
     EXPECT_EQ(elements(0), (std::vector<int>{-4, 2, 30, -9, -9}));
     EXPECT_EQ(elements(1), (std::vector<int>{-4, 2, 30}));
     EXPECT_EQ(elements(3), (std::vector<int>{-9, -9}));
+    EXPECT_EQ(G(40), 0);  // the float array is left alone
     EXPECT_EQ(Reports(), (std::vector<std::string>{
                              "SP_Enumに渡す配列は１次元で確保されていなければならない\n",
                              "SP_Enumに渡す配列が必要個数分確保されていない\n必要な個数を取得するには、SP_Count()を呼び出す\n\n",
+                             "SP_Enumの引数はintの配列でなければならない\n",
                          }));
 }
 
@@ -390,8 +395,13 @@ TEST_F(SpriteLibraryScript, FrameRateSleepRestartsItsWindowOnlyWhenSwitchedOn) {
     EXPECT_EQ(Engine().pacingWindowStart, 5u);
     Script t;
     t.Call("SYSTEM_SetConfigOverFrameRateSleep", {I(0)}).Call("SYSTEM_SetConfigOverFrameRateSleep", {I(3)});
-    run.reset();
-    Run(t);
+    TearDown();
+    SetUp();
+    Run(t, {}, [&] {
+        Engine().frameCount = 40;
+        Engine().pacingWindowStart = 5;
+        main.timer.now = 9000;
+    });
     EXPECT_EQ(Engine().frameCount, 0);
     EXPECT_EQ(Engine().pacingWindowStart, 9000u);
 }
@@ -633,9 +643,11 @@ TEST_F(SpriteLibraryViewScript, TransitionFrameMixesTheViews) {
         const uint32_t v = ViewAt(20, 20);
         const int red = int(v >> 16 & 255), blue = int(v & 255);
         // Each scene is an alpha-255 sprite over black: 254.
-        if (rate == 0.0f) EXPECT_EQ(v, 0xFE0000u);
-        if (rate == 1.0f) EXPECT_EQ(v, 0x0000FEu);
-        if (rate == 0.5f) {
+        if (rate == 0.0f) {
+            EXPECT_EQ(v, 0xFE0000u);
+        } else if (rate == 1.0f) {
+            EXPECT_EQ(v, 0x0000FEu);
+        } else {
             EXPECT_NEAR(red, 128, 2);
             EXPECT_NEAR(blue, 128, 2);
         }

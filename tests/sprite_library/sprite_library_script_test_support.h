@@ -47,6 +47,7 @@ constexpr int kInts = 160;
 constexpr int kText0 = kInts;       // string t0..t7
 constexpr int kArray0 = kInts + 8;  // int_array a0..a3
 constexpr int kStruct7 = kInts + 12, kStruct6 = kInts + 13, kStructFloat3 = kInts + 14, kStruct8 = kInts + 15;
+constexpr int kFloatArray = kInts + 16;
 
 inline std::string Declarations(const std::set<std::string>& skip = {}, const std::string& extra = "") {
     std::string out = "HLL0 { DravelSpriteEngine {\n";
@@ -76,9 +77,9 @@ public:
         code_ += c;
         return *this;
     }
-    // Allocates int_array global a (0..3) with the dimensions.
+    // Allocates int_array global a (0..3), or the float array for -1, with the dimensions.
     Script& Alloc(int a, std::vector<int> dims) {
-        code_ += "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(kArray0 + a) + "\n";
+        code_ += "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(a < 0 ? kFloatArray : kArray0 + a) + "\n";
         for (int d : dims) code_ += "  PUSH " + std::to_string(d) + "\n";
         code_ += "  PUSH " + std::to_string(dims.size()) + "\n  A_ALLOC\n";
         return *this;
@@ -121,7 +122,7 @@ public:
         for (int g = 0; g < kInts; ++g) src += " int g" + std::to_string(g);
         for (int t = 0; t < 8; ++t) src += " string t" + std::to_string(t);
         for (int a = 0; a < 4; ++a) src += " int_array a" + std::to_string(a);
-        src += " struct m7 struct=M7  struct m6 struct=M6  struct mf struct=MF  struct m8 struct=M8 }\n";
+        src += " struct m7 struct=M7  struct m6 struct=M6  struct mf struct=MF  struct m8 struct=M8  float_array fa }\n";
         return src + declarations + "CODE {\nmain:\n" + code_ + "  RETURN\n" + functions_ + "}\n";
     }
 
