@@ -11,10 +11,14 @@ namespace platform {
 class ClipboardService;
 class DialogService;
 class ProcessService;
+namespace menu {
+class MenuService;
+}
 
 ClipboardService& Clipboard();
 DialogService& Dialogs();
 ProcessService& Process();
+menu::MenuService& Menus();
 // platform::ime::Ime() and platform::joystick::Controllers() are defined in
 // services.cpp too, declared in their own headers.
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/menu/menu_internal.h"
 #include "platform/services.h"
 #include "platform/window/win_internal.h"
 
@@ -126,6 +128,10 @@ void Translate(const InputEvent& e) {
         const int side = SideKey(e.scancode, vk);
         if (side != vk) SetKey(side, down, repeat);
         if (!w) return;
+        // An open menu takes the keys, as the modal menu loop would.
+        InputEvent k = e;
+        k.repeat = repeat;
+        if (menu::internal::OfferInput(*w, k)) return;
         // Keys held with Alt, Alt itself and F10 are system keys.
         const bool sys = e.alt || vk == VK_MENU || vk == VK_F10;
         LParam lp = 1 | ((e.scancode & 0xFF) << 16);
@@ -145,12 +151,12 @@ void Translate(const InputEvent& e) {
         return;
     }
     case InputEvent::Text: {
-        if (!w) return;
+        if (!w || menu::internal::OfferInput(*w, e)) return;
         for (unsigned char b : Utf8ToCp932(e.text)) Queue(w, WM_CHAR, b, 1);
         return;
     }
     case InputEvent::MouseMove:
-        if (w) Queue(w, WM_MOUSEMOVE, MouseFlags(), MakeLParam(e.x, e.y));
+        if (w && !menu::internal::OfferInput(*w, e)) Queue(w, WM_MOUSEMOVE, MouseFlags(), MakeLParam(e.x, e.y));
         return;
     case InputEvent::ButtonDown:
     case InputEvent::ButtonUp: {
@@ -163,6 +169,7 @@ void Translate(const InputEvent& e) {
         case 3: vk = VK_RBUTTON; msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
         default: return;
         }
+        if (w && menu::internal::OfferInput(*w, e)) return;
         SetKey(vk, down, false);
         if (w) Queue(w, msg, MouseFlags(), MakeLParam(e.x, e.y));
         return;
@@ -175,7 +182,12 @@ void Translate(const InputEvent& e) {
         return;
     }
     case InputEvent::Close:
+        if (w) menu::internal::OfferInput(*w, e);
         if (w) Queue(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    case InputEvent::MenuCommand:
+        if (w && !menu::internal::ChooseScripted(*w, static_cast<uint32_t>(e.x), e.y != 0))
+            std::fprintf(stderr, "moorvale: no menu item %d to choose (missing or grey)\n", e.x);
         return;
     case InputEvent::Resize: {
         if (!w || w->iconic || w->fullScreen || e.x <= 0 || e.y <= 0) return;
@@ -211,6 +223,7 @@ void Translate(const InputEvent& e) {
         if (w) ActivateWindow(w);
         return;
     case InputEvent::FocusLost:
+        if (w) menu::internal::OfferInput(*w, e);
         if (w && c.active == w) {
             // Focus went outside the program: the window gaining it is none of ours.
             c.active = nullptr;
@@ -218,6 +231,7 @@ void Translate(const InputEvent& e) {
         }
         return;
     case InputEvent::Minimize:
+        if (w) menu::internal::OfferInput(*w, e);
         if (w && !w->iconic) Queue(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return;
     case InputEvent::Maximize:
@@ -300,6 +314,7 @@ bool DestroyWindow(WindowHandle h) {
     SendMessage(w, WM_NCDESTROY, 0, 0);
     if (c.capture == w) ReleaseCapture();
     if (c.active == w) c.active = nullptr;
+    menu::internal::WindowDestroyed(*w);
     c.backend->DestroyNative(*w);
     c.windows.erase(std::remove(c.windows.begin(), c.windows.end(), w), c.windows.end());
     {
@@ -338,7 +353,11 @@ LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam) {
         }
         return 0;
     case WM_SYSKEYDOWN:
-        if (wp == 0x73 /* F4 */ && (GetKeyState(VK_MENU) < 0)) PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wp == 0x73 /* F4 */ && (GetKeyState(VK_MENU) < 0)) {
+            PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        if (WindowRec* r = Find(w)) menu::internal::OnSystemKey(*r, msg, static_cast<int>(wp & 0xFF));
         return 0;
     default: return 0;
     }

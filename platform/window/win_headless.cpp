@@ -256,6 +256,17 @@ bool ParseLine(const std::string& raw, std::string& err) {
         bool queue = true;
         if (!ParseController(in, t, e, err, queue)) return false;
         if (!queue) return true;
+    } else if (what == "menu" || what == "sysmenu") {
+        // The player picks the item with that command from the window's menu
+        // bar (or the full-screen bar while it shows), or from its system menu.
+        e.kind = InputEvent::MenuCommand;
+        e.y = what == "sysmenu";
+        long id = 0;
+        if (!(in >> id) || id <= 0 || id > 0xFFFF) {
+            err = what + " COMMAND (1 to 65535)";
+            return false;
+        }
+        e.x = static_cast<int>(id);
     } else if (what == "close") {
         e.kind = InputEvent::Close;
     } else if (what == "resize") {

@@ -42,6 +42,7 @@ struct InputEvent {
         KeyDown, KeyUp, Text, MouseMove, ButtonDown, ButtonUp, Wheel, Close, Resize, Move,
         FocusGained, FocusLost, Minimize, Maximize, Restore, Expose, ImeStart, ImeEnd,
         Controller,  // headless only: x is the change, button the slot, y the axis or button, delta the value
+        MenuCommand,  // headless only: choose menu command x (y 1: of the system menu)
     };
     Kind kind = KeyDown;
     WindowHandle window = nullptr;  // null: the foreground window

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/menu/menu_internal.h"
 #include "platform/sdl_video.h"
 #include "platform/window/win_internal.h"
 
@@ -20,7 +21,11 @@ struct SdlWindow {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int texW = 0, texH = 0;
+    std::vector<uint8_t> composed;  // the bar, the client area and open menus
 };
+
+// The menu bar's rows above the client area in the native window.
+int Bar(const WindowRec* w) { return w ? menu::internal::BarHeightOf(*w) : 0; }
 
 SdlWindow* Native(WindowRec& w) { return static_cast<SdlWindow*>(w.native); }
 
@@ -113,7 +118,7 @@ public:
                 e.kind = InputEvent::MouseMove;
                 e.window = RecordOf(ev.motion.windowID);
                 e.x = ev.motion.x;
-                e.y = ev.motion.y;
+                e.y = ev.motion.y - Bar(e.window);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -121,7 +126,7 @@ public:
                 e.window = RecordOf(ev.button.windowID);
                 e.button = ev.button.button;  // 1 left, 2 middle, 3 right
                 e.x = ev.button.x;
-                e.y = ev.button.y;
+                e.y = ev.button.y - Bar(e.window);
                 break;
             case SDL_MOUSEWHEEL:
                 e.kind = InputEvent::Wheel;
@@ -139,12 +144,12 @@ public:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     e.kind = InputEvent::Resize;
                     e.x = ev.window.data1;
-                    e.y = ev.window.data2;
+                    e.y = ev.window.data2 - Bar(e.window);
                     break;
                 case SDL_WINDOWEVENT_MOVED:
                     e.kind = InputEvent::Move;
                     e.x = ev.window.data1;
-                    e.y = ev.window.data2;
+                    e.y = ev.window.data2 + Bar(e.window);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = InputEvent::FocusGained; break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = InputEvent::FocusLost; break;
@@ -207,12 +212,13 @@ public:
     void ApplyGeometry(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n || w.fullScreen) return;
+        const int bar = Bar(&w);
         int cw = 0, ch = 0;
         SDL_GetWindowSize(n->window, &cw, &ch);
-        if (cw != w.width || ch != w.height) SDL_SetWindowSize(n->window, w.width, w.height);
+        if (cw != w.width || ch != w.height + bar) SDL_SetWindowSize(n->window, w.width, w.height + bar);
         int cx = 0, cy = 0;
         SDL_GetWindowPosition(n->window, &cx, &cy);
-        if (cx != w.x || cy != w.y) SDL_SetWindowPosition(n->window, w.x, w.y);
+        if (cx != w.x || cy != w.y - bar) SDL_SetWindowPosition(n->window, w.x, w.y - bar);
     }
     void ApplyVisibility(WindowRec& w) override {
         SdlWindow* n = Native(w);
@@ -239,8 +245,8 @@ public:
                 w.height = r.h;
             }
         } else {
-            SDL_SetWindowSize(n->window, w.width, w.height);
-            SDL_SetWindowPosition(n->window, w.x, w.y);
+            SDL_SetWindowSize(n->window, w.width, w.height + Bar(&w));
+            SDL_SetWindowPosition(n->window, w.x, w.y - Bar(&w));
         }
     }
     void ApplyMinimumSize(WindowRec& w) override {
@@ -249,18 +255,25 @@ public:
     void Present(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n || !n->renderer || w.width <= 0 || w.height <= 0) return;
-        if (!n->texture || n->texW != w.width || n->texH != w.height) {
+        const uint8_t* pixels = w.frame.data();
+        int ih = w.height;
+        if (menu::internal::HasDecoration(w)) {
+            int iw = 0;
+            menu::internal::Compose(w, n->composed, iw, ih);
+            pixels = n->composed.data();
+        }
+        if (!n->texture || n->texW != w.width || n->texH != ih) {
             if (n->texture) SDL_DestroyTexture(n->texture);
             // ARGB8888 is blue, green, red, alpha in memory on little-endian machines.
             n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width,
-                                           w.height);
+                                           ih);
             n->texW = w.width;
-            n->texH = w.height;
+            n->texH = ih;
             if (!n->texture) return;
         }
-        SDL_UpdateTexture(n->texture, nullptr, w.frame.data(), w.width * 4);
+        SDL_UpdateTexture(n->texture, nullptr, pixels, w.width * 4);
         SDL_RenderClear(n->renderer);
-        SDL_Rect dst{0, 0, w.width, w.height};
+        SDL_Rect dst{0, 0, w.width, ih};
         SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
         SDL_RenderPresent(n->renderer);
     }
@@ -318,6 +331,7 @@ public:
         SdlWindow* n = Native(w);
         if (!n) return;
         SDL_GetWindowPosition(n->window, &w.x, &w.y);
+        w.y += Bar(&w);
     }
 
 private:
