@@ -771,14 +771,52 @@ void Compose(pw::WindowRec& w, std::vector<uint8_t>& out, int& width, int& heigh
         for (const Level& l : s.levels) DrawPopup(client, l);
 }
 
-bool OfferInput(pw::WindowRec& w, const pw::InputEvent& e) {
+void Cancel(pw::WindowRec& w) {
+    if (WinState* s = StateOf(&w, false)) {
+        End(w, *s);
+        s->altArmed = false;
+    }
+}
+
+namespace {
+// The input messages the menus look at, in the shape of an input event.
+bool AsInput(const pw::Msg& m, pw::InputEvent* e, int* vk) {
+    using K = pw::InputEvent;
+    *vk = static_cast<int>(m.wParam & 0xFF);
+    switch (m.message) {
+    case pw::WM_KEYDOWN:
+    case pw::WM_SYSKEYDOWN:
+        e->kind = K::KeyDown;
+        e->repeat = (m.lParam & (1 << 30)) != 0;
+        return true;
+    case pw::WM_KEYUP:
+    case pw::WM_SYSKEYUP: e->kind = K::KeyUp; return true;
+    case pw::WM_CHAR: e->kind = K::Text; return true;
+    case pw::WM_MOUSEMOVE: e->kind = K::MouseMove; break;
+    case pw::WM_LBUTTONDOWN: e->kind = K::ButtonDown; e->button = 1; break;
+    case pw::WM_LBUTTONUP: e->kind = K::ButtonUp; e->button = 1; break;
+    case pw::WM_RBUTTONDOWN: e->kind = K::ButtonDown; e->button = 3; break;
+    case pw::WM_RBUTTONUP: e->kind = K::ButtonUp; e->button = 3; break;
+    case pw::WM_MBUTTONDOWN: e->kind = K::ButtonDown; e->button = 2; break;
+    case pw::WM_MBUTTONUP: e->kind = K::ButtonUp; e->button = 2; break;
+    default: return false;
+    }
+    e->x = pw::SignedLo(static_cast<uintptr_t>(m.lParam));
+    e->y = pw::SignedHi(static_cast<uintptr_t>(m.lParam));
+    return true;
+}
+}  // namespace
+
+bool OfferMessage(pw::WindowRec& w, const pw::Msg& m) {
     WinState* s = StateOf(&w, false);
     if (!s) return false;
     using K = pw::InputEvent;
+    pw::InputEvent e;
+    int vk = 0;
+    if (!AsInput(m, &e, &vk)) return false;
     switch (e.kind) {
     case K::KeyDown:
     case K::KeyUp: {
-        const int vk = pw::ScancodeToVK(e.scancode);
         if (s->tracking) {
             if (e.kind == K::KeyDown) TrackingKey(w, *s, vk);
             return true;
@@ -853,12 +891,6 @@ bool OfferInput(pw::WindowRec& w, const pw::InputEvent& e) {
         if (e.kind == K::ButtonDown) End(w, *s);
         return true;
     }
-    case K::FocusLost:
-    case K::Minimize:
-    case K::Close:
-        End(w, *s);
-        s->altArmed = false;
-        return false;
     default: return false;
     }
 }
@@ -876,12 +908,13 @@ bool OnSystemKey(pw::WindowRec& w, uint32_t message, int vk) {
     if (pw::GetKeyState(pw::VK_MENU) >= 0) return false;
     if (vk == pw::VK_SPACE) return OpenSystemMenu(w, *s);
     if (!bar || !((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return false;
+    // Only a letter that some entry has opens anything.
+    bool known = false;
+    for (const MenuItem& it : bar->items) known = known || (!it.separator && Mnemonic(it.text) == vk);
+    if (!known) return false;
     Begin(w, *s, root);
-    if (!ByMnemonic(w, *s, vk)) {
-        s->tracking = false;  // nothing of that letter: no menu opened
-        pw::SendMessage(&w, pw::WM_MENUSELECT, pw::MakeWParam(0, 0xFFFF), 0);
-        return false;
-    }
+    ByMnemonic(w, *s, vk);
+    if (s->tracking && s->levels.empty() && s->barSel < 0) End(w, *s);
     return true;
 }
 

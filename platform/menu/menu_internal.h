@@ -8,10 +8,12 @@
 
 namespace platform::menu::internal {
 
-// The window core offers every input event here before it becomes a message
-// (mouse points in client pixels; the bar lies at negative y). True: the menu
-// took it and the window does not see it.
-bool OfferInput(win::WindowRec& w, const win::InputEvent& e);
+// The window core offers each input message here as it is taken from the
+// queue (mouse points in client pixels; the bar lies at negative y). True: the
+// menu took it and the window does not see it.
+bool OfferMessage(win::WindowRec& w, const win::Msg& m);
+// Focus lost, minimised or closing: open menus close.
+void Cancel(win::WindowRec& w);
 // DefWindowProc's part of WM_SYSKEYDOWN and WM_SYSKEYUP: F10, Alt+Space and
 // Alt+letter open menus. True when a menu opened.
 bool OnSystemKey(win::WindowRec& w, uint32_t message, int vk);

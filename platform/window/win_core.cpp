@@ -128,10 +128,6 @@ void Translate(const InputEvent& e) {
         const int side = SideKey(e.scancode, vk);
         if (side != vk) SetKey(side, down, repeat);
         if (!w) return;
-        // An open menu takes the keys, as the modal menu loop would.
-        InputEvent k = e;
-        k.repeat = repeat;
-        if (menu::internal::OfferInput(*w, k)) return;
         // Keys held with Alt, Alt itself and F10 are system keys.
         const bool sys = e.alt || vk == VK_MENU || vk == VK_F10;
         LParam lp = 1 | ((e.scancode & 0xFF) << 16);
@@ -151,12 +147,12 @@ void Translate(const InputEvent& e) {
         return;
     }
     case InputEvent::Text: {
-        if (!w || menu::internal::OfferInput(*w, e)) return;
+        if (!w) return;
         for (unsigned char b : Utf8ToCp932(e.text)) Queue(w, WM_CHAR, b, 1);
         return;
     }
     case InputEvent::MouseMove:
-        if (w && !menu::internal::OfferInput(*w, e)) Queue(w, WM_MOUSEMOVE, MouseFlags(), MakeLParam(e.x, e.y));
+        if (w) Queue(w, WM_MOUSEMOVE, MouseFlags(), MakeLParam(e.x, e.y));
         return;
     case InputEvent::ButtonDown:
     case InputEvent::ButtonUp: {
@@ -169,7 +165,6 @@ void Translate(const InputEvent& e) {
         case 3: vk = VK_RBUTTON; msg = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
         default: return;
         }
-        if (w && menu::internal::OfferInput(*w, e)) return;
         SetKey(vk, down, false);
         if (w) Queue(w, msg, MouseFlags(), MakeLParam(e.x, e.y));
         return;
@@ -182,7 +177,7 @@ void Translate(const InputEvent& e) {
         return;
     }
     case InputEvent::Close:
-        if (w) menu::internal::OfferInput(*w, e);
+        if (w) menu::internal::Cancel(*w);
         if (w) Queue(w, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     case InputEvent::MenuCommand:
@@ -223,15 +218,17 @@ void Translate(const InputEvent& e) {
         if (w) ActivateWindow(w);
         return;
     case InputEvent::FocusLost:
-        if (w) menu::internal::OfferInput(*w, e);
+        if (w) menu::internal::Cancel(*w);
         if (w && c.active == w) {
-            // Focus went outside the program: the window gaining it is none of ours.
+            // Focus went outside the program (the window gaining it is none of
+            // ours), or to one of its own boxes (x 1), which stands in as the window.
             c.active = nullptr;
-            SendMessage(w, WM_ACTIVATE, WA_INACTIVE | ((w->iconic ? 1u : 0u) << 16), 0);
+            SendMessage(w, WM_ACTIVATE, WA_INACTIVE | ((w->iconic ? 1u : 0u) << 16),
+                        e.x == 1 ? reinterpret_cast<LParam>(w) : 0);
         }
         return;
     case InputEvent::Minimize:
-        if (w) menu::internal::OfferInput(*w, e);
+        if (w) menu::internal::Cancel(*w);
         if (w && !w->iconic) Queue(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return;
     case InputEvent::Maximize:
@@ -432,9 +429,12 @@ bool PeekMessage(Msg& out) {
             return true;
         }
     }
-    if (!c.input.empty()) {
+    while (!c.input.empty()) {
         out = c.input.front();
         c.input.pop_front();
+        // An open menu takes the input as it comes to be read, as the modal
+        // menu loop would, so keys typed ahead reach it in their order.
+        if (WindowRec* w = Find(out.window); w && menu::internal::OfferMessage(*w, out)) continue;
         return true;
     }
     if (c.quitPending) {
@@ -675,8 +675,12 @@ bool IsVisible(WindowHandle w) { return Find(w) && w->visible; }
 bool SetFullScreen(WindowHandle h, bool on) {
     WindowRec* w = Find(h);
     if (!w) return false;
+    const bool was = w->fullScreen;
     w->fullScreen = on;
-    C().backend->ApplyFullScreen(*w);
+    if (!C().backend->ApplyFullScreen(*w)) {
+        w->fullScreen = was;
+        return false;
+    }
     C().backend->ReadBack(*w);
     if (static_cast<size_t>(w->width) * w->height * 4 != w->frame.size()) ResizeFrame(*w);
     w->paintPending = true;

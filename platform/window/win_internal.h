@@ -68,7 +68,8 @@ public:
     virtual void ApplyTitle(WindowRec& w) = 0;
     virtual void ApplyGeometry(WindowRec& w) = 0;
     virtual void ApplyVisibility(WindowRec& w) = 0;
-    virtual void ApplyFullScreen(WindowRec& w) = 0;
+    // False when the window could not go full screen (or back); the record is then unchanged.
+    virtual bool ApplyFullScreen(WindowRec& w) = 0;
     virtual void ApplyMinimumSize(WindowRec& w) = 0;
     virtual void Present(WindowRec& w) = 0;
     virtual Point CursorPos() = 0;

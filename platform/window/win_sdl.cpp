@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/display/display.h"
 #include "platform/menu/menu_internal.h"
 #include "platform/sdl_video.h"
 #include "platform/window/win_internal.h"
@@ -152,7 +153,11 @@ public:
                     e.y = ev.window.data2 + Bar(e.window);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = InputEvent::FocusGained; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = InputEvent::FocusLost; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    e.kind = InputEvent::FocusLost;
+                    // A box of ours opened meanwhile: the focus stays among the program's windows.
+                    e.x = platform::OwnBoxesShown() != boxesSeen_ ? 1 : 0;
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED: e.kind = InputEvent::Minimize; break;
                 case SDL_WINDOWEVENT_MAXIMIZED: e.kind = InputEvent::Maximize; break;
                 case SDL_WINDOWEVENT_RESTORED: e.kind = InputEvent::Restore; break;
@@ -164,6 +169,7 @@ public:
             }
             out.push_back(e);
         }
+        boxesSeen_ = platform::OwnBoxesShown();
     }
 
     uint64_t Now() override {
@@ -232,10 +238,30 @@ public:
             if (SDL_GetWindowFlags(n->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(n->window);
         }
     }
-    void ApplyFullScreen(WindowRec& w) override {
+    bool ApplyFullScreen(WindowRec& w) override {
         SdlWindow* n = Native(w);
-        if (!n) return;
-        SDL_SetWindowFullscreen(n->window, w.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!n) return false;
+        // A display mode in force shows as exclusive full screen at that mode;
+        // otherwise the window covers the desktop as it is.
+        display::Mode mode;
+        Uint32 flags = 0;
+        if (w.fullScreen) {
+            flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+            if (display::ChangedMode(&mode)) {
+                SDL_DisplayMode dm{};
+                SDL_DisplayMode want{};
+                want.w = mode.width;
+                want.h = mode.height;
+                if (!SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(n->window), &want, &dm) ||
+                    SDL_SetWindowDisplayMode(n->window, &dm) != 0)
+                    return false;
+                flags = SDL_WINDOW_FULLSCREEN;
+            }
+        }
+        if (SDL_SetWindowFullscreen(n->window, flags) != 0) {
+            std::fprintf(stderr, "moorvale: full screen switch failed: %s\n", SDL_GetError());
+            return false;
+        }
         if (w.fullScreen) {
             SDL_Rect r{};
             if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(n->window), &r) == 0) {
@@ -248,6 +274,7 @@ public:
             SDL_SetWindowSize(n->window, w.width, w.height + Bar(&w));
             SDL_SetWindowPosition(n->window, w.x, w.y - Bar(&w));
         }
+        return true;
     }
     void ApplyMinimumSize(WindowRec& w) override {
         if (SdlWindow* n = Native(w)) SDL_SetWindowMinimumSize(n->window, w.minWidth, w.minHeight);
@@ -345,6 +372,7 @@ private:
     static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
     bool videoUp_ = false;
     bool composing_ = false;
+    unsigned long boxesSeen_ = 0;
     bool polled_ = false;
     uint64_t lastPoll_ = 0;
     uint64_t start_ = 0;

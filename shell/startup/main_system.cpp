@@ -88,6 +88,10 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     wc.restartFlag = &restart_;
     wc.releasePerRun = [this] { releaseList_.ReleaseAll(); };
     wc.openDebugPlugin = [this](int i) { debugHost_.OpenDebugPlugin(i); };
+    wc.requestRestart = [this] { reset_.Reset(); };
+    wc.gameVersion = [this] { return gameVersion_.Get(); };
+    wc.gameFolder = path_.GetGameFolder();
+
     if (!window_->CreateMainWindow(wc)) return false;
     msgBox_.SetOwner(window_->NativeHandle());
     base::SetMessageOwner(window_->NativeHandle());

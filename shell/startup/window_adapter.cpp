@@ -2,6 +2,7 @@
 
 #include "base/fileutil.h"
 #include "shell/startup/ini_file.h"
+#include "shell/startup/services.h"
 
 namespace startup {
 
@@ -15,10 +16,15 @@ bool MainWindowAdapter::CreateMainWindow(const MainWindowContext& c) {
     p.useJoypad = c.ini->GetUseJoypad();
     orvane::MainWindowHooks hooks;
     hooks.releasePerRun = c.releasePerRun;
-    auto open = c.openDebugPlugin;
-    hooks.command = [open](orvane::WParam wp, orvane::LParam) {
-        int id = int(wp & 0xFFFF);
-        if (open && id >= kDebugCommandBase && id < kDebugCommandBase + kDebugCommands) open(id - kDebugCommandBase);
+    hooks.openDebugPlugin = c.openDebugPlugin;
+    hooks.requestRestart = c.requestRestart;
+    hooks.saveScreenshotAs = c.saveScreenshotAs;
+    const std::string folder = c.gameFolder, caption = p.gameName;
+    hooks.hasManual = [folder] { return HasManual(folder); };
+    hooks.openManual = [folder] { OpenManual(folder); };
+    auto version = c.gameVersion;
+    hooks.showVersion = [this, folder, caption, version] {
+        ShowVersionBox(NativeHandle(), caption, GetVersionText(folder, version ? version() : 100));
     };
     window_.SetHooks(std::move(hooks));
     // The window's settings files go into this folder at the orderly end; it is made here,
@@ -27,6 +33,33 @@ bool MainWindowAdapter::CreateMainWindow(const MainWindowContext& c) {
     window_.SetRestartFlag(c.restartFlag);
     created_ = window_.CreateMainWindow(p);
     return created_;
+}
+
+namespace pm = platform::menu;
+
+bool MenuBarTarget::InsertItem(void* popup, int position, const char* text, int command) {
+    return pm::InsertMenu(static_cast<pm::MenuHandle>(popup), position, pm::MF_BYPOSITION | pm::MF_STRING,
+                          static_cast<uintptr_t>(command), text ? text : "");
+}
+
+bool MenuBarTarget::HasSubmenuAt(int position) { return pm::GetSubMenu(w_->Menu(), position) != nullptr; }
+
+bool MenuBarTarget::InsertSubMenu(int position, const char* text, void* popup) {
+    if (!w_->Menu()) return false;
+    if (!pm::InsertMenu(w_->Menu(), position, pm::MF_BYPOSITION | pm::MF_POPUP, reinterpret_cast<uintptr_t>(popup),
+                        text ? text : ""))
+        return false;
+    pm::DrawMenuBar(w_->GetHandle());
+    return true;
+}
+
+// A run without debug mode after one with it: the plug-ins' entry (the third
+// on the bar) stays, grey, since its items would do nothing.
+void MainWindowAdapter::GreyDebugEntryAfterRestart() {
+    constexpr int kDebugEntry = 2;
+    if (!created_ || !pm::GetSubMenu(window_.Menu(), kDebugEntry)) return;
+    pm::EnableMenuItem(window_.Menu(), kDebugEntry, pm::MF_BYPOSITION, false);
+    pm::DrawMenuBar(window_.GetHandle());
 }
 
 void* MainWindowAdapter::GetService(const InterfaceID& id) {
