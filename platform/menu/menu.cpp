@@ -895,7 +895,7 @@ bool OfferMessage(pw::WindowRec& w, const pw::Msg& m) {
     }
 }
 
-bool OnSystemKey(pw::WindowRec& w, uint32_t message, int vk) {
+bool OnSystemKey(pw::WindowRec& w, uint32_t message, int vk, pw::LParam lp) {
     WinState* s = StateOf(&w, true);
     if (!s || s->tracking || message != pw::WM_SYSKEYDOWN) return false;
     MenuRec* bar = s->bar && !w.fullScreen ? s->bar : s->overlay;
@@ -905,7 +905,8 @@ bool OnSystemKey(pw::WindowRec& w, uint32_t message, int vk) {
         StartBar(w, *s, root);
         return true;
     }
-    if (pw::GetKeyState(pw::VK_MENU) >= 0) return false;
+    // Alt as it was held when the key was pressed (bit 29), not as it is now.
+    if (!(lp & (pw::LParam{1} << 29))) return false;
     if (vk == pw::VK_SPACE) return OpenSystemMenu(w, *s);
     if (!bar || !((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return false;
     // Only a letter that some entry has opens anything.

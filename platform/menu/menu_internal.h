@@ -16,7 +16,7 @@ bool OfferMessage(win::WindowRec& w, const win::Msg& m);
 void Cancel(win::WindowRec& w);
 // DefWindowProc's part of WM_SYSKEYDOWN and WM_SYSKEYUP: F10, Alt+Space and
 // Alt+letter open menus. True when a menu opened.
-bool OnSystemKey(win::WindowRec& w, uint32_t message, int vk);
+bool OnSystemKey(win::WindowRec& w, uint32_t message, int vk, win::LParam lp);
 // A scripted choice (headless): the item with that command in the window's
 // bar (or the shown full-screen bar), or in its system menu. False when there
 // is none or it is grey.

@@ -336,7 +336,7 @@ void SetWindowTitle(WindowHandle w, const std::string& cp932) {
     C().backend->ApplyTitle(*w);
 }
 
-LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam) {
+LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
     case WM_NCCREATE: return 1;
     case WM_CLOSE: DestroyWindow(w); return 0;
@@ -350,11 +350,11 @@ LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam) {
         }
         return 0;
     case WM_SYSKEYDOWN:
-        if (wp == 0x73 /* F4 */ && (GetKeyState(VK_MENU) < 0)) {
+        if (wp == 0x73 /* F4 */ && ((lp & (LParam{1} << 29)) || GetKeyState(VK_MENU) < 0)) {
             PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
         }
-        if (WindowRec* r = Find(w)) menu::internal::OnSystemKey(*r, msg, static_cast<int>(wp & 0xFF));
+        if (WindowRec* r = Find(w)) menu::internal::OnSystemKey(*r, msg, static_cast<int>(wp & 0xFF), lp);
         return 0;
     default: return 0;
     }
