@@ -8,11 +8,14 @@
 #include "include/cgmanager.h"
 #include "include/compress.h"
 #include "include/drawgraph.h"
+#include "include/drawpluginmanager.h"
 #include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
+#include "include/sprite_engine.h"
 #include "include/torvik.h"
 #include "include/surface.h"
+#include "include/view_transition.h"
 #include "include/vm_factory.h"
 #include "include/zcx.h"
 #include "include/zld.h"
@@ -31,13 +34,13 @@ const ComponentDescriptor* const kComponents[] = {
     &kMsgSkipComponent,
     &kTorvikModelEngineComponent,
     &kDrawGraphComponent,
-    &kNotBuiltComponent<"DrawPluginManager">,
+    &kDrawPluginManagerComponent,
     &kInputStringComponent,
     &kPassRegisterComponent,
     &kVSFileComponent,
     &kQuenorInputEngineComponent,
     &kCGManagerComponent,
-    &kNotBuiltComponent<"DravelSpriteEngine">,
+    &kDravelSpriteEngineComponent,
     &kNotBuiltComponent<"PelkoSoundEngine">,
     &kNotBuiltComponent<"FennaGUIEngine">,
     &kSulvanADVEngineComponent,
@@ -95,6 +98,8 @@ startup::MainSystemParts ProgramParts() {
     parts.supplierRows = rows.data();
     parts.supplierRowCount = rows.size();
     parts.machineFactory = orvanevm::MakePellamVM;
+    // The sprite engine makes its software transition through the transitions' own factory.
+    dravel::SetViewTransitionSource(viewtrans::CreateInterface);
     return parts;
 }
 

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "include/cgmanager.h"
 #include "include/drawgraph.h"
+#include "include/drawpluginmanager.h"
 #include "include/service_libraries.h"
 #include "include/zcx.h"
 
@@ -34,7 +35,7 @@ const NativeLibrary* const kLibraries[] = {
     &kTorvikModelEngineLibrary,
     &kFileOperationLibrary,
     &kQuenorInputEngineLibrary,
-    &kNotBuiltLibrary<"DrawPluginManager">,
+    &kDrawPluginManagerLibrary,
     &kDrawGraphLibrary,
     &kSulvanADVEngineLibrary,
     &kVSFileLibrary,

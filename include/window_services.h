@@ -199,6 +199,15 @@ protected:
     ~IInputString() = default;
 };
 
+// Free and total local video memory in bytes, 0 when the figure cannot be had.
+class IVideoMemoryStatus : public IInterface {
+public:
+    virtual uint32_t GetFree() = 0;
+    virtual uint32_t GetTotal() = 0;
+protected:
+    ~IVideoMemoryStatus() = default;
+};
+
 inline constexpr InterfaceID IID_MainSurface = MakeID("{691A9267-E4E6-43FC-860E-C98604F0DDEB}");
 inline constexpr InterfaceID IID_WinMsg = MakeID("{17540B16-68CB-49C0-9960-8BF5DA1E2B37}");
 inline constexpr InterfaceID IID_WinMsg2 = MakeID("{89DD9CB8-7A66-44F0-90F4-65B8292688D4}");

@@ -1,8 +1,10 @@
 #include "platform/dynlib.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/pathmap.h"
 #include "include/sjis.h"
@@ -53,6 +55,55 @@ LibraryHandle LoadLibraryPath(const std::string& path) {
     std::string dir = slash == std::string::npos ? std::string() : stem.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
     return Open(dir + "lib" + base + ".so");
+}
+
+namespace {
+
+bool SameFileName(const char* path, const std::string& want) {
+    const char* slash = std::strrchr(path, '/');
+    const char* base = slash ? slash + 1 : path;
+    if (std::strlen(base) != want.size()) return false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        char a = base[i], b = want[i];
+        if (a >= 'A' && a <= 'Z') a = char(a + 32);
+        if (b >= 'A' && b <= 'Z') b = char(b + 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+struct LoadedSearch {
+    std::vector<std::string> names;
+    std::string found;
+};
+
+int VisitLoaded(dl_phdr_info* info, size_t, void* data) {
+    auto* search = static_cast<LoadedSearch*>(data);
+    if (!info->dlpi_name || !*info->dlpi_name) return 0;
+    for (const std::string& n : search->names)
+        if (SameFileName(info->dlpi_name, n)) {
+            search->found = info->dlpi_name;
+            return 1;
+        }
+    return 0;
+}
+
+}  // namespace
+
+LibraryHandle FindLoadedLibrary(const std::string& name) {
+    size_t slash = LastSeparator(name);
+    std::string base = Cp932ToUtf8Name(slash == std::string::npos ? name : name.substr(slash + 1));
+    if (base.empty()) return nullptr;
+    LoadedSearch search;
+    if (EndsWithDll(base)) {
+        std::string stem = base.substr(0, base.size() - 4);
+        search.names = {stem + ".so", "lib" + stem + ".so"};
+    } else {
+        search.names = {base};
+    }
+    dl_iterate_phdr(VisitLoaded, &search);
+    if (search.found.empty()) return nullptr;
+    return dlopen(search.found.c_str(), RTLD_NOW | RTLD_NOLOAD);
 }
 
 void* FindLibrarySymbol(LibraryHandle lib, const char* name) {

@@ -28,4 +28,16 @@ void LocalDate(int* year, int* month, int* day, int* weekday) {
     *weekday = tm.tm_wday;
 }
 
+void LocalTime(int* year, int* month, int* day, int* hour, int* minute, int* second) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    *year = tm.tm_year + 1900;
+    *month = tm.tm_mon + 1;
+    *day = tm.tm_mday;
+    *hour = tm.tm_hour;
+    *minute = tm.tm_min;
+    *second = tm.tm_sec;
+}
+
 }  // namespace platform

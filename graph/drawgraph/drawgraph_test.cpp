@@ -77,9 +77,9 @@ TEST(DrawGraphPlugin, NoComponentNoDrawing) {
 }
 
 TEST(DrawGraphPlugin, NameTable) {
-    EXPECT_EQ(Functions().size(), 85u);
+    EXPECT_EQ(Functions().size(), 93u);
     for (const NativeFunction& f : Functions()) EXPECT_EQ(FindNativeFunction(kDrawGraphLibrary, f.name), &f) << f.name;
-    for (const char* name : {"copy", "COPY", "Copy ", "Fil", "DrawPolygon", "", "GetPixelColor2"})
+    for (const char* name : {"copy", "COPY", "Copy ", "Fil", "drawPolygon", "", "GetPixelColor2"})
         EXPECT_EQ(FindNativeFunction(kDrawGraphLibrary, name), nullptr) << name;
     EXPECT_EQ(FindNativeFunction(kDrawGraphLibrary, nullptr), nullptr);
     const NativeFunction* q = FindNativeFunction(kDrawGraphLibrary, "GetPixelColor");

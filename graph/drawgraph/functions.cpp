@@ -11,6 +11,7 @@
 
 #include "graph/drawgraph/own.h"
 #include "graph/drawgraph/protocol.h"
+#include "graph/drawgraph/shape_functions.h"
 
 namespace drawgraph::script {
 
@@ -339,7 +340,7 @@ bool GetAlphaColor(int n, int x, int y, int* alpha) {
 }
 
 
-// The name table, in its fixed order; the free-shape functions join it later.
+// The name table, in its fixed order.
 const NativeFunction kFunctions[] = {
     MOORVALE_NATIVE(Copy),
     MOORVALE_NATIVE(CopyBright),
@@ -421,13 +422,21 @@ const NativeFunction kFunctions[] = {
     MOORVALE_NATIVE(DrawLineToAMap),
     MOORVALE_NATIVE(GetPixelColor),
     MOORVALE_NATIVE(GetAlphaColor),
+    MOORVALE_NATIVE(DrawPolygon),
+    MOORVALE_NATIVE(DrawColorPolygon),
+    MOORVALE_NATIVE(DrawDeformedSprite),
+    MOORVALE_NATIVE(BlendDeformedSprite),
+    MOORVALE_NATIVE(BlendAMapDeformedSprite),
+    MOORVALE_NATIVE(BlendAMapAlphaDeformedSprite),
+    MOORVALE_NATIVE(DrawDeformedSpriteBilinear),
+    MOORVALE_NATIVE(BlendAMapDeformedSpriteBilinear),
     MOORVALE_NATIVE(CopyWithAlphaMap),
     MOORVALE_NATIVE(FillWithAlpha),
     MOORVALE_NATIVE(CopyStretchWithAlphaMap),
     MOORVALE_NATIVE(CopyStretchBilinearWithAlphaMap),
     MOORVALE_NATIVE(CopyGrayscale),
 };
-static_assert(std::size(kFunctions) == 85);
+static_assert(std::size(kFunctions) == 93);
 
 }  // namespace drawgraph::script
 

@@ -23,6 +23,90 @@ int RunDialog(void* owner, const DialogSpec& spec, DialogHandler& handler) {
     return Dialogs().RunDialog(owner, spec, handler);
 }
 
+bool RunSaveFileDialog(void* owner, SaveFileRequest& request) {
+    std::lock_guard<std::recursive_mutex> l(g_boxMu);
+    return Dialogs().RunSaveFileDialog(owner, request);
+}
+
+SaveFileDialog::SaveFileDialog(SaveFileRequest& r) : r_(r) {
+    spec_.id = kSaveFileDialogId;
+    spec_.caption = r.caption.empty() ? "名前を付けて保存" : r.caption;
+    spec_.width = 300;
+    spec_.height = 120;
+    spec_.controls.push_back({1090, ControlKind::Static, "ファイル名(&N):", 7, 7, 60, 10});
+    spec_.controls.push_back({kSaveFileNameEdit, ControlKind::Edit, r.fileName, 70, 5, 220, 12});
+    spec_.controls.push_back({1089, ControlKind::Static, "ファイルの種類(&T):", 7, 25, 60, 10});
+    for (size_t i = 0; i < r.filters.size(); ++i)
+        spec_.controls.push_back({kSaveFileFilterBase + int(i) + 1, ControlKind::Button, r.filters[i].description, 70,
+                                  int(23 + 16 * i), 220, 14});
+    const int y = int(30 + 16 * r.filters.size());
+    spec_.controls.push_back({kSaveFileSave, ControlKind::DefaultButton, "保存(&S)", 170, y, 55, 14});
+    spec_.controls.push_back({kCommandCancel, ControlKind::Button, "キャンセル", 235, y, 55, 14});
+}
+
+void SaveFileDialog::ShowTypes(DialogView& view) {
+    for (size_t i = 0; i < r_.filters.size(); ++i) {
+        const int n = int(i) + 1;
+        view.SetText(kSaveFileFilterBase + n, (n == r_.filterIndex ? "● " : "○ ") + r_.filters[i].description);
+    }
+}
+
+bool SaveFileDialog::OnInit(DialogView& view) {
+    if (r_.filterIndex < 1 || r_.filterIndex > int(r_.filters.size())) r_.filterIndex = 1;
+    view.SetText(kSaveFileNameEdit, r_.fileName);
+    ShowTypes(view);
+    view.SetFocus(kSaveFileNameEdit);
+    return true;
+}
+
+bool SaveFileDialog::OnCommand(DialogView& view, int id) {
+    if (id == kSaveFileSave) {
+        const std::string path = ChosenPath(view.GetText(kSaveFileNameEdit));
+        if (path.empty()) return true;  // nothing named: the dialog stays
+        r_.fileName = path;
+        view.End(kSaveFileSave);
+        return true;
+    }
+    if (id == kCommandCancel) {
+        view.End(kCommandCancel);
+        return true;
+    }
+    const int n = id - kSaveFileFilterBase;
+    if (n >= 1 && n <= int(r_.filters.size())) {
+        if (n != r_.filterIndex) {
+            r_.filterIndex = n;
+            if (r_.onTypeChange) view.SetText(kSaveFileNameEdit, r_.onTypeChange(view.GetText(kSaveFileNameEdit), n));
+            ShowTypes(view);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string SaveFileDialog::ChosenPath(const std::string& field) const {
+    if (field.empty()) return {};
+    // The last '\' outside a double-byte character ends the folder part.
+    size_t lastSep = std::string::npos;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) {
+            ++i;
+            continue;
+        }
+        if (c == '\\') lastSep = i;
+    }
+    std::string path = field;
+    if (lastSep == std::string::npos && !r_.initialFolder.empty()) {
+        path = r_.initialFolder;
+        if (path.back() != '\\') path += '\\';
+        path += field;
+    }
+    const std::string name = lastSep == std::string::npos ? field : field.substr(lastSep + 1);
+    if (name.empty()) return {};
+    if (name.find('.') == std::string::npos && !r_.defaultExtension.empty()) path += "." + r_.defaultExtension;
+    return path;
+}
+
 OpenDialog::OpenDialog(const DialogSpec& spec) : spec_(spec) {
     for (const auto& c : spec.controls) {
         text_[c.id] = c.text;

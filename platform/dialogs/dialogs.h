@@ -2,6 +2,7 @@
 // Message boxes and the few modal dialogs the program shows. On SDL they are
 // real modal boxes; on the headless back end the responder answers them and
 // records what they showed. Texts are CP932.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,32 @@ inline constexpr int kCommandCancel = 2;  // the close box or Escape
 // close box reaches OnClose and, when that leaves it, OnCommand(2).
 int RunDialog(void* owner, const DialogSpec& spec, DialogHandler& handler);
 
+// The save-file dialog: the player names a file and chooses its type.
+struct FileFilter {
+    std::string description;  // "JPEGﾌｧｲﾙ (*.jpg)"
+    std::string pattern;      // "*.jpg"
+};
+struct SaveFileRequest {
+    std::string caption;  // empty: "名前を付けて保存"
+    std::vector<FileFilter> filters;
+    int filterIndex = 1;  // 1-based: the type proposed, then the type chosen
+    std::string defaultExtension;  // added to a chosen name without one ("bmp")
+    std::string initialFolder;     // program path
+    std::string fileName;          // the name proposed, then the path chosen (program path)
+    // The player picked another type: the file-name field's new text, from its current
+    // text and the new type. Null: the field stays.
+    std::function<std::string(const std::string& current, int filterIndex)> onTypeChange;
+};
+// Blocks until closed; true when the player chose a file (then in fileName and filterIndex).
+bool RunSaveFileDialog(void* owner, SaveFileRequest& request);
+
+// The save-file dialog's control numbers: what a script answers the headless
+// responder with ("save", "cancel", "filter1", "filter2", ...).
+inline constexpr int kSaveFileDialogId = 1536;
+inline constexpr int kSaveFileNameEdit = 1152;
+inline constexpr int kSaveFileSave = 1;
+inline constexpr int kSaveFileFilterBase = 2000;  // + filter number (1-based)
+
 // What each back end implements; the calls above reach the one chosen at
 // start, one box or dialog at a time.
 class DialogService {
@@ -70,6 +97,7 @@ public:
     virtual ~DialogService() = default;
     virtual int ShowMessageBox(void* owner, std::string_view text, std::string_view caption, BoxButtons buttons) = 0;
     virtual int RunDialog(void* owner, const DialogSpec& spec, DialogHandler& handler) = 0;
+    virtual bool RunSaveFileDialog(void* owner, SaveFileRequest& request) = 0;
 };
 
 // The back ends, for the chooser (platform/services.cpp).

@@ -2,6 +2,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/responder.h"
 
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -42,6 +44,18 @@ public:
         r.result = d.result();
         responder::EndDialog(std::move(r));
         return d.result();
+    }
+
+    bool RunSaveFileDialog(void* owner, SaveFileRequest& request) override {
+        static const bool named = [] {
+            responder::RegisterAnswerName("save", kSaveFileSave);
+            for (int i = 1; i <= 9; ++i)
+                responder::RegisterAnswerName("filter" + std::to_string(i), kSaveFileFilterBase + i);
+            return true;
+        }();
+        (void)named;
+        SaveFileDialog d(request);
+        return RunDialog(owner, d.Spec(), d) == kSaveFileSave;
     }
 
 private:

@@ -50,4 +50,23 @@ private:
     int result_ = 0;
 };
 
+// The save-file dialog as a dialog of the controls above: the file name in an
+// edit control, one button per type, save and cancel. Both back ends run it.
+class SaveFileDialog final : public DialogHandler {
+public:
+    explicit SaveFileDialog(SaveFileRequest& r);
+    const DialogSpec& Spec() const { return spec_; }
+    bool OnInit(DialogView& view) override;
+    bool OnCommand(DialogView& view, int id) override;
+    bool OnClose(DialogView&) override { return false; }
+    // The chosen path, from the field's text: a bare name goes into the initial
+    // folder, and the default extension is added to a name without one.
+    std::string ChosenPath(const std::string& field) const;
+
+private:
+    void ShowTypes(DialogView& view);
+    SaveFileRequest& r_;
+    DialogSpec spec_;
+};
+
 }  // namespace platform

@@ -112,6 +112,12 @@ public:
         handler.OnInit(d);
         return d.ended() ? d.result() : RunAsBoxes(owner, d, handler);
     }
+
+    // SDL has no file dialog: the dialog's boxes show the proposed path, one button per type.
+    bool RunSaveFileDialog(void* owner, SaveFileRequest& request) override {
+        SaveFileDialog d(request);
+        return RunDialog(owner, d.Spec(), d) == kSaveFileSave;
+    }
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The SDL2 back end: one SDL window per window record, its picture shown through
-// one streaming texture that serves every presentation path.
+// The SDL2 back end: one SDL window per window record, its picture copied into
+// the window's own surface. No renderer: presenting needs no OpenGL context,
+// whose start-up time, threads and memory a 2D picture does not need.
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,9 +20,6 @@ namespace {
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texW = 0, texH = 0;
     std::vector<uint8_t> composed;  // the bar, the client area and open menus
 };
 
@@ -44,6 +42,7 @@ public:
         // The game decides about the screensaver, and a lost focus must not
         // minimise the window behind the game's back.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the native surface, never a GL texture
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -198,16 +197,12 @@ public:
             delete n;
             return false;
         }
-        n->renderer = SDL_CreateRenderer(n->window, -1, 0);
-        if (!n->renderer) n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_SOFTWARE);
         w.native = n;
         return true;
     }
     void DestroyNative(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n) return;
-        if (n->texture) SDL_DestroyTexture(n->texture);
-        if (n->renderer) SDL_DestroyRenderer(n->renderer);
         SDL_DestroyWindow(n->window);
         delete n;
         w.native = nullptr;
@@ -281,7 +276,7 @@ public:
     }
     void Present(WindowRec& w) override {
         SdlWindow* n = Native(w);
-        if (!n || !n->renderer || w.width <= 0 || w.height <= 0) return;
+        if (!n || w.width <= 0 || w.height <= 0) return;
         const uint8_t* pixels = w.frame.data();
         int ih = w.height;
         if (menu::internal::HasDecoration(w)) {
@@ -289,20 +284,16 @@ public:
             menu::internal::Compose(w, n->composed, iw, ih);
             pixels = n->composed.data();
         }
-        if (!n->texture || n->texW != w.width || n->texH != ih) {
-            if (n->texture) SDL_DestroyTexture(n->texture);
-            // ARGB8888 is blue, green, red, alpha in memory on little-endian machines.
-            n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width,
-                                           ih);
-            n->texW = w.width;
-            n->texH = ih;
-            if (!n->texture) return;
-        }
-        SDL_UpdateTexture(n->texture, nullptr, pixels, w.width * 4);
-        SDL_RenderClear(n->renderer);
-        SDL_Rect dst{0, 0, w.width, ih};
-        SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
-        SDL_RenderPresent(n->renderer);
+        // Asked again each time: a resize replaces the surface.
+        SDL_Surface* s = SDL_GetWindowSurface(n->window);
+        if (!s) return;
+        const int width = std::min(w.width, s->w), height = std::min(ih, s->h);
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+        // ARGB8888 is blue, green, red, alpha in memory on little-endian machines.
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, pixels, w.width * 4, s->format->format, s->pixels,
+                          s->pitch);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        SDL_UpdateWindowSurface(n->window);
     }
     Point CursorPos() override {
         int x = 0, y = 0;

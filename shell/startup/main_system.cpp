@@ -38,6 +38,7 @@ CMainSystem::~CMainSystem() {
     ReleaseMachine();
     components_.ReleaseComponents();
     window_->ReleaseDevices();
+    d3dFactory_.Release();
     plugins_.Free();
     DestroyInterfaceMap();
     volume_.Save();
@@ -92,6 +93,9 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     wc.gameVersion = [this] { return gameVersion_.Get(); };
     wc.gameFolder = path_.GetGameFolder();
 
+    wc.d3dFactory = &d3dFactory_;
+    wc.screenshotFolder = path_.ScreenshotFolder();
+    wc.gameName = gameName_;
     if (!window_->CreateMainWindow(wc)) return false;
     msgBox_.SetOwner(window_->NativeHandle());
     base::SetMessageOwner(window_->NativeHandle());
@@ -258,7 +262,7 @@ void* CMainSystem::GetInterface(const InterfaceID& id) {
         {IID_IDEWnd, static_cast<IIDEWnd*>(&ideWnd_)},
         {IID_Sleep, static_cast<ISleep*>(&sleep_)},
         {IID_FullScreen, nullptr},
-        {IID_D3DFactory, nullptr},
+        {IID_D3DFactory, static_cast<ID3DFactory*>(&d3dFactory_)},
         {IID_DXSystem, nullptr},
         {IID_DXOption, nullptr},
         {IID_UpdateResult, nullptr},

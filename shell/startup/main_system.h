@@ -17,6 +17,7 @@
 #include "shell/startup/plugin_libraries.h"
 #include "shell/startup/services.h"
 #include "shell/startup/volume.h"
+#include "shell/window/dx_system.h"
 
 namespace startup {
 
@@ -80,6 +81,7 @@ private:
     MainWindowSeam* window_;
     CMsgBox msgBox_;
     COrvanePath path_;
+    orvane::CD3DFactory d3dFactory_;
     CIDEWnd ideWnd_;
     CSleep sleep_;
     CVolumeDlg volume_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "include/dx_services.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -198,7 +200,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
     const InterfaceID windowOwned[] = {
         IID_MainSurface,   IID_Window,          IID_MainWindow,     IID_MainWindow2,       IID_WinMsg,
         IID_WinMsg2,       IID_InputDevice,     IID_InputDevice2,   IID_MouseWheel,        IID_Timer,
-        IID_Shutdown,      IID_FullScreen,      IID_D3DFactory,     IID_DXSystem,
+        IID_Shutdown,      IID_FullScreen,      IID_DXSystem,
         IID_DXOption,      IID_UpdateResult,    IID_Joystick,       IID_MouseCursorPos,    IID_UsePower2Texture,
         IID_WindowSetting, IID_MouseCursorConfig, IID_HideMouseCursorByGame, IID_DisableScreensaver,
         IID_VideoMemoryStatus, IID_InputString,
@@ -213,7 +215,7 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
         "{BB684490-CB5A-4F65-87C1-759495155205}", "{E92C923B-46C6-41C7-A535-185583A3C942}",
         "{A7DA89EA-C1BB-48C9-BD0D-7F1EBD5A042A}", "{114CE6BD-E8CE-4C55-919F-E382308DC8AF}",
         "{F9E568C8-0B04-4360-96F4-A1AE3C58A805}",
-        "{7B19A52D-5891-42E3-B080-4D623450B238}", "{85B2FE8F-F895-4505-B05C-8AED98AC45B4}",
+        "{7B19A52D-5891-42E3-B080-4D623450B238}",
         "{AC78116C-12CA-47A9-99E6-C4627D49E025}", "{7D53FB48-B44D-4D8A-AAD7-307EB0837501}",
         "{41DB4894-12F5-4AFF-83D5-EE6917E69B5B}", "{6693000C-EFA5-43F5-9E77-DED9398F1422}",
         "{4C59A2AD-2752-4E0B-86DD-C27400D32963}", "{024E274F-AABF-4FE6-9DD0-96D2F78AE46D}",
@@ -222,6 +224,15 @@ TEST_F(MainFixture, AllFortyOneIdentifiers) {
         "{A23CDDED-8A25-4AFD-98EC-AD6C130D35A3}", "{6DD02307-C02F-4259-90E9-092F597B233D}",
     };
     ASSERT_EQ(std::size(texts), std::size(windowOwned));
+    // The factory of the Direct3D object is the main system's own, windowed or not.
+    EXPECT_EQ(InterfaceIDToText(IID_D3DFactory), "{85B2FE8F-F895-4505-B05C-8AED98AC45B4}");
+    auto* factory = static_cast<ID3DFactory*>(sys.GetInterface(IID_D3DFactory));
+    ASSERT_NE(factory, nullptr);
+    EXPECT_NE(static_cast<void*>(factory), static_cast<void*>(&sw.others[IID_D3DFactory.data1 % 64]));
+    EXPECT_EQ(factory->GetDirect3D(8), nullptr);
+    d3d9::IDirect3D9* d3d = factory->GetDirect3D(9);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(factory->GetDirect3D(9), d3d);  // kept, no reference added
     for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(InterfaceIDToText(windowOwned[i]), texts[i]);
     EXPECT_EQ(InterfaceIDToText(IID_KeyState), "{667BACF8-8514-40AC-8E29-53007E7A0031}");
     EXPECT_EQ(InterfaceIDToText(IID_DSPointer), "{E5651B1D-1F41-4636-8D8B-DDC93A7C8D72}");

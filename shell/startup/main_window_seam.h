@@ -7,6 +7,8 @@
 #include "shell/startup/debug_host.h"
 #include "include/guid.h"
 
+class ID3DFactory;
+
 namespace startup {
 
 class CIniFile;
@@ -23,6 +25,9 @@ struct MainWindowContext {
     std::function<int()> gameVersion;          // for the version box without "Version.txt"
     std::string gameFolder;                    // "Version.txt" and the manual
     std::function<void()> saveScreenshotAs;    // menu item 40001 and Alt+S; empty: nothing happens
+    ID3DFactory* d3dFactory = nullptr;         // the main system's Direct3D object
+    std::string screenshotFolder;              // save root + "Screenshot\"
+    std::string gameName;                      // CP932
 };
 
 class MainWindowSeam {

@@ -3,6 +3,7 @@
 #include "base/fileutil.h"
 #include "shell/startup/ini_file.h"
 #include "shell/startup/services.h"
+#include "shell/window/screenshot.h"
 
 namespace startup {
 
@@ -18,7 +19,17 @@ bool MainWindowAdapter::CreateMainWindow(const MainWindowContext& c) {
     hooks.releasePerRun = c.releasePerRun;
     hooks.openDebugPlugin = c.openDebugPlugin;
     hooks.requestRestart = c.requestRestart;
-    hooks.saveScreenshotAs = c.saveScreenshotAs;
+    orvane::ScreenshotRequest shot;
+    shot.screenshotFolder = c.screenshotFolder;
+    shot.settingsFolder = c.settingsFolder;
+    shot.gameName = c.gameName.empty() ? p.gameName : c.gameName;
+    // Menu item 40001 and Alt+S; a context that brings its own (tests) wins.
+    if (c.saveScreenshotAs)
+        hooks.saveScreenshotAs = c.saveScreenshotAs;
+    else
+        hooks.saveScreenshotAs = [this, shot] {
+            if (!shot.screenshotFolder.empty()) orvane::SaveScreenshotAs(window_, shot);
+        };
     const std::string folder = c.gameFolder, caption = p.gameName;
     hooks.hasManual = [folder] { return HasManual(folder); };
     hooks.openManual = [folder] { OpenManual(folder); };
@@ -31,6 +42,7 @@ bool MainWindowAdapter::CreateMainWindow(const MainWindowContext& c) {
     // one level deep as each settings writer would.
     if (!c.settingsFolder.empty() && !base::IsDirectoryExist(c.settingsFolder)) base::MakeDirectory(c.settingsFolder);
     window_.SetRestartFlag(c.restartFlag);
+    window_.SetD3DFactory(c.d3dFactory);
     created_ = window_.CreateMainWindow(p);
     return created_;
 }
@@ -68,6 +80,7 @@ void* MainWindowAdapter::GetService(const InterfaceID& id) {
     if (id == IID_MainWindow2) return static_cast<IMainWindow2*>(&proxy_);
     if (id == IID_Timer) return static_cast<ITimer*>(&timer_);
     if (id == IID_MouseCursorPos) return static_cast<IMouseCursorPos*>(&cursorPos_);
+    if (id == IID_VideoMemoryStatus) return static_cast<IVideoMemoryStatus*>(&videoMemory_);
     return window_.GetService(id);
 }
 

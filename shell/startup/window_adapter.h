@@ -37,6 +37,16 @@ private:
     orvane::CMainWindow* w_;
 };
 
+// There is no video-memory query on this platform: both figures are 0, which the
+// sprite engine's memory statistics read as "cannot be had". Never freed by Release.
+class CVideoMemoryStatus : public IVideoMemoryStatus {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    uint32_t GetFree() override { return 0; }
+    uint32_t GetTotal() override { return 0; }
+};
+
 class MainWindowAdapter : public MainWindowSeam {
 public:
     static constexpr int kDebugCommandBase = 40010;
@@ -61,9 +71,12 @@ public:
     void EndTimerPeriod() override { timer_.EndTimerPeriod(); }
     void ClearBackBuffer() override { window_.ClearBackBuffer(); }
     void ClearAndPresent() override { window_.ClearAndPresent(); }
-    void ShutdownDirect3DClients() override {}
+    void ShutdownDirect3DClients() override {
+        window_.DXSystem().ShutdownClients();
+        window_.DXSystem().ClearClients();
+    }
     void ReleasePresentation() override { window_.FreeBackBuffer(); }
-    void ReleaseDevices() override {}
+    void ReleaseDevices() override { window_.ReleaseDirect3D(); }
     bool PumpMessages() override { return created_ && window_.PumpMessages(); }
     void WaitForMessage() override { window_.WaitForMessage(); }
     void RestoreCursorAfterRestart() override { window_.RestoreCursorAfterRestart(); }
@@ -78,6 +91,7 @@ private:
     CMainWindowProxy proxy_;
     orvane::CMouseCursorPos cursorPos_;
     MenuBarTarget menuTarget_;
+    CVideoMemoryStatus videoMemory_;
     bool created_ = false;
 };
 

@@ -66,10 +66,11 @@ bool CMainSurface::UpdateRect(int x, int y, int width, int height) {
     return lastResult_;
 }
 
-void ScreenPresenter::SetUp(pw::WindowHandle w, CMainSurface* surface, int shaderMode) {
+void ScreenPresenter::SetUp(pw::WindowHandle w, CMainSurface* surface, int shaderMode, void* instance) {
     window_ = w;
     surface_ = surface;
     shaderMode_ = shaderMode;
+    instance_ = instance;
 }
 
 int ScreenPresenter::OffsetX() const {
@@ -79,18 +80,20 @@ int ScreenPresenter::OffsetY() const {
     return surface_ ? std::max(0, (clientH_ - surface_->GetHeight()) / 2) : 0;
 }
 
+bool ScreenPresenter::IsSurfaceSmallerThanClient() const {
+    return surface_ && (surface_->GetWidth() < clientW_ || surface_->GetHeight() < clientH_);
+}
+
 bool ScreenPresenter::PresentRect(int x, int y, int width, int height, int shaderMode) {
     if (rebuilding_ || !surface_ || !surface_->HasPixel() || width < 1 || height < 1) return true;
-    if (!gdiOnly_ && d3d_) {
-        const bool smaller = surface_->GetWidth() < clientW_ || surface_->GetHeight() < clientH_;
-        if (d3d_->HasDevice() || smaller || d3d_->AnyClientDraws() || d3d_->IsVsyncOptionOn()) {
-            bool setUpFailed = false;
-            const bool ok = d3d_->Present(*this, shaderMode, &setUpFailed);
-            if (!setUpFailed) return ok;
-            gdiOnly_ = true;
-        }
-    }
-    return PresentGDI(x, y, width, height);
+    if (!gdiOnly_ && holder_ && !HandleLoss()) return false;
+    PreparePresentation(shaderMode);
+    if (gdiOnly_ || !holder_ || !holder_->HasDevice()) return PresentGDI(x, y, width, height);
+    if (!state_.setUp) return false;
+    // The Direct3D paths redraw the whole picture, whatever the rectangle.
+    const bool smaller = IsSurfaceSmallerThanClient();
+    if (holder_->AnyClientDraws()) return smaller ? PresentClientsScaled() : PresentClients();
+    return smaller ? PresentUploadScaled() : PresentUploadDirect();
 }
 
 bool ScreenPresenter::PresentGDI(int x, int y, int w, int h) {
@@ -106,7 +109,7 @@ bool ScreenPresenter::PresentGDI(int x, int y, int w, int h) {
 
 void ScreenPresenter::PaintWindow(pw::WindowHandle w) {
     pw::ValidateWindow(w);
-    if (!gdiOnly_ && d3d_ && d3d_->HasDevice() && surface_) {
+    if (!gdiOnly_ && holder_ && holder_->HasDevice() && surface_) {
         surface_->UpdateRect(0, 0, surface_->GetWidth(), surface_->GetHeight());
         return;
     }
@@ -128,7 +131,15 @@ void ScreenPresenter::PaintWindow(pw::WindowHandle w) {
 }
 
 bool ScreenPresenter::ClientToSurface(int x, int y, int* sx, int* sy) const {
-    if (!surface_) return false;
+    if (!surface_ || !sx || !sy) return false;
+    if (state_.setUp && state_.displayWidth > 0 && state_.displayHeight > 0) {
+        const int ux = x - std::max(0, (state_.clientWidth - state_.displayWidth) / 2);
+        const int uy = y - std::max(0, (state_.clientHeight - state_.displayHeight) / 2);
+        if (ux < 0 || uy < 0 || ux >= state_.displayWidth || uy >= state_.displayHeight) return false;
+        *sx = static_cast<int>(int64_t{ux} * state_.sourceWidth / state_.displayWidth);
+        *sy = static_cast<int>(int64_t{uy} * state_.sourceHeight / state_.displayHeight);
+        return true;
+    }
     const int ux = x - OffsetX(), uy = y - OffsetY();
     if (ux < 0 || uy < 0 || ux >= surface_->GetWidth() || uy >= surface_->GetHeight()) return false;
     *sx = ux;
@@ -137,13 +148,17 @@ bool ScreenPresenter::ClientToSurface(int x, int y, int* sx, int* sy) const {
 }
 
 bool ScreenPresenter::SurfaceToClient(int x, int y, int* cx, int* cy) const {
+    if (!cx || !cy) return false;
+    if (!gdiOnly_ && state_.setUp && state_.sourceWidth > 0 && state_.sourceHeight > 0) {
+        *cx = static_cast<int>(int64_t{x} * state_.displayWidth / state_.sourceWidth) +
+              std::max(0, (state_.clientWidth - state_.displayWidth) / 2);
+        *cy = static_cast<int>(int64_t{y} * state_.displayHeight / state_.sourceHeight) +
+              std::max(0, (state_.clientHeight - state_.displayHeight) / 2);
+        return *cx >= 0 && *cy >= 0 && *cx < clientW_ && *cy < clientH_;
+    }
     *cx = x + OffsetX();
     *cy = y + OffsetY();
     return true;
-}
-
-void ScreenPresenter::ReleasePresentation() {
-    if (d3d_) d3d_->Release();
 }
 
 }  // namespace orvane

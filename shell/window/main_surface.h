@@ -3,6 +3,8 @@
 // them in the main window's client area.
 #include <cstdint>
 
+#include "shell/window/dx_holders.h"
+#include "shell/window/dx_system.h"
 #include "shell/window/geometry.h"
 #include "platform/window/win.h"
 #include "include/window_services.h"
@@ -63,37 +65,53 @@ private:
     const int* mode_ = nullptr;
 };
 
-// What the presenter needs of the Direct3D device holder. Without one, every
-// frame goes through the software (window-copy) path.
-class IDirect3DPresentation {
-public:
-    virtual bool HasDevice() = 0;
-    virtual bool AnyClientDraws() = 0;
-    virtual bool IsVsyncOptionOn() = 0;
-    // Loss handling, set-up and the Direct3D paths; false when the frame failed.
-    // *setUpFailed tells the presenter to stay on the software path for good.
-    virtual bool Present(ScreenPresenter& p, int shaderMode, bool* setUpFailed) = 0;
-    virtual void Release() = 0;
-protected:
-    ~IDirect3DPresentation() = default;
+// The Direct3D side of the presenter: what it set up, and with which parameters.
+struct D3DPresentationState {
+    CDXSystem* holder = nullptr;
+    d3d9::IDirect3DDevice9* device = nullptr;  // one reference while set up
+    RenderTarget renderTarget;                 // render-target mode only
+    UpdateTexturePair textures;
+    ISurface* source = nullptr;
+    int sourceWidth = 0, sourceHeight = 0;
+    int textureWidth = 0, textureHeight = 0;  // the source size rounded up to powers of two
+    int clientWidth = 0, clientHeight = 0;
+    int displayWidth = 0, displayHeight = 0;
+    DXVertexBuffer scaledQuad{kQuadFvf};
+    DXVertexBuffer screenQuad{kQuadFvf};
+    DXPixelShader shader;
+    int shaderMode = 0;
+    bool renderTargetMode = false;
+    bool setUp = false;
+
+    static constexpr uint32_t kQuadFvf = 0x144;  // XYZRHW | DIFFUSE | TEX1
 };
 
 class ScreenPresenter {
 public:
-    void SetUp(platform::win::WindowHandle w, CMainSurface* surface, int shaderMode);
+    void SetUp(platform::win::WindowHandle w, CMainSurface* surface, int shaderMode, void* instance = nullptr);
     void SetClientSize(int w, int h) {
         clientW_ = w;
         clientH_ = h;
     }
-    void SetDirect3D(IDirect3DPresentation* d) { d3d_ = d; }
+    void SetDeviceHolder(CDXSystem* h) {
+        holder_ = h;
+        state_.holder = h;
+    }
     void SetRebuilding(bool on) { rebuilding_ = on; }
+    bool IsRebuilding() const { return rebuilding_; }
     bool IsGdiOnly() const { return gdiOnly_; }
+    bool IsSetUp() const { return state_.setUp; }
+    const D3DPresentationState& State() const { return state_; }
 
     bool PresentRect(int x, int y, int width, int height, int shaderMode);
     void PaintWindow(platform::win::WindowHandle w);
     bool ClientToSurface(int x, int y, int* sx, int* sy) const;
     bool SurfaceToClient(int x, int y, int* cx, int* cy) const;
+    // Makes the main surface hold the frame the Direct3D clients draw.
+    bool CaptureToSurface();
+    // Every Direct3D object of the presentation and the device reference.
     void ReleasePresentation();
+    bool IsSurfaceSmallerThanClient() const;
     int OffsetX() const;
     int OffsetY() const;
     int ClientWidth() const { return clientW_; }
@@ -102,9 +120,27 @@ public:
 
 private:
     bool PresentGDI(int x, int y, int w, int h);
+    bool PreparePresentation(int shaderMode);
+    bool SetUpPresentation(bool renderTargetMode, int shaderMode);
+    bool HandleLoss();
+    void LosePresentation();
+    bool RestorePresentation();
+    bool FillQuads();
+    bool SetDrawStates(int effectiveMode, bool stage);
+    int EffectiveShaderMode() const;
+    bool DrawScaled(d3d9::IDirect3DTexture9* texture, int texW, int texH);
+    bool PresentUploadDirect();
+    bool PresentUploadScaled();
+    bool PresentClients();
+    bool PresentClientsScaled();
+    bool ReadBackClientFrame();
+
     platform::win::WindowHandle window_ = nullptr;
     CMainSurface* surface_ = nullptr;
-    IDirect3DPresentation* d3d_ = nullptr;
+    void* instance_ = nullptr;
+    CDXSystem* holder_ = nullptr;
+    D3DPresentationState state_;
+    bool restorable_ = false;  // lost with the device; rebuilt from the stored parameters
     bool gdiOnly_ = false;
     bool rebuilding_ = false;
     int clientW_ = 0, clientH_ = 0;

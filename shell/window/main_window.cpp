@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "base/strutil.h"
+#include "base/fileutil.h"
 #include "base/usernotice.h"
+#include "platform/d3d9/shader.h"
 
 namespace orvane {
 
@@ -60,6 +62,12 @@ CMainWindow::CMainWindow()
     className_ = "VelqRunWindowClass";
     keyState_ = new CKeyState(&active_);
     surface_.Attach(&presenter_, &settings_.presentationMode);
+    presenter_.SetDeviceHolder(&dxSystem_);
+    dxSystem_.SetFactory(&ownFactory_);
+    dxSystem_.SetOptions(&dxOption_);
+    dxOption_.Attach(&dxSystem_, &presenter_);
+    // The program's scaling shader, which the presenter loads as resource "PSO" 106.
+    base::RegisterResource("PSO", 106, d3d9::kScalingShaderCode, sizeof d3d9::kScalingShaderCode);
 }
 
 CMainWindow::~CMainWindow() {
@@ -69,9 +77,31 @@ CMainWindow::~CMainWindow() {
     SafeRelease(keyState_);
     if (GetHandle()) pw::KillTimer(GetHandle(), kTickTimer);
     presenter_.ReleasePresentation();
+    if (dxSystem_.HasDevice()) dxSystem_.ShutdownClients();
+    dxSystem_.ReleaseDevice();
     modes_.Release();
     if (menu_) pm::DestroyMenu(menu_);
     menu_ = nullptr;
+}
+
+void CMainWindow::ReleaseDirect3D() {
+    presenter_.ReleasePresentation();
+    dxSystem_.ReleaseDevice();
+}
+
+bool CMainWindow::RebuildDevice(const char* releaseFailed, const char* recreateFailed) {
+    presenter_.SetRebuilding(true);
+    presenter_.ReleasePresentation();
+    bool ok = true;
+    if (dxSystem_.HasDevice()) {
+        if (!dxSystem_.NotifyLostDevice() && releaseFailed) ShowWindowError(GetHandle(), gameName_, releaseFailed);
+        if (!dxSystem_.RecreateDevice()) {
+            if (recreateFailed) ShowWindowError(GetHandle(), gameName_, recreateFailed);
+            ok = false;
+        }
+    }
+    presenter_.SetRebuilding(false);
+    return ok;
 }
 
 void CMainWindow::FreeBackBuffer() {
@@ -84,6 +114,7 @@ bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
     gameName_ = p.gameName;
     style_ = WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     useJoypad_ = p.useJoypad;
+    instance_ = p.instance;
     settingsFolder_ = p.settingsFolder;
     settingsFolderKnown_ = !settingsFolder_.empty();
     quit_ = false;
@@ -109,9 +140,10 @@ bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
     });
     accel_ = {{true, false, false, pw::VK_RETURN, 40020}, {true, false, false, 'R', 40021},
               {true, false, false, 'S', 40022}};
+    dxSystem_.SetWindow(GetHandle());
     pw::SetMinimumClientSize(GetHandle(), viewW_, viewH_);
     PositionWindow(false);
-    if (hooks_.setDirect3DOption1) hooks_.setDirect3DOption1(settings_.direct3DOption1);
+    dxOption_.SetOption(1, settings_.direct3DOption1 ? 1 : 0);
     ready_ = true;
     SetUpPresenter();
     return true;
@@ -125,7 +157,7 @@ void CMainWindow::UpdateImeScale() {
 }
 
 void CMainWindow::SetUpPresenter() {
-    presenter_.SetUp(GetHandle(), &surface_, settings_.presentationMode);
+    presenter_.SetUp(GetHandle(), &surface_, settings_.presentationMode, instance_);
     presenter_.SetClientSize(clientW_, clientH_);
 }
 
@@ -189,6 +221,8 @@ void* CMainWindow::GetService(const InterfaceID& id) {
         return static_cast<IJoystick*>(joystick_);
     }
     if (id == IID_InputString) return static_cast<IInputString*>(&inputString_);
+    if (id == IID_DXSystem) return static_cast<IDXSystem*>(&dxSystem_);
+    if (id == IID_DXOption) return static_cast<IDXOption*>(&dxOption_);
     return nullptr;
 }
 
@@ -263,12 +297,19 @@ void CMainWindow::ResetWindowPlacement() {
 void CMainWindow::SuspendPresentation() {
     presenter_.SetRebuilding(true);
     presenter_.ReleasePresentation();
+    // The clients hear of the loss; the device is made again for the new size.
+    deviceSuspended_ = dxSystem_.HasDevice();
+    if (deviceSuspended_) dxSystem_.ReleaseDevice();
 }
 
-bool CMainWindow::ResumePresentation() {
+bool CMainWindow::ResumePresentation(const char* recreateFailed) {
     presenter_.SetRebuilding(false);
     SetUpPresenter();
-    return true;
+    if (!deviceSuspended_) return true;
+    deviceSuspended_ = false;
+    if (dxSystem_.RecreateDevice()) return true;
+    if (recreateFailed) ShowWindowError(GetHandle(), gameName_, recreateFailed);
+    return false;
 }
 
 bool CMainWindow::ApplyFullScreenMode() {
@@ -315,7 +356,7 @@ bool CMainWindow::EnterFullScreen() {
     if (!ApplyFullScreenMode()) {
         pw::GetClientSize(w, clientW_, clientH_);
         presenter_.SetClientSize(clientW_, clientH_);
-        ResumePresentation();
+        ResumePresentation("Direct3Dの再構築に失敗しました");
         ready_ = true;
         return false;
     }
@@ -327,14 +368,14 @@ bool CMainWindow::EnterFullScreen() {
         pm::SetMenu(w, menu_);
         UpdateMenuState();
         PlaceWindowed();
-        ResumePresentation();
-        ready_ = true;
         ShowWindowError(w, gameName_, "フルスクリーンへの切り替えに失敗しました");
+        ResumePresentation("Direct3Dの再構築に失敗しました");
+        ready_ = true;
         return false;
     }
     PositionWindow(false);
     settings_.lastRunFullScreen = true;
-    const bool ok = ResumePresentation();
+    const bool ok = ResumePresentation("Direct3Dの再構築に失敗しました");
     UpdateImeScale();
     ready_ = true;
     pw::InvalidateWindow(w);
@@ -416,7 +457,7 @@ bool CMainWindow::SetWindowSetting(int item, int value) {
         return true;
     case 2:
         if (b != settings_.direct3DOption1) {
-            if (hooks_.setDirect3DOption1 && !hooks_.setDirect3DOption1(b)) return false;
+            if (!dxOption_.SetOption(1, b ? 1 : 0)) return false;
             settings_.direct3DOption1 = b;
             SetUpPresenter();
         }
@@ -641,9 +682,15 @@ LResult CMainWindow::OnSize(WindowHandle, WParam, LParam lp) {
         clientH_ = ch;
         presenter_.SetClientSize(cw, ch);
         if (ready_) {
-            presenter_.ReleasePresentation();
-            SetUpPresenter();
+            if (dxSystem_.HasDevice()) {
+                RebuildDevice("ウィンドウサイズ変更時のDirect3Dデバイス解放に失敗しました",
+                              "ウィンドウサイズ変更時のDirect3Dデバイス再構築に失敗しました");
+            } else {
+                presenter_.ReleasePresentation();
+                SetUpPresenter();
+            }
         }
+        UpdateImeScale();
     }
     return 0;
 }

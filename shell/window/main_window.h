@@ -65,7 +65,6 @@ struct MainWindowHooks {
     std::function<void(int)> openDebugPlugin;     // 40010 + n, n from 0 to 9
     std::function<void()> confirmClose;           // WM_CLOSE; without it the window asks itself
     std::function<void()> releasePerRun;          // the per-run release list, at the orderly end
-    std::function<bool(bool)> setDirect3DOption1; // settings item 2; false keeps the old value
     std::function<void(uint8_t)> character;       // WM_CHAR bytes for the text input
     std::function<void(bool)> composing;          // start and end of an IME composition
     std::function<void()> showFullScreenMenu;     // the full-screen bar opened (after 300 ms on the top row)
@@ -89,7 +88,16 @@ public:
     void FreeBackBuffer();
     void SetHooks(MainWindowHooks h) { hooks_ = std::move(h); }
     void SetRestartFlag(const bool* flag) { restartFlag_ = flag; }
-    void SetDirect3D(IDirect3DPresentation* d) { presenter_.SetDirect3D(d); }
+    // The main system's factory of the Direct3D object, which the device holder uses.
+    // Until one is given, the window uses a factory of its own.
+    void SetD3DFactory(ID3DFactory* f) { dxSystem_.SetFactory(f ? f : &ownFactory_); }
+    CDXSystem& DXSystem() { return dxSystem_; }
+    CDXOption& DXOption() { return dxOption_; }
+    // Drops the presentation and the device (the clients told), then makes the
+    // device again; the messages are shown when a step fails.
+    bool RebuildDevice(const char* releaseFailed, const char* recreateFailed);
+    // The presentation, the device and its clients' part in it, before the program ends.
+    void ReleaseDirect3D();
 
     // The pump: drains every message, never waits.
     bool PumpMessages();
@@ -200,7 +208,8 @@ protected:
     void SetUpPresenter();
     // The presentation (and the device, once there is one) is let go for a switch and made again after it.
     void SuspendPresentation();
-    bool ResumePresentation();
+    bool ResumePresentation(const char* recreateFailed = nullptr);
+    bool deviceSuspended_ = false;
     void PlaceWindowed();
 
     CWinMsg pump_;
@@ -213,6 +222,10 @@ protected:
     CMainSurface surface_;
     CUpdateResult updateResult_;
     ScreenPresenter presenter_;
+    CD3DFactory ownFactory_;  // before the holder, so that it outlives the device
+    CDXSystem dxSystem_;
+    CDXOption dxOption_;
+    void* instance_ = nullptr;
     CUsePower2Texture usePower2_;
     CInputDevice input_;
     CursorState cursor_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "graph/drawgraph/drawgraph_test_support.h"
+#include "graph/drawgraph/app.h"
 #include "graph/drawgraph/functions.h"
+#include "graph/drawgraph/shapes.h"
 #include "graph/engine/surface_test_support.h"
 #include "app/program.h"
 #include "tests/support/machine_test_support.h"
@@ -505,6 +508,138 @@ TEST(DrawGraphScript, BindingIsExactAndTyped) {
     }
     MachineRun all("VERS 6\nFUNC { main }\nMAIN main\n" + Declarations() + "CODE {\nmain:\n  RETURN\n}\n");
     EXPECT_TRUE(all.Init());
+}
+
+// Free shapes: corners as the script passes them, x, y, z, u, v each.
+std::vector<Arg> Corners(std::initializer_list<std::array<float, 5>> cs) {
+    std::vector<Arg> out;
+    for (const auto& c : cs)
+        for (float v : c) out.push_back(F(v));
+    return out;
+}
+const std::vector<Arg> kQuadArgs = Corners({{3, 2, 1, 0.5f, 0}, {20, 4, 1, 16, 0.5f}, {1, 17, 1, 0, 14},
+                                            {22, 19, 1, 99, -99}});
+const std::vector<Arg> kPerspArgs = Corners({{2, 2, 1, 0, 0}, {21, 3, 2.5f, 16, 0}, {1, 18, 1, 0, 14},
+                                             {23, 19, 2, 16, 14}});
+const drawgraph::ShapeCorner kQuadC[4] = {{3, 2, 1}, {20, 4, 1}, {1, 17, 1}, {22, 19, 1}};
+const drawgraph::ShapeTex kQuadT[3] = {{0.5f, 0}, {16, 0.5f}, {0, 14}};
+const drawgraph::ShapeCorner kPerspC[4] = {{2, 2, 1}, {21, 3, 2.5f}, {1, 18, 1}, {23, 19, 2}};
+const drawgraph::ShapeTex kPerspT[3] = {{0, 0}, {16, 0}, {0, 14}};
+const std::vector<Arg> kTriArgs = Corners({{2, 1, 1, 0, 0}, {22, 5, 2, 19, 2}, {4, 18, 1.5f, 3, 15}});
+const drawgraph::TexturedCorner kTri[3] = {{2, 1, 1, 0, 0}, {22, 5, 2, 19, 2}, {4, 18, 1.5f, 3, 15}};
+const std::vector<Arg> kColourArgs = {F(2), F(1), F(1), I(300), I(0), I(-5), I(255), F(22), F(5), F(2), I(0),
+                                      I(255), I(40), I(128), F(4), F(18), F(1.5f), I(9), I(9), I(255), I(0)};
+const drawgraph::ColouredCorner kColour[3] = {{2, 1, 1, 300, 0, -5, 255}, {22, 5, 2, 0, 255, 40, 128},
+                                              {4, 18, 1.5f, 9, 9, 255, 0}};
+
+drawgraph::ShapeRect WholeOf(ISurface* d) { return {0, 0, d->GetWidth(), d->GetHeight()}; }
+#define DEFORM(corners, tex, rate, amap)                                                                      \
+    [](IGraph3*, ISurface* D, ISurface* S, ISurface*) {                                                    \
+        drawgraph::RasterizeDeformedSprite(drawgraph::State().instance, D, WholeOf(D), corners, tex, rate, S, \
+                                           amap);                                                          \
+    }
+#define BILINEAR(corners, tex, blend)                                                                   \
+    [](IGraph3*, ISurface* D, ISurface* S, ISurface*) {                                              \
+        drawgraph::RasterizeDeformedSpriteBilinear(D, WholeOf(D), corners, tex, S, blend,             \
+                                                   drawgraph::State().instance->simd);                \
+    }
+
+TEST(DrawGraphScript, FreeShapeFunctions) {
+    const std::vector<Arg> ds = {I(1), I(2)};
+    CheckFamily({}, {
+        {"DrawPolygon", Join(ds, kTriArgs), DP | DA | SP,
+         [](IGraph3*, ISurface* D, ISurface* S, ISurface*) { drawgraph::RasterizePolygonAMap(D, S, kTri); }},
+        {"DrawColorPolygon", Join({I(1)}, kColourArgs), DP | DA,
+         [](IGraph3*, ISurface* D, ISurface*, ISurface*) { drawgraph::RasterizeColorPolygon(D, kColour); }},
+        {"DrawDeformedSprite", Join(ds, kQuadArgs), 0, DEFORM(kQuadC, kQuadT, 255, false)},
+        {"DrawDeformedSprite", Join(ds, kPerspArgs), 0, DEFORM(kPerspC, kPerspT, 255, false)},
+        {"BlendDeformedSprite", Join(Join(ds, kQuadArgs), {I(100)}), 0, DEFORM(kQuadC, kQuadT, 100, false)},
+        {"BlendDeformedSprite", Join(Join(ds, kQuadArgs), {I(300)}), 0, DEFORM(kQuadC, kQuadT, 255, false)},
+        {"BlendAMapDeformedSprite", Join(ds, kPerspArgs), SA, DEFORM(kPerspC, kPerspT, 255, true)},
+        {"BlendAMapAlphaDeformedSprite", Join(Join(ds, kQuadArgs), {I(200)}), SA, DEFORM(kQuadC, kQuadT, 200, true)},
+        {"BlendAMapAlphaDeformedSprite", Join(Join(ds, kQuadArgs), {I(255)}), SA, DEFORM(kQuadC, kQuadT, 255, true)},
+        {"DrawDeformedSpriteBilinear", Join(ds, kQuadArgs), 0, BILINEAR(kQuadC, kQuadT, false)},
+        {"BlendAMapDeformedSpriteBilinear", Join(ds, kPerspArgs), SA, BILINEAR(kPerspC, kPerspT, true)},
+    });
+}
+
+TEST(DrawGraphScript, PolygonWithoutSourceAlphaWritesOpaque) {
+    Component c;
+    Scene got(kAll & ~SA), want(kAll & ~SA);
+    got.Register(c);
+    RunScript({{"DrawPolygon", Join({I(1), I(2)}, kTriArgs)}});
+    drawgraph::RasterizePolygon(want.d.get(), want.s.get(), kTri);
+    EXPECT_TRUE(Same(got.Bytes(), want.Bytes()));
+    EXPECT_EQ(got.d->GetPixelAddress(8, 8)[3], 255);
+}
+
+TEST(DrawGraphScript, RatesAtOrBelowZeroDrawNothingAndStartNothing) {
+    Component c;
+    Scene got(kAll);
+    got.Register(c);
+    const auto before = got.Bytes();
+    RunScript({{"BlendDeformedSprite", Join(Join({I(1), I(2)}, kQuadArgs), {I(0)})},
+               {"BlendDeformedSprite", Join(Join({I(1), I(2)}, kQuadArgs), {I(-1)})},
+               {"BlendAMapAlphaDeformedSprite", Join(Join({I(1), I(2)}, kQuadArgs), {I(0)})},
+               {"BlendAMapAlphaDeformedSprite", Join(Join({I(1), I(2)}, kQuadArgs), {I(INT32_MIN)})}});
+    EXPECT_TRUE(Same(got.Bytes(), before));
+    EXPECT_FALSE(drawgraph::State().instance->started);
+    EXPECT_TRUE(c.sprites.writes.empty());
+    EXPECT_TRUE(c.sprites.reads.empty());
+}
+
+TEST(DrawGraphScript, AlphaMapFunctionsNeedTheSourceFlagOthersDoNot) {
+    Component c;
+    Scene got(kAll & ~SA), want(kAll & ~SA);
+    got.Register(c);
+    const auto before = got.Bytes();
+    RunScript({{"BlendAMapDeformedSprite", Join({I(1), I(2)}, kQuadArgs)},
+               {"BlendAMapAlphaDeformedSprite", Join(Join({I(1), I(2)}, kQuadArgs), {I(300)})},
+               {"BlendAMapDeformedSpriteBilinear", Join({I(1), I(2)}, kQuadArgs)}});
+    EXPECT_TRUE(Same(got.Bytes(), before));
+    RunScript({{"DrawDeformedSprite", Join({I(1), I(2)}, kQuadArgs)}});
+    drawgraph::RasterizeDeformedSprite(drawgraph::State().instance, want.d.get(), WholeOf(want.d.get()), kQuadC,
+                                       kQuadT, 255, want.s.get(), false);
+    EXPECT_TRUE(Same(got.Bytes(), want.Bytes()));
+    // A missing source or destination ends the call.
+    const auto drawn = got.Bytes();
+    RunScript({{"DrawDeformedSprite", Join({I(1), I(9)}, kQuadArgs)},
+               {"DrawDeformedSpriteBilinear", Join({I(9), I(2)}, kQuadArgs)},
+               {"DrawPolygon", Join({I(1), I(9)}, kTriArgs)},
+               {"DrawColorPolygon", Join({I(9)}, kColourArgs)}});
+    EXPECT_TRUE(Same(got.Bytes(), drawn));
+}
+
+TEST(DrawGraphScript, FourthCornerTextureIsIgnored) {
+    std::vector<std::vector<uint8_t>> results;
+    for (float u4 : {99.0f, -5.0f, 3e9f}) {
+        Component c;
+        Scene got(kAll);
+        got.Register(c);
+        std::vector<Arg> args = Join({I(1), I(2)}, kPerspArgs);
+        args[2 + 18] = F(u4), args[2 + 19] = F(-u4);
+        RunScript({{"DrawDeformedSprite", args}, {"BlendAMapDeformedSpriteBilinear", args}});
+        results.push_back(got.d->Snapshot());
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
+}
+
+TEST(DrawGraphScript, BilinearFunctionsFollowThePluginsSIMDFlag) {
+    for (bool simd : {false, true}) {
+        Component c;
+        drawgraph::State().instance->simd = simd;
+        Scene got(kAll), want(kAll);
+        got.Register(c);
+        RunScript({{"BlendAMapDeformedSpriteBilinear", Join({I(1), I(2)}, kQuadArgs)}});
+        drawgraph::RasterizeDeformedSpriteBilinear(want.d.get(), WholeOf(want.d.get()), kQuadC, kQuadT,
+                                                   want.s.get(), true, simd);
+        EXPECT_TRUE(Same(got.Bytes(), want.Bytes())) << simd;
+        Scene other(kAll);
+        drawgraph::RasterizeDeformedSpriteBilinear(other.d.get(), WholeOf(other.d.get()), kQuadC, kQuadT,
+                                                   other.s.get(), true, !simd);
+        EXPECT_FALSE(Same(got.Bytes(), other.Bytes())) << "the forms differ on this quad";
+    }
 }
 
 }  // namespace

@@ -40,6 +40,19 @@ TEST(Xvfb, ClientAreaHoldsThePresentedView) {
     std::filesystem::remove(shot);
 }
 
+TEST(Xvfb, ScreenshotsOfTheRealWindowEqualThePresentedFrame) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("moorvale-shot-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(Spawn({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", BinDir() + "/window_xvfb_shot_child", dir}), 0);
+    EXPECT_EQ(Spawn({py, SourceDir() + "/tests/window_xvfb/shot_check.py", dir}), 0);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Xvfb, JapaneseTextTypedAtTheWindowIsCollectedAsCp932) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
     const std::string child = BinDir() + "/window_xvfb_ime_child";

@@ -1,0 +1,132 @@
+#pragma once
+// The sprite engine object: every interface the engine takes from the main
+// system, the machine, the pixel engine and the draw plug-in manager; the
+// sprite manager; the validating sprite operations behind the script library.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "include/component.h"
+#include "include/drawpluginmanager.h"
+#include "include/graph.h"
+#include "include/ivm.h"
+#include "include/ivmdebug.h"
+#include "include/ivmlibrary.h"
+#include "include/main_window_services.h"
+#include "include/shell_services.h"
+#include "include/sprite_engine.h"
+#include "include/window_services.h"
+#include "sprite/core/helpers.h"
+#include "sprite/core/sprite_manager.h"
+
+namespace dravel {
+
+class CPLAX final : public IInterface {
+public:
+    CPLAX();
+    ~CPLAX();
+    CPLAX(const CPLAX&) = delete;
+    CPLAX& operator=(const CPLAX&) = delete;
+
+    int AddRef() override { return ++count_; }
+    int Release() override;
+
+    bool Init(IMainSystem* main);
+    void ReportError(const char* text);
+    bool KEY_GetState(int key);
+    std::string Debug_GetFuncStack(int depth);
+
+    bool SP_SetCG(int n, const char* name);
+    bool SP_Create(int n, int w, int h, int r, int g, int b, int blend);
+    bool SP_CreatePixelOnly(int n, int w, int h);
+    bool SP_CreateCustom(int n);
+    bool SP_Delete(int n);
+    bool SP_SetPos(int n, int x, int y);
+    bool SP_SetX(int n, int x);
+    bool SP_SetY(int n, int y);
+    bool SP_SetZ(int n, int z);
+    bool SP_SetBlendRate(int n, int rate);
+    bool SP_SetBrightness(int n, int v);
+    bool SP_Show(int n, bool show);
+    bool SP_SetDrawMethod(int n, int method);
+    bool SP_IsPtIn(int n, int x, int y);
+    bool SP_IsPtInRect(int n, int x, int y);
+    int SP_Count();
+
+    CSpriteManager* SpriteManager() { return spriteManager_.get(); }
+    IInputDevice2* InputDevice() { return input_; }
+    IKeyState* KeyState() { return keyState_; }
+    IGraph3* Graph() { return graph_; }
+    CErrorMessage* ErrorReporter() { return errors_; }
+    CGetSurface* NumberToSurface() { return getSurface_; }
+    CAddInvalidateRect* InvalidateRect() { return invalidate_; }
+    CTimer* EngineTimer() { return timer_; }
+    bool DebugMode() const { return debugMode_; }
+    // The finalizer's per-run release (what ISetCallback's release runs).
+    IInterface* Finalizer() { return &finalizer_; }
+
+private:
+    class CFinalizer : public IInterface {
+    public:
+        explicit CFinalizer(CPLAX* owner) : owner_(owner) {}
+        int AddRef() override { return 1; }
+        int Release() override;
+        CPLAX* owner_;
+    };
+    bool InitOnce(IMainSystem* main);
+    // The record of n for a hit test, or null.
+    Sprite* HitRecord(int n, int x, int y);
+    bool Refuse(const std::string& text);
+    bool MakeSurface(int n, int w, int h, bool withAlpha, int r, int g, int b, int blend);
+
+    int count_ = 1;
+    CFinalizer finalizer_{this};
+    IMainSystem* main_ = nullptr;
+    IMainWindow2* mainWindow_ = nullptr;
+    IMainSurface* mainSurface_ = nullptr;
+    IInterface* encoder_ = nullptr;
+    IGraph3* graph_ = nullptr;
+    ISurfaceFactory* factory_ = nullptr;
+    IInputDevice2* input_ = nullptr;
+    ITimer* systemTimer_ = nullptr;
+    IWinMsg* pump_ = nullptr;
+    IDrawPluginDrawer* drawer_ = nullptr;
+    IDrawPluginManager* pluginManager_ = nullptr;
+    IDrawPluginUpdater* updater_ = nullptr;
+    IMouseWheel* wheel_ = nullptr;
+    IMsgBox* msgBox_ = nullptr;
+    IShutdown* shutdown_ = nullptr;
+    IVM* vm_ = nullptr;
+    IVMDebug* vmDebug_ = nullptr;
+    IVMDebugVdbFile* vdbFile_ = nullptr;
+    IVMDebugPage3* debugPages_ = nullptr;
+    IVMGameMsg* gameMsg_ = nullptr;
+    IVideoMemoryStatus* videoMemory_ = nullptr;
+    IKeyState* keyState_ = nullptr;
+    IReset2* reset_ = nullptr;
+    std::unique_ptr<CSpriteManager> spriteManager_;
+    CAddInvalidateRect* invalidate_ = nullptr;
+    CGetSurface* getSurface_ = nullptr;
+    CTimer* timer_ = nullptr;
+    CErrorMessage* errors_ = nullptr;
+    bool debugMode_ = false;
+    int initResult_ = -1;  // -1 before the first Init, else its result
+
+public:
+    // Frame-pacing settings and counters of the frame update.
+    int32_t frameCount = 0;
+    uint32_t pacingWindowStart = 0;
+    bool sleepWhenInactive = false;
+    bool frameRateSleepTuning = true;
+    int32_t sleepPerFrame = 0;
+    bool readMessageSkipping = false;
+    bool frameSkipWhileMessageSkip = true;
+    bool invalidateFrameSkip = false;
+    int32_t skipCounter = 0;
+    int32_t skipInterval = 10;
+    int32_t workingSetNow = 0;
+    int32_t largestWorkingSet = 0;
+    uint32_t largestVideoMemoryInUse = 0;
+};
+
+}  // namespace dravel
