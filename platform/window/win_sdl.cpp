@@ -236,36 +236,43 @@ public:
     bool ApplyFullScreen(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n) return false;
-        // A display mode in force shows as exclusive full screen at that mode;
-        // otherwise the window covers the desktop as it is.
+        // A display mode in force shows as exclusive full screen at that mode.
+        // Otherwise full screen is the window without its frame, on top, over
+        // the whole display as it is: that needs no window manager's help.
+        const bool exclusive = (SDL_GetWindowFlags(n->window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
         display::Mode mode;
-        Uint32 flags = 0;
-        if (w.fullScreen) {
-            flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
-            if (display::ChangedMode(&mode)) {
-                SDL_DisplayMode dm{};
-                SDL_DisplayMode want{};
-                want.w = mode.width;
-                want.h = mode.height;
-                if (!SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(n->window), &want, &dm) ||
-                    SDL_SetWindowDisplayMode(n->window, &dm) != 0)
-                    return false;
-                flags = SDL_WINDOW_FULLSCREEN;
+        if (w.fullScreen && display::ChangedMode(&mode)) {
+            SDL_DisplayMode dm{};
+            SDL_DisplayMode want{};
+            want.w = mode.width;
+            want.h = mode.height;
+            if (!SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(n->window), &want, &dm) ||
+                SDL_SetWindowDisplayMode(n->window, &dm) != 0 ||
+                SDL_SetWindowFullscreen(n->window, SDL_WINDOW_FULLSCREEN) != 0) {
+                std::fprintf(stderr, "moorvale: full screen at %dx%d failed: %s\n", mode.width, mode.height,
+                             SDL_GetError());
+                return false;
             }
-        }
-        if (SDL_SetWindowFullscreen(n->window, flags) != 0) {
-            std::fprintf(stderr, "moorvale: full screen switch failed: %s\n", SDL_GetError());
+        } else if (exclusive && SDL_SetWindowFullscreen(n->window, 0) != 0) {
+            std::fprintf(stderr, "moorvale: leaving full screen failed: %s\n", SDL_GetError());
             return false;
         }
         if (w.fullScreen) {
             SDL_Rect r{};
-            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(n->window), &r) == 0) {
-                w.x = r.x;
-                w.y = r.y;
-                w.width = r.w;
-                w.height = r.h;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(n->window), &r) != 0) return false;
+            if (!display::ChangedMode(nullptr)) {
+                SDL_SetWindowBordered(n->window, SDL_FALSE);
+                SDL_SetWindowAlwaysOnTop(n->window, SDL_TRUE);
+                SDL_SetWindowPosition(n->window, r.x, r.y);
+                SDL_SetWindowSize(n->window, r.w, r.h);
             }
+            w.x = r.x;
+            w.y = r.y;
+            w.width = r.w;
+            w.height = r.h;
         } else {
+            SDL_SetWindowAlwaysOnTop(n->window, SDL_FALSE);
+            SDL_SetWindowBordered(n->window, SDL_TRUE);
             SDL_SetWindowSize(n->window, w.width, w.height + Bar(&w));
             SDL_SetWindowPosition(n->window, w.x, w.y - Bar(&w));
         }
