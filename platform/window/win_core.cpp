@@ -490,7 +490,9 @@ LResult DispatchMessage(const Msg& m) {
 
 bool TranslateAccelerator(WindowHandle w, const AccelTable& table, const Msg& m) {
     if (!Find(w) || (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN)) return false;
-    const bool alt = GetKeyState(VK_MENU) < 0;
+    // Alt as it was when the key went down (the message's bit 29): a program
+    // that pumps seldom may find Alt released by the time it reads the key.
+    const bool alt = (m.lParam & (LParam{1} << 29)) != 0;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     for (const Accel& a : table) {
