@@ -67,11 +67,15 @@ bool MenuBarTarget::InsertSubMenu(int position, const char* text, void* popup) {
 
 // A run without debug mode after one with it: the plug-ins' entry (the third
 // on the bar) stays, grey, since its items would do nothing.
-void MainWindowAdapter::GreyDebugEntryAfterRestart() {
+void MenuBarTarget::GreyDebugEntry() {
     constexpr int kDebugEntry = 2;
-    if (!created_ || !pm::GetSubMenu(window_.Menu(), kDebugEntry)) return;
-    pm::EnableMenuItem(window_.Menu(), kDebugEntry, pm::MF_BYPOSITION, false);
-    pm::DrawMenuBar(window_.GetHandle());
+    if (!pm::GetSubMenu(w_->Menu(), kDebugEntry)) return;
+    pm::EnableMenuItem(w_->Menu(), kDebugEntry, pm::MF_BYPOSITION, false);
+    pm::DrawMenuBar(w_->GetHandle());
+}
+
+void MainWindowAdapter::GreyDebugEntryAfterRestart() {
+    if (created_) menuTarget_.GreyDebugEntry();
 }
 
 void* MainWindowAdapter::GetService(const InterfaceID& id) {

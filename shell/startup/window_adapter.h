@@ -32,6 +32,8 @@ public:
     bool InsertItem(void* popup, int position, const char* text, int command) override;
     bool HasSubmenuAt(int position) override;
     bool InsertSubMenu(int position, const char* text, void* popup) override;
+    // After a run without debug mode: the plug-ins' entry (the third) goes grey.
+    void GreyDebugEntry();
 
 private:
     orvane::CMainWindow* w_;

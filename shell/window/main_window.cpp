@@ -49,6 +49,10 @@ bool CWinMsg::Peek() {
 
 bool CWinMsg::IsAlive() { return window_ && alive_ && !window_->QuitFlag() && !window_->RestartPending(); }
 
+bool CFullScreen::IsFullScreen() { return window_->IsFullScreen(); }
+bool CFullScreen::EnterFullScreen() { return window_->EnterFullScreen(); }
+bool CFullScreen::LeaveFullScreen() { return window_->LeaveFullScreen(); }
+
 bool CWindowSettingProxy::Set(int item, int value) { return window_->SetWindowSetting(item, value); }
 bool CWindowSettingProxy::Get(int item, int* value) { return window_->GetWindowSetting(item, value); }
 
@@ -221,6 +225,7 @@ void* CMainWindow::GetService(const InterfaceID& id) {
         return static_cast<IJoystick*>(joystick_);
     }
     if (id == IID_InputString) return static_cast<IInputString*>(&inputString_);
+    if (id == IID_FullScreen) return static_cast<IFullScreen*>(&fullScreenService_);
     if (id == IID_DXSystem) return static_cast<IDXSystem*>(&dxSystem_);
     if (id == IID_DXOption) return static_cast<IDXOption*>(&dxOption_);
     return nullptr;

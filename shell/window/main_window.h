@@ -46,6 +46,18 @@ private:
     CMainWindow* window_;
 };
 
+// The script's way to full screen (the SystemService library): the main window's own switch.
+class CFullScreen final : public IFullScreen {
+public:
+    explicit CFullScreen(CMainWindow* w) : window_(w) {}
+    bool IsFullScreen() override;
+    bool EnterFullScreen() override;
+    bool LeaveFullScreen() override;
+
+private:
+    CMainWindow* window_;
+};
+
 struct MainWindowParams {
     void* instance = nullptr;
     int viewWidth = 800, viewHeight = 600;
@@ -144,6 +156,7 @@ public:
     CUpdateResult& UpdateResult() { return updateResult_; }
     CUsePower2Texture& UsePower2Texture() { return usePower2_; }
     CWindowSettingProxy& WindowSetting() { return settingProxy_; }
+    CFullScreen& FullScreenService() { return fullScreenService_; }
     CInputDevice& InputDevice() { return input_; }
     CKeyState* KeyState() { return keyState_; }  // the window's reference; the caller adds its own
     CMouseWheel& MouseWheel() { return wheel_; }
@@ -237,6 +250,7 @@ protected:
     bool ready_ = false;
     bool fullScreen_ = false;
     DisplayModeSwitcher modes_;
+    CFullScreen fullScreenService_{this};
     CFullScreenMenu fsMenu_{150};
     platform::menu::MenuHandle menu_ = nullptr;
     // The framed window's client rectangle on the screen before full screen, for the way back.

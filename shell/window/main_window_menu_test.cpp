@@ -191,6 +191,18 @@ TEST_F(MenuWindowTest, AltEnterAndMaximiseRoundTripKeepThePlacement) {
     EXPECT_EQ(Placement(), (pw::Rect{560, 240, 1360, 840}));
 }
 
+TEST_F(MenuWindowTest, TheScriptsFullScreenServiceIsTheWindowsSwitch) {
+    Create();
+    auto* fs = static_cast<IFullScreen*>(win->GetService(IID_FullScreen));
+    ASSERT_NE(fs, nullptr);
+    EXPECT_FALSE(fs->IsFullScreen());
+    EXPECT_TRUE(fs->EnterFullScreen());
+    EXPECT_TRUE(fs->IsFullScreen());
+    EXPECT_TRUE(fs->EnterFullScreen());  // already there
+    EXPECT_TRUE(fs->LeaveFullScreen());
+    EXPECT_FALSE(win->IsFullScreen());
+}
+
 TEST_F(MenuWindowTest, ModeListMethodSetsTheSmallestModeAndGivesItBack) {
     Script("display modes 640x480x32 800x600x16 800x600x32 1024x768x32\ndisplay desktop 1920x1080x32\n");
     Create();
