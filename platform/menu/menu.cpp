@@ -807,6 +807,16 @@ bool AsInput(const pw::Msg& m, pw::InputEvent* e, int* vk) {
 }
 }  // namespace
 
+bool DrawBarOnly(pw::WindowRec& w, std::vector<uint8_t>& bar) {
+    auto it = R().windows.find(&w);
+    const int barH = BarHeightOf(w);
+    if (it == R().windows.end() || !barH || it->second.tracking || it->second.overlay) return false;
+    bar.resize(static_cast<size_t>(w.width) * static_cast<size_t>(barH) * 4);
+    Canvas c{bar.data(), w.width, barH, w.width * 4};
+    DrawBar(c, it->second.bar, 0, -1, false);
+    return true;
+}
+
 bool OfferMessage(pw::WindowRec& w, const pw::Msg& m) {
     WinState* s = StateOf(&w, false);
     if (!s) return false;

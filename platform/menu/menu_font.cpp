@@ -100,22 +100,41 @@ MenuFont::MenuFont() {
     ascent_ = static_cast<int>(face->size->metrics.ascender >> 6);
 }
 
-int MenuFont::DrawCodepoint(Canvas* c, int x, int baseline, uint32_t cp, uint32_t rgb) {
+const MenuFont::Glyph* MenuFont::GlyphOf(uint32_t cp) {
+    auto it = glyphs_.find(cp);
+    if (it != glyphs_.end()) return &it->second;
     auto* face = static_cast<FT_Face>(face_);
-    if (!face) return 0;
-    if (FT_Load_Char(face, cp, c ? FT_LOAD_RENDER : FT_LOAD_DEFAULT) != 0) return 0;
+    if (!face || FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return nullptr;
+    if (glyphs_.size() >= 4096) glyphs_.clear();
     const FT_GlyphSlot g = face->glyph;
+    const FT_Bitmap& bm = g->bitmap;
+    Glyph out;
+    out.left = g->bitmap_left;
+    out.top = g->bitmap_top;
+    out.advance = static_cast<int>(g->advance.x >> 6);
+    out.width = static_cast<int>(bm.width);
+    out.rows = static_cast<int>(bm.rows);
+    out.coverage.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.rows));
+    for (int row = 0; row < out.rows; ++row)
+        for (int col = 0; col < out.width; ++col)
+            out.coverage[static_cast<size_t>(row) * static_cast<size_t>(out.width) + static_cast<size_t>(col)] =
+                bm.buffer[static_cast<ptrdiff_t>(row) * bm.pitch + col];
+    return &glyphs_.emplace(cp, std::move(out)).first->second;
+}
+
+int MenuFont::DrawCodepoint(Canvas* c, int x, int baseline, uint32_t cp, uint32_t rgb) {
+    const Glyph* g = GlyphOf(cp);
+    if (!g) return 0;
     if (c) {
-        const FT_Bitmap& bm = g->bitmap;
-        const int ox = x + g->bitmap_left, oy = baseline - g->bitmap_top;
+        const int ox = x + g->left, oy = baseline - g->top;
         const uint32_t sr = (rgb >> 16) & 0xFF, sg = (rgb >> 8) & 0xFF, sb = rgb & 0xFF;
-        for (unsigned row = 0; row < bm.rows; ++row) {
-            const int yy = oy + static_cast<int>(row);
+        for (int row = 0; row < g->rows; ++row) {
+            const int yy = oy + row;
             if (yy < 0 || yy >= c->height) continue;
-            for (unsigned col = 0; col < bm.width; ++col) {
-                const int xx = ox + static_cast<int>(col);
+            for (int col = 0; col < g->width; ++col) {
+                const int xx = ox + col;
                 if (xx < 0 || xx >= c->width) continue;
-                const uint32_t a = bm.buffer[static_cast<ptrdiff_t>(row) * bm.pitch + col];
+                const uint32_t a = g->coverage[static_cast<size_t>(row) * static_cast<size_t>(g->width) + static_cast<size_t>(col)];
                 if (!a) continue;
                 uint8_t* p = c->pixels + static_cast<ptrdiff_t>(yy) * c->pitch + xx * 4;
                 p[0] = static_cast<uint8_t>((sb * a + p[0] * (255 - a)) / 255);
@@ -125,7 +144,7 @@ int MenuFont::DrawCodepoint(Canvas* c, int x, int baseline, uint32_t cp, uint32_
             }
         }
     }
-    return static_cast<int>(g->advance.x >> 6);
+    return g->advance;
 }
 
 int MenuFont::Measure(std::string_view cp932) {

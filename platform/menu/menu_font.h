@@ -4,6 +4,8 @@
 // text measures zero wide, so menus still work.
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace platform::menu {
 
@@ -29,8 +31,15 @@ public:
     int MeasureFirst(std::string_view cp932, size_t* bytes);
 
 private:
+    struct Glyph {
+        int left = 0, top = 0, advance = 0, width = 0, rows = 0;
+        std::vector<uint8_t> coverage;  // width x rows
+    };
     MenuFont();
+    const Glyph* GlyphOf(uint32_t cp);
     int DrawCodepoint(Canvas* c, int x, int baseline, uint32_t cp, uint32_t rgb);
+    // Rendered once: the menus draw the same few characters every frame.
+    std::unordered_map<uint32_t, Glyph> glyphs_;
     void* library_ = nullptr;
     void* face_ = nullptr;
     int size_ = 12;

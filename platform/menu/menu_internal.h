@@ -27,5 +27,8 @@ int BarHeightOf(const win::WindowRec& w);
 void Compose(win::WindowRec& w, std::vector<uint8_t>& out, int& width, int& height);
 // True when something besides the client pixels needs drawing.
 bool HasDecoration(const win::WindowRec& w);
+// When only the bar is to be drawn (nothing open over the client area): its
+// rows (width x BarHeightOf x 4 bytes) and true; the client pixels go below unchanged.
+bool DrawBarOnly(win::WindowRec& w, std::vector<uint8_t>& bar);
 
 }  // namespace platform::menu::internal

@@ -284,9 +284,12 @@ public:
     void Present(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n || w.width <= 0 || w.height <= 0) return;
+        // The client pixels go below the bar as they are; only open menus need a composed copy.
         const uint8_t* pixels = w.frame.data();
-        int ih = w.height;
-        if (menu::internal::HasDecoration(w)) {
+        int ih = w.height, top = 0;
+        if (menu::internal::DrawBarOnly(w, n->composed)) {
+            top = Bar(&w);
+        } else if (menu::internal::HasDecoration(w)) {
             int iw = 0;
             menu::internal::Compose(w, n->composed, iw, ih);
             pixels = n->composed.data();
@@ -294,11 +297,18 @@ public:
         // Asked again each time: a resize replaces the surface.
         SDL_Surface* s = SDL_GetWindowSurface(n->window);
         if (!s) return;
-        const int width = std::min(w.width, s->w), height = std::min(ih, s->h);
+        const int width = std::min(w.width, s->w);
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
         // ARGB8888 is blue, green, red, alpha in memory on little-endian machines.
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, pixels, w.width * 4, s->format->format, s->pixels,
-                          s->pitch);
+        auto* dst = static_cast<uint8_t*>(s->pixels);
+        const int barRows = std::min(top, s->h);
+        if (barRows > 0)
+            SDL_ConvertPixels(width, barRows, SDL_PIXELFORMAT_ARGB8888, n->composed.data(), w.width * 4,
+                              s->format->format, dst, s->pitch);
+        const int height = std::min(ih, s->h - barRows);
+        if (height > 0)
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, pixels, w.width * 4, s->format->format,
+                              dst + static_cast<ptrdiff_t>(barRows) * s->pitch, s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_UpdateWindowSurface(n->window);
     }
