@@ -240,6 +240,8 @@ public:
         // Otherwise full screen is the window without its frame, on top, over
         // the whole display as it is: that needs no window manager's help.
         const bool exclusive = (SDL_GetWindowFlags(n->window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+        // A window the desktop maximised (its maximise button) is put back first.
+        if (w.fullScreen && (SDL_GetWindowFlags(n->window) & SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(n->window);
         display::Mode mode;
         if (w.fullScreen && display::ChangedMode(&mode)) {
             SDL_DisplayMode dm{};

@@ -719,8 +719,10 @@ void CMainWindow::TickCursor() {
                 hovering_ = true;
                 hoverStart_ = MonotonicTime64();
             }
-            if (MonotonicTime64() - hoverStart_ >= hoverDelay_ && fsMenu_.Show(w, menu_) && hooks_.showFullScreenMenu)
-                hooks_.showFullScreenMenu();
+            if (MonotonicTime64() - hoverStart_ >= hoverDelay_ && !fsMenu_.IsOpen()) {
+                UpdateMenuState();
+                if (fsMenu_.Show(w, menu_) && hooks_.showFullScreenMenu) hooks_.showFullScreenMenu();
+            }
         } else {
             hovering_ = false;
         }
