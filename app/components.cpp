@@ -12,6 +12,7 @@
 #include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
+#include "include/sound_engine.h"
 #include "include/sprite_engine.h"
 #include "include/torvik.h"
 #include "include/surface.h"
@@ -41,7 +42,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kQuenorInputEngineComponent,
     &kCGManagerComponent,
     &kDravelSpriteEngineComponent,
-    &kNotBuiltComponent<"PelkoSoundEngine">,
+    &kPelkoSoundEngineComponent,
     &kNotBuiltComponent<"FennaGUIEngine">,
     &kSulvanADVEngineComponent,
     &kCommonSystemDataComponent,

@@ -7,6 +7,7 @@
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
 #include "include/service_libraries.h"
+#include "include/sound_engine.h"
 #include "include/zcx.h"
 
 namespace app {
@@ -45,7 +46,7 @@ const NativeLibrary* const kLibraries[] = {
     &kInputStringLibrary,
     &kOutputLogLibrary,
     &kMsgSkipLibrary,
-    &kNotBuiltLibrary<"PelkoSoundEngine">,
+    &kPelkoSoundEngineLibrary,
     &kNotBuiltLibrary<"BriselLogViewer">,
     &kZCXLoaderLibrary,
     &kNotBuiltLibrary<"DravelSpriteEngine">,

@@ -59,6 +59,8 @@ public:
     virtual bool GetMute(int channel) = 0;
     virtual bool GetReserved(int channel) = 0;
     virtual void AddListener(IChangeVolumeCallback* listener) = 0;
+    // Takes a listener off before it goes away; one not listening is ignored.
+    virtual void RemoveListener(IChangeVolumeCallback* listener) = 0;
 protected:
     ~IVolumeValancer() = default;
 };

@@ -22,3 +22,9 @@ protected:
 
 inline constexpr InterfaceID IID_XXILoaderText = MakeID("{614E22EE-F8C1-4389-B3DA-59CB21E62CEF}");
 inline constexpr InterfaceID IID_XXILoaderBinary = MakeID("{4C0B1008-FFB0-4F37-8163-101DC2582E8C}");
+
+namespace xxi {
+// The loader component's factory: a new text (XXI) or binary (XI2) table
+// loader with one reference, null for any other identifier.
+IXXILoader* CreateInterface(const InterfaceID& id);
+}  // namespace xxi

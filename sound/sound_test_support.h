@@ -4,6 +4,7 @@
 // made by sox and oggenc, and a recorder of the engine's notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -110,7 +111,9 @@ inline std::vector<uint8_t> MakeWav(const WavSpec& s) {
     Put32(f, avg);
     Put16(f, block);
     Put16(f, s.bits);
-    f.resize(s.fmtSize, 0);
+    // A declared size far past the block is written as it stands, without
+    // gigabytes of padding that would say the same thing.
+    f.resize(std::min<uint32_t>(s.fmtSize, 1u << 16), 0);
     v.insert(v.end(), f.begin(), f.end());
     if (s.fact) {
         PutTag(v, "fact");

@@ -7,6 +7,8 @@
 #include <typeinfo>
 
 #include "transitions/effects.h"
+#include "transitions/explosion.h"
+#include "transitions/filter.h"
 #include "transitions/geometry.h"
 #include "transitions/transition_test_support.h"
 #include "transitions/type_table.h"
@@ -161,19 +163,18 @@ TEST_F(Transition, BeginMakesTheTablesEffect) {
         {25, typeid(CTransitionRotateY)},         {28, typeid(CTransitionRotateX)},
         {36, typeid(CTransitionTurnPage)},        {43, typeid(CTransitionStretchLR)},
         {45, typeid(CTransitionCrossFadeLR)},     {46, typeid(CTransitionCrossFadeRL)},
-        {48, typeid(CTransitionZoomInCrossFade)},
+        {48, typeid(CTransitionZoomInCrossFade)},     {31, typeid(CTransitionCrossFadeUneune)},
+        {34, typeid(CTransitionPolyExplosion)},       {35, typeid(CTransitionCrossFadeNoize)},
+        {37, typeid(CTransitionCrossFadeSepiaNoize)}, {39, typeid(CTransitionCrossFadeUneuneY)},
+        {40, typeid(CTransitionLineBlur)},            {41, typeid(CTransitionColumnBlur)},
+        {47, typeid(CTransitionPixelExplosion)},      {49, typeid(CTransitionPixelFall)},
+        {50, typeid(CTransitionFadeOutBlur)},         {51, typeid(CTransitionCrossFadeBlur)},
+        {54, typeid(CTransitionCrossFadeUneuneY)},    {60, typeid(CTransitionCrossFadeUneuneY)},
     };
     for (const Expect& e : made) {
         ASSERT_TRUE(v.T()->Begin(e.type)) << e.type;
         ASSERT_NE(v.T()->Effect(), nullptr);
         EXPECT_EQ(typeid(*v.T()->Effect()), e.cls) << e.type;
-        EXPECT_TRUE(v.T()->End());
-    }
-    // Effects this build does not have: Begin fails and holds nothing.
-    for (int type : {31, 34, 35, 37, 39, 40, 41, 47, 49, 50, 51, 54, 60}) {
-        EXPECT_FALSE(v.T()->Begin(type)) << type;
-        EXPECT_EQ(v.T()->Effect(), nullptr);
-        EXPECT_TRUE(v.T()->Begin(53));
         EXPECT_TRUE(v.T()->End());
     }
 }

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "transitions/effects.h"
+#include "transitions/explosion.h"
+#include "transitions/filter.h"
 
 namespace viewtrans {
 
@@ -79,6 +81,17 @@ std::unique_ptr<CTransitionType> MakeEffect(const TypeEntry& e, TransitionContex
         case E::StretchLR: t = new (std::nothrow) CTransitionStretchLR(c, f, e.a); break;
         case E::TurnPage: t = new (std::nothrow) CTransitionTurnPage(c, f); break;
         case E::ZoomInCrossFade: t = new (std::nothrow) CTransitionZoomInCrossFade(c, f); break;
+        case E::CrossFadeUneune: t = new (std::nothrow) CTransitionCrossFadeUneune(c, f); break;
+        case E::CrossFadeUneuneY: t = new (std::nothrow) CTransitionCrossFadeUneuneY(c, f, e.a, e.b); break;
+        case E::PolyExplosion: t = new (std::nothrow) CTransitionPolyExplosion(c, f); break;
+        case E::CrossFadeNoize: t = new (std::nothrow) CTransitionCrossFadeNoize(c, f); break;
+        case E::CrossFadeSepiaNoize: t = new (std::nothrow) CTransitionCrossFadeSepiaNoize(c, f); break;
+        case E::LineBlur: t = new (std::nothrow) CTransitionLineBlur(c, f); break;
+        case E::ColumnBlur: t = new (std::nothrow) CTransitionColumnBlur(c, f); break;
+        case E::PixelExplosion: t = new (std::nothrow) CTransitionPixelExplosion(c, f); break;
+        case E::PixelFall: t = new (std::nothrow) CTransitionPixelFall(c, f); break;
+        case E::FadeOutBlur: t = new (std::nothrow) CTransitionFadeOutBlur(c, f); break;
+        case E::CrossFadeBlur: t = new (std::nothrow) CTransitionCrossFadeBlur(c, f); break;
         default: break;
     }
     return std::unique_ptr<CTransitionType>(t);

@@ -27,7 +27,7 @@ enum class Effect : uint8_t {
     StretchLR,     // a: side
     TurnPage,
     ZoomInCrossFade,
-    // Effects of the table that this build does not have yet; Begin fails for them.
+    // Explosions, blurs, noise and waves.
     CrossFadeUneune,
     CrossFadeUneuneY,  // a: amplitude index (0.5, 0.25, 0.125, 0.0625), b: scrolling
     PolyExplosion,
@@ -48,7 +48,7 @@ struct TypeEntry {
 
 // The entry of a type number; Effect::None outside 1..60.
 TypeEntry SoftwareEffectOf(int type);
-// The effect object for an entry, null for the ones not built or when memory runs out.
+// The effect object for an entry, null for None or when memory runs out.
 std::unique_ptr<CTransitionType> MakeEffect(const TypeEntry& entry, TransitionContext* context,
                                             ISurfaceFactory* factory);
 

@@ -1,5 +1,6 @@
 // Time per 800 x 600 frame of each software effect at rates 0.25, 0.5 and
-// 0.75 (one Update, both pictures already drawn). The cross-fade is set
+// 0.75 (one Update, both pictures already drawn), and the time Begin takes
+// for the effects that prepare tables. The cross-fade is set
 // against pixman on the same surfaces: OVER of the coming picture through a
 // constant mask (the blend alone), and SRC of the leaving picture followed by
 // that OVER (the whole cross-fade).
@@ -72,6 +73,18 @@ void Frame(benchmark::State& state) {
     state.counters["px/s"] = benchmark::Counter(double(state.iterations()) * kW * kH, benchmark::Counter::kIsRate);
 }
 
+// Begin of the effects that make tables or pictures (and draw random numbers)
+// there: the hitch when a transition starts.
+void BeginEnd(benchmark::State& state) {
+    Scene scene;
+    const int type = int(state.range(0));
+    for (auto _ : state) {
+        viewtrans::ResetRandom();
+        scene.t->Begin(type);
+        scene.t->End();
+    }
+}
+
 // pixman: OVER of the coming (opaque) picture through a constant mask of
 // (int)(rate x 255), with or without the SRC copy of the leaving one first.
 void Pixman(benchmark::State& state, bool withCopy) {
@@ -99,7 +112,8 @@ void CrossFadeRates(benchmark::internal::Benchmark* b) {
 
 // One type of each effect and setting.
 void Effects(benchmark::internal::Benchmark* b) {
-    for (int type : {53, 6, 12, 13, 45, 46, 48, 24, 7, 8, 9, 43, 36, 20, 21, 25, 28, 14, 16})
+    for (int type : {53, 6, 12, 13, 45, 46, 48, 24, 7, 8, 9, 43, 36, 20, 21, 25, 28, 14, 16,  //
+                     47, 49, 34, 40, 41, 50, 51, 35, 37, 31, 39, 57})
         for (int r : {25, 50, 75}) b->Args({type, r});
 }
 
@@ -107,5 +121,6 @@ void Effects(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_PixmanOverConstMask)->Apply(CrossFadeRates)->ArgNames({"", "rate%"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PixmanSrcThenOverConstMask)->Apply(CrossFadeRates)->ArgNames({"", "rate%"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BeginEnd)->Name("BM_Begin")->ArgName("type")->Arg(24)->Arg(47)->Arg(49)->Arg(34)->Arg(35)->Arg(37)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Frame)->Name("BM_Effect")->Apply(Effects)->ArgNames({"type", "rate%"})->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

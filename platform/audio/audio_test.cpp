@@ -107,9 +107,23 @@ TEST(SoundMixer, TwoBuffersOneLoopingOneOnceMatchTheReference) {
         once[i] = uint8_t(128 + std::lround(100 * std::sin(2 * M_PI * i / 40.0)));
         ro.ch[0][i] = (int(once[i]) - 128) * 256.0;
     }
+    // Looping at the output rate (read in runs, no interpolation): 301 frames, -3 dB, pan to the left.
+    const WaveFormat fd = Pcm(2, 16, 44100);
+    std::vector<int16_t> direct(2 * 301);
+    RefVoice rd{{std::vector<double>(301), std::vector<double>(301)}, 44100, true, Gain(-300), Gain(-300) * Gain(-500)};
+    for (int i = 0; i < 301; ++i) {
+        direct[2 * i] = int16_t(std::lround(7000 * std::sin(2 * M_PI * i / 43.0)));
+        direct[2 * i + 1] = int16_t(-3 * i);
+        rd.ch[0][i] = direct[2 * i];
+        rd.ch[1][i] = direct[2 * i + 1];
+    }
     Ref<IDirectSoundBuffer> a = dev.MakeWith(fl, Bytes16(loop));
     Ref<IDirectSoundBuffer> b = dev.MakeWith(fo, once);
-    ASSERT_TRUE(a && b);
+    Ref<IDirectSoundBuffer> c = dev.MakeWith(fd, Bytes16(direct));
+    ASSERT_TRUE(a && b && c);
+    ASSERT_EQ(c->SetVolume(-300), DS_OK);
+    ASSERT_EQ(c->SetPan(-500), DS_OK);
+    ASSERT_EQ(c->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     ASSERT_EQ(a->SetVolume(-600), DS_OK);
     ASSERT_EQ(a->SetPan(1000), DS_OK);
     CountingSignal endA, endB;
@@ -121,7 +135,7 @@ TEST(SoundMixer, TwoBuffersOneLoopingOneOnceMatchTheReference) {
     // Irregular steps cross the mixer's chunks and the once buffer's end (8,000 output frames).
     for (size_t n : {1u, 100u, 511u, 513u, 4096u, 2779u, 3000u, 1000u}) dev.sink->Step(n);
     const size_t total = 12000;
-    ExpectClose(dev.sink->Recorded(), RefMix({rl, ro}, total), 1);
+    ExpectClose(dev.sink->Recorded(), RefMix({rl, ro, rd}, total), 1);
 
     uint32_t status = 0, play = 1, write = 1;
     EXPECT_EQ(b->GetStatus(&status), DS_OK);
@@ -196,6 +210,44 @@ TEST(SoundMixer, SumsSaturateAndSilenceIsExact) {
         EXPECT_EQ(out[2 * i], 30000);
         EXPECT_EQ(out[2 * i + 1], 0);
     }
+}
+
+// Global focus: while the program has lost the focus only buffers made with
+// DSBCAPS_GLOBALFOCUS are heard; the others play on unheard, cursor and all.
+TEST(SoundMixer, BuffersWithoutGlobalFocusAreQuietWhileTheFocusIsLost) {
+    SteppedDevice dev;
+    const WaveFormat f = Pcm(2, 16, 44100);
+    std::vector<int16_t> left(2 * 256, 0), right(2 * 256, 0);
+    for (size_t i = 0; i < 256; ++i) left[2 * i] = 1000, right[2 * i + 1] = 2000;
+    Ref<IDirectSoundBuffer> local = dev.MakeWith(f, Bytes16(left));
+    Ref<IDirectSoundBuffer> global = dev.Make(f, 256 * 4, DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS);
+    {
+        void* p1 = nullptr;
+        void* p2 = nullptr;
+        uint32_t n1 = 0, n2 = 0;
+        ASSERT_EQ(global->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+        std::memcpy(p1, right.data(), n1);
+        ASSERT_EQ(global->Unlock(p1, n1, p2, 0), DS_OK);
+    }
+    for (auto* x : {local.Get(), global.Get()}) ASSERT_EQ(x->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    struct Case {
+        bool focused;
+        int16_t left, right;
+    } cases[] = {{true, 1000, 2000}, {false, 0, 2000}, {true, 1000, 2000}};
+    for (const Case& c : cases) {
+        platform::audio::SetProgramFocus(c.focused);
+        dev.sink->ClearRecorded();
+        dev.sink->Step(64);
+        const std::vector<int16_t> out = dev.sink->Recorded();
+        for (size_t i = 0; i < 64; ++i) {
+            ASSERT_EQ(out[2 * i], c.left) << c.focused << " " << i;
+            ASSERT_EQ(out[2 * i + 1], c.right) << c.focused << " " << i;
+        }
+    }
+    uint32_t play = 0;
+    ASSERT_EQ(local->GetCurrentPosition(&play, nullptr), DS_OK);
+    EXPECT_EQ(play, 192u * 4) << "the unheard buffer moved on all the same";
+    platform::audio::SetProgramFocus(true);
 }
 
 // The notification rule: one signal for every change from playing to stopped, never more.

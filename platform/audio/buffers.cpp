@@ -30,6 +30,7 @@ public:
         voice_.blockAlign = format_.blockAlign;
         voice_.frames = size_ / format_.blockAlign;
         voice_.rate = format_.samplesPerSec;
+        voice_.globalFocus = (flags_ & DSBCAPS_GLOBALFOCUS) != 0;
     }
 
     // Allocates the sample memory; false when there is not enough.

@@ -21,6 +21,12 @@ float VolumeToGain(int32_t volume);
 // Left and right gains of a pan; the far side of DSBPAN_LEFT or DSBPAN_RIGHT is exact silence.
 void PanToGains(int32_t pan, float* left, float* right);
 
+// Whether the program's window has the focus. Buffers made without global
+// focus keep playing while it is lost, but are not heard. True until a
+// window says otherwise.
+void SetProgramFocus(bool focused);
+bool ProgramFocus();
+
 // One buffer's sound as the mixer sees it. Its lock guards everything below;
 // `active` mirrors `playing` for the mixer's list.
 struct Voice {
@@ -37,6 +43,8 @@ struct Voice {
     uint64_t position = 0;  // frames, 32.32 fixed point
     uint32_t rate = kOutputRate;
     float gainLeft = 1.0f, gainRight = 1.0f;
+    // Heard while the program has lost the focus (DSBCAPS_GLOBALFOCUS); fixed when made.
+    bool globalFocus = false;
     dsound::INotifySignal* stopSignal = nullptr;
     std::atomic<bool> active{false};
     bool listed = false;  // guarded by the mixer's list lock

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/audio/mixer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/menu/menu_internal.h"
 #include "platform/services.h"
@@ -215,10 +216,13 @@ void Translate(const InputEvent& e) {
         SendMessage(w, WM_MOVE, 0, MakeLParam(e.x, e.y));
         return;
     case InputEvent::FocusGained:
+        platform::audio::SetProgramFocus(true);
         if (w) ActivateWindow(w);
         return;
     case InputEvent::FocusLost:
         if (w) menu::internal::Cancel(*w);
+        // One of the program's own boxes keeps the program's focus.
+        if (e.x != 1) platform::audio::SetProgramFocus(false);
         if (w && c.active == w) {
             // Focus went outside the program (the window gaining it is none of
             // ours), or to one of its own boxes (x 1), which stands in as the window.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/audio/mixer.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
 #include "platform/window/settings_file.h"
@@ -259,6 +260,11 @@ TEST_F(WinTest, FocusLossDeactivatesWithNoOtherWindow) {
     EXPECT_EQ(pw::LoWord(g_log[0].wParam), pw::WA_INACTIVE);
     EXPECT_EQ(g_log[0].lParam, 0);
     EXPECT_EQ(pw::GetForegroundWindow(), nullptr);
+    // Sound made without global focus goes quiet with the focus and comes back with it.
+    EXPECT_FALSE(platform::audio::ProgramFocus());
+    Script("at 0 focus gained");
+    Drain();
+    EXPECT_TRUE(platform::audio::ProgramFocus());
 }
 
 TEST_F(WinTest, AcceleratorSendsCommand) {

@@ -33,6 +33,9 @@ public:
     bool GetMute(int channel) override;
     bool GetReserved(int) override { return false; }
     void AddListener(IChangeVolumeCallback* listener) override { listeners_.push_back(listener); }
+    void RemoveListener(IChangeVolumeCallback* listener) override {
+        std::erase(listeners_, listener);
+    }
 
 private:
     struct Channel {

@@ -3,7 +3,6 @@
 // range, the whole-stream decoder for effects and the streaming source for music.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -56,9 +55,8 @@ public:
     int32_t GetSize() override { return int32_t(totalBytes_); }
 
 private:
-    std::deque<std::vector<uint8_t>> chunks_;
-    size_t chunkFront_ = 0;  // bytes of the front chunk already delivered
-    size_t buffered_ = 0;    // bytes in the list not yet delivered
+    std::vector<uint8_t> spare_;  // one step's PCM, delivered from spareAt_ on
+    size_t spareAt_ = 0;
     std::vector<uint8_t> compressed_;
     dsound::WaveFormat format_;
     MemorySource source_;

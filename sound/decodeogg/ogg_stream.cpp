@@ -67,9 +67,8 @@ bool CSoundDataOgg::Close() {
         vf_ = nullptr;
     }
     open_ = false;
-    chunks_.clear();
-    chunkFront_ = 0;
-    buffered_ = 0;
+    spare_.clear();
+    spareAt_ = 0;
     return true;
 }
 
@@ -77,29 +76,35 @@ bool CSoundDataOgg::Read(void* dst, int32_t bytes, int32_t* delivered) {
     if (delivered) *delivered = 0;
     if (!open_ || !dst || position_ >= totalBytes_) return false;
     const int64_t n = std::min<int64_t>(std::max<int32_t>(bytes, 0), totalBytes_ - position_);
-    while (int64_t(buffered_) < n) {
-        std::vector<uint8_t> chunk(kStep);
-        const long r = ReadPcm(vf_, reinterpret_cast<char*>(chunk.data()), kStep, &holes_);
-        if (r <= 0) break;
-        chunk.resize(size_t(r));
-        buffered_ += chunk.size();
-        chunks_.push_back(std::move(chunk));
-    }
     // Bytes the stream could not give are silence, and are not counted as delivered.
     auto* out = static_cast<uint8_t*>(dst);
     const size_t want = size_t(n);
     size_t copied = 0;
-    while (copied < want && !chunks_.empty()) {
-        std::vector<uint8_t>& front = chunks_.front();
-        const size_t take = std::min(want - copied, front.size() - chunkFront_);
-        std::memcpy(out + copied, front.data() + chunkFront_, take);
-        copied += take;
-        chunkFront_ += take;
-        buffered_ -= take;
-        if (chunkFront_ == front.size()) {
-            chunks_.pop_front();
-            chunkFront_ = 0;
+    // What a step decoded beyond the last read comes first.
+    const size_t fromSpare = std::min(want, spare_.size() - spareAt_);
+    if (fromSpare) std::memcpy(out, spare_.data() + spareAt_, fromSpare);
+    spareAt_ += fromSpare;
+    copied = fromSpare;
+    // Whole steps go straight into the destination (a read never gives more
+    // than it is asked for); the tail goes through one step of spare bytes.
+    while (want - copied >= size_t(kStep)) {
+        const long r = ReadPcm(vf_, reinterpret_cast<char*>(out + copied), kStep, &holes_);
+        if (r <= 0) break;
+        copied += size_t(r);
+    }
+    while (copied < want && want - copied < size_t(kStep)) {
+        spare_.resize(kStep);
+        const long r = ReadPcm(vf_, reinterpret_cast<char*>(spare_.data()), kStep, &holes_);
+        if (r <= 0) {
+            spare_.clear();
+            spareAt_ = 0;
+            break;
         }
+        spare_.resize(size_t(r));
+        const size_t take = std::min(want - copied, spare_.size());
+        std::memcpy(out + copied, spare_.data(), take);
+        spareAt_ = take;
+        copied += take;
     }
     if (copied < want) std::memset(out + copied, 0, want - copied);
     position_ += int64_t(copied);
@@ -113,9 +118,8 @@ bool CSoundDataOgg::Seek(int32_t position) {
     if (divisor == 0) divisor = 32;
     const int64_t sample = int64_t(position) * 8 / divisor;
     ov_pcm_seek(vf_, sample);
-    chunks_.clear();
-    chunkFront_ = 0;
-    buffered_ = 0;
+    spare_.clear();
+    spareAt_ = 0;
     position_ = position;
     return true;
 }

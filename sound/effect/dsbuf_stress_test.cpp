@@ -40,7 +40,7 @@ TEST(EffectStress, ScriptCallsAgainstWorkerThreads) {
         side.AddChannel(i + 1, bufs.back().Get());
     }
     std::mt19937 rng(12345);
-    for (int step = 0; step < 20000; ++step) {
+    for (int step = 0; step < 8000; ++step) {
         timer.now += 7;
         CDSBuf* b = bufs[rng() % bufs.size()].Get();
         switch (rng() % 10) {

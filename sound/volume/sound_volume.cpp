@@ -20,7 +20,12 @@ void CSoundVolume::OnChangeMute(int channel, bool mute) {
 
 CPlaxSound::CPlaxSound(int32_t defaultGroup) : wai_(MakeRef<CPlaxWAI>()), defaultGroup_(defaultGroup) {}
 
-CPlaxSound::~CPlaxSound() = default;
+CPlaxSound::~CPlaxSound() {
+    channels_.clear();
+    groups_.clear();
+    wai_ = nullptr;
+    if (set_) set_->Release();
+}
 
 CSoundGroupInfo& CPlaxSound::Group(int32_t channel) {
     auto& g = groups_[channel];

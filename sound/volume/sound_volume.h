@@ -13,11 +13,22 @@
 #include "include/music.h"
 #include "include/ref.h"
 #include "include/shell_services.h"
+#include "include/zld.h"
 #include "sound/volume/wai.h"
 
 namespace pelko {
 
 class CPlaxSound;
+
+// Where the sound side gets a channel's effect buffer: the sound device's
+// buffer table, one buffer per channel number above 0.
+class SoundBufferTable {
+public:
+    virtual IMusic* GetOrMakeBuffer(int32_t channel) = 0;  // null for channels of 0 or less
+    virtual void RemoveBuffer(int32_t channel) = 0;
+protected:
+    ~SoundBufferTable() = default;
+};
 
 // What the music side does when a master changes (it reads the channels itself).
 class MusicVolumeTarget {
@@ -114,6 +125,17 @@ public:
     // The mixer facet of a buffer, or null.
     static IMusicMixer* MixerOf(IMusic* buffer);
 
+    // The engine's operations on channels (the script library and the parts
+    // engine call them). The table is borrowed; the set gets a reference.
+    void Attach(SoundBufferTable* table, IZLDFile2* set);
+    CSoundChannel* GetChannel(int32_t channel, bool create);
+    bool Prepare(int32_t channel, int32_t number);
+    bool PrepareFromMemory(int32_t channel, const uint8_t* data, int32_t size);
+    bool Unprepare(int32_t channel);
+    bool Play(int32_t channel);
+    bool Fade(int32_t channel, int32_t duration, int32_t volume, bool stopAfter);
+    int32_t GetTimeLength(int32_t channel);
+
 private:
     CSoundGroupInfo& Group(int32_t channel);
 
@@ -125,6 +147,8 @@ private:
     int32_t groupBoundary_ = kGroupBoundary;
     CSoundVolume* first_ = nullptr;
     CSoundVolume* second_ = nullptr;
+    SoundBufferTable* table_ = nullptr;
+    IZLDFile2* set_ = nullptr;
 };
 
 }  // namespace pelko

@@ -127,6 +127,9 @@ public:
     bool cursorReadable = true;
     std::string codeName = "code.vdb", gameFolder = "C:\\game\\";
     int keyStateRefs = 0;
+    bool active = true, debugMode = false, updateResult = true;
+    uint32_t videoFree = 0, videoTotal = 0;
+    int resultsAsked = 0;
 
     void* GetInterface(const InterfaceID& id) override {
         asked.push_back(id);
@@ -172,13 +175,13 @@ public:
     void* GetHandle() override { return nullptr; }
     IRect* GetRect() override { return nullptr; }
     bool InitPosAndSize() override { return true; }
-    bool IsActive() override { return true; }
-    uint32_t GetFree() override { return 0; }
-    uint32_t GetTotal() override { return 0; }
+    bool IsActive() override { return active; }
+    uint32_t GetFree() override { return videoFree; }
+    uint32_t GetTotal() override { return videoTotal; }
     const char* GetGameFolder() override { return gameFolder.c_str(); }
     const char* GetModuleFolder() override { return gameFolder.c_str(); }
     const char* GetSaveFolder() override { return ""; }
-    bool IsDebugMode() override { return false; }
+    bool IsDebugMode() override { return debugMode; }
     void Add(IInterface* object) override { callbacks.push_back(object); }
     const char* GetCodeName() override { return codeName.c_str(); }
     int GetIniFileVersion() override { return 1; }
@@ -189,7 +192,10 @@ public:
     const char* GetMainVM() override { return ""; }
     const char* GetDLL() override { return ""; }
     const char* GetLoadDll(int) override { return nullptr; }
-    bool Get() override { return true; }
+    bool Get() override {
+        ++resultsAsked;
+        return updateResult;
+    }
 };
 
 }  // namespace dravel::testing

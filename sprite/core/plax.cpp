@@ -227,24 +227,12 @@ std::string CPLAX::Debug_GetFuncStack(int depth) {
 
 bool CPLAX::SP_SetCG(int n, const char* name) {
     if (n < 1) return Refuse(base::FormatString("nSP_SetCG\nnSP=%d\nnCG=%s\n", n, name ? name : ""));
-    if (!spriteManager_) return false;
-    ICGManager* cg = cgmanager::GetManager();
-    ISurface* s = cg && name ? cg->LoadSurface(name) : nullptr;
-    if (!s) return false;
-    const bool ok = spriteManager_->SetSpriteSurface(n, s);
-    s->Release();
-    return ok;
+    return spriteManager_ && spriteManager_->SetCG(n, name);
 }
 
 bool CPLAX::MakeSurface(int n, int w, int h, bool withAlpha, int r, int g, int b, int blend) {
-    if (!spriteManager_ || !factory_ || !graph_) return false;
-    ISurface* s = withAlpha ? factory_->Create(w, h, 32) : factory_->CreatePixelOnly(w, h, 32);
-    if (!s) return false;
-    graph_->Fill(s, 0, 0, w, h, r, g, b);
-    if (withAlpha) graph_->FillAMap(s, 0, 0, w, h, blend);
-    const bool ok = spriteManager_->SetSpriteSurface(n, s);
-    s->Release();
-    return ok;
+    if (!spriteManager_) return false;
+    return withAlpha ? spriteManager_->Create(n, w, h, r, g, b, blend) : spriteManager_->CreatePixelOnly(n, w, h);
 }
 
 bool CPLAX::SP_Create(int n, int w, int h, int r, int g, int b, int blend) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "include/cgimage.h"
 #include "include/component.h"
 #include "include/drawpluginmanager.h"
 #include "include/graph.h"
@@ -53,6 +54,25 @@ public:
     bool SP_IsPtInRect(int n, int x, int y);
     int SP_Count();
 
+    // One frame, and one frame of a running transition: draw, present, pace.
+    bool Update();
+    bool TRANS_Update(float rate);
+    bool IsFrameSkipped();
+    void AdjustFrameRateSleep();
+    void ResetFrameRateMeasure();
+    // The tuning switch; switching it on starts a new pacing window.
+    void SetConfigOverFrameRateSleep(bool on);
+    bool Debug_GetVideoMemoryInfo(uint32_t* total, uint32_t* used, uint32_t* largest);
+    // The sleeps of the pacing; null gives back the platform's (which in the
+    // headless back end moves the virtual clock).
+    void SetSleeper(ISleep* sleeper);
+
+    // The view without sprite n, drawn into sprite n's own surface.
+    bool SP_RenderView(int n);
+    bool SP_SaveCG(int n, const char* path);
+    void CG_BlendAMapBin(int dest, int dx, int dy, int src, int sx, int sy, int w, int h, int threshold);
+    void CG_RotateRGB(int n, int x, int y, int w, int h, int count);
+
     CSpriteManager* SpriteManager() { return spriteManager_.get(); }
     IInputDevice2* InputDevice() { return input_; }
     IKeyState* KeyState() { return keyState_; }
@@ -78,13 +98,17 @@ private:
     Sprite* HitRecord(int n, int x, int y);
     bool Refuse(const std::string& text);
     bool MakeSurface(int n, int w, int h, bool withAlpha, int r, int g, int b, int blend);
+    // Steps of a drawn frame after the drawing: statistics and sleeps.
+    void FinishFrame();
+    void Sleep(int ms);
 
     int count_ = 1;
     CFinalizer finalizer_{this};
     IMainSystem* main_ = nullptr;
     IMainWindow2* mainWindow_ = nullptr;
     IMainSurface* mainSurface_ = nullptr;
-    IInterface* encoder_ = nullptr;
+    IEncodeCG* encoder_ = nullptr;
+    ISleep* sleeper_ = nullptr;
     IGraph3* graph_ = nullptr;
     ISurfaceFactory* factory_ = nullptr;
     IInputDevice2* input_ = nullptr;

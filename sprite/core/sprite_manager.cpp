@@ -65,16 +65,16 @@ ISurface* CSpriteManager::GetWritableSurface(int32_t n) {
     if (!sp || !sp->surface) return nullptr;
     ISurface* s = sp->surface;
     // A count above 1 means a cache, another set or another sprite shares it.
-    s->AddRef();
-    const int count = s->Release();
-    if (count <= 1 || !factory_ || !graph_) return s;
-    const int w = s->GetWidth(), h = s->GetHeight();
-    ISurface* copy = s->HasPixel() && s->HasAMap() ? factory_->Create(w, h, 32)
-                     : s->HasPixel()               ? factory_->CreatePixelOnly(w, h, 32)
-                                                   : factory_->CreateAMapOnly(w, h);
+    const int count = s->AddRef() - 1;
+    s->Release();
+    if (count <= 1 || !graph_) return s;
+    if (!s->HasPixel() && !s->HasAMap()) {
+        sp->SetSurface(nullptr);
+        return nullptr;
+    }
+    ISurface* copy = NewSurfaceLike(s, s->GetWidth(), s->GetHeight(), 32);
     if (!copy) return nullptr;
-    if (s->HasPixel()) graph_->Copy(copy, 0, 0, s, 0, 0, w, h);
-    if (s->HasAMap()) graph_->CopyAMap(copy, 0, 0, s, 0, 0, w, h);
+    graph_->CopyWithAlphaMap(copy, 0, 0, s, 0, 0, s->GetWidth(), s->GetHeight());
     sp->SetSurface(copy);
     copy->Release();
     return sp->surface;

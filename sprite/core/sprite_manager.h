@@ -5,11 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "include/cgimage.h"
 #include "include/drawpluginmanager.h"
 #include "include/graph.h"
 #include "include/surface.h"
 #include "include/window_services.h"
 #include "sprite/core/sprite.h"
+#include "sprite/core/view_parts.h"
 #include "sprite/software/soft_renderer.h"
 
 class IMainSystem;
@@ -33,6 +35,13 @@ struct FrameRateCounter {
     float framesPerSecond = 0.0f;
     ITimer* timer = nullptr;
     bool show = false;
+    // One update call, drawn or skipped; the figure is renewed once a second.
+    void Tick();
+};
+
+struct CGMetrics {
+    int32_t width = 0, height = 0, bitsPerPixel = 0, pitch = 0, alphaPitch = 0;
+    bool hasPixel = false, hasAlpha = false;
 };
 
 class CSpriteManager {
@@ -76,10 +85,45 @@ public:
     bool SetTransformPos(int32_t n, const float values[24]);
     void EnumSpriteNumbers(IIntArray* out);
 
-    // Drops the Direct3D objects of a run; the software path holds none.
-    void ReleaseDeviceObjects() { current_.ReleasePluginObjects(); previous_.ReleasePluginObjects(); }
+    // The per-run release: the Direct3D objects and the sprites' plug-in objects.
+    void ReleaseDeviceObjects();
+
+    // Frames, presentation, view mode, previous view and transitions.
+    bool DrawFrame();
+    bool DrawSoftware();
+    bool DrawDirect3D();
+    bool Present();
+    bool SetViewMode(int32_t mode);
+    int32_t ViewMode() const { return viewMode_; }
+    void SetKeepPreviousView(bool on);
+    bool KeepPreviousView() const { return keepPreviousView_; }
+    bool CopyToPreviousView();
+    bool BeginTransition(int32_t type);
+    bool UpdateTransition(float rate);
+    bool EndTransition();
+    int32_t GetAntialiasLevel();
+    D3DViewPart* Direct3DView() { return d3dView_.get(); }
+    DXPluginPart* Direct3DPlugin() { return dxPlugin_.get(); }
+
+    // Sprite surfaces: each gives sprite n a surface, false leaving it as it was.
+    bool SetCG(int32_t n, const char* name);
+    bool SetCutCG(int32_t n, const char* name, int32_t x, int32_t y, int32_t w, int32_t h);
+    bool SetCGFromFile(int32_t n, const char* path);
+    bool Create(int32_t n, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t blend);
+    bool CreatePixelOnly(int32_t n, int32_t w, int32_t h);
+    bool CreateCopy(int32_t n, int32_t m);
+    bool SaveCG(int32_t n, const char* fileName, IEncodeCG* encoder);
+    int32_t GetAMapValue(int32_t n, int32_t x, int32_t y);
+    bool GetPixelValue(int32_t n, int32_t x, int32_t y, int32_t* r, int32_t* g, int32_t* b);
+    bool GetCGMetrics(const char* name, CGMetrics* out);
 
 private:
+    // Gives sprite n the surface s and drops the caller's reference to it.
+    bool GiveSurface(int32_t n, ISurface* s);
+    // A new surface of s's kind (colour and alpha, colour, alpha) at w x h; null for neither.
+    ISurface* NewSurfaceLike(ISurface* s, int w, int h, int bitsPerPixel);
+    void LeaveDirect3D();
+
     IMainSystem* main_;
     IMainSurface* mainSurface_ = nullptr;
     IDrawPluginDrawer* drawer_ = nullptr;
@@ -96,6 +140,8 @@ private:
     int32_t viewMode_ = 0;
     bool keepPreviousView_ = true;
     FrameRateCounter frameRate_;
+    std::unique_ptr<DXPluginPart> dxPlugin_;
+    std::unique_ptr<D3DViewPart> d3dView_;
 };
 
 }  // namespace dravel

@@ -17,6 +17,8 @@ int32_t Saturate(int64_t v) { return v > INT32_MAX ? INT32_MAX : int32_t(v); }
 
 void SetViewTransitionSource(IInterface* (*create)(const InterfaceID& id)) { g_transitionSource = create; }
 
+IInterface* NewTransitionObject(const InterfaceID& id) { return g_transitionSource ? g_transitionSource(id) : nullptr; }
+
 CSoftRenderer::CSoftRenderer() {
     simd_ = cpu::IsSSESupported() && cpu::IsSSE2Supported();
     tables_ = new BlendTables;

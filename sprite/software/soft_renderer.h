@@ -14,6 +14,10 @@
 
 namespace dravel {
 
+// A new object of the transitions component for id, or null (none registered,
+// or no such object).
+IInterface* NewTransitionObject(const InterfaceID& id);
+
 class CSoftRenderer {
 public:
     CSoftRenderer();

@@ -89,6 +89,7 @@ struct Volume : IVolumeValancer {
     bool GetMute(int c) override { return mutes[c]; }
     bool GetReserved(int) override { return false; }
     void AddListener(IChangeVolumeCallback*) override {}
+    void RemoveListener(IChangeVolumeCallback*) override {}
     std::vector<std::string> names;
     std::vector<int> volumes;
     std::vector<bool> mutes;

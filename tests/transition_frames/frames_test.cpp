@@ -102,7 +102,8 @@ bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& out)
 
 // One type of each effect family and setting.
 const int kTypes[] = {53, 6, 12, 13, 45, 46, 48, 24, 7, 8, 9, 43, 44, 36,
-                      20, 21, 22, 23, 25, 26, 28, 29, 14, 15, 16, 17};
+                      20, 21, 22, 23, 25, 26, 28, 29, 14, 15, 16, 17,
+                      47, 49, 34, 40, 41, 50, 51, 35, 37, 31, 39, 54, 55, 56, 57, 58, 59, 60};
 const float kRates[] = {0.25f, 0.5f, 0.75f};
 
 class TransitionFrames : public ::testing::Test {
