@@ -34,21 +34,25 @@ namespace {
 // The face file: the IPA Gothic the packages install, else what fontconfig
 // offers for Japanese.
 std::string FindFontFile() {
-    if (!FcInit()) return {};
+    // A configuration of its own, given back whole once the file is known.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
     std::string file;
     for (const char* pattern : {"IPAGothic:lang=ja", "monospace:lang=ja", "sans-serif:lang=ja"}) {
         FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
         if (!p) continue;
-        FcConfigSubstitute(nullptr, p, FcMatchPattern);
+        FcConfigSubstitute(config, p, FcMatchPattern);
         FcDefaultSubstitute(p);
         FcResult result = FcResultNoMatch;
-        FcPattern* m = FcFontMatch(nullptr, p, &result);
+        FcPattern* m = FcFontMatch(config, p, &result);
         FcChar8* f = nullptr;
         if (m && FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch && f) file = reinterpret_cast<char*>(f);
         if (m) FcPatternDestroy(m);
         FcPatternDestroy(p);
         if (!file.empty()) break;
     }
+    FcConfigDestroy(config);
+    FcFini();
     return file;
 }
 
