@@ -3,6 +3,7 @@
 #include <new>
 
 #include "include/graph.h"
+#include "transitions/dx_transition.h"
 #include "transitions/type_table.h"
 
 namespace viewtrans {
@@ -93,6 +94,8 @@ bool CTransition::Update(ISurface* target, float rate) {
 
 IInterface* CreateInterface(const InterfaceID& id) {
     if (IsEqualInterfaceID(id, IID_ViewTransition)) return static_cast<IViewTransition*>(CTransition::New());
+    if (IsEqualInterfaceID(id, IID_ViewTransitionD3D9))
+        return static_cast<IViewTransitionD3D9*>(CDXTransition::New());
     return nullptr;
 }
 

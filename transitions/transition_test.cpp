@@ -26,13 +26,17 @@ protected:
     Engines engines_;
 };
 
-TEST_F(Transition, FactoryAnswersOnlyTheSoftwareIdentifier) {
+TEST_F(Transition, FactoryAnswersBothForms) {
     IInterface* t = CreateInterface(IID_ViewTransition);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->AddRef(), 2);
     EXPECT_EQ(t->Release(), 1);
     EXPECT_EQ(t->Release(), 0);
-    EXPECT_EQ(CreateInterface(IID_ViewTransitionD3D9), nullptr);
+    IInterface* dx = CreateInterface(IID_ViewTransitionD3D9);
+    ASSERT_NE(dx, nullptr);
+    EXPECT_EQ(dx->AddRef(), 2);
+    EXPECT_EQ(dx->Release(), 1);
+    EXPECT_EQ(dx->Release(), 0);
     EXPECT_EQ(CreateInterface(IID_Graph3), nullptr);
     EXPECT_TRUE(IsEqualInterfaceID(IID_ViewTransition, MakeID("{85BFAE84-B7D8-4E37-8827-577EDC6633A4}")));
 }

@@ -25,7 +25,9 @@ const uint16_t kBinaries[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD, OP_AND, OP
 
 class Generator {
 public:
-    Generator(uint32_t seed, size_t base) : rng_(seed), base_(base) {
+    // `moreKinds` adds the runs of the later forms (slot and constant
+    // operations, calls with their argument pushes) to the draw.
+    Generator(uint32_t seed, size_t base, bool moreKinds = false) : rng_(seed), base_(base), moreKinds_(moreKinds) {
         for (uint16_t op = 0; op < kOpcodeLimit; ++op)
             if (FindOpcode(op) && !kLeftOut.count(op)) plain_.push_back(op);
     }
@@ -74,7 +76,7 @@ private:
     }
 
     void Item() {
-        switch (Below(16)) {
+        switch (Below(moreKinds_ ? 30 : 16)) {
             case 0:  // a local slot compared with a constant and branched on
                 Op(PagePush());
                 Op(OP_PUSH);
@@ -129,6 +131,103 @@ private:
             case 8:  // a stray byte, so that runs start at odd offsets
                 code_.push_back(static_cast<uint8_t>(Below(3) ? Below(0xF2) : rng_()));
                 return;
+            case 16:
+            case 17:  // a slot read and a constant operand
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kBinaries[Below(10)]);
+                return;
+            case 18:
+            case 19:  // the same as the argument of a call
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(Below(4) ? uint16_t{OP_SUB} : kBinaries[Below(10)]);
+                Op(OP_CALLFUNC);
+                Word(Below(8) ? 1 : Small());
+                return;
+            case 20:  // a slot read returned or passed to a call
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                if (Below(2)) {
+                    Op(OP_RETURN);
+                } else {
+                    Op(OP_CALLFUNC);
+                    Word(Below(8) ? 1 : Small());
+                }
+                return;
+            case 21:
+            case 22: {  // a slot set from a slot and a constant, the result mostly dropped
+                static const uint16_t kStore[] = {OP_ASSIGN, OP_PLUSA, OP_MINUSA, OP_MULA};
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kBinaries[Below(10)]);
+                Op(kStore[Below(4)]);
+                if (Below(5)) Op(OP_POP);
+                return;
+            }
+            case 23:
+            case 24:  // a slot incremented, then compared and branched on
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(Below(5) ? uint16_t{OP_INC} : uint16_t{OP_DEC});
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_REF);
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kCompares[Below(6)]);
+                Jump();
+                return;
+            case 25:  // an operation's result returned
+                if (Below(2)) {
+                    Op(OP_PUSH);
+                    Word(Small());
+                }
+                Op(kBinaries[Below(10)]);
+                Op(OP_RETURN);
+                return;
+            case 26:  // a slot set from a shortcut slot read and a constant
+                Op(PagePush());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(OP_SH_PUSH_LOCAL);
+                Word(Small());
+                Op(OP_PUSH);
+                Word(Small());
+                Op(kBinaries[Below(10)]);
+                Op(Below(3) ? uint16_t{OP_PLUSA} : Below(2) ? uint16_t{OP_ASSIGN} : uint16_t{OP_MINUSA});
+                if (Below(5)) Op(OP_POP);
+                return;
+            case 27: {  // a shortcut increment, then a shortcut comparison jump
+                static const uint16_t kIfs[] = {OP_SH_IF_LOCAL_LT, OP_SH_IF_LOCAL_GTE, OP_SH_IF_LOCAL_GT,
+                                                OP_SH_IF_LOCAL_NE};
+                Op(OP_SH_LOCAL_INC);
+                Word(Small());
+                Op(kIfs[Below(4)]);
+                Word(Small());
+                Word(Small());
+                Word(Ahead());
+                return;
+            }
             default: {  // any other instruction of the table, operands by kind
                 const uint16_t op = plain_[Below(static_cast<uint32_t>(plain_.size()))];
                 const OpcodeInfo* info = FindOpcode(op);
@@ -149,6 +248,7 @@ private:
 
     std::mt19937 rng_;
     size_t base_;
+    bool moreKinds_;
     std::vector<uint16_t> plain_;
     std::vector<uint8_t> code_;
 };
@@ -180,9 +280,10 @@ struct Outcome {
     std::vector<std::string> boxes;
 };
 
-Outcome RunOnce(const std::string& source, bool step) {
+// `budget`: the step loop's message answers, 32 turns each.
+Outcome RunOnce(const std::string& source, bool step, int budget = 40) {
     MachineRun run(source);
-    run.system.winMsg.answersTrue = 40;  // the step loop's budget: 1,280 turns
+    run.system.winMsg.answersTrue = budget;  // by default 1,280 turns
     Outcome out;
     EXPECT_TRUE(run.Init());
     if (step) run.vm->SetRunState(kStepLoop);
@@ -209,6 +310,40 @@ TEST(FusedDifferential, RandomCodeEndsAsInOneInstructionSteps) {
         ASSERT_EQ(fused.boxes, stepped.boxes) << "program " << p;
     }
     EXPECT_GT(fusedStarts, 1000);
+}
+
+// The same with the later forms in the draw as well.
+TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
+    Generator gen(20270102, kLeafBytes, true);
+    int fusedStarts = 0, storeStarts = 0, incStarts = 0, slotStarts = 0, callStarts = 0, returnStarts = 0;
+    int shortcutStarts = 0;
+    for (int p = 0; p < 400; ++p) {
+        const std::vector<uint8_t> code = gen.Code(8 + p % 40);
+        const std::string source = Source(code);
+        for (uint16_t r : BuildRoutes(code.data(), code.size(), code.size())) {
+            if (r > kRouteUndefined) ++fusedStarts;
+            if (r >= kFused_ASSIGN_LOCAL_ADD && r <= kFused_MINUSA_LOCAL_RSHIFT) ++storeStarts;
+            if (r >= kFused_INC_LOCAL_LT_JZ && r <= kFused_INC_LOCAL_EQ_JNZ) ++incStarts;
+            if (r >= kFused_LOCAL_ADD && r <= kFused_LOCAL_RSHIFT) ++slotStarts;
+            if ((r >= kFused_CALL_LOCAL_ADD && r <= kFused_CALL_LOCAL_RSHIFT) || r == kFused_LOCAL_REF_CALL) ++callStarts;
+            if (r == kFused_LOCAL_REF_RETURN || (r >= kFused_RETURN_ADD && r <= kFused_RETURN_RSHIFT)) ++returnStarts;
+            if ((r >= kFused_ASSIGN_SH_ADD && r <= kFused_MINUSA_SH_RSHIFT) || (r >= kFused_INC_SH_LT && r <= kFused_INC_SH_NE))
+                ++shortcutStarts;
+        }
+        // Calls of main may recurse to the frame limit: enough turns for that.
+        const Outcome fused = RunOnce(source, false, 4000);
+        const Outcome stepped = RunOnce(source, true, 4000);
+        ASSERT_EQ(fused.state, stepped.state) << "program " << p << "\n" << source;
+        ASSERT_EQ(fused.dialogs, stepped.dialogs) << "program " << p << "\n" << source;
+        ASSERT_EQ(fused.boxes, stepped.boxes) << "program " << p;
+    }
+    EXPECT_GT(fusedStarts, 1000);
+    EXPECT_GT(storeStarts, 50);
+    EXPECT_GT(incStarts, 20);
+    EXPECT_GT(slotStarts, 200);
+    EXPECT_GT(callStarts, 100);
+    EXPECT_GT(returnStarts, 20);
+    EXPECT_GT(shortcutStarts, 50);
 }
 
 // A jump into the middle of a run, and a run whose check fails, go on as the

@@ -58,6 +58,17 @@ inline int32_t Word(const uint8_t* p) {
 }
 }  // namespace
 
+void CPellamVM::BuildPlainNatives() {
+    plainNativeLibraries_.clear();
+    plainNatives_.clear();
+    for (const HLLLibraryInfo& library : image_.libraries) {
+        plainNativeLibraries_.push_back({static_cast<uint32_t>(plainNatives_.size()),
+                                         static_cast<uint32_t>(library.functions.size())});
+        for (const HLLFunctionInfo& record : library.functions)
+            plainNatives_.push_back(IsPlainNativeCall(record) ? &record : nullptr);
+    }
+}
+
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
@@ -192,8 +203,15 @@ void CPellamVM::Interpret() {
     int32_t* sp = sp_;
     int32_t* const base = stack_;
     int32_t* const limit = stack_ + kStackWords;
+    // The highest stack tops with room for one, two or four more words, so
+    // that a check is one comparison.
+    const int32_t* const room1 = limit - 1;
+    const int32_t* const room2 = limit - 2;
+    const int32_t* const room4 = limit - 4;
     const uint8_t* const code = codeBase_;
-    const uint16_t* const routes = routes_.data();
+    // The route of the byte at ip sits at routeBias + 2 * ip: one address
+    // computation from the instruction pointer (unsigned, so it wraps as intended).
+    const uintptr_t routeBias = reinterpret_cast<uintptr_t>(routes_.data()) - 2 * reinterpret_cast<uintptr_t>(codeBase_);
     const uint32_t codeLength = static_cast<uint32_t>(codeLength_);
     uint16_t op = 0;
     // Pages are created only inside out-of-line work, after which RELOAD reads the table again.
@@ -204,6 +222,7 @@ void CPellamVM::Interpret() {
     // The slots of the pages that the local and global page numbers name, as
     // the table gives them; read again by RELOAD, since only out-of-line work
     // can create, free or resize pages.
+    int32_t callWord = 0;  // the last argument of a fused call, on its way to call_with_word
     int32_t* localSlots = nullptr;
     uint32_t localCount = 0;
     int32_t* globalSlots = nullptr;
@@ -221,18 +240,21 @@ void CPellamVM::Interpret() {
 // The low byte selects the row; a high byte other than 0 is always undefined,
 // tested apart so that the jump does not wait on it.
 // Free and nested runs take the route of the byte, which may start a fused
-// form; the one-instruction step decodes the opcode alone.
+// form; the one-instruction step decodes the opcode alone. The route of a
+// plain instruction is its opcode, so op is the route: only the fused forms
+// (on their way back to the plain instruction) and the undefined-instruction
+// error, whose ip is then two bytes past the opcode, read the opcode again.
 #define DISPATCH()                                        \
     do {                                                  \
-        op = static_cast<uint16_t>(ip[0] | (ip[1] << 8)); \
         if constexpr (kMode == kModeStep) {               \
+            std::memcpy(&op, ip, 2);                      \
             ip += 2;                                      \
             if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;    \
             goto* kTable[op];                             \
         } else {                                          \
-            const uint16_t route = routes[ip - code];     \
+            op = *reinterpret_cast<const uint16_t*>(routeBias + 2 * reinterpret_cast<uintptr_t>(ip)); \
             ip += 2;                                      \
-            goto* kTable[route];                          \
+            goto* kTable[op];                             \
         }                                                 \
     } while (0)
 #define NEXT()                                      \
@@ -241,7 +263,7 @@ void CPellamVM::Interpret() {
         else DISPATCH();                            \
     } while (0)
 #define NEED(n) \
-    if (UNLIKELY(sp - base < (n))) goto underflow
+    if (UNLIKELY(sp < base + (n))) goto underflow
 #define ROOM(n) \
     if (UNLIKELY(limit - sp < (n))) goto overflow
 #define FAIL(call) \
@@ -378,7 +400,7 @@ L_DUP2_UNDER: {  // a b c -> b c a b c
 #define PAGE_PUSH(number, slots, count)                                                         \
     do {                                                                                       \
         if constexpr (kMode != kModeStep) {                                                    \
-            if (ip[0] == OP_PUSH && ip[1] == 0 && LIKELY(limit - sp >= 2)) {                   \
+            if (ip[0] == OP_PUSH && ip[1] == 0 && LIKELY(sp <= room2)) {                   \
                 int32_t k;                                                                     \
                 std::memcpy(&k, ip + 2, 4);                                                    \
                 const uint8_t third = ip[6];                                                   \
@@ -618,24 +640,24 @@ L_CALLFUNC: {
     OPERAND(f);
     // A function of plain words is called here, with the very page number,
     // page object and fields the general path would give; anything unusual
-    // (stack, frames, entry, no pooled page) takes the general path.
+    // (stack, frames, no pooled page) takes the general path.
     if (LIKELY(static_cast<uint32_t>(f) < plainCount)) {
         const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
-        if (LIKELY(c.plain && static_cast<uint32_t>(c.entry) < codeLength && static_cast<uint64_t>(sp - base) >= c.args &&
-                   localStack_.HasRoom() && kindStack_.HasRoom() && returnStack_.HasRoom())) {
+        // A function without the short path asks for more words than the stack holds.
+        const uint32_t args = c.args;
+        if (LIKELY(static_cast<uint64_t>(sp - base) >= args &&
+                   static_cast<uint32_t>(localStack_.Count() | kindStack_.Count() | returnStack_.Count()) <
+                       static_cast<uint32_t>(FixedStack::kCapacity))) {
             int32_t number;
-            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, &number)) {
-                int32_t* slots = page->Slots();
-                sp -= c.args;
-                for (uint32_t k = 0; k < c.args; ++k) slots[k] = sp[k];
-                localStack_.Push(number);
+            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, sp - args, args, &number)) {
+                sp -= args;
+                localStack_.PushUnchecked(number);
                 localNumber_ = number;
                 localPage_ = page;
-                kindStack_.Push(kCallFunction);
-                returnStack_.Push(static_cast<int32_t>(ip - code));
+                kindStack_.PushUnchecked(kCallFunction);
+                returnStack_.PushUnchecked(static_cast<int32_t>(ip - code));
                 ip = code + c.entry;
-                table = pages_.TableData();
-                localSlots = slots;
+                localSlots = page->Slots();
                 localCount = c.vars;
                 NEXT();
             }
@@ -653,28 +675,31 @@ L_RETURN: {
     // The return from an ordinary call whose page holds plain words only and
     // nobody else: the same steps as the general path, which takes every
     // other case and every error.
-    if (LIKELY(kindStack_.Count() > 0 && kindStack_.Top() == kCallFunction && localStack_.Count() >= 2 &&
-               returnStack_.Count() > 0)) {
-        const int32_t b = localStack_.Top();
-        const int32_t below = localStack_.FromTop(1);
-        const int32_t r = returnStack_.Top();
-        CMemoryFrame* page = PAGE(b);
-        CMemoryFrame* caller = below >= 0 ? PAGE(below) : nullptr;
-        if (LIKELY(page && caller && page != caller && page->kind == kLocalPage && page->refCount == 1 &&
-                   static_cast<uint32_t>(r) < codeLength && CMemoryFrameManager::HoldsOnlyPlainWords(*page))) {
-            int32_t dropped;
-            kindStack_.Pop(&dropped);
-            localStack_.Pop(&dropped);
-            returnStack_.Pop(&dropped);
-            localNumber_ = below;
-            localPage_ = caller;
-            pages_.FreeHeldOncePage(b, page);
-            ip = code + r;
-            localSlots = caller->Slots();
-            localCount = caller->SlotCount();
-            NEXT();
-        }
+    {
+        const int32_t kinds = kindStack_.Count(), locals = localStack_.Count(), returns = returnStack_.Count();
+        if (UNLIKELY(((kinds - 1) | (returns - 1) | (locals - 2)) < 0)) goto return_general;
+        if (UNLIKELY(kindStack_.AtUnchecked(0) != kCallFunction)) goto return_general;
+        const uint32_t b = static_cast<uint32_t>(localStack_.AtUnchecked(0));
+        const uint32_t below = static_cast<uint32_t>(localStack_.AtUnchecked(1));
+        const uint32_t r = static_cast<uint32_t>(returnStack_.AtUnchecked(0));
+        if (UNLIKELY(b >= tableSize || below >= tableSize || r >= codeLength)) goto return_general;
+        CMemoryFrame* const page = table[b];
+        CMemoryFrame* const caller = table[below];
+        if (UNLIKELY(!page || !caller || b == below)) goto return_general;
+        if (UNLIKELY(page->kind != kLocalPage || page->refCount != 1)) goto return_general;
+        if (UNLIKELY(!CMemoryFrameManager::HoldsOnlyPlainWords(*page))) goto return_general;
+        kindStack_.DropUnchecked();
+        localStack_.DropUnchecked();
+        returnStack_.DropUnchecked();
+        localNumber_ = static_cast<int32_t>(below);
+        localPage_ = caller;
+        pages_.FreeHeldOncePage(static_cast<int32_t>(b), page);
+        ip = code + r;
+        localSlots = caller->Slots();
+        localCount = caller->SlotCount();
+        NEXT();
     }
+return_general:
     OUT_OF_LINE(ReturnFrame(false));
 }
 L_CMD_SWITCH: {
@@ -711,14 +736,14 @@ L_EOF_MARK: {
 L_SH_PUSH_LOCAL: {
     SH_OPERANDS;
     OPERAND(l);
-    SH_CHECK(static_cast<uint32_t>(l) < localCount && limit - sp >= 1);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount && sp <= room1);
     *sp++ = localSlots[l];
     NEXT();
 }
 L_SH_PUSH_GLOBAL: {
     SH_OPERANDS;
     OPERAND(g);
-    SH_CHECK(static_cast<uint32_t>(g) < globalCount && limit - sp >= 1);
+    SH_CHECK(static_cast<uint32_t>(g) < globalCount && sp <= room1);
     *sp++ = globalSlots[g];
     NEXT();
 }
@@ -779,7 +804,7 @@ L_SH_LOCAL_OUTSIDE: {
     OPERAND(l);
     OPERAND(lo);
     OPERAND(hi);
-    SH_CHECK(static_cast<uint32_t>(l) < localCount && limit - sp >= 1);
+    SH_CHECK(static_cast<uint32_t>(l) < localCount && sp <= room1);
     const int32_t x = localSlots[l];
     *sp++ = x < lo || x >= hi;
     NEXT();
@@ -792,11 +817,15 @@ L_SH_LOCAL_OUTSIDE: {
     // ------------------------------------------------------------ fused forms
     // ip is two bytes into the run, op its first opcode. A check that fails
     // goes on as that plain instruction, which then does what it always does.
-#define FALLBACK() goto* kTable[op]
+#define FALLBACK()              \
+    do {                        \
+        std::memcpy(&op, ip - 2, 2); \
+        goto* kTable[op];       \
+    } while (0)
 #define LOCAL_COMPARE_JUMP(name, cmp, nonzero)                                              \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK(); \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK(); \
         if ((localSlots[k] cmp Word(ip + 10)) == (nonzero))                                 \
             ip = code + Word(ip + 18);                                                      \
         else                                                                                \
@@ -805,7 +834,7 @@ L_SH_LOCAL_OUTSIDE: {
     }
 #define CONST_COMPARE_JUMP(name, cmp, nonzero)                                    \
     F_##name : {                                                                  \
-        if (UNLIKELY(sp - base < 1 || limit - sp < 1)) FALLBACK();                \
+        if (UNLIKELY(sp - base < 1 || sp > room1)) FALLBACK();                \
         const int32_t a = *--sp;                                                  \
         if ((a cmp Word(ip)) == (nonzero))                                        \
             ip = code + Word(ip + 8);                                             \
@@ -820,20 +849,218 @@ L_SH_LOCAL_OUTSIDE: {
     macro(prefix##_GTE_JNZ, >=, true) macro(prefix##_NE_JNZ, !=, true) macro(prefix##_EQ_JNZ, ==, true)
     COMPARE_JUMPS(LOCAL_COMPARE_JUMP, LOCAL)
     COMPARE_JUMPS(CONST_COMPARE_JUMP, CONST)
+// A local increment and then a local comparison jump (the end of a counted
+// loop). When only the comparison's check fails, the increment is done and the
+// comparison goes on from its own route.
+#define INC_COMPARE_JUMP(name, cmp, nonzero)                                                \
+    F_##name : {                                                                            \
+        const int32_t k = Word(ip + 2);                                                     \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK(); \
+        localSlots[k] = arith::Add(localSlots[k], 1);                                       \
+        const int32_t j = Word(ip + 12);                                                    \
+        ip += 8;                                                                            \
+        if (UNLIKELY(static_cast<uint32_t>(j) >= localCount)) DISPATCH();                   \
+        if ((localSlots[j] cmp Word(ip + 12)) == (nonzero))                                 \
+            ip = code + Word(ip + 20);                                                      \
+        else                                                                                \
+            ip += 24;                                                                       \
+        NEXT();                                                                             \
+    }
+    COMPARE_JUMPS(INC_COMPARE_JUMP, INC_LOCAL)
+// A local slot set from another local slot and a constant: "x = y op v" and
+// "x += y op v", "x -= y op v" with the result dropped.
+// jAt, vAt: where the source slot and the constant sit from ip; length: the run's bytes after ip.
+#define STORE_FORM(name, store, expr, jAt, vAt, length)                                     \
+    F_##name : {                                                                            \
+        const int32_t k = Word(ip + 2);                                                     \
+        const int32_t j = Word(ip + (jAt));                                                 \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || static_cast<uint32_t>(j) >= localCount || \
+                     sp > room4))                                                           \
+            FALLBACK();                                                                     \
+        const int32_t a = localSlots[j];                                                    \
+        const int32_t b = Word(ip + (vAt));                                                 \
+        const int32_t r = (expr);                                                           \
+        localSlots[k] = store(localSlots[k], r);                                            \
+        ip += (length);                                                                     \
+        NEXT();                                                                             \
+    }
+#define LOCAL_STORE(name, store, expr) STORE_FORM(name, store, expr, 10, 18, 28)
+#define SH_STORE(name, store, expr) STORE_FORM(name, store, expr, 8, 14, 24)
+#define STORE_ASSIGN(old, r) ((void)(old), (r))
+#define STORE_PLUSA(old, r) arith::Add(old, r)
+#define STORE_MINUSA(old, r) arith::Sub(old, r)
+#define LOCAL_STORES(store)                                                                 \
+    LOCAL_STORE(store##_LOCAL_ADD, STORE_##store, arith::Add(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_SUB, STORE_##store, arith::Sub(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_MUL, STORE_##store, arith::Mul(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_DIV, STORE_##store, arith::Div(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_MOD, STORE_##store, arith::Mod(a, b))                         \
+    LOCAL_STORE(store##_LOCAL_AND, STORE_##store, a & b)                                    \
+    LOCAL_STORE(store##_LOCAL_OR, STORE_##store, a | b)                                     \
+    LOCAL_STORE(store##_LOCAL_XOR, STORE_##store, a ^ b)                                    \
+    LOCAL_STORE(store##_LOCAL_LSHIFT, STORE_##store, arith::Shl(a, b))                      \
+    LOCAL_STORE(store##_LOCAL_RSHIFT, STORE_##store, arith::Sar(a, b))
+    LOCAL_STORES(ASSIGN)
+    LOCAL_STORES(PLUSA)
+    LOCAL_STORES(MINUSA)
+#define SH_STORES(store)                                                                    \
+    SH_STORE(store##_SH_ADD, STORE_##store, arith::Add(a, b))                               \
+    SH_STORE(store##_SH_SUB, STORE_##store, arith::Sub(a, b))                               \
+    SH_STORE(store##_SH_MUL, STORE_##store, arith::Mul(a, b))                               \
+    SH_STORE(store##_SH_DIV, STORE_##store, arith::Div(a, b))                               \
+    SH_STORE(store##_SH_MOD, STORE_##store, arith::Mod(a, b))                               \
+    SH_STORE(store##_SH_AND, STORE_##store, a & b)                                          \
+    SH_STORE(store##_SH_OR, STORE_##store, a | b)                                           \
+    SH_STORE(store##_SH_XOR, STORE_##store, a ^ b)                                          \
+    SH_STORE(store##_SH_LSHIFT, STORE_##store, arith::Shl(a, b))                            \
+    SH_STORE(store##_SH_RSHIFT, STORE_##store, arith::Sar(a, b))
+    SH_STORES(ASSIGN)
+    SH_STORES(PLUSA)
+    SH_STORES(MINUSA)
+// SH_LOCAL_INC and then a shortcut comparison jump (its target checked at
+// load). When only the comparison's slot is outside the page, the increment
+// is done and the comparison goes on from its own route.
+#define INC_SH_JUMP(name, cmp)                                                              \
+    F_##name : {                                                                            \
+        const int32_t l = Word(ip);                                                         \
+        if (UNLIKELY(static_cast<uint32_t>(l) >= localCount)) FALLBACK();                   \
+        localSlots[l] = arith::Add(localSlots[l], 1);                                       \
+        const int32_t m = Word(ip + 6);                                                     \
+        ip += 4;                                                                            \
+        if (UNLIKELY(static_cast<uint32_t>(m) >= localCount)) DISPATCH();                   \
+        if (localSlots[m] cmp Word(ip + 6))                                                 \
+            ip = code + Word(ip + 10);                                                      \
+        else                                                                                \
+            ip += 14;                                                                       \
+        NEXT();                                                                             \
+    }
+    INC_SH_JUMP(INC_SH_LT, <)
+    INC_SH_JUMP(INC_SH_GTE, >=)
+    INC_SH_JUMP(INC_SH_GT, >)
+    INC_SH_JUMP(INC_SH_NE, !=)
 #define SLOT_READ(name, slots, count)                                                       \
     F_##name : {                                                                            \
         const int32_t k = Word(ip + 2);                                                     \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= (count) || limit - sp < 2)) FALLBACK();    \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= (count) || sp > room2)) FALLBACK();    \
         *sp++ = (slots)[k];                                                                 \
         ip += 8;                                                                            \
         NEXT();                                                                             \
     }
+// A local slot and a constant: the value pushed is the operation's result.
+#define LOCAL_BINARY(name, expr)                                                             \
+    F_##name : {                                                                             \
+        const int32_t k = Word(ip + 2);                                                      \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();  \
+        const int32_t a = localSlots[k];                                                     \
+        const int32_t b = Word(ip + 10);                                                     \
+        *sp++ = (expr);                                                                      \
+        ip += 16;                                                                            \
+        NEXT();                                                                              \
+    }
+    LOCAL_BINARY(LOCAL_ADD, arith::Add(a, b))
+    LOCAL_BINARY(LOCAL_SUB, arith::Sub(a, b))
+    LOCAL_BINARY(LOCAL_MUL, arith::Mul(a, b))
+    LOCAL_BINARY(LOCAL_DIV, arith::Div(a, b))
+    LOCAL_BINARY(LOCAL_MOD, arith::Mod(a, b))
+    LOCAL_BINARY(LOCAL_AND, a & b)
+    LOCAL_BINARY(LOCAL_OR, a | b)
+    LOCAL_BINARY(LOCAL_XOR, a ^ b)
+    LOCAL_BINARY(LOCAL_LSHIFT, arith::Shl(a, b))
+    LOCAL_BINARY(LOCAL_RSHIFT, arith::Sar(a, b))
+// The same as a call's last argument, or a local slot read and returned:
+// the pushed word, then the call or the return as the plain instruction does it.
+#define CALL_LOCAL_BINARY(name, expr)                                                        \
+    F_##name : {                                                                             \
+        const int32_t k = Word(ip + 2);                                                      \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();  \
+        const int32_t a = localSlots[k];                                                     \
+        const int32_t b = Word(ip + 10);                                                     \
+        callWord = (expr);                                                                   \
+        ip += 22;                                                                            \
+        goto call_with_word;                                                                 \
+    }
+    CALL_LOCAL_BINARY(CALL_LOCAL_ADD, arith::Add(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_SUB, arith::Sub(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_MUL, arith::Mul(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_DIV, arith::Div(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_MOD, arith::Mod(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_AND, a & b)
+    CALL_LOCAL_BINARY(CALL_LOCAL_OR, a | b)
+    CALL_LOCAL_BINARY(CALL_LOCAL_XOR, a ^ b)
+    CALL_LOCAL_BINARY(CALL_LOCAL_LSHIFT, arith::Shl(a, b))
+    CALL_LOCAL_BINARY(CALL_LOCAL_RSHIFT, arith::Sar(a, b))
+F_LOCAL_REF_CALL: {
+    const int32_t k = Word(ip + 2);
+    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();
+    callWord = localSlots[k];
+    ip += 14;
+    goto call_with_word;
+}
+call_with_word: {
+    // ip is past the CALLFUNC's operand; callWord is the last argument, not
+    // pushed yet. A function of one plain word takes it straight into its
+    // page; any other call pushes it and goes on as CALLFUNC.
+    const int32_t f = Word(ip - 4);
+    if (LIKELY(static_cast<uint32_t>(f) < plainCount)) {
+        const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
+        if (LIKELY(c.args == 1 &&
+                   static_cast<uint32_t>(localStack_.Count() | kindStack_.Count() | returnStack_.Count()) <
+                       static_cast<uint32_t>(FixedStack::kCapacity))) {
+            int32_t number;
+            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, callWord, &number)) {
+                localStack_.PushUnchecked(number);
+                localNumber_ = number;
+                localPage_ = page;
+                kindStack_.PushUnchecked(kCallFunction);
+                returnStack_.PushUnchecked(static_cast<int32_t>(ip - code));
+                ip = code + c.entry;
+                localSlots = page->Slots();
+                localCount = c.vars;
+                NEXT();
+            }
+        }
+    }
+    *sp++ = callWord;
+    ip -= 4;
+    op = OP_CALLFUNC;
+    goto L_CALLFUNC;
+}
+// An operation on the two top words whose result is returned.
+#define BINARY_RETURN(name, expr)                  \
+    F_##name : {                                   \
+        if (UNLIKELY(sp < base + 2)) FALLBACK();   \
+        const int32_t b = sp[-1];                  \
+        const int32_t a = sp[-2];                  \
+        sp[-2] = (expr);                           \
+        --sp;                                      \
+        ip += 2;                                   \
+        op = OP_RETURN;                            \
+        goto L_RETURN;                             \
+    }
+    BINARY_RETURN(RETURN_ADD, arith::Add(a, b))
+    BINARY_RETURN(RETURN_SUB, arith::Sub(a, b))
+    BINARY_RETURN(RETURN_MUL, arith::Mul(a, b))
+    BINARY_RETURN(RETURN_DIV, arith::Div(a, b))
+    BINARY_RETURN(RETURN_MOD, arith::Mod(a, b))
+    BINARY_RETURN(RETURN_AND, a & b)
+    BINARY_RETURN(RETURN_OR, a | b)
+    BINARY_RETURN(RETURN_XOR, a ^ b)
+    BINARY_RETURN(RETURN_LSHIFT, arith::Shl(a, b))
+    BINARY_RETURN(RETURN_RSHIFT, arith::Sar(a, b))
+F_LOCAL_REF_RETURN: {
+    const int32_t k = Word(ip + 2);
+    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();
+    *sp++ = localSlots[k];
+    ip += 10;
+    op = OP_RETURN;
+    goto L_RETURN;
+}
     SLOT_READ(LOCAL_REF, localSlots, localCount)
     SLOT_READ(GLOBAL_REF, globalSlots, globalCount)
 #define LOCAL_STEP(name, fn)                                                                 \
     F_##name : {                                                                             \
         const int32_t k = Word(ip + 2);                                                      \
-        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || limit - sp < 2)) FALLBACK();  \
+        if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();  \
         localSlots[k] = fn(localSlots[k], 1);                                                \
         ip += 8;                                                                             \
         NEXT();                                                                              \
@@ -842,7 +1069,7 @@ L_SH_LOCAL_OUTSIDE: {
     LOCAL_STEP(LOCAL_DEC, arith::Sub)
 #define PAIR(name, number)                          \
     F_##name : {                                    \
-        if (UNLIKELY(limit - sp < 2)) FALLBACK();   \
+        if (UNLIKELY(sp > room2)) FALLBACK();   \
         sp[0] = (number);                           \
         sp[1] = Word(ip + 2);                       \
         sp += 2;                                    \
@@ -853,7 +1080,7 @@ L_SH_LOCAL_OUTSIDE: {
     PAIR(GLOBAL_PAIR, globalNumber_)
 #define CONST_BINARY(name, expr)                                    \
     F_##name : {                                                    \
-        if (UNLIKELY(sp - base < 1 || limit - sp < 1)) FALLBACK();  \
+        if (UNLIKELY(sp - base < 1 || sp > room1)) FALLBACK();  \
         const int32_t a = sp[-1];                                   \
         const int32_t b = Word(ip);                                 \
         sp[-1] = (expr);                                            \
@@ -896,7 +1123,20 @@ L_SH_LOCAL_OUTSIDE: {
 #undef LOCAL_COMPARE_JUMP
 #undef CONST_COMPARE_JUMP
 #undef COMPARE_JUMPS
+#undef INC_COMPARE_JUMP
+#undef LOCAL_STORE
+#undef STORE_ASSIGN
+#undef STORE_PLUSA
+#undef STORE_MINUSA
+#undef LOCAL_STORES
+#undef STORE_FORM
+#undef SH_STORE
+#undef SH_STORES
+#undef INC_SH_JUMP
 #undef SLOT_READ
+#undef LOCAL_BINARY
+#undef CALL_LOCAL_BINARY
+#undef BINARY_RETURN
 #undef LOCAL_STEP
 #undef PAIR
 #undef CONST_BINARY
@@ -911,10 +1151,12 @@ L_CALLHLL: {
     const uint8_t* const operands = ip;
     OPERAND(library);
     OPERAND(function);
-    const HLLFunctionInfo* record = g_handlers[OP_CALLHLL] == nativeCallHandler_
-                                        ? image_.GetLibraryFunction(library, function)
-                                        : nullptr;
-    if (record && record->entry && record->entry->thunk && IsPlainNativeCall(*record) &&
+    const HLLFunctionInfo* record = nullptr;
+    if (g_handlers[OP_CALLHLL] == nativeCallHandler_ && static_cast<uint32_t>(library) < plainNativeLibraries_.size()) {
+        const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
+        if (static_cast<uint32_t>(function) < l.count) record = plainNatives_[l.first + static_cast<uint32_t>(function)];
+    }
+    if (record && record->entry && record->entry->thunk &&
         sp - base >= static_cast<ptrdiff_t>(record->paramTypes.size())) {
         const size_t n = record->paramTypes.size();
         NativeArg args[kMaxNativeParameters];
@@ -940,6 +1182,7 @@ L_CALLHLL: {
 L_EXTENSION:
     OUT_OF_LINE(OpHandler(op));
 L_UNDEFINED:
+    std::memcpy(&op, ip - 2, 2);
     FAIL(ReportMachineError("未定義命令コード【 %d 】が現れました\nOrvaneVM.dllが最新かどうか確認してください", op));
 
 underflow:

@@ -425,6 +425,7 @@ bool CPellamVM::LoadCode() {
     ip_ = codeBase_;
     executing_ = true;
     BuildPageProgram();
+    BuildPlainNatives();
     return true;
 }
 
@@ -451,11 +452,11 @@ void CPellamVM::BuildPageProgram() {
         const FunctionInfo& f = image_.functions[k];
         PlainCall& c = plainCalls_[k];
         c.entry = f.entry;
-        c.vars = static_cast<uint32_t>(f.vars.size());
         c.types = plainTypes_.data() + at;
-        c.plain = valueOnly_[k] && f.argCount >= 0 && static_cast<size_t>(f.argCount) <= f.vars.size() &&
-                  f.vars.size() <= 0xFFFF;
-        c.args = c.plain ? static_cast<uint32_t>(f.argCount) : 0;
+        const bool plain = valueOnly_[k] && f.argCount >= 0 && static_cast<size_t>(f.argCount) <= f.vars.size() &&
+                           f.vars.size() <= 0xFFFF && static_cast<uint32_t>(f.entry) < static_cast<uint32_t>(codeLength_);
+        c.vars = plain ? static_cast<uint32_t>(f.vars.size()) : 0;
+        c.args = plain ? static_cast<uint32_t>(f.argCount) : kNoShortPath;
         at += f.vars.size();
     }
     for (const StructInfo& s : image_.structs) program_.AddStruct(s.constructor, s.destructor, vars(s.members));

@@ -74,6 +74,10 @@ public:
         return depth >= 0 && depth < count_ ? data_[count_ - 1 - depth] : -1;
     }
     void Clear() { count_ = 0; }
+    // The dispatcher's forms, for callers that have tested Count and HasRoom.
+    void PushUnchecked(int32_t v) { data_[count_++] = v; }
+    void DropUnchecked() { --count_; }
+    int32_t AtUnchecked(int32_t depth) const { return data_[count_ - 1 - depth]; }
 
 private:
     int32_t data_[kCapacity] = {};
@@ -390,18 +394,28 @@ private:
     // Per function: every variable a plain word (no pages to own or release).
     std::vector<uint8_t> valueOnly_;
     // Per function, for the dispatcher's short call path: set only for a
-    // function of plain words whose arguments fit its variables.
+    // function of plain words whose arguments fit its variables and whose
+    // entry lies inside the code.
     struct PlainCall {
-        int32_t entry = -1;
-        uint32_t args = 0;
-        uint32_t vars = 0;
         const int32_t* types = nullptr;  // into plainTypes_
-        bool plain = false;
+        int32_t entry = -1;
+        uint32_t args = kNoShortPath;    // kNoShortPath: the general path only
+        uint32_t vars = 0;
     };
+    static constexpr uint32_t kNoShortPath = 0xFFFFFFFFu;  // more words than the stack ever holds
     std::vector<PlainCall> plainCalls_;
     // The native-call handler the machine installed; while it is the one in
     // place, calls with plain words in and out go through the dispatcher.
     InstructionHandler nativeCallHandler_ = nullptr;
+    // The declared native functions of plain words in and out, found once at
+    // load: by library, a run of records (null for any other function).
+    struct PlainNativeLibrary {
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    std::vector<PlainNativeLibrary> plainNativeLibraries_;
+    std::vector<const HLLFunctionInfo*> plainNatives_;
+    void BuildPlainNatives();
     std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;
     std::map<int32_t, std::vector<std::string>> ignoredTexts_;

@@ -31,11 +31,10 @@ int32_t CMemoryFrameManager::NewPageNumber() {
 
 CMemoryFrame* CMemoryFrameManager::TakeFromPool(int32_t kind) {
     CMemoryFrame* page;
-    if (pool_.empty()) {
+    if (poolSize_ == 0) {
         page = new CMemoryFrame;
     } else {
-        page = pool_.back();
-        pool_.pop_back();
+        page = pool_[--poolSize_];
         page->block.size = 0;
         page->memberTypes.length = 0;
         page->destructorRun = false;
@@ -72,8 +71,8 @@ void CMemoryFrameManager::DestroyPage(CMemoryFrame* page) {
 }
 
 void CMemoryFrameManager::ReturnToPool(CMemoryFrame* page) {
-    if (pool_.size() < kPoolLimit) {
-        pool_.push_back(page);
+    if (poolSize_ < kPoolLimit) {
+        pool_[poolSize_++] = page;
     } else {
         DestroyPage(page);
     }
@@ -357,8 +356,8 @@ void CMemoryFrameManager::DestroyAllPages() {
         page = nullptr;
     }
     table_.clear();
-    for (CMemoryFrame* page : pool_) DestroyPage(page);
-    pool_.clear();
+    for (uint32_t k = 0; k < poolSize_; ++k) DestroyPage(pool_[k]);
+    poolSize_ = 0;
     freeNumbers_.length = 0;
     globalPage_ = -1;
 }

@@ -54,39 +54,27 @@ public:
     CMemoryFrame* CreateLocalPage(int32_t function, int32_t* number);
     // The call path's short form of CreateLocalPage for a function whose n
     // variables all hold plain words (types as given): the same free number,
-    // the same pooled object and the same fields, slots 0. Null, with nothing
-    // changed, whenever the general path could do anything else (no free
-    // number or pooled object, a block that would have to grow).
-    CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n, int32_t* number) {
-        if (freeNumbers_.length == 0 || pool_.empty()) return nullptr;
-        const int32_t p = freeNumbers_.data[freeNumbers_.length - 1];
-        if (static_cast<uint32_t>(p) >= table_.size() || table_[static_cast<uint32_t>(p)]) return nullptr;
-        CMemoryFrame* page = pool_.back();
-        if (page->memberTypes.capacity < n || page->block.capacity <= uint64_t{n} * 4) return nullptr;
-        --freeNumbers_.length;
-        pool_.pop_back();
-        page->block.size = n * 4;
-        page->memberTypes.length = n;
-        page->destructorRun = false;
-        page->temporary = false;
-        page->kind = kLocalPage;
-        page->refCount = 1;
-        page->manager = this;
-        page->owner = function;
-        page->level = -1;
-        page->arrayType = -1;
-        page->elementStruct = -1;
-        page->rank = -1;
-        page->allocated = false;
-        page->thisPage = -1;
-        int32_t* slots = page->Slots();
-        for (uint32_t i = 0; i < n; ++i) {
-            page->memberTypes.data[i] = types[i];
-            slots[i] = 0;
-        }
-        table_[static_cast<uint32_t>(p)] = page;
-        *number = p;
-        return page;
+    // the same pooled object and the same fields; the first `nargs` slots
+    // take the words at args, the others 0. Null, with nothing changed,
+    // whenever the general path could do anything else (no free number or
+    // pooled object, a block that would have to grow). n is at most 0xFFFF.
+    [[gnu::always_inline]] CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
+                                                              const int32_t* args, uint32_t nargs, int32_t* number) {
+        return TakePlainLocalPage(function, types, n, number, [&](int32_t* slots) {
+            if (n == 1) {  // the commonest small function, without a loop
+                slots[0] = nargs ? args[0] : 0;
+            } else {
+                for (uint32_t i = 0; i < n; ++i) slots[i] = i < nargs ? args[i] : 0;
+            }
+        });
+    }
+    // The same with one argument word (n at least 1).
+    [[gnu::always_inline]] CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
+                                                              int32_t word, int32_t* number) {
+        return TakePlainLocalPage(function, types, n, number, [&](int32_t* slots) {
+            slots[0] = word;
+            for (uint32_t i = 1; i < n; ++i) slots[i] = 0;
+        });
     }
     // Nothing in the page to release, judged from its own member types (a
     // page restored or changed after it was made need not have the types its
@@ -94,16 +82,18 @@ public:
     static bool HoldsOnlyPlainWords(const CMemoryFrame& page) {
         const uint32_t n = page.SlotCount();
         if (page.memberTypes.length < n) return false;
+        const int32_t* types = page.memberTypes.data;
+        if (n == 1) return IsValueType(types[0]);
         for (uint32_t i = 0; i < n; ++i)
-            if (!IsValueType(page.memberTypes.data[i])) return false;
+            if (!IsValueType(types[i])) return false;
         return true;
     }
     // FreePage of a page held once that holds nothing to release: its number
     // and object go back as a release would send them.
-    void FreeHeldOncePage(int32_t p, CMemoryFrame* page) {
+    [[gnu::always_inline]] void FreeHeldOncePage(int32_t p, CMemoryFrame* page) {
         page->refCount = 0;
-        if (pool_.size() < kPoolLimit) {
-            pool_.push_back(page);
+        if (poolSize_ < kPoolLimit) {
+            pool_[poolSize_++] = page;
         } else {
             DestroyPage(page);
         }
@@ -143,7 +133,7 @@ public:
     int32_t GetSlotCount(int32_t p) const;
     bool IsArrayPage(int32_t p) const;
     size_t TableSize() const { return table_.size(); }
-    size_t PoolSize() const { return pool_.size(); }
+    size_t PoolSize() const { return poolSize_; }
     std::vector<int32_t> FreeNumbers() const;  // bottom to top
 
     void RebuildFreeNumbers();
@@ -211,6 +201,42 @@ public:
     bool SwapArrayPages(int32_t p, int32_t q);
 
 private:
+    template <class Fill>
+    [[gnu::always_inline]] CMemoryFrame* TakePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
+                                                            int32_t* number, Fill fill) {
+        const uint32_t free = freeNumbers_.length;
+        if (free == 0 || poolSize_ == 0) return nullptr;
+        const uint32_t p = static_cast<uint32_t>(freeNumbers_.data[free - 1]);
+        if (p >= table_.size() || table_[p]) return nullptr;
+        CMemoryFrame* page = pool_[poolSize_ - 1];
+        if (page->memberTypes.capacity < n || page->block.capacity <= n * 4) return nullptr;
+        freeNumbers_.length = free - 1;
+        --poolSize_;
+        page->block.size = n * 4;
+        page->memberTypes.length = n;
+        page->destructorRun = false;
+        page->temporary = false;
+        page->kind = kLocalPage;
+        page->refCount = 1;
+        page->manager = this;
+        page->owner = function;
+        page->level = -1;
+        page->arrayType = -1;
+        page->elementStruct = -1;
+        page->rank = -1;
+        page->allocated = false;
+        page->thisPage = -1;
+        int32_t* memberTypes = page->memberTypes.data;
+        if (n == 1) {
+            memberTypes[0] = types[0];
+        } else {
+            for (uint32_t i = 0; i < n; ++i) memberTypes[i] = types[i];
+        }
+        fill(page->Slots());
+        table_[p] = page;
+        *number = static_cast<int32_t>(p);
+        return page;
+    }
     CMemoryFrame* TakeFromPool(int32_t kind);
     void ReturnToPool(CMemoryFrame* page);
     static void DestroyPage(CMemoryFrame* page);
@@ -224,7 +250,9 @@ private:
     IPageRunner* runner_;
     std::vector<CMemoryFrame*> table_;
     int32_t globalPage_ = -1;
-    std::vector<CMemoryFrame*> pool_;
+    // Freed page objects kept for reuse, the last freed on top.
+    CMemoryFrame* pool_[kPoolLimit] = {};
+    uint32_t poolSize_ = 0;
     VMWordBuffer freeNumbers_;
 };
 

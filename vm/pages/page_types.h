@@ -8,8 +8,11 @@ namespace orvanevm {
 
 // A plain 32-bit word in the slot.
 constexpr bool IsValueType(int32_t t) {
-    return t == kTypeVoid || t == kTypeInt || t == kTypeFloat || t == kTypeIntLike || t == kTypeBool ||
-           t == kTypeLongInt;
+    // One bit test in place of six comparisons: the call and return paths ask it every time.
+    constexpr uint64_t kValueTypes = uint64_t{1} << kTypeVoid | uint64_t{1} << kTypeInt | uint64_t{1} << kTypeFloat |
+                                     uint64_t{1} << kTypeIntLike | uint64_t{1} << kTypeBool |
+                                     uint64_t{1} << kTypeLongInt;
+    return static_cast<uint32_t>(t) < 64 && (kValueTypes >> t & 1) != 0;
 }
 
 // A declared array type: the slot owns an array page.
