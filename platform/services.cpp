@@ -5,6 +5,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ime/ime.h"
 #include "platform/joystick/joystick.h"
+#include "platform/menu/menu.h"
+#include "platform/display/display.h"
 #include "platform/process/process.h"
 #include "platform/window/win_internal.h"
 
@@ -17,6 +19,9 @@ struct Chosen {
     std::unique_ptr<ClipboardService> clipboard = Headless() ? MakeHeadlessClipboard() : MakeSdlClipboard();
     std::unique_ptr<DialogService> dialogs = Headless() ? MakeHeadlessDialogs() : MakeSdlDialogs();
     std::unique_ptr<ProcessService> process = Headless() ? MakeHeadlessProcess() : MakeSdlProcess();
+    std::unique_ptr<display::DisplayService> display =
+        Headless() ? display::MakeHeadlessDisplay() : display::MakeSdlDisplay();
+    std::unique_ptr<menu::MenuService> menus = Headless() ? menu::MakeHeadlessMenus() : menu::MakeSdlMenus();
     std::unique_ptr<ime::Service> ime = Headless() ? ime::MakeHeadlessService() : ime::MakeSdlService();
     std::unique_ptr<joystick::Service> controllers =
         Headless() ? joystick::MakeHeadlessService() : joystick::MakeSdlService();
@@ -34,6 +39,8 @@ Chosen& Services() {
 ClipboardService& Clipboard() { return *Services().clipboard; }
 DialogService& Dialogs() { return *Services().dialogs; }
 ProcessService& Process() { return *Services().process; }
+menu::MenuService& Menus() { return *Services().menus; }
+display::DisplayService& Display() { return *Services().display; }
 ime::Service& ime::Ime() { return *Services().ime; }
 joystick::Service& joystick::Controllers() { return *Services().controllers; }
 

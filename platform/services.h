@@ -11,10 +11,18 @@ namespace platform {
 class ClipboardService;
 class DialogService;
 class ProcessService;
+namespace menu {
+class MenuService;
+}
+namespace display {
+class DisplayService;
+}
 
 ClipboardService& Clipboard();
 DialogService& Dialogs();
 ProcessService& Process();
+menu::MenuService& Menus();
+display::DisplayService& Display();
 // platform::ime::Ime() and platform::joystick::Controllers() are defined in
 // services.cpp too, declared in their own headers.
 
