@@ -9,7 +9,6 @@
 #include "include/compress.h"
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
-#include "include/engine_ids.h"
 #include "include/graph.h"
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"

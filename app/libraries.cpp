@@ -8,6 +8,7 @@
 #include "include/drawpluginmanager.h"
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"
+#include "include/sprite_engine.h"
 #include "include/zcx.h"
 
 namespace app {
@@ -49,7 +50,7 @@ const NativeLibrary* const kLibraries[] = {
     &kPelkoSoundEngineLibrary,
     &kNotBuiltLibrary<"BriselLogViewer">,
     &kZCXLoaderLibrary,
-    &kNotBuiltLibrary<"DravelSpriteEngine">,
+    &kDravelSpriteEngineLibrary,
     &kNotBuiltLibrary<"FennaGUIEngine">,
     &kCGManagerLibrary,
     &kInstallInfoLibrary,

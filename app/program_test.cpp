@@ -50,8 +50,8 @@ TEST(ProgramComponents, SupplierIdentifiersInOrder) {
     const auto rows = app::SupplierRows();
     ASSERT_EQ(rows.size(), std::size(ids));
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(InterfaceIDToText(rows[i].id), ids[i]);
-    // The sprite engine's row waits for its component.
-    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].get == nullptr, i == 6) << ids[i];
+    // Every identifier has its getter (the sprite engine answers its plug-in manager).
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_NE(rows[i].get, nullptr) << ids[i];
     // No component serves an identifier outside the order (it would never be asked).
     std::set<std::string> listed(std::begin(ids), std::end(ids));
     for (const ComponentDescriptor* c : app::Components())
@@ -122,7 +122,7 @@ TEST(ProgramLibraries, NamesAndDispatchTable) {
                  {"DrawPluginManager", 2}, {"DrawGraph", 93},  {"SulvanADVEngine", 20}, {"VSFile", 11},
                  {"SystemService", 28}, {"PassRegister", 8},  {"CommonSystemData", 10}, {"InputString", 10},
                  {"OutputLog", 6},   {"MsgSkip", 5},           {"PelkoSoundEngine", 37}, {"BriselLogViewer", 0},
-                 {"ZCXLoader", 7},   {"DravelSpriteEngine", 0}, {"FennaGUIEngine", 0}, {"CGManager", 9},
+                 {"ZCXLoader", 7},   {"DravelSpriteEngine", 108}, {"FennaGUIEngine", 0}, {"CGManager", 9},
                  {"InstallInfo", 1}};
     const auto libs = app::Libraries();
     ASSERT_EQ(libs.size(), std::size(table));

@@ -84,7 +84,7 @@ void CPLAX::ResetFrameRateMeasure() {
     pacingWindowStart = systemTimer_ ? systemTimer_->Get() : 0;
 }
 
-void CPLAX::SetConfigOverFrameRateSleep(bool on) {
+void CPLAX::SetConfigOverFrameRateSleep(uint8_t on) {
     const bool wasOn = frameRateSleepTuning;
     frameRateSleepTuning = on;
     if (on && !wasOn) ResetFrameRateMeasure();

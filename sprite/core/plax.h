@@ -60,8 +60,9 @@ public:
     bool IsFrameSkipped();
     void AdjustFrameRateSleep();
     void ResetFrameRateMeasure();
-    // The tuning switch; switching it on starts a new pacing window.
-    void SetConfigOverFrameRateSleep(bool on);
+    // The tuning switch (the low byte the script stored); switching it on
+    // starts a new pacing window.
+    void SetConfigOverFrameRateSleep(uint8_t on);
     bool Debug_GetVideoMemoryInfo(uint32_t* total, uint32_t* used, uint32_t* largest);
     // The sleeps of the pacing; null gives back the platform's (which in the
     // headless back end moves the virtual clock).
@@ -84,6 +85,13 @@ public:
     bool DebugMode() const { return debugMode_; }
     // The finalizer's per-run release (what ISetCallback's release runs).
     IInterface* Finalizer() { return &finalizer_; }
+
+    // Services the script library reaches; null when the engine holds none.
+    IMainSurface* MainSurface() { return mainSurface_; }
+    IMouseWheel* Wheel() { return wheel_; }
+    IReset2* Restart() { return reset_; }
+    IVMGameMsg* GameMessages() { return gameMsg_; }
+    IVMDebug* VMDebug() { return vmDebug_; }
 
 private:
     class CFinalizer : public IInterface {
@@ -137,15 +145,16 @@ private:
     int initResult_ = -1;  // -1 before the first Init, else its result
 
 public:
-    // Frame-pacing settings and counters of the frame update.
+    // Frame-pacing settings and counters of the frame update. The switches
+    // are bytes: the script stores and reads back the low byte it passed.
     int32_t frameCount = 0;
     uint32_t pacingWindowStart = 0;
-    bool sleepWhenInactive = false;
-    bool frameRateSleepTuning = true;
+    uint8_t sleepWhenInactive = 0;
+    uint8_t frameRateSleepTuning = 1;
     int32_t sleepPerFrame = 0;
-    bool readMessageSkipping = false;
-    bool frameSkipWhileMessageSkip = true;
-    bool invalidateFrameSkip = false;
+    uint8_t readMessageSkipping = 0;
+    uint8_t frameSkipWhileMessageSkip = 1;
+    uint8_t invalidateFrameSkip = 0;
     int32_t skipCounter = 0;
     int32_t skipInterval = 10;
     int32_t workingSetNow = 0;

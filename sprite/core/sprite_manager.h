@@ -10,6 +10,7 @@
 #include "include/graph.h"
 #include "include/surface.h"
 #include "include/window_services.h"
+#include "sprite/core/d3d_plugin_manager.h"
 #include "sprite/core/sprite.h"
 #include "sprite/core/view_parts.h"
 #include "sprite/software/soft_renderer.h"
@@ -34,7 +35,7 @@ struct FrameRateCounter {
     uint32_t windowStart = 0;
     float framesPerSecond = 0.0f;
     ITimer* timer = nullptr;
-    bool show = false;
+    uint8_t show = 0;  // the low byte the script stored
     // One update call, drawn or skipped; the figure is renewed once a second.
     void Tick();
 };
@@ -66,6 +67,7 @@ public:
     void SetViewOffset(int32_t x, int32_t y) { offsetX_ = x, offsetY_ = y; }
     TextStyle& CurrentTextStyle() { return textStyle_; }
     FrameRateCounter& FrameRate() { return frameRate_; }
+    CDrawD3DPluginManager& D3DPlugins() { return d3dPlugins_; }
 
     // The sprite's surface to draw into: a surface someone else also holds is
     // first replaced by the sprite's own copy. Null without record or surface.
@@ -95,8 +97,9 @@ public:
     bool Present();
     bool SetViewMode(int32_t mode);
     int32_t ViewMode() const { return viewMode_; }
-    void SetKeepPreviousView(bool on);
-    bool KeepPreviousView() const { return keepPreviousView_; }
+    // The switch is the low byte the script stored.
+    void SetKeepPreviousView(uint8_t on);
+    uint8_t KeepPreviousView() const { return keepPreviousView_; }
     bool CopyToPreviousView();
     bool BeginTransition(int32_t type);
     bool UpdateTransition(float rate);
@@ -117,6 +120,9 @@ public:
     int32_t GetAMapValue(int32_t n, int32_t x, int32_t y);
     bool GetPixelValue(int32_t n, int32_t x, int32_t y, int32_t* r, int32_t* g, int32_t* b);
     bool GetCGMetrics(const char* name, CGMetrics* out);
+    // The Direct3D options switch, the low byte the script stored.
+    uint8_t UsePower2Texture() const { return power2Textures_; }
+    void SetUsePower2Texture(uint8_t on) { power2Textures_ = on; }
 
 private:
     // Gives sprite n the surface s and drops the caller's reference to it.
@@ -136,11 +142,12 @@ private:
     int32_t viewWidth_ = 0, viewHeight_ = 0;
     int32_t offsetX_ = 0, offsetY_ = 0;
     SpriteSet current_, previous_;
-    bool power2Textures_ = false;
+    uint8_t power2Textures_ = 0;
     std::unique_ptr<CSoftRenderer> renderer_;
     int32_t viewMode_ = 0;
-    bool keepPreviousView_ = true;
+    uint8_t keepPreviousView_ = 1;
     FrameRateCounter frameRate_;
+    CDrawD3DPluginManager d3dPlugins_{this};
     std::unique_ptr<DXPluginPart> dxPlugin_;
     std::unique_ptr<D3DViewPart> d3dView_;
 };

@@ -108,9 +108,9 @@ bool CSpriteManager::SetViewMode(int32_t mode) {
     return true;
 }
 
-void CSpriteManager::SetKeepPreviousView(bool on) {
+void CSpriteManager::SetKeepPreviousView(uint8_t on) {
+    if (keepPreviousView_ && !on) previous_.Clear();
     keepPreviousView_ = on;
-    if (!on) previous_.Clear();
 }
 
 bool CSpriteManager::CopyToPreviousView() {
