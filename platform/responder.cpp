@@ -98,6 +98,8 @@ void AppendToRecordFile(const Record& r) {
     if (!f) return;
     if (r.kind == Record::Kind::MessageBox)
         std::fprintf(f, "box %s result %d\n", r.okCancel ? "ok-cancel" : "ok", r.result);
+    else if (r.kind == Record::Kind::Menu)
+        std::fprintf(f, "menu %s %d\n", r.result ? "chosen" : "opened", r.result);
     else
         std::fprintf(f, "dialog %d result %d\n", r.dialogId, r.result);
     std::fprintf(f, "caption %s\n%s\n--\n", Cp932ToUtf8(r.caption).c_str(), Cp932ToUtf8(r.text).c_str());

@@ -30,7 +30,9 @@ bool TakeAnswer(Answer* out);
 size_t PendingAnswers();
 
 struct Record {
-    enum class Kind { MessageBox, Dialog } kind = Kind::MessageBox;
+    // Menu: a menu opened (result 0; caption the entry's path) or an item chosen
+    // (result the command, caption the path, text the item's text).
+    enum class Kind { MessageBox, Dialog, Menu } kind = Kind::MessageBox;
     std::string caption;
     std::string text;               // box text; for a dialog its edit control's text
     bool okCancel = false;          // box with OK and Cancel

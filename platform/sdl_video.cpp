@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace platform {
@@ -17,6 +18,7 @@ namespace {
 // start ourselves (the web browser) live on.
 thread_local bool t_inNativeBox = false;
 pid_t g_forkingParent = 0;
+std::atomic<unsigned long> g_boxesShown{0};
 
 void NoteForkingParent() { g_forkingParent = getpid(); }
 
@@ -41,9 +43,13 @@ int ShowSdlMessageBox(const SDL_MessageBoxData* data, int* pressed) {
     static std::once_flag once;
     std::call_once(once, [] { pthread_atfork(NoteForkingParent, nullptr, EndChildWithParent); });
     t_inNativeBox = true;
+    ++g_boxesShown;
     const int r = SDL_ShowMessageBox(data, pressed);
     t_inNativeBox = false;
+    ++g_boxesShown;
     return r;
 }
+
+unsigned long OwnBoxesShown() { return g_boxesShown.load(); }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/glyphs/glyphs.h"
 #include "platform/ime/ime.h"
 #include "platform/joystick/joystick.h"
+#include "platform/menu/menu.h"
+#include "platform/display/display.h"
 #include "platform/process/process.h"
 #include "platform/window/win_internal.h"
 
@@ -19,6 +21,9 @@ struct Chosen {
     std::unique_ptr<DialogService> dialogs = Headless() ? MakeHeadlessDialogs() : MakeSdlDialogs();
     std::unique_ptr<GlyphService> glyphs = Headless() ? MakeHeadlessGlyphs() : MakeSdlGlyphs();
     std::unique_ptr<ProcessService> process = Headless() ? MakeHeadlessProcess() : MakeSdlProcess();
+    std::unique_ptr<display::DisplayService> display =
+        Headless() ? display::MakeHeadlessDisplay() : display::MakeSdlDisplay();
+    std::unique_ptr<menu::MenuService> menus = Headless() ? menu::MakeHeadlessMenus() : menu::MakeSdlMenus();
     std::unique_ptr<ime::Service> ime = Headless() ? ime::MakeHeadlessService() : ime::MakeSdlService();
     std::unique_ptr<joystick::Service> controllers =
         Headless() ? joystick::MakeHeadlessService() : joystick::MakeSdlService();
@@ -37,6 +42,8 @@ ClipboardService& Clipboard() { return *Services().clipboard; }
 DialogService& Dialogs() { return *Services().dialogs; }
 GlyphService& Glyphs() { return *Services().glyphs; }
 ProcessService& Process() { return *Services().process; }
+menu::MenuService& Menus() { return *Services().menus; }
+display::DisplayService& Display() { return *Services().display; }
 ime::Service& ime::Ime() { return *Services().ime; }
 joystick::Service& joystick::Controllers() { return *Services().controllers; }
 

@@ -12,11 +12,19 @@ class ClipboardService;
 class DialogService;
 class GlyphService;
 class ProcessService;
+namespace menu {
+class MenuService;
+}
+namespace display {
+class DisplayService;
+}
 
 ClipboardService& Clipboard();
 DialogService& Dialogs();
 GlyphService& Glyphs();
 ProcessService& Process();
+menu::MenuService& Menus();
+display::DisplayService& Display();
 // platform::ime::Ime() and platform::joystick::Controllers() are defined in
 // services.cpp too, declared in their own headers.
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <deque>
@@ -11,6 +12,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/menu/menu_internal.h"
 #include "platform/services.h"
 #include "platform/window/win_internal.h"
 
@@ -176,7 +178,12 @@ void Translate(const InputEvent& e) {
         return;
     }
     case InputEvent::Close:
+        if (w) menu::internal::Cancel(*w);
         if (w) Queue(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    case InputEvent::MenuCommand:
+        if (w && !menu::internal::ChooseScripted(*w, static_cast<uint32_t>(e.x), e.y != 0))
+            std::fprintf(stderr, "moorvale: no menu item %d to choose (missing or grey)\n", e.x);
         return;
     case InputEvent::Resize: {
         if (!w || w->iconic || w->fullScreen || e.x <= 0 || e.y <= 0) return;
@@ -213,14 +220,19 @@ void Translate(const InputEvent& e) {
         if (w) ActivateWindow(w);
         return;
     case InputEvent::FocusLost:
-        platform::audio::SetProgramFocus(false);
+        if (w) menu::internal::Cancel(*w);
+        // One of the program's own boxes keeps the program's focus.
+        if (e.x != 1) platform::audio::SetProgramFocus(false);
         if (w && c.active == w) {
-            // Focus went outside the program: the window gaining it is none of ours.
+            // Focus went outside the program (the window gaining it is none of
+            // ours), or to one of its own boxes (x 1), which stands in as the window.
             c.active = nullptr;
-            SendMessage(w, WM_ACTIVATE, WA_INACTIVE | ((w->iconic ? 1u : 0u) << 16), 0);
+            SendMessage(w, WM_ACTIVATE, WA_INACTIVE | ((w->iconic ? 1u : 0u) << 16),
+                        e.x == 1 ? reinterpret_cast<LParam>(w) : 0);
         }
         return;
     case InputEvent::Minimize:
+        if (w) menu::internal::Cancel(*w);
         if (w && !w->iconic) Queue(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         return;
     case InputEvent::Maximize:
@@ -303,6 +315,7 @@ bool DestroyWindow(WindowHandle h) {
     SendMessage(w, WM_NCDESTROY, 0, 0);
     if (c.capture == w) ReleaseCapture();
     if (c.active == w) c.active = nullptr;
+    menu::internal::WindowDestroyed(*w);
     c.backend->DestroyNative(*w);
     c.windows.erase(std::remove(c.windows.begin(), c.windows.end(), w), c.windows.end());
     {
@@ -327,7 +340,7 @@ void SetWindowTitle(WindowHandle w, const std::string& cp932) {
     C().backend->ApplyTitle(*w);
 }
 
-LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam) {
+LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
     case WM_NCCREATE: return 1;
     case WM_CLOSE: DestroyWindow(w); return 0;
@@ -341,7 +354,11 @@ LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam) {
         }
         return 0;
     case WM_SYSKEYDOWN:
-        if (wp == 0x73 /* F4 */ && (GetKeyState(VK_MENU) < 0)) PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wp == 0x73 /* F4 */ && ((lp & (LParam{1} << 29)) || GetKeyState(VK_MENU) < 0)) {
+            PostMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        }
+        if (WindowRec* r = Find(w)) menu::internal::OnSystemKey(*r, msg, static_cast<int>(wp & 0xFF), lp);
         return 0;
     default: return 0;
     }
@@ -416,9 +433,12 @@ bool PeekMessage(Msg& out) {
             return true;
         }
     }
-    if (!c.input.empty()) {
+    while (!c.input.empty()) {
         out = c.input.front();
         c.input.pop_front();
+        // An open menu takes the input as it comes to be read, as the modal
+        // menu loop would, so keys typed ahead reach it in their order.
+        if (WindowRec* w = Find(out.window); w && menu::internal::OfferMessage(*w, out)) continue;
         return true;
     }
     if (c.quitPending) {
@@ -474,7 +494,9 @@ LResult DispatchMessage(const Msg& m) {
 
 bool TranslateAccelerator(WindowHandle w, const AccelTable& table, const Msg& m) {
     if (!Find(w) || (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN)) return false;
-    const bool alt = GetKeyState(VK_MENU) < 0;
+    // Alt as it was when the key went down (the message's bit 29): a program
+    // that pumps seldom may find Alt released by the time it reads the key.
+    const bool alt = (m.lParam & (LParam{1} << 29)) != 0;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     for (const Accel& a : table) {
@@ -659,8 +681,12 @@ bool IsVisible(WindowHandle w) { return Find(w) && w->visible; }
 bool SetFullScreen(WindowHandle h, bool on) {
     WindowRec* w = Find(h);
     if (!w) return false;
+    const bool was = w->fullScreen;
     w->fullScreen = on;
-    C().backend->ApplyFullScreen(*w);
+    if (!C().backend->ApplyFullScreen(*w)) {
+        w->fullScreen = was;
+        return false;
+    }
     C().backend->ReadBack(*w);
     if (static_cast<size_t>(w->width) * w->height * 4 != w->frame.size()) ResizeFrame(*w);
     w->paintPending = true;

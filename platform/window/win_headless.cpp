@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/display/display.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
 #include "platform/joystick/joystick.h"
@@ -149,6 +150,65 @@ void RegisterYesNo() {
     (void)once;
 }
 
+bool ParseMode(const std::string& text, display::Mode* m) {
+    int w = 0, h = 0, b = 0;
+    char x1 = 0, x2 = 0;
+    std::istringstream in(text);
+    if (!(in >> w >> x1 >> h >> x2 >> b) || x1 != 'x' || x2 != 'x' || !ClientSideFits(w) || !ClientSideFits(h) ||
+        b <= 0 || b > 32)
+        return false;
+    *m = {w, h, b};
+    return true;
+}
+
+// "display modes WxHxB ..." (the fake display's list, in order),
+// "display desktop WxHxB", "display fail list|set|restore".
+bool ParseDisplay(std::istringstream& in, std::string& err) {
+    std::string what;
+    in >> what;
+    if (what == "modes") {
+        std::vector<display::Mode> modes;
+        std::string m;
+        while (in >> m) {
+            display::Mode mode;
+            if (m == "none") continue;
+            if (!ParseMode(m, &mode)) {
+                err = "display modes WxHxB ... (or none)";
+                return false;
+            }
+            modes.push_back(mode);
+        }
+        display::headless::SetModes(modes, display::DesktopMode());
+        return true;
+    }
+    if (what == "desktop") {
+        std::string m;
+        display::Mode mode;
+        if (!(in >> m) || !ParseMode(m, &mode)) {
+            err = "display desktop WxHxB";
+            return false;
+        }
+        std::vector<display::Mode> modes;
+        display::ListModes(&modes);
+        display::headless::SetModes(modes, mode);
+        return true;
+    }
+    if (what == "fail") {
+        std::string f;
+        in >> f;
+        if (f == "list") display::headless::FailListing(true);
+        else if (f == "set") display::headless::FailSetMode(true);
+        else if (f == "restore") display::headless::FailRestore(true);
+        else {
+            err = "display fail list|set|restore";
+            return false;
+        }
+        return true;
+    }
+    err = "display modes|desktop|fail ...";
+    return false;
+}
+
 bool ParseLine(const std::string& raw, std::string& err) {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -169,8 +229,9 @@ bool ParseLine(const std::string& raw, std::string& err) {
         }
         return true;
     }
+    if (word == "display") return ParseDisplay(in, err);
     if (word != "at") {
-        err = "a line starts with 'at' or 'answer'";
+        err = "a line starts with 'at', 'answer' or 'display'";
         return false;
     }
     unsigned long long t = 0;
@@ -256,6 +317,17 @@ bool ParseLine(const std::string& raw, std::string& err) {
         bool queue = true;
         if (!ParseController(in, t, e, err, queue)) return false;
         if (!queue) return true;
+    } else if (what == "menu" || what == "sysmenu") {
+        // The player picks the item with that command from the window's menu
+        // bar (or the full-screen bar while it shows), or from its system menu.
+        e.kind = InputEvent::MenuCommand;
+        e.y = what == "sysmenu";
+        long id = 0;
+        if (!(in >> id) || id <= 0 || id > 0xFFFF) {
+            err = what + " COMMAND (1 to 65535)";
+            return false;
+        }
+        e.x = static_cast<int>(id);
     } else if (what == "close") {
         e.kind = InputEvent::Close;
     } else if (what == "resize") {
@@ -267,11 +339,13 @@ bool ParseLine(const std::string& raw, std::string& err) {
     } else if (what == "focus") {
         std::string f;
         in >> f;
-        if (f != "lost" && f != "gained") {
-            err = "focus lost|gained";
+        if (f != "lost" && f != "gained" && f != "box") {
+            err = "focus lost|gained|box";
             return false;
         }
-        e.kind = f == "lost" ? InputEvent::FocusLost : InputEvent::FocusGained;
+        // box: the focus moves to one of the program's own boxes.
+        e.kind = f == "gained" ? InputEvent::FocusGained : InputEvent::FocusLost;
+        e.x = f == "box";
     } else if (what == "minimize") {
         e.kind = InputEvent::Minimize;
     } else if (what == "restore") {
@@ -365,13 +439,14 @@ public:
     void ApplyTitle(WindowRec&) override {}
     void ApplyGeometry(WindowRec&) override {}
     void ApplyVisibility(WindowRec&) override {}
-    void ApplyFullScreen(WindowRec& w) override {
+    bool ApplyFullScreen(WindowRec& w) override {
         if (w.fullScreen) {
             w.x = 0;
             w.y = 0;
             w.width = S().screenW;
             w.height = S().screenH;
         }
+        return true;
     }
     void ApplyMinimumSize(WindowRec&) override {}
     void Present(WindowRec& w) override {
@@ -457,6 +532,7 @@ void Reset() {
     s.altDown = s.ctrlDown = s.shiftDown = false;
     s.cursorVisible = true;
     s.captured = false;
+    display::headless::Reset();
     ResetQueues();
 }
 uint64_t Now() { return S().now - S().epoch; }

@@ -42,6 +42,7 @@ struct InputEvent {
         KeyDown, KeyUp, Text, MouseMove, ButtonDown, ButtonUp, Wheel, Close, Resize, Move,
         FocusGained, FocusLost, Minimize, Maximize, Restore, Expose, ImeStart, ImeEnd,
         Controller,  // headless only: x is the change, button the slot, y the axis or button, delta the value
+        MenuCommand,  // headless only: choose menu command x (y 1: of the system menu)
     };
     Kind kind = KeyDown;
     WindowHandle window = nullptr;  // null: the foreground window
@@ -67,7 +68,8 @@ public:
     virtual void ApplyTitle(WindowRec& w) = 0;
     virtual void ApplyGeometry(WindowRec& w) = 0;
     virtual void ApplyVisibility(WindowRec& w) = 0;
-    virtual void ApplyFullScreen(WindowRec& w) = 0;
+    // False when the window could not go full screen (or back); the record is then unchanged.
+    virtual bool ApplyFullScreen(WindowRec& w) = 0;
     virtual void ApplyMinimumSize(WindowRec& w) = 0;
     virtual void Present(WindowRec& w) = 0;
     virtual Point CursorPos() = 0;

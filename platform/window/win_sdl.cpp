@@ -10,6 +10,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/display/display.h"
+#include "platform/menu/menu_internal.h"
 #include "platform/sdl_video.h"
 #include "platform/window/win_internal.h"
 
@@ -18,7 +20,11 @@ namespace {
 
 struct SdlWindow {
     SDL_Window* window = nullptr;
+    std::vector<uint8_t> composed;  // the bar, the client area and open menus
 };
+
+// The menu bar's rows above the client area in the native window.
+int Bar(const WindowRec* w) { return w ? menu::internal::BarHeightOf(*w) : 0; }
 
 SdlWindow* Native(WindowRec& w) { return static_cast<SdlWindow*>(w.native); }
 
@@ -112,7 +118,7 @@ public:
                 e.kind = InputEvent::MouseMove;
                 e.window = RecordOf(ev.motion.windowID);
                 e.x = ev.motion.x;
-                e.y = ev.motion.y;
+                e.y = ev.motion.y - Bar(e.window);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -120,7 +126,7 @@ public:
                 e.window = RecordOf(ev.button.windowID);
                 e.button = ev.button.button;  // 1 left, 2 middle, 3 right
                 e.x = ev.button.x;
-                e.y = ev.button.y;
+                e.y = ev.button.y - Bar(e.window);
                 break;
             case SDL_MOUSEWHEEL:
                 e.kind = InputEvent::Wheel;
@@ -138,15 +144,19 @@ public:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     e.kind = InputEvent::Resize;
                     e.x = ev.window.data1;
-                    e.y = ev.window.data2;
+                    e.y = ev.window.data2 - Bar(e.window);
                     break;
                 case SDL_WINDOWEVENT_MOVED:
                     e.kind = InputEvent::Move;
                     e.x = ev.window.data1;
-                    e.y = ev.window.data2;
+                    e.y = ev.window.data2 + Bar(e.window);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = InputEvent::FocusGained; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = InputEvent::FocusLost; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    e.kind = InputEvent::FocusLost;
+                    // A box of ours opened meanwhile: the focus stays among the program's windows.
+                    e.x = platform::OwnBoxesShown() != boxesSeen_ ? 1 : 0;
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED: e.kind = InputEvent::Minimize; break;
                 case SDL_WINDOWEVENT_MAXIMIZED: e.kind = InputEvent::Maximize; break;
                 case SDL_WINDOWEVENT_RESTORED: e.kind = InputEvent::Restore; break;
@@ -158,6 +168,7 @@ public:
             }
             out.push_back(e);
         }
+        boxesSeen_ = platform::OwnBoxesShown();
     }
 
     uint64_t Now() override {
@@ -202,12 +213,13 @@ public:
     void ApplyGeometry(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n || w.fullScreen) return;
+        const int bar = Bar(&w);
         int cw = 0, ch = 0;
         SDL_GetWindowSize(n->window, &cw, &ch);
-        if (cw != w.width || ch != w.height) SDL_SetWindowSize(n->window, w.width, w.height);
+        if (cw != w.width || ch != w.height + bar) SDL_SetWindowSize(n->window, w.width, w.height + bar);
         int cx = 0, cy = 0;
         SDL_GetWindowPosition(n->window, &cx, &cy);
-        if (cx != w.x || cy != w.y) SDL_SetWindowPosition(n->window, w.x, w.y);
+        if (cx != w.x || cy != w.y - bar) SDL_SetWindowPosition(n->window, w.x, w.y - bar);
     }
     void ApplyVisibility(WindowRec& w) override {
         SdlWindow* n = Native(w);
@@ -221,22 +233,52 @@ public:
             if (SDL_GetWindowFlags(n->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(n->window);
         }
     }
-    void ApplyFullScreen(WindowRec& w) override {
+    bool ApplyFullScreen(WindowRec& w) override {
         SdlWindow* n = Native(w);
-        if (!n) return;
-        SDL_SetWindowFullscreen(n->window, w.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!n) return false;
+        // A display mode in force shows as exclusive full screen at that mode.
+        // Otherwise full screen is the window without its frame, on top, over
+        // the whole display as it is: that needs no window manager's help.
+        const bool exclusive = (SDL_GetWindowFlags(n->window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+        // A window the desktop maximised (its maximise button) is put back first.
+        if (w.fullScreen && (SDL_GetWindowFlags(n->window) & SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(n->window);
+        display::Mode mode;
+        if (w.fullScreen && display::ChangedMode(&mode)) {
+            SDL_DisplayMode dm{};
+            SDL_DisplayMode want{};
+            want.w = mode.width;
+            want.h = mode.height;
+            if (!SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(n->window), &want, &dm) ||
+                SDL_SetWindowDisplayMode(n->window, &dm) != 0 ||
+                SDL_SetWindowFullscreen(n->window, SDL_WINDOW_FULLSCREEN) != 0) {
+                std::fprintf(stderr, "moorvale: full screen at %dx%d failed: %s\n", mode.width, mode.height,
+                             SDL_GetError());
+                return false;
+            }
+        } else if (exclusive && SDL_SetWindowFullscreen(n->window, 0) != 0) {
+            std::fprintf(stderr, "moorvale: leaving full screen failed: %s\n", SDL_GetError());
+            return false;
+        }
         if (w.fullScreen) {
             SDL_Rect r{};
-            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(n->window), &r) == 0) {
-                w.x = r.x;
-                w.y = r.y;
-                w.width = r.w;
-                w.height = r.h;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(n->window), &r) != 0) return false;
+            if (!display::ChangedMode(nullptr)) {
+                SDL_SetWindowBordered(n->window, SDL_FALSE);
+                SDL_SetWindowAlwaysOnTop(n->window, SDL_TRUE);
+                SDL_SetWindowPosition(n->window, r.x, r.y);
+                SDL_SetWindowSize(n->window, r.w, r.h);
             }
+            w.x = r.x;
+            w.y = r.y;
+            w.width = r.w;
+            w.height = r.h;
         } else {
-            SDL_SetWindowSize(n->window, w.width, w.height);
-            SDL_SetWindowPosition(n->window, w.x, w.y);
+            SDL_SetWindowAlwaysOnTop(n->window, SDL_FALSE);
+            SDL_SetWindowBordered(n->window, SDL_TRUE);
+            SDL_SetWindowSize(n->window, w.width, w.height + Bar(&w));
+            SDL_SetWindowPosition(n->window, w.x, w.y - Bar(&w));
         }
+        return true;
     }
     void ApplyMinimumSize(WindowRec& w) override {
         if (SdlWindow* n = Native(w)) SDL_SetWindowMinimumSize(n->window, w.minWidth, w.minHeight);
@@ -244,14 +286,31 @@ public:
     void Present(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n || w.width <= 0 || w.height <= 0) return;
+        // The client pixels go below the bar as they are; only open menus need a composed copy.
+        const uint8_t* pixels = w.frame.data();
+        int ih = w.height, top = 0;
+        if (menu::internal::DrawBarOnly(w, n->composed)) {
+            top = Bar(&w);
+        } else if (menu::internal::HasDecoration(w)) {
+            int iw = 0;
+            menu::internal::Compose(w, n->composed, iw, ih);
+            pixels = n->composed.data();
+        }
         // Asked again each time: a resize replaces the surface.
         SDL_Surface* s = SDL_GetWindowSurface(n->window);
         if (!s) return;
-        const int width = std::min(w.width, s->w), height = std::min(w.height, s->h);
+        const int width = std::min(w.width, s->w);
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
         // ARGB8888 is blue, green, red, alpha in memory on little-endian machines.
-        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, w.frame.data(), w.width * 4, s->format->format,
-                          s->pixels, s->pitch);
+        auto* dst = static_cast<uint8_t*>(s->pixels);
+        const int barRows = std::min(top, s->h);
+        if (barRows > 0)
+            SDL_ConvertPixels(width, barRows, SDL_PIXELFORMAT_ARGB8888, n->composed.data(), w.width * 4,
+                              s->format->format, dst, s->pitch);
+        const int height = std::min(ih, s->h - barRows);
+        if (height > 0)
+            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, pixels, w.width * 4, s->format->format,
+                              dst + static_cast<ptrdiff_t>(barRows) * s->pitch, s->pitch);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         SDL_UpdateWindowSurface(n->window);
     }
@@ -309,6 +368,7 @@ public:
         SdlWindow* n = Native(w);
         if (!n) return;
         SDL_GetWindowPosition(n->window, &w.x, &w.y);
+        w.y += Bar(&w);
     }
 
 private:
@@ -322,6 +382,7 @@ private:
     static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
     bool videoUp_ = false;
     bool composing_ = false;
+    unsigned long boxesSeen_ = 0;
     bool polled_ = false;
     uint64_t lastPoll_ = 0;
     uint64_t start_ = 0;

@@ -269,7 +269,9 @@ TEST_F(WinTest, FocusLossDeactivatesWithNoOtherWindow) {
 
 TEST_F(WinTest, AcceleratorSendsCommand) {
     const pw::AccelTable table = {{true, false, false, pw::VK_RETURN, 40020}};
-    Script("at 0 key down Alt\nat 0 key down Return");
+    // Alt released before the program reads the key still counts: the key message carries it.
+    Script("at 0 key down Alt\nat 0 key down Return\nat 0 key up Return\nat 0 key up Alt\n"
+           "at 0 key down Return\nat 0 key up Return");
     pw::Msg m;
     int translated = 0;
     while (pw::PeekMessage(m)) {

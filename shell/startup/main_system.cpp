@@ -89,6 +89,10 @@ bool CMainSystem::Init(const std::string& commandLine, void* instance) {
     wc.restartFlag = &restart_;
     wc.releasePerRun = [this] { releaseList_.ReleaseAll(); };
     wc.openDebugPlugin = [this](int i) { debugHost_.OpenDebugPlugin(i); };
+    wc.requestRestart = [this] { reset_.Reset(); };
+    wc.gameVersion = [this] { return gameVersion_.Get(); };
+    wc.gameFolder = path_.GetGameFolder();
+
     wc.d3dFactory = &d3dFactory_;
     wc.screenshotFolder = path_.ScreenshotFolder();
     wc.gameName = gameName_;

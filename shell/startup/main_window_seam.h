@@ -21,6 +21,10 @@ struct MainWindowContext {
     const bool* restartFlag = nullptr;    // the pump answers false while it is set
     std::function<void()> releasePerRun;  // the per-run release list, at the orderly end
     std::function<void(int)> openDebugPlugin;  // menu commands 40010 + index
+    std::function<void()> requestRestart;      // the restart service (a Yes to the restart question)
+    std::function<int()> gameVersion;          // for the version box without "Version.txt"
+    std::string gameFolder;                    // "Version.txt" and the manual
+    std::function<void()> saveScreenshotAs;    // menu item 40001 and Alt+S; empty: nothing happens
     ID3DFactory* d3dFactory = nullptr;         // the main system's Direct3D object
     std::string screenshotFolder;              // save root + "Screenshot\"
     std::string gameName;                      // CP932

@@ -7,6 +7,7 @@
 #include "base/fileutil.h"
 #include "base/clipboardutil.h"
 #include "base/usernotice.h"
+#include "platform/pathmap.h"
 #include "platform/process/process.h"
 
 namespace startup {
@@ -129,6 +130,23 @@ std::string GetVersionText(const std::string& gameFolder, int version) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d.%02d", version / 100, version % 100);
     return buf;
+}
+
+std::string GetManualPath(const std::string& gameFolder) {
+    return gameFolder.empty() ? std::string() : gameFolder + "Manual\\Index.html";
+}
+
+bool HasManual(const std::string& gameFolder) {
+    const std::string p = GetManualPath(gameFolder);
+    return !p.empty() && base::IsFileExist(p);
+}
+
+void OpenManual(const std::string& gameFolder) {
+    if (!HasManual(gameFolder)) return;
+    std::string native;
+    if (!platform::MapPath(GetManualPath(gameFolder), &native)) return;
+    // An argument vector, never a shell.
+    platform::SpawnDetached("xdg-open", {native});
 }
 
 }  // namespace startup

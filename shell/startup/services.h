@@ -138,4 +138,10 @@ bool TempSpaceIsLow(int64_t freeBytes);
 // else version / 100 "." version % 100 in two digits.
 std::string GetVersionText(const std::string& gameFolder, int version);
 
+// The playing manual: game folder + "Manual\Index.html" (empty without a folder);
+// HasManual when that file exists; OpenManual opens it in the desktop's viewer.
+std::string GetManualPath(const std::string& gameFolder);
+bool HasManual(const std::string& gameFolder);
+void OpenManual(const std::string& gameFolder);
+
 }  // namespace startup

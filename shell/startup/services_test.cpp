@@ -13,6 +13,9 @@
 #include "shell/startup/services.h"
 #include "tests/support/startup_test_support.h"
 #include "shell/startup/volume.h"
+#include "shell/startup/window_adapter.h"
+#include "platform/menu/menu.h"
+#include "platform/window/headless.h"
 
 namespace startup {
 namespace {
@@ -371,6 +374,57 @@ TEST(DebugHost, AttachMenuAndDetach) {
     EXPECT_EQ(menu.popups, 1);
     host.DetachDebugPlugins();
     EXPECT_TRUE(test::Messages().empty());
+}
+
+// The popup on the real window's menu bar: the third entry, whose items reach
+// the plug-ins; grey after a run without debug mode.
+TEST(DebugHost, PopupOnTheWindowsMenuBar) {
+    platform::win::headless::Reset();
+    test::ClearMessages();
+    V log;
+    Plugin p[] = {{"DPAnalysis", &log}, {"DPVariable", &log}, {"DPLogViewer", &log}, {"DPSprite", &log},
+                  {"DPParts", &log}};
+    Source src;
+    for (auto& x : p) src.plugins.push_back(&x);
+    DebugPluginHost host(&src);
+    CPellamDebug access;
+    {
+        orvane::CMainWindow win;
+        orvane::MainWindowHooks h;
+        h.openDebugPlugin = [&host](int i) { host.OpenDebugPlugin(i); };
+        win.SetHooks(h);
+        ASSERT_TRUE(win.CreateMainWindow(orvane::MainWindowParams{}));
+        MenuBarTarget bar(&win);
+        ASSERT_TRUE(host.AttachDebugPlugins(&access));
+        ASSERT_TRUE(host.BuildDebugPluginMenu(&bar));
+        namespace pm = platform::menu;
+        ASSERT_EQ(pm::GetMenuItemCount(win.Menu()), 3);
+        std::string t;
+        ASSERT_TRUE(pm::GetMenuItemText(win.Menu(), 2, pm::MF_BYPOSITION, &t));
+        EXPECT_EQ(t, "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)");
+        pm::MenuHandle popup = pm::GetSubMenu(win.Menu(), 2);
+        ASSERT_EQ(pm::GetMenuItemCount(popup), 5);
+        EXPECT_EQ(pm::GetMenuItemID(popup, 4), 40014u);
+        // A second build (after a restart in debug mode) adds nothing.
+        ASSERT_TRUE(host.BuildDebugPluginMenu(&bar));
+        EXPECT_EQ(pm::GetMenuItemCount(win.Menu()), 3);
+        std::string err;
+        ASSERT_TRUE(platform::win::headless::AddScript("at 0 menu 40011\n", &err)) << err;
+        log.clear();
+        for (int i = 0; i < 5; ++i) win.PumpMessages();
+        EXPECT_EQ(log, V{"open DPVariable"});
+        bar.GreyDebugEntry();
+        EXPECT_FALSE(pm::IsMenuItemEnabled(win.Menu(), 2, pm::MF_BYPOSITION));
+        ASSERT_TRUE(platform::win::headless::AddScript("at 10 menu 40012\n", &err)) << err;
+        log.clear();
+        for (int i = 0; i < 20; ++i) {
+            win.PumpMessages();
+            platform::win::Sleep(1);
+        }
+        EXPECT_TRUE(log.empty());
+    }
+    host.DetachDebugPlugins();
+    platform::win::headless::Reset();
 }
 
 TEST(DebugHost, FailingInitStopsTheChain) {

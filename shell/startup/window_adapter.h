@@ -24,6 +24,21 @@ private:
     orvane::CMainWindow* w_;
 };
 
+// The debug plug-in host's view of the window's menu bar.
+class MenuBarTarget final : public DebugMenuTarget {
+public:
+    explicit MenuBarTarget(orvane::CMainWindow* w) : w_(w) {}
+    void* CreatePopup() override { return platform::menu::CreatePopupMenu(); }
+    bool InsertItem(void* popup, int position, const char* text, int command) override;
+    bool HasSubmenuAt(int position) override;
+    bool InsertSubMenu(int position, const char* text, void* popup) override;
+    // After a run without debug mode: the plug-ins' entry (the third) goes grey.
+    void GreyDebugEntry();
+
+private:
+    orvane::CMainWindow* w_;
+};
+
 // There is no video-memory query on this platform: both figures are 0, which the
 // sprite engine's memory statistics read as "cannot be had". Never freed by Release.
 class CVideoMemoryStatus : public IVideoMemoryStatus {
@@ -39,7 +54,7 @@ public:
     static constexpr int kDebugCommandBase = 40010;
     static constexpr int kDebugCommands = 16;
 
-    MainWindowAdapter() : proxy_(&window_), cursorPos_(&window_) {}
+    MainWindowAdapter() : proxy_(&window_), cursorPos_(&window_), menuTarget_(&window_) {}
 
     orvane::CMainWindow& Window() { return window_; }
 
@@ -68,8 +83,8 @@ public:
     void WaitForMessage() override { window_.WaitForMessage(); }
     void RestoreCursorAfterRestart() override { window_.RestoreCursorAfterRestart(); }
     void ShowCursorForDialog() override { window_.ShowCursorForDialog(); }
-    void GreyDebugEntryAfterRestart() override {}
-    DebugMenuTarget* DebugMenu() override { return nullptr; }
+    void GreyDebugEntryAfterRestart() override;
+    DebugMenuTarget* DebugMenu() override { return created_ ? &menuTarget_ : nullptr; }
     void* GetService(const InterfaceID& id) override;
 
 private:
@@ -77,6 +92,7 @@ private:
     orvane::LTimer timer_;
     CMainWindowProxy proxy_;
     orvane::CMouseCursorPos cursorPos_;
+    MenuBarTarget menuTarget_;
     CVideoMemoryStatus videoMemory_;
     bool created_ = false;
 };

@@ -12,15 +12,33 @@
 namespace orvane {
 
 namespace pw = platform::win;
+namespace pm = platform::menu;
 
 namespace {
 
 // Window styles as the window class records them.
 constexpr uint32_t WS_CLIPCHILDREN = 0x02000000, WS_SYSMENU = 0x00080000, WS_THICKFRAME = 0x00040000,
                    WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000;
-constexpr uint32_t kResetPlacementCommand = 40112;
+constexpr uint32_t kResetPlacementCommand = kCmdResetPlacement;
 
 }  // namespace
+
+pm::MenuHandle LoadMainMenu() {
+    pm::MenuHandle bar = pm::CreateMenu();
+    pm::MenuHandle system = pm::CreatePopupMenu();
+    pm::MenuHandle help = pm::CreatePopupMenu();
+    pm::AppendMenu(system, pm::MF_STRING, kCmdSaveScreenshot, "画像保存(&S)...      Alt+S");
+    pm::AppendMenu(system, pm::MF_SEPARATOR, 0, "");
+    pm::AppendMenu(system, pm::MF_STRING, kCmdRestart, "再起動(&R)          Alt+R");
+    pm::AppendMenu(system, pm::MF_SEPARATOR, 0, "");
+    pm::AppendMenu(system, pm::MF_STRING, kCmdQuit, "終了(&X)             Alt+F4");
+    pm::AppendMenu(help, pm::MF_STRING, kCmdManual, "ﾌﾟﾚｲﾝｸﾞﾏﾆｭｱﾙ(&M)");
+    pm::AppendMenu(help, pm::MF_SEPARATOR, 0, "");
+    pm::AppendMenu(help, pm::MF_STRING, kCmdVersion, "ﾊﾞｰｼﾞｮﾝ情報(&A)");
+    pm::AppendMenu(bar, pm::MF_POPUP, reinterpret_cast<uintptr_t>(system), "ｼｽﾃﾑ(&S)");
+    pm::AppendMenu(bar, pm::MF_POPUP, reinterpret_cast<uintptr_t>(help), "ﾍﾙﾌﾟ(&H)");
+    return bar;
+}
 
 void ShowWindowError(pw::WindowHandle, const std::string&, const std::string& text) { base::ShowErrorText(text); }
 
@@ -30,6 +48,10 @@ bool CWinMsg::Peek() {
 }
 
 bool CWinMsg::IsAlive() { return window_ && alive_ && !window_->QuitFlag() && !window_->RestartPending(); }
+
+bool CFullScreen::IsFullScreen() { return window_->IsFullScreen(); }
+bool CFullScreen::EnterFullScreen() { return window_->EnterFullScreen(); }
+bool CFullScreen::LeaveFullScreen() { return window_->LeaveFullScreen(); }
 
 bool CWindowSettingProxy::Set(int item, int value) { return window_->SetWindowSetting(item, value); }
 bool CWindowSettingProxy::Get(int item, int* value) { return window_->GetWindowSetting(item, value); }
@@ -61,6 +83,9 @@ CMainWindow::~CMainWindow() {
     presenter_.ReleasePresentation();
     if (dxSystem_.HasDevice()) dxSystem_.ShutdownClients();
     dxSystem_.ReleaseDevice();
+    modes_.Release();
+    if (menu_) pm::DestroyMenu(menu_);
+    menu_ = nullptr;
 }
 
 void CMainWindow::ReleaseDirect3D() {
@@ -103,7 +128,7 @@ bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
         settings_.Delete(settingsFolder_);
         cursor_.Read(settingsFolder_);
     }
-    displayModeKind_ = settings_.keepDesktopMode ? 2 : 0;
+    modes_.SetMethod(settings_.keepDesktopMode ? 2 : 0);
     viewW_ = std::max(p.viewWidth, 1);
     viewH_ = std::max(p.viewHeight, 1);
     viewRect_.SetWidth(viewW_);
@@ -162,7 +187,7 @@ bool CMainWindow::PumpMessages() {
             pw::DispatchMessage(m);
         }
     }
-    if (hooks_.afterPump) hooks_.afterPump();
+    fsMenu_.CheckCursorBelow();
     return true;
 }
 
@@ -200,6 +225,7 @@ void* CMainWindow::GetService(const InterfaceID& id) {
         return static_cast<IJoystick*>(joystick_);
     }
     if (id == IID_InputString) return static_cast<IInputString*>(&inputString_);
+    if (id == IID_FullScreen) return static_cast<IFullScreen*>(&fullScreenService_);
     if (id == IID_DXSystem) return static_cast<IDXSystem*>(&dxSystem_);
     if (id == IID_DXOption) return static_cast<IDXOption*>(&dxOption_);
     return nullptr;
@@ -237,6 +263,8 @@ void CMainWindow::PositionWindow(bool forced) {
             y = settings_.y;
         }
         if (y < 0) y = 0;
+        // The menu bar above the client area stays on the screen.
+        if (!fullScreen_) y = std::max(y, pm::BarHeight(w));
         pw::SetClientSize(w, tw, th);
         pw::SetWindowPosition(w, x, y);
         pw::ShowWindow(w, pw::SW_SHOW);
@@ -271,47 +299,145 @@ void CMainWindow::ResetWindowPlacement() {
     PositionWindow(true);
 }
 
-// A desktop-sized window stands in for the display-mode switch until the full
-// screen service replaces these two.
+void CMainWindow::SuspendPresentation() {
+    presenter_.SetRebuilding(true);
+    presenter_.ReleasePresentation();
+    // The clients hear of the loss; the device is made again for the new size.
+    deviceSuspended_ = dxSystem_.HasDevice();
+    if (deviceSuspended_) dxSystem_.ReleaseDevice();
+}
+
+bool CMainWindow::ResumePresentation(const char* recreateFailed) {
+    presenter_.SetRebuilding(false);
+    SetUpPresenter();
+    if (!deviceSuspended_) return true;
+    deviceSuspended_ = false;
+    if (dxSystem_.RecreateDevice()) return true;
+    if (recreateFailed) ShowWindowError(GetHandle(), gameName_, recreateFailed);
+    return false;
+}
+
+bool CMainWindow::ApplyFullScreenMode() {
+    int mw = 0, mh = 0;
+    if (!modes_.ChooseFullScreenMode(viewW_, viewH_, &mw, &mh)) {
+        ShowWindowError(GetHandle(), gameName_, "フルスクリーンへの切り替えに失敗しました");
+        return false;
+    }
+    clientW_ = mw;
+    clientH_ = mh;
+    presenter_.SetClientSize(mw, mh);
+    return true;
+}
+
+// The framed window back where it was before full screen (else sized for the view).
+void CMainWindow::PlaceWindowed() {
+    const WindowHandle w = GetHandle();
+    if (!haveWindowedPlacement_) {
+        PositionWindow(false);
+        return;
+    }
+    const pw::Rect r = windowedPlacement_;
+    pw::SetClientSize(w, std::max(r.Width(), viewW_), std::max(r.Height(), viewH_));
+    pw::SetWindowPosition(w, r.left, std::max(r.top, pm::BarHeight(w)));
+    pw::ShowWindow(w, pw::SW_SHOW);
+    pw::GetClientSize(w, clientW_, clientH_);
+    pw::SetFocus(w);
+    presenter_.SetClientSize(clientW_, clientH_);
+}
+
+// A step that fails leaves the window as it was before the switch, with its
+// presentation made again: never a window that shows nothing.
 bool CMainWindow::EnterFullScreen() {
     const WindowHandle w = GetHandle();
     if (!w) return false;
     if (fullScreen_) return true;
-    if (!pw::IsIconic(w)) RememberWindowPlacement();
+    pm::CloseMenus(w);
+    if (!pw::IsIconic(w)) {
+        RememberWindowPlacement();
+        haveWindowedPlacement_ = pw::GetClientScreenRect(w, windowedPlacement_);
+    }
     ready_ = false;
-    presenter_.SetRebuilding(true);
-    if (!pw::SetFullScreen(w, true)) {
-        presenter_.SetRebuilding(false);
+    SuspendPresentation();
+    if (!ApplyFullScreenMode()) {
+        pw::GetClientSize(w, clientW_, clientH_);
+        presenter_.SetClientSize(clientW_, clientH_);
+        ResumePresentation("Direct3Dの再構築に失敗しました");
         ready_ = true;
-        ShowWindowError(w, gameName_, "フルスクリーンへの切り替えに失敗しました");
         return false;
     }
     fullScreen_ = true;
+    pm::SetMenu(w, nullptr);
+    if (!pw::SetFullScreen(w, true)) {
+        fullScreen_ = false;
+        modes_.RestoreDisplayMode();
+        pm::SetMenu(w, menu_);
+        UpdateMenuState();
+        PlaceWindowed();
+        ShowWindowError(w, gameName_, "フルスクリーンへの切り替えに失敗しました");
+        ResumePresentation("Direct3Dの再構築に失敗しました");
+        ready_ = true;
+        return false;
+    }
+    PositionWindow(false);
     settings_.lastRunFullScreen = true;
-    pw::GetClientSize(w, clientW_, clientH_);
-    presenter_.SetRebuilding(false);
+    const bool ok = ResumePresentation("Direct3Dの再構築に失敗しました");
+    UpdateImeScale();
     ready_ = true;
-    SetUpPresenter();
-    presenter_.SetClientSize(clientW_, clientH_);
-    const bool rebuilt = RebuildDevice(nullptr, "Direct3Dの再構築に失敗しました");
     pw::InvalidateWindow(w);
-    return rebuilt;
+    return ok;
 }
 
 bool CMainWindow::LeaveFullScreen() {
     const WindowHandle w = GetHandle();
     if (!w) return false;
     if (!fullScreen_) return true;
+    fsMenu_.Close();
     ready_ = false;
-    pw::SetFullScreen(w, false);
+    SuspendPresentation();
+    if (!modes_.RestoreDisplayMode()) {
+        ResumePresentation();
+        ready_ = true;
+        return false;
+    }
+    if (!pw::SetFullScreen(w, false)) {
+        // Still full screen: the mode it had goes back in force.
+        ApplyFullScreenMode();
+        ResumePresentation();
+        ready_ = true;
+        return false;
+    }
     fullScreen_ = false;
+    pm::SetMenu(w, menu_);
+    UpdateMenuState();
+    pm::DrawMenuBar(w);
+    PlaceWindowed();
     settings_.lastRunFullScreen = false;
+    const bool ok = ResumePresentation();
+    UpdateImeScale();
     ready_ = true;
-    PositionWindow(false);
-    SetUpPresenter();
-    const bool rebuilt = RebuildDevice(nullptr, "Direct3Dの再構築に失敗しました");
     pw::InvalidateWindow(w);
-    return rebuilt;
+    return ok;
+}
+
+void CMainWindow::ToggleFullScreen() {
+    if (fullScreen_) LeaveFullScreen();
+    else EnterFullScreen();
+}
+
+void CMainWindow::UpdateMenuState() {
+    if (!menu_) return;
+    // Menu 101 has no such item; a menu that has one shows where it leads.
+    pm::SetMenuItemText(menu_, kCmdToggleFullScreen, pm::MF_BYCOMMAND,
+                        fullScreen_ ? "ｳｨﾝﾄﾞｳ(&W)          Alt+Enter" : "ﾌﾙｽｸﾘｰﾝ(&F)       Alt+Enter");
+    if (!hooks_.hasManual || !hooks_.hasManual()) pm::EnableMenuItem(menu_, kCmdManual, pm::MF_BYCOMMAND, false);
+}
+
+void CMainWindow::ConfirmRestart() {
+    const std::string text =
+        base::FormatString("『%s』を再起動しますか？\n\n※セーブされていないデータは失われます", gameName_.c_str());
+    if (pw::MessageBox(GetHandle(), text, gameName_, pw::MB_YESNO | pw::MB_ICONQUESTION) == pw::IDYES &&
+        hooks_.requestRestart)
+        hooks_.requestRestart();
 }
 
 bool CMainWindow::SetWindowSetting(int item, int value) {
@@ -320,7 +446,7 @@ bool CMainWindow::SetWindowSetting(int item, int value) {
     case 0:
         if (b != settings_.keepDesktopMode) {
             settings_.keepDesktopMode = b;
-            displayModeKind_ = b ? 2 : 0;
+            modes_.SetMethod(b ? 2 : 0);
             if (fullScreen_) {
                 LeaveFullScreen();
                 pw::Sleep(200);
@@ -423,6 +549,13 @@ LResult CMainWindow::OnCreate(WindowHandle w, WParam, LParam) {
     joystick_->SetUpJoysticks();
     pw::KillTimer(w, kTickTimer);
     timerRunning_ = pw::SetTimer(w, kTickTimer, kTickMs);
+    if (menu_) pm::DestroyMenu(menu_);
+    menu_ = LoadMainMenu();
+    UpdateMenuState();
+    pm::SetMenu(w, menu_);
+    pm::MenuHandle system = pm::GetSystemMenu(w);
+    pm::InsertMenu(system, 0, pm::MF_BYPOSITION | pm::MF_SEPARATOR, 0, "");
+    pm::InsertMenu(system, 0, pm::MF_BYPOSITION | pm::MF_STRING, kCmdResetPlacement, "ｳｨﾝﾄﾞｳの位置とｻｲｽﾞを初期化(&I)");
     return 0;
 }
 
@@ -441,8 +574,10 @@ LResult CMainWindow::OnActivate(WindowHandle w, WParam wp, LParam lp) {
         pw::InvalidateWindow(w);
     } else {
         // lp names the window gaining activation; null means another program.
-        if (settings_.minimiseOnFocusLoss && fullScreen_ && pw::LoWord(wp) == pw::WA_INACTIVE && lp == 0)
+        if (settings_.minimiseOnFocusLoss && fullScreen_ && pw::LoWord(wp) == pw::WA_INACTIVE && lp == 0) {
+            modes_.RestoreDisplayMode();
             pw::ShowWindow(w, pw::SW_MINIMIZE);
+        }
         if (captureCount_ > 0) pw::ReleaseCapture();
         captureCount_ = 0;
         input_.ClearAll();
@@ -453,9 +588,15 @@ LResult CMainWindow::OnActivate(WindowHandle w, WParam wp, LParam lp) {
 LResult CMainWindow::OnSysCommand(WindowHandle w, WParam wp, LParam lp) {
     const uint32_t cmd = static_cast<uint32_t>(wp & 0xFFF0);
     auto fullScreenRestore = [&]() -> LResult {
-        // Back from an icon in full screen: the desktop-sized window comes back as it was.
-        pw::ShowWindow(w, pw::SW_RESTORE);
-        if (!pw::SetFullScreen(w, true)) LeaveFullScreen();
+        // Back from an icon in full screen: the mode is set again, else the window goes back to a frame.
+        if (ApplyFullScreenMode() && pw::SetFullScreen(w, true)) {
+            pw::ShowWindow(w, pw::SW_RESTORE);
+            PositionWindow(false);
+            SetUpPresenter();
+        } else {
+            pw::ShowWindow(w, pw::SW_RESTORE);
+            LeaveFullScreen();
+        }
         return 0;
     };
     if (cmd == kResetPlacementCommand) {
@@ -463,7 +604,9 @@ LResult CMainWindow::OnSysCommand(WindowHandle w, WParam wp, LParam lp) {
         return 0;
     }
     switch (cmd) {
-    case pw::SC_MINIMIZE: return CWindow::OnSysCommand(w, wp, lp);
+    case pw::SC_MINIMIZE:
+        if (fullScreen_) modes_.RestoreDisplayMode();
+        return CWindow::OnSysCommand(w, wp, lp);
     case pw::SC_MAXIMIZE:
         if (!fullScreen_) {
             if (pw::IsIconic(w)) pw::ShowWindow(w, pw::SW_RESTORE);
@@ -576,7 +719,10 @@ void CMainWindow::TickCursor() {
                 hovering_ = true;
                 hoverStart_ = MonotonicTime64();
             }
-            if (MonotonicTime64() - hoverStart_ >= hoverDelay_ && hooks_.showFullScreenMenu) hooks_.showFullScreenMenu();
+            if (MonotonicTime64() - hoverStart_ >= hoverDelay_ && !fsMenu_.IsOpen()) {
+                UpdateMenuState();
+                if (fsMenu_.Show(w, menu_) && hooks_.showFullScreenMenu) hooks_.showFullScreenMenu();
+            }
         } else {
             hovering_ = false;
         }
@@ -588,12 +734,45 @@ LResult CMainWindow::OnMouseMove(WindowHandle, WParam, LParam) {
     return 0;
 }
 
-LResult CMainWindow::OnCommand(WindowHandle, WParam wp, LParam lp) {
-    if (hooks_.command) hooks_.command(wp, lp);
+LResult CMainWindow::OnCommand(WindowHandle w, WParam wp, LParam) {
+    const uint32_t source = pw::HiWord(wp), id = pw::LoWord(wp);
+    auto screenshot = [this] {
+        if (hooks_.saveScreenshotAs) hooks_.saveScreenshotAs();
+    };
+    if (source == 0) {
+        fsMenu_.Close();  // the full-screen bar goes after any of its commands
+        switch (id) {
+        case kCmdSaveScreenshot: screenshot(); break;
+        case kCmdRestart: ConfirmRestart(); break;
+        case kCmdQuit: pw::SendMessage(w, pw::WM_CLOSE, 0, 0); break;
+        case kCmdVersion:
+            if (hooks_.showVersion) hooks_.showVersion();
+            break;
+        case kCmdToggleFullScreen: ToggleFullScreen(); break;
+        case kCmdManual:
+            if (hooks_.hasManual && hooks_.hasManual() && hooks_.openManual) hooks_.openManual();
+            break;
+        default:
+            if (id >= kCmdDebugPluginBase && id < kCmdDebugPluginBase + 10 && hooks_.openDebugPlugin)
+                hooks_.openDebugPlugin(static_cast<int>(id - kCmdDebugPluginBase));
+            break;
+        }
+    } else if (source == 1) {
+        switch (id) {
+        case kAccelFullScreen: ToggleFullScreen(); break;
+        case kAccelRestart: ConfirmRestart(); break;
+        case kAccelScreenshot: screenshot(); break;
+        default: break;
+        }
+    }
     return 0;
 }
 
 LResult CMainWindow::OnTimer(WindowHandle, WParam wp, LParam) {
+    if (wp == CFullScreenMenu::kTimer) {
+        fsMenu_.OnTimer();
+        return 0;
+    }
     if (wp != kTickTimer) return 0;
     TickCursor();
     // The desktop has no screensaver request to refuse: hold it off instead.
@@ -618,6 +797,10 @@ LResult CMainWindow::OnClose(WindowHandle, WParam, LParam) {
 }
 
 LResult CMainWindow::OnDestroy(WindowHandle w, WParam, LParam) {
+    fsMenu_.Close();
+    pm::SetMenu(w, nullptr);
+    if (menu_) pm::DestroyMenu(menu_);
+    menu_ = nullptr;
     pump_.SetAlive(false);
     if (captureCount_ > 0) pw::ReleaseCapture();
     captureCount_ = 0;
@@ -639,6 +822,7 @@ LResult CMainWindow::OnShutdownMessage(WindowHandle w, WParam, LParam) {
         cursor_.Write(settingsFolder_);
     }
     if (fullScreen_) pw::SetFullScreen(w, false);
+    modes_.Release();
     pw::ShowWindow(w, pw::SW_HIDE);
     pw::DestroyWindow(w);
     return 0;

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "shell/window/clock.h"
+#include "shell/window/display_modes.h"
+#include "shell/window/fullscreen_menu.h"
+#include "platform/menu/menu.h"
 #include "include/component.h"
 #include "shell/window/input.h"
 #include "shell/window/input_string.h"
@@ -43,6 +46,18 @@ private:
     CMainWindow* window_;
 };
 
+// The script's way to full screen (the SystemService library): the main window's own switch.
+class CFullScreen final : public IFullScreen {
+public:
+    explicit CFullScreen(CMainWindow* w) : window_(w) {}
+    bool IsFullScreen() override;
+    bool EnterFullScreen() override;
+    bool LeaveFullScreen() override;
+
+private:
+    CMainWindow* window_;
+};
+
 struct MainWindowParams {
     void* instance = nullptr;
     int viewWidth = 800, viewHeight = 600;
@@ -53,14 +68,26 @@ struct MainWindowParams {
 
 // What the main system plugs in: the parts of the window built elsewhere. Each is optional.
 struct MainWindowHooks {
-    std::function<void(WParam, LParam)> command;  // WM_COMMAND: menu (high word 0) and accelerator (1) commands
+    // The commands' actions that live outside the window (menu and accelerator table in OnCommand).
+    std::function<void()> saveScreenshotAs;       // 40001 and Alt+S; filled by the screenshot code
+    std::function<void()> requestRestart;         // a Yes to the restart question
+    std::function<void()> showVersion;            // 40004
+    std::function<bool()> hasManual;              // 40097 greyed without it
+    std::function<void()> openManual;             // 40097
+    std::function<void(int)> openDebugPlugin;     // 40010 + n, n from 0 to 9
     std::function<void()> confirmClose;           // WM_CLOSE; without it the window asks itself
     std::function<void()> releasePerRun;          // the per-run release list, at the orderly end
     std::function<void(uint8_t)> character;       // WM_CHAR bytes for the text input
     std::function<void(bool)> composing;          // start and end of an IME composition
-    std::function<void()> showFullScreenMenu;     // the cursor rested 300 ms on the top row in full screen
-    std::function<void()> afterPump;              // the queue is empty: the full-screen bar's hide check
+    std::function<void()> showFullScreenMenu;     // the full-screen bar opened (after 300 ms on the top row)
 };
+
+// Menu resource 101 and the texts the commands show.
+inline constexpr uint32_t kCmdSaveScreenshot = 40001, kCmdRestart = 40002, kCmdQuit = 40003, kCmdVersion = 40004,
+                          kCmdToggleFullScreen = 40005, kCmdDebugPluginBase = 40010, kCmdManual = 40097,
+                          kAccelFullScreen = 40020, kAccelRestart = 40021, kAccelScreenshot = 40022,
+                          kCmdResetPlacement = 40112;
+platform::menu::MenuHandle LoadMainMenu();
 
 class CMainWindow : public CWindow, public IShutdown {
 public:
@@ -104,6 +131,16 @@ public:
     void ResetWindowPlacement();
     virtual bool EnterFullScreen();
     virtual bool LeaveFullScreen();
+    // Steps 3 and 4 of entering: choose and set the mode, the client takes its size.
+    bool ApplyFullScreenMode();
+    bool RestoreDisplayMode() { return modes_.RestoreDisplayMode(); }
+    void ToggleFullScreen();
+    // The menu commands' state: the full-screen item's label, the manual's greying.
+    void UpdateMenuState();
+    void ConfirmRestart();
+    platform::menu::MenuHandle Menu() const { return menu_; }
+    DisplayModeSwitcher& DisplayModes() { return modes_; }
+    CFullScreenMenu& FullScreenMenu() { return fsMenu_; }
     bool SetWindowSetting(int item, int value);
     bool GetWindowSetting(int item, int* value);
 
@@ -119,6 +156,7 @@ public:
     CUpdateResult& UpdateResult() { return updateResult_; }
     CUsePower2Texture& UsePower2Texture() { return usePower2_; }
     CWindowSettingProxy& WindowSetting() { return settingProxy_; }
+    CFullScreen& FullScreenService() { return fullScreenService_; }
     CInputDevice& InputDevice() { return input_; }
     CKeyState* KeyState() { return keyState_; }  // the window's reference; the caller adds its own
     CMouseWheel& MouseWheel() { return wheel_; }
@@ -181,6 +219,11 @@ protected:
     void ButtonUp(int vk);
     void TickCursor();
     void SetUpPresenter();
+    // The presentation (and the device, once there is one) is let go for a switch and made again after it.
+    void SuspendPresentation();
+    bool ResumePresentation(const char* recreateFailed = nullptr);
+    bool deviceSuspended_ = false;
+    void PlaceWindowed();
 
     CWinMsg pump_;
     bool quit_ = false;
@@ -206,7 +249,13 @@ protected:
     CHideMouseCursorByGameProxy hideByGame_;
     bool ready_ = false;
     bool fullScreen_ = false;
-    int displayModeKind_ = 0;
+    DisplayModeSwitcher modes_;
+    CFullScreen fullScreenService_{this};
+    CFullScreenMenu fsMenu_{150};
+    platform::menu::MenuHandle menu_ = nullptr;
+    // The framed window's client rectangle on the screen before full screen, for the way back.
+    platform::win::Rect windowedPlacement_;
+    bool haveWindowedPlacement_ = false;
     uint64_t hoverStart_ = 0;
     bool hovering_ = false;
     uint32_t hoverDelay_ = 300;

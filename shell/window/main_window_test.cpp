@@ -170,7 +170,9 @@ TEST_F(MainWindowTest, PumpAnswersFalseWhileARestartIsPending) {
 TEST_F(MainWindowTest, KeysAreRecordedExceptSystemKeys) {
     Create();
     auto& in = win->InputDevice();
-    Script("at 0 key down A\nat 0 key down F10\nat 0 key down Alt\nat 0 key down X\nat 1 key up Alt\nat 1 key down B");
+    // F10 selects the menu bar (the keys then go to the menu) and Esc leaves it.
+    Script("at 0 key down F10\nat 0 key up F10\nat 0 key down Esc\nat 0 key up Esc\nat 0 key down A\n"
+           "at 0 key down Alt\nat 0 key down X\nat 1 key up Alt\nat 1 key down B");
     RunUntil(2);
     EXPECT_TRUE(in.IsKeyDown('A'));
     EXPECT_TRUE(in.IsKeyDown('B'));

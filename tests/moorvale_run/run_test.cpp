@@ -9,6 +9,7 @@
 #include <time.h>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,49 @@ TEST_F(LoopGame, HeadlessRunEndsWhenTheWindowIsClosed) {
     // The sleeps ran on the virtual clock: ten of them cost no wall time.
     clock_gettime(CLOCK_MONOTONIC, &b);
     EXPECT_LT(b.tv_sec - a.tv_sec, 20);
+}
+
+// Each menu command chosen in a headless run, seen in what the run recorded.
+TEST_F(LoopGame, HeadlessRunDrivesEachMenuCommand) {
+    game_.Put("Version.txt", "2.5 test");
+    game_.Put("input.txt",
+              "answer ok\n"             // the version box
+              "answer no\n"             // restart? no
+              "answer cancel\n"         // the screenshot dialog
+              "answer yes\n"            // restart (Alt+R)? yes: the game starts again
+              "answer no\n"             // quit? no
+              "answer yes\n"            // quit from the system menu's Close? yes
+              "at 100 menu 40004\n"
+              "at 200 menu 40097\n"     // no manual: grey, nothing happens
+              "at 300 menu 40002\n"
+              "at 400 menu 40001\n"
+              "at 500 key down alt\nat 501 key down R\nat 502 key up R\nat 503 key up alt\n"
+              "at 700 menu 40003\n"
+              "at 800 sysmenu 40112\n"
+              "at 900 sysmenu 61536\n");
+    const std::string record = game_.Native("record.txt");
+    const int rc = Spawn({BinDir() + "/moorvale", game_.GameDir()},
+                         {{"MOORVALE_PLATFORM", "headless"},
+                          {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")},
+                          {"MOORVALE_HEADLESS_RECORD", record}});
+    EXPECT_EQ(rc, 0);
+    std::ifstream f(record);
+    std::string all((std::istreambuf_iterator<char>(f)), {});
+    std::vector<std::string> kinds;
+    std::istringstream in(all);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("box ", 0) == 0 || line.rfind("dialog ", 0) == 0 || line.rfind("menu ", 0) == 0)
+            kinds.push_back(line);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"menu chosen 40004", "box ok result 1", "menu chosen 40002",
+                                               "box ok result 7", "menu chosen 40001", "dialog 1536 result 2",
+                                               "box ok result 6", "menu chosen 40003", "box ok result 7",
+                                               "menu chosen 40112", "menu chosen 61536", "box ok result 6"}))
+        << all;
+    EXPECT_NE(all.find("LoopGame\r\n\r\nVersion 2.5 test"), std::string::npos) << all;
+    // The record is UTF-8, unlike the program's own (CP932) literals.
+    auto utf8 = [](const char8_t* t) { return std::string(reinterpret_cast<const char*>(t)); };
+    EXPECT_NE(all.find(utf8(u8"『LoopGame』を再起動しますか？")), std::string::npos);
+    EXPECT_NE(all.find(utf8(u8"『LoopGame』を終了しますか？")), std::string::npos);
 }
 
 TEST_F(LoopGame, UnderXvfbRunEndsWhenTheWindowIsClosed) {

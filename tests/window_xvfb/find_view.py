@@ -33,7 +33,16 @@ if oy + 600 < H:
     outside.append(px[ox, oy + 600])
 if ox > 0:
     outside.append(px[ox - 1, oy])
-if oy > 0:
-    outside.append(px[ox, oy - 1])
+# Above the view: the menu bar, 20 rows of its light grey with dark text in
+# it, and the black screen above that.
+BAR = 20
+bar_ok = oy >= BAR
+if bar_ok:
+    grey = sum(1 for y in range(oy - BAR, oy - 1) for x in range(ox, ox + 800) if px[x, y] == (240, 240, 240))
+    dark = sum(1 for y in range(oy - BAR, oy) for x in range(ox, ox + 160) if max(px[x, y]) < 100)
+    bar_ok = grey > 0.8 * 800 * (BAR - 1) and dark >= 30
+    print("menu bar grey", grey, "text pixels", dark)
+    if oy > BAR:
+        outside.append(px[ox, oy - BAR - 1])
 print("origin", ox, oy, "bad", bad, "outside", outside)
-sys.exit(0 if bad == 0 and all(o == (0, 0, 0) for o in outside) else 1)
+sys.exit(0 if bad == 0 and bar_ok and all(o == (0, 0, 0) for o in outside) else 1)

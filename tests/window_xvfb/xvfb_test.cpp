@@ -61,4 +61,25 @@ TEST(Xvfb, JapaneseTextTypedAtTheWindowIsCollectedAsCp932) {
     EXPECT_EQ(Spawn({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", child}), 0);
 }
 
+// Runs the menu child in one mode under Xvfb and checks its screenshot.
+void MenuChildRun(const char* mode) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    if (access("/usr/bin/import", X_OK) != 0) GTEST_SKIP() << "no ImageMagick import";
+    const std::string child = BinDir() + "/window_xvfb_menu_child";
+    if (access(child.c_str(), X_OK) != 0) GTEST_SKIP() << "built without X11 headers";
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string shot = (std::filesystem::temp_directory_path() /
+                              ("moorvale-xvfb-" + std::string(mode) + "-" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    ASSERT_EQ(Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -br", child, mode, shot}), 0);
+    EXPECT_EQ(Spawn({py, SourceDir() + "/tests/window_xvfb/check_menu.py", mode, shot}), 0);
+    std::filesystem::remove(shot);
+}
+
+TEST(Xvfb, MenuOpenedFromTheKeyboardIsDrawn) { MenuChildRun("menu"); }
+
+TEST(Xvfb, AltEnterGoesToFullScreenAndBackToTheSamePlace) { MenuChildRun("fullscreen"); }
+
 }  // namespace
