@@ -36,6 +36,10 @@ public:
     virtual bool UpdateTransition(SpriteSet& current, int32_t offsetX, int32_t offsetY, SpriteSet& previous,
                                   float rate) = 0;
     virtual bool EndTransition() = 0;
+    // The script's texture packing of the current sprite set: set its combine
+    // flag for the next build, or give the sprites their own textures back.
+    virtual void CombineTexture() = 0;
+    virtual void ReleaseCombinedTexture() = 0;
 };
 
 struct Direct3DParts {

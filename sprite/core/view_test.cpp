@@ -66,6 +66,8 @@ public:
         ++g_log.ends;
         return g_log.endOk;
     }
+    void CombineTexture() override {}
+    void ReleaseCombinedTexture() override {}
 
 private:
     IInterface* transition_ = nullptr;

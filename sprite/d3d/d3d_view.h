@@ -140,6 +140,8 @@ public:
     bool UpdateTransition(SpriteSet& current, int32_t offsetX, int32_t offsetY, SpriteSet& previous,
                           float rate) override;
     bool EndTransition() override;
+    void CombineTexture() override { current_.CombineTexture(); }
+    void ReleaseCombinedTexture() override { current_.ReleaseCombinedTextures(); }
 
     bool Draw();
     bool OnLostDevice();

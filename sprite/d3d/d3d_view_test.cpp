@@ -345,10 +345,12 @@ TEST_F(D3DViewTest, PluginObjectDrawsInPlaceAndStatesAreSentAgain) {
 TEST_F(D3DViewTest, ReleasingCombinedTexturesGivesOwnTexturesBack) {
     for (int i = 0; i < 3; ++i) Add(1 + i, Surface(8, 8, true, 10 + i), i * 9, 0, 0);
     const std::vector<uint32_t> own = Frame();
-    view->CurrentSet().CombineTexture();
+    // The way the script's CombineTexture and ReleaseCombinedTexture reach it.
+    D3DViewPart& part = *view;
+    part.CombineTexture();
     (void)Frame();
     EXPECT_TRUE(view->CurrentSet().HasTexture(2));
-    view->CurrentSet().ReleaseCombinedTextures();
+    part.ReleaseCombinedTexture();
     EXPECT_EQ(view->CurrentSet().Pages().PageCount(), 0);
     EXPECT_FALSE(view->CurrentSet().HasTexture(2));
     EXPECT_EQ(Frame(), own);

@@ -66,9 +66,17 @@ void DX_SetUsePower2Texture(native::BoolWord on) {
     if (CSpriteManager* m = Manager()) m->SetUsePower2Texture(uint8_t(on.value));
 }
 
-// Texture pages belong to the Direct3D view; without one there is nothing to pack.
-void CombineTexture() {}
-void ReleaseCombinedTexture() {}
+// Texture pages belong to the Direct3D view; before it was first built there
+// is nothing to pack.
+void CombineTexture() {
+    CSpriteManager* m = Manager();
+    if (D3DViewPart* v = m ? m->Direct3DView() : nullptr) v->CombineTexture();
+}
+
+void ReleaseCombinedTexture() {
+    CSpriteManager* m = Manager();
+    if (D3DViewPart* v = m ? m->Direct3DView() : nullptr) v->ReleaseCombinedTexture();
+}
 
 void FPS_SetShow(native::BoolWord show) {
     if (CSpriteManager* m = Manager()) m->FrameRate().show = uint8_t(show.value);
