@@ -85,6 +85,8 @@ TEST(ServiceLibraryScript, EveryLibraryThroughTheNativeCalls) {
     src += sc + "  PUSH 0\n  PUSH 3\n  ASSIGN\n  POP\n";
     src += Store(11, "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(kScene) +
                          "\n  SR_REF Scene\n  CALLHLL SulvanADVEngine ADVSceneKeeper_AddADVScene\n");
+    // out.l8 holds four numbers before the get; the scene's l8 is empty, so the get frees it.
+    src += Page(kOut) + "  PUSH 8\n  PUSH 4\n  PUSH 1\n  A_ALLOC\n";
     src += "  PUSH 0\n" + Page(kOut) + "  CALLHLL SulvanADVEngine ADVSceneKeeper_GetADVScene\n  POP\n";
     // A struct whose member 3 is a float is refused.
     src += Store(16, "  PUSH_GLOBAL_PAGE\n  PUSH 15\n  SR_REF Bad\n  CALLHLL SulvanADVEngine ADVSceneKeeper_AddADVScene\n");
@@ -124,6 +126,8 @@ TEST(ServiceLibraryScript, EveryLibraryThroughTheNativeCalls) {
     const int32_t it = run.Slot(items, 0);
     EXPECT_EQ(run.vm->Pages().GetText(run.Slot(it, 3)), "日本");
     EXPECT_EQ(run.Slot(it, 19), 5);
+    const int32_t l8 = run.Slot(out, 8);
+    EXPECT_TRUE(l8 < 0 || run.vm->Pages().GetElementCount(l8) == 0) << "l8 = page " << l8;
     EXPECT_EQ(run.Slot(0, 16), 0);
     EXPECT_EQ(sulvan::State()->SceneCount(), 1u);
     EXPECT_TRUE(run.Errors().empty() || run.Errors().size() == 1);  // at most the end-of-main notice
