@@ -1,12 +1,17 @@
 """Runs the sample game as a player would and checks what it leaves behind.
 
-usage: sample_check.py BINDIR GAMEDIR WORKDIR
+usage: sample_check.py BINDIR GAMEDIR WORKDIR FIXTURES [--update]
 
-Headless, twice: the player closes the window after a while and confirms; each
-run ends with exit code 0, shows its greeting and its archive message, and
-writes its settings and its save in the XDG documents folder; the second run
-counts on from what the first saved. Then once on a real X server (Xvfb, when
-installed): the window opens, a screenshot is taken, the window is closed.
+Headless, twice: the player waits on the title screen, then closes the
+window and confirms; each run ends with exit code 0, writes its settings and
+its save in the XDG documents folder, and presents its frames into a folder
+that does not exist yet (the program makes it); the second run counts on from
+what the first saved. The first run's title frame must equal the golden
+FIXTURES/title.png exactly. Then once on a real X server (Xvfb, when
+installed): the window opens, a screenshot is taken and the view found in it
+must equal the headless title frame, the window is closed.
+
+--update rewrites the goldens from this run instead of comparing.
 """
 import os
 import shutil
@@ -14,7 +19,10 @@ import struct
 import subprocess
 import sys
 
+from PIL import Image, ImageChops
+
 GAME = "ムーアヴェイル見本"
+VIEW = (320, 240)
 
 
 def runtime_dir(work):
@@ -23,23 +31,25 @@ def runtime_dir(work):
     return d
 
 
-def run_headless(bindir, game, work, n):
+def run_headless(bindir, game, work, n, lines):
     docs = os.path.join(work, "docs")
-    script = os.path.join(work, "close.txt")
+    script = os.path.join(work, "input%d.txt" % n)
     record = os.path.join(work, "record%d.txt" % n)
+    # Two levels that do not exist: the program makes the frame folder.
+    frames = os.path.join(work, "frames%d" % n, "presented")
     with open(script, "w") as f:
-        f.write("at 200 close\nanswer yes\n")
+        f.write("\n".join(lines) + "\n")
     if os.path.exists(record):
         os.remove(record)
     # A runtime folder of its own: the instance lock of another run of the
     # sample (another build's tests) must not refuse this one.
     env = dict(os.environ, MOORVALE_PLATFORM="headless", MOORVALE_HEADLESS_SCRIPT=script,
-               MOORVALE_HEADLESS_RECORD=record, MOORVALE_DOCUMENTS_DIR=docs, XDG_RUNTIME_DIR=runtime_dir(work))
-    p = subprocess.run([os.path.join(bindir, "moorvale"), game], env=env, timeout=60,
+               MOORVALE_HEADLESS_RECORD=record, MOORVALE_HEADLESS_FRAMES=frames,
+               MOORVALE_DOCUMENTS_DIR=docs, XDG_RUNTIME_DIR=runtime_dir(work))
+    p = subprocess.run([os.path.join(bindir, "moorvale"), game], env=env, timeout=120,
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    with open(record, encoding="utf-8") as f:
-        shown = f.read()
-    return p.returncode, shown, os.path.join(docs, "VelqSoft", GAME, "SaveData")
+    shown = open(record, encoding="utf-8").read() if os.path.exists(record) else ""
+    return p, shown, os.path.join(docs, "VelqSoft", GAME, "SaveData"), frames
 
 
 def check(cond, what, failures):
@@ -48,18 +58,60 @@ def check(cond, what, failures):
         print("FAILED:", what)
 
 
+def same_picture(a, b, tolerance=0):
+    """True when two pictures have the same size and every channel is within tolerance."""
+    a, b = a.convert("RGB"), b.convert("RGB")
+    if a.size != b.size:
+        return False
+    lo, hi = zip(*ImageChops.difference(a, b).getextrema())
+    return max(hi) <= tolerance
+
+
+def golden(fixtures, name, frame, update, tolerance, failures):
+    path = os.path.join(fixtures, name)
+    if update:
+        Image.open(frame).convert("RGB").save(path)
+        print("updated", path)
+        return
+    check(os.path.isfile(frame), "frame for %s presented" % name, failures)
+    if os.path.isfile(frame):
+        check(same_picture(Image.open(frame), Image.open(path), tolerance),
+              "frame %s equals the golden %s (within %d)" % (os.path.basename(frame), name, tolerance), failures)
+
+
+def find_view(shot, frame):
+    """The place of the headless frame inside a screenshot, or None."""
+    shot, frame = shot.convert("RGB"), frame.convert("RGB")
+    fw, fh = frame.size
+    first = frame.getpixel((0, 0))
+    px = shot.load()
+    row = [frame.getpixel((x, 0)) for x in range(fw)]
+    for y in range(shot.size[1] - fh + 1):
+        for x in range(shot.size[0] - fw + 1):
+            if px[x, y] == first and all(px[x + i, y] == row[i] for i in range(fw)):
+                if same_picture(shot.crop((x, y, x + fw, y + fh)), frame):
+                    return (x, y)
+    return None
+
+
 def main():
-    bindir, game, work = sys.argv[1:4]
+    bindir, game, work, fixtures = sys.argv[1:5]
+    update = "--update" in sys.argv[5:]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     failures = []
 
+    title = None
     for n in (1, 2):
-        rc, shown, saves = run_headless(bindir, game, work, n)
-        check(rc == 0, "run %d: exit code %d" % (n, rc), failures)
-        check("起動はこれで %d 回目です。" % n in shown, "run %d: greeting with its count" % n, failures)
-        check("絵のアーカイブには 3 枚の絵があります。" in shown, "run %d: archive message" % n, failures)
+        p, shown, saves, frames = run_headless(bindir, game, work, n, ["at 300 close", "answer yes"])
+        check(p.returncode == 0, "run %d: exit code %d (%s)" % (n, p.returncode, p.stdout.decode(errors="replace")[-300:]),
+              failures)
         check("を終了しますか？" in shown, "run %d: the quit question" % n, failures)
+        check(os.path.isdir(frames), "run %d: the frame folder made" % n, failures)
+        last = os.path.join(frames, "last.png")
+        if n == 1:
+            title = last
+            golden(fixtures, "title.png", last, update, 0, failures)
         ws = os.path.join(saves, "WindowSetting.sav")
         check(os.path.isfile(ws), "run %d: WindowSetting.sav written" % n, failures)
         if os.path.isfile(ws):
@@ -73,6 +125,9 @@ def main():
         check(os.path.isfile(os.path.join(saves, "sample.sav")), "run %d: the global save" % n, failures)
         leftovers = [f for f in os.listdir(saves) if f.startswith(".")] if os.path.isdir(saves) else []
         check(not leftovers, "run %d: no temporary files left (%s)" % (n, leftovers), failures)
+        if n == 2 and os.path.isfile(last) and title and os.path.isfile(title):
+            # The run count is the one thing on the title screen that changes.
+            check(not same_picture(Image.open(last), Image.open(title)), "run 2: shows its own run count", failures)
 
     driver = os.path.join(bindir, "moorvale_x_driver")
     if shutil.which("xvfb-run") and os.path.exists(driver):
@@ -87,9 +142,12 @@ def main():
         check(p.returncode == 0, "X run: exit code %d (%s)" % (p.returncode, p.stdout.decode(errors="replace")[-300:]),
               failures)
         check(os.path.isfile(shot) and os.path.getsize(shot) > 0, "X run: screenshot taken", failures)
-        if os.path.isfile(shot):
-            from PIL import Image
-            check(Image.open(shot).size == (1280, 1024), "X run: screenshot of the whole screen", failures)
+        if os.path.isfile(shot) and title and os.path.isfile(title):
+            screen = Image.open(shot)
+            check(screen.size == (1280, 1024), "X run: screenshot of the whole screen", failures)
+            at = find_view(screen, Image.open(title))
+            print("X run: title screen found at", at)
+            check(at is not None, "X run: the title screen on the X display equals the headless frame", failures)
     else:
         print("no xvfb-run: the X run is skipped")
 
