@@ -50,6 +50,7 @@ FIRST_RUN = [
 # When each choice is made (the key or button going down) and what was chosen.
 CHOICES_MS = [500, 1200, 1750, 2300, 2900]
 RECORD_MS = 2900
+CLOSE_MS = 4200
 SECOND_RUN = [
     "at 300 key down Return", "at 350 key up Return",
     "at 900 key down Up", "at 950 key up Up",
@@ -155,23 +156,37 @@ def check_sound(path, failures):
     if not os.path.isfile(path):
         return
     (music, effects), samples = sound_runs(path)
-    print("music", music, "effects", effects)
-    # The music starts with the run and ends when its fade after the record does.
-    check(len(music) == 1, "run 1: one stretch of music (%s)" % music, failures)
-    if len(music) == 1:
-        start, end = music[0]
-        check(start <= 150, "run 1: the music starts with the game (%d ms)" % start, failures)
-        check(abs(end - (RECORD_MS + 1000)) <= 150, "run 1: the music fades out a second after the record (%d ms)" % end,
-              failures)
-        # 2 s of notes looping from the second (330 Hz), not from the first (262 Hz).
-        f = frequency(samples, 0, start + 2100, start + 2400)
-        check(abs(f - 330) < 12, "run 1: the music loops from its second note (%.0f Hz)" % f, failures)
-        f = frequency(samples, 0, start + 100, start + 400)
-        check(abs(f - 262) < 12, "run 1: the music begins with its first note (%.0f Hz)" % f, failures)
+    # The sink takes sound at the real pace from when the sound device opens
+    # (after the first frame), and the virtual clock never runs ahead of the
+    # wall clock; so times are compared from the first effect on: what
+    # happens T virtual ms after it is heard T ms after it, or later when the
+    # run was slower than real time (a sanitizer build), by at most what the
+    # recording outlasts the run's virtual length.
+    length = len(samples) // 2 * 1000 // 44100
+    late = max(0, length - CLOSE_MS)
+    print("music", music, "effects", effects, "recorded %d ms" % length)
     check(len(effects) == len(CHOICES_MS), "run 1: an effect for each choice (%s)" % effects, failures)
+    check(len(music) == 1, "run 1: one stretch of music (%s)" % music, failures)
+    if not effects or len(music) != 1:
+        return
+    first = effects[0][0]
     for (a, b), at in zip(effects, CHOICES_MS):
-        check(abs(a - at) <= 80, "run 1: the effect of the choice at %d ms plays then (%d ms)" % (at, a), failures)
+        due = first + at - CHOICES_MS[0]
+        check(due - 60 <= a <= due + 60 + late, "run 1: the effect of the choice at %d ms plays then (%d ms)" % (at, a),
+              failures)
         check(abs((b - a) - 150) <= 20, "run 1: the effect lasts 0.15 s (%d ms)" % (b - a), failures)
+    start, end = music[0]
+    check(start <= 100, "run 1: the music starts with the sound device (%d ms)" % start, failures)
+    check(start + CHOICES_MS[0] - 60 - 100 <= first,
+          "run 1: the music plays from the title screen on (%d ms, first effect %d ms)" % (start, first), failures)
+    due = first + RECORD_MS + 1000 - CHOICES_MS[0]
+    check(due - 60 <= end <= due + 150 + late, "run 1: the music fades out a second after the record (%d ms)" % end,
+          failures)
+    # 2 s of notes looping from the second (330 Hz), not from the first (262 Hz).
+    f = frequency(samples, 0, start + 2100, start + 2400)
+    check(abs(f - 330) < 12, "run 1: the music loops from its second note (%.0f Hz)" % f, failures)
+    f = frequency(samples, 0, start + 100, start + 400)
+    check(abs(f - 262) < 12, "run 1: the music begins with its first note (%.0f Hz)" % f, failures)
 
 
 def find_view(shot, frame):
