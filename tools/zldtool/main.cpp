@@ -44,7 +44,8 @@ int Pack(int argc, char** argv) {
 
 int Bgi(int argc, char** argv) {
     if (argc < 4) return Usage();
-    std::string t = "NumofLink = 16\nNumofDWORD = 5\nDWORD {\n";
+    std::string rows;
+    unsigned links = 16;
     for (int a = 3; a < argc; ++a) {
         unsigned n = 0, start = 0, end = 0, channel = 0, volume = 0;
         char tail = 0;
@@ -52,10 +53,15 @@ int Bgi(int argc, char** argv) {
             std::fprintf(stderr, "zldtool: bad table row %s\n", argv[a]);
             return 2;
         }
-        t += std::to_string(n) + ", 0, " + std::to_string(start) + ", " + std::to_string(end) + ", " +
-             std::to_string(channel) + ", " + std::to_string(volume) + "\n";
+        if (n == 0 || n > 65535) {
+            std::fprintf(stderr, "zldtool: track number %u outside 1..65535\n", n);
+            return 2;
+        }
+        if (n >= links) links = n + 1;
+        rows += std::to_string(n) + ", 0, " + std::to_string(start) + ", " + std::to_string(end) + ", " +
+                std::to_string(channel) + ", " + std::to_string(volume) + "\n";
     }
-    t += "}\n";
+    std::string t = "NumofLink = " + std::to_string(links) + "\nNumofDWORD = 5\nDWORD {\n" + rows + "}\n";
     // The table's text is stored with each byte's nibbles swapped.
     for (char& c : t) c = char(uint8_t(uint8_t(c) << 4 | uint8_t(c) >> 4));
     const std::string tmp = std::string(argv[2]) + ".tmp";
