@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,10 +29,13 @@ public:
     std::vector<int16_t> Recorded();
     void ClearRecorded();
     uint64_t FramesTaken();
+    // Writes what was recorded to `path` as a 16-bit stereo WAVE file when the sink goes.
+    void WriteRecordingAtEnd(std::string path) { recordFile_ = std::move(path); }
 
 private:
     void Take(size_t frames);
     void Run();
+    void WriteRecording();
 
     const Pace pace_;
     const size_t recordLimit_;
@@ -43,6 +47,7 @@ private:
     std::vector<int16_t> scratch_;
     std::vector<int16_t> recorded_;
     uint64_t taken_ = 0;
+    std::string recordFile_;
 };
 
 }  // namespace platform::audio

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <deque>
@@ -55,6 +56,30 @@ WindowRec* Find(WindowHandle w) {
 }
 
 int ClampSide(int v) { return std::clamp(v, 1, kMaxClientSide); }
+
+// MOORVALE_REPORT_FIRST_FRAME=1 (for the start-up benchmark): the first
+// presentation of a picture that is not one flat colour is told on stderr.
+void ReportFirstPicture(const WindowRec& w) {
+    static const bool wanted = [] {
+        const char* v = std::getenv("MOORVALE_REPORT_FIRST_FRAME");
+        return v && *v && *v != '0';
+    }();
+    static bool told = false;
+    if (!wanted || told || w.frame.size() < 4) return;
+    uint32_t first;
+    std::memcpy(&first, w.frame.data(), 4);
+    for (size_t i = 4; i + 4 <= w.frame.size(); i += 4) {
+        uint32_t v;
+        std::memcpy(&v, w.frame.data() + i, 4);
+        if ((v ^ first) & 0x00FFFFFFu) {
+            told = true;
+            std::fprintf(stderr, "moorvale: first picture presented (presentation %llu)\n",
+                         static_cast<unsigned long long>(w.presents));
+            std::fflush(stderr);
+            return;
+        }
+    }
+}
 
 void ResizeFrame(WindowRec& w) {
     // Whatever asked for the size, the frame never exceeds the documented limit.
@@ -554,6 +579,7 @@ bool BlitToWindow(WindowHandle h, const uint8_t* pixels, int pitch, int sx, int 
     }
     ++w->presents;
     C().backend->Present(*w);
+    ReportFirstPicture(*w);
     return true;
 }
 

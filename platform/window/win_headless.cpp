@@ -11,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <errno.h>
+#include <time.h>
 
 #include "platform/display/display.h"
 #include "platform/responder.h"
@@ -42,11 +44,34 @@ struct HeadlessState {
     std::string framesDir;
     uint64_t framesEvery = 0;  // 0: only the last frame at exit
     bool scriptComposing = false;  // the script's own composition state while it is read
+    // With MOORVALE_HEADLESS_AUDIO the virtual clock never runs ahead of the
+    // wall clock, so the null sink (which takes sound at the real pace) hears
+    // the game as it is shown; the virtual times themselves stay the same.
+    bool paced = false;
+    uint64_t pacedFrom = 0;
+    uint64_t wallFrom = 0;  // monotonic milliseconds
 };
 
 HeadlessState& S() {
     static HeadlessState s;
     return s;
+}
+
+uint64_t WallMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
+}
+
+void KeepPace() {
+    HeadlessState& s = S();
+    if (!s.paced) return;
+    const uint64_t due = s.wallFrom + (s.now - s.pacedFrom), wall = WallMs();
+    if (due <= wall) return;
+    const uint64_t ms = due - wall;
+    timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
 }
 
 int ScancodeFromName(const std::string& name) {
@@ -382,6 +407,11 @@ public:
             std::filesystem::create_directories(s.framesDir, ec);
             if (ec) std::fprintf(stderr, "moorvale: cannot make the frame folder %s: %s\n", dir, ec.message().c_str());
         }
+        if (const char* a = std::getenv("MOORVALE_HEADLESS_AUDIO"); a && *a) {
+            s.paced = true;
+            s.pacedFrom = s.now;
+            s.wallFrom = WallMs();
+        }
         if (const char* n = std::getenv("MOORVALE_HEADLESS_FRAMES_EVERY"); n && *n)
             s.framesEvery = std::strtoull(n, nullptr, 10);
         if (const char* file = std::getenv("MOORVALE_HEADLESS_SCRIPT"); file && *file) {
@@ -413,6 +443,7 @@ public:
         if (n == 0) {
             // Nothing due: a poll that finds nothing counts as a short wait.
             s.now += s.idleAdvance;
+            KeepPace();
             return;
         }
         for (size_t i = 0; i < n; ++i) {
@@ -427,12 +458,16 @@ public:
         s.events.erase(s.events.begin(), s.events.begin() + static_cast<ptrdiff_t>(n));
     }
     uint64_t Now() override { return S().now; }
-    void Sleep(uint32_t ms) override { S().now += ms; }
+    void Sleep(uint32_t ms) override {
+        S().now += ms;
+        KeepPace();
+    }
     void WaitInput(uint32_t ms) override {
         HeadlessState& s = S();
         uint64_t until = s.now + ms;
         if (!s.events.empty()) until = std::min(until, std::max<uint64_t>(s.events.front().at, s.now));
         s.now = until;
+        KeepPace();
     }
     bool CreateNative(WindowRec&) override { return true; }
     void DestroyNative(WindowRec& w) override { FlushLast(w); }

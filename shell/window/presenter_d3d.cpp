@@ -185,9 +185,12 @@ bool ScreenPresenter::SetDrawStates(int mode, bool stage) {
               Succeeded(d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0)) &&
               Succeeded(d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE)) &&
               Succeeded(d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO));
+    // A client may have left other stages set up: only stage 0's texture may show.
     if (ok && stage)
         ok = Succeeded(d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1)) &&
-             Succeeded(d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE));
+             Succeeded(d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE)) &&
+             Succeeded(d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE)) &&
+             Succeeded(d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE));
     return ok && Succeeded(d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE)) &&
            Succeeded(d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP)) &&
            Succeeded(d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP)) &&
@@ -209,7 +212,9 @@ bool ScreenPresenter::DrawScaled(IDirect3DTexture9* texture, int texW, int texH)
 bool ScreenPresenter::PresentUploadDirect() {
     IDirect3DDevice9* d = state_.device;
     if (!state_.textures.Upload(d, surface_)) return false;
-    if (!SetDrawStates(0, false)) return false;
+    // The stage too: after a client drew (the sprite engine's Direct3D view,
+    // switched off again) its texture stages are still in place.
+    if (!SetDrawStates(0, true)) return false;
     if (Failed(d->Clear(0, nullptr, kClearFlags, kBlack, 1.0f, 0))) return false;
     if (Failed(d->BeginScene())) return false;
     bool ok = Succeeded(d->SetTexture(0, state_.textures.Texture())) && state_.screenQuad.Draw(d);

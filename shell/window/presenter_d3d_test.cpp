@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -34,9 +35,11 @@ public:
     bool Init() override { return Note("Init"), true; }
     bool Draw() override {
         Note("Draw");
-        if (!holder_ || drawColour == 0) return drawOk;
+        if (!holder_ || (drawColour == 0 && stages.empty())) return drawOk;
         Ref<IDirect3DDevice9> d = Ref<IDirect3DDevice9>::Adopt(holder_->GetDevice());
-        if (d) d->Clear(0, nullptr, D3DCLEAR_TARGET, drawColour, 1.0f, 0);
+        if (d && drawColour) d->Clear(0, nullptr, D3DCLEAR_TARGET, drawColour, 1.0f, 0);
+        for (const auto& [stage, state, value] : stages)
+            if (d) d->SetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(state), value);
         return drawOk;
     }
     bool OnLostDevice() override { return Note("Lost"), true; }
@@ -51,6 +54,8 @@ public:
     bool drawOk = true;
     bool unregisterOnShutdown = false;
     D3DCOLOR drawColour = 0;
+    // Texture stage states the client sets while drawing and leaves behind.
+    std::vector<std::array<uint32_t, 3>> stages;
 
 private:
     void Note(const char* what) {
@@ -443,6 +448,33 @@ TEST_F(PresenterTest, ClientsDrawDirectlyOrThroughAScaledRenderTarget) {
     EXPECT_EQ(p[2], 0x20);
     EXPECT_EQ(p[3], 77);
     Holder().RemoveResourceHolder(&client);
+}
+
+// A client that drew and went (the sprite engine's Direct3D view switched off)
+// leaves its texture stages as it set them: the next upload of the surface
+// still shows exactly the surface, not the vertex colour or a second stage.
+TEST_F(PresenterTest, AfterAClientLeavesTheUploadShowsTheSurfaceWhateverStagesItLeft) {
+    Create(64, 48);
+    Paint(2);
+    ASSERT_TRUE(Present());
+    const hl::Frame gdi = Frame();
+    std::vector<std::string> log;
+    LogClient client(&log, &Holder());
+    client.draws = true;
+    client.drawColour = 0xFF102030u;
+    client.stages = {{0, D3DTSS_COLOROP, D3DTOP_SELECTARG2}, {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                     {1, D3DTSS_COLOROP, D3DTOP_MODULATE}, {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE}};
+    Holder().AddResourceHolder(&client);
+    ASSERT_TRUE(Present());
+    ASSERT_TRUE(Holder().HasDevice());
+    EXPECT_EQ(Frame().pixels[0], 0x30);
+    Holder().RemoveResourceHolder(&client);
+    ASSERT_TRUE(Present());
+    const hl::Frame after = Frame();
+    ASSERT_EQ(after.width, gdi.width);
+    ASSERT_EQ(after.height, gdi.height);
+    EXPECT_GT(after.presents, gdi.presents);
+    EXPECT_EQ(MaxRgbDifference(after, gdi.pixels), 0);
 }
 
 TEST_F(PresenterTest, AFailedSetUpFallsBackToTheWindowCopyForGood) {

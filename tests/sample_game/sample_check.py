@@ -1,20 +1,68 @@
 """Runs the sample game as a player would and checks what it leaves behind.
 
-usage: sample_check.py BINDIR GAMEDIR WORKDIR
+usage: sample_check.py BINDIR GAMEDIR WORKDIR FIXTURES [--update]
 
-Headless, twice: the player closes the window after a while and confirms; each
-run ends with exit code 0, shows its greeting and its archive message, and
-writes its settings and its save in the XDG documents folder; the second run
-counts on from what the first saved. Then once on a real X server (Xvfb, when
-installed): the window opens, a screenshot is taken, the window is closed.
+Headless, twice, with scripted keys and mouse. The first run goes through
+every scene: the title, the blind to the menu, the stars (DrawGraph and Math),
+the Direct3D view on (by the mouse) and off again (by Enter), and the record
+of the choices with its box; its presented frames must equal the goldens in
+FIXTURES exactly in view mode 0 and within 2 per channel in view mode 1, and
+its sound, recorded from the null sink, must hold the music on the left
+channel (faded in at the start, looped from its second note, faded out after
+the record) and one 0.15 s effect on the right for every choice. The second
+run shows its own run count and records again: its box counts on from what
+the first run saved. Each run ends with exit code 0 after the quit question,
+writes its settings and its save in the XDG documents folder, and presents its
+frames into a folder that does not exist yet (the program makes it). Then
+once on a real X server (Xvfb, when installed): the window opens, a
+screenshot is taken and the view found in it must equal the headless title
+frame, the window is closed.
+
+--update rewrites the goldens from this run instead of comparing.
 """
+import math
+import wave
 import os
 import shutil
 import struct
 import subprocess
 import sys
 
+from PIL import Image, ImageChops
+
 GAME = "ムーアヴェイル見本"
+VIEW = (320, 240)
+
+# Virtual milliseconds. Enter on the title; in the menu: Enter (stars), Down,
+# the mouse over the third item and then onto the second, a click there
+# (Direct3D on), Enter (off again), Down, Enter (the record); then the close.
+FIRST_RUN = [
+    "at 500 key down Return", "at 550 key up Return",
+    "at 1200 key down Return", "at 1250 key up Return",
+    "at 1400 key down Down", "at 1450 key up Down",
+    "at 1600 mouse move 60 128", "at 1700 mouse move 60 88",
+    "at 1750 mouse down left", "at 1800 mouse up left",
+    "at 2300 key down Return", "at 2350 key up Return",
+    "at 2700 key down Down", "at 2750 key up Down",
+    "at 2900 key down Return", "at 2950 key up Return",
+    "at 4200 close", "answer ok", "answer yes",
+]
+# When each choice is made (the key or button going down) and what was chosen.
+CHOICES_MS = [500, 1200, 1750, 2300, 2900]
+RECORD_MS = 2900
+CLOSE_MS = 4200
+SECOND_RUN = [
+    "at 300 key down Return", "at 350 key up Return",
+    "at 900 key down Up", "at 950 key up Up",
+    "at 1100 key down Return", "at 1150 key up Return",
+    "at 1500 close", "answer ok", "answer yes",
+]
+# Frames of the first run (presentation numbers) and their goldens; mode 1 ones
+# are compared within 2 per channel.
+GOLDENS = [(25, "title.png", 0), (38, "blind.png", 0), (80, "stars.png", 0),
+           (120, "direct3d.png", 2), (160, "menu_again.png", 0)]
+RECORD_BOX = ("「ムーアヴェイル見本」での選択を記録しました。\n星 %d 回、表示の切り替え %d 回、記録 %d 回\n"
+              "起動はこれで %d 回目です。")
 
 
 def runtime_dir(work):
@@ -23,23 +71,27 @@ def runtime_dir(work):
     return d
 
 
-def run_headless(bindir, game, work, n):
+def run_headless(bindir, game, work, n, lines, sound=None):
     docs = os.path.join(work, "docs")
-    script = os.path.join(work, "close.txt")
+    script = os.path.join(work, "input%d.txt" % n)
     record = os.path.join(work, "record%d.txt" % n)
+    # Two levels that do not exist: the program makes the frame folder.
+    frames = os.path.join(work, "frames%d" % n, "presented")
     with open(script, "w") as f:
-        f.write("at 200 close\nanswer yes\n")
+        f.write("\n".join(lines) + "\n")
     if os.path.exists(record):
         os.remove(record)
     # A runtime folder of its own: the instance lock of another run of the
     # sample (another build's tests) must not refuse this one.
     env = dict(os.environ, MOORVALE_PLATFORM="headless", MOORVALE_HEADLESS_SCRIPT=script,
-               MOORVALE_HEADLESS_RECORD=record, MOORVALE_DOCUMENTS_DIR=docs, XDG_RUNTIME_DIR=runtime_dir(work))
-    p = subprocess.run([os.path.join(bindir, "moorvale"), game], env=env, timeout=60,
+               MOORVALE_HEADLESS_RECORD=record, MOORVALE_HEADLESS_FRAMES=frames,
+               MOORVALE_HEADLESS_FRAMES_EVERY="1", MOORVALE_DOCUMENTS_DIR=docs, XDG_RUNTIME_DIR=runtime_dir(work))
+    if sound:
+        env["MOORVALE_HEADLESS_AUDIO"] = sound
+    p = subprocess.run([os.path.join(bindir, "moorvale"), game], env=env, timeout=120,
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    with open(record, encoding="utf-8") as f:
-        shown = f.read()
-    return p.returncode, shown, os.path.join(docs, "VelqSoft", GAME, "SaveData")
+    shown = open(record, encoding="utf-8").read() if os.path.exists(record) else ""
+    return p, shown, os.path.join(docs, "VelqSoft", GAME, "SaveData"), frames
 
 
 def check(cond, what, failures):
@@ -48,18 +100,140 @@ def check(cond, what, failures):
         print("FAILED:", what)
 
 
+def same_picture(a, b, tolerance=0):
+    """True when two pictures have the same size and every channel is within tolerance."""
+    a, b = a.convert("RGB"), b.convert("RGB")
+    if a.size != b.size:
+        return False
+    lo, hi = zip(*ImageChops.difference(a, b).getextrema())
+    return max(hi) <= tolerance
+
+
+def golden(fixtures, name, frame, update, tolerance, failures):
+    path = os.path.join(fixtures, name)
+    if update:
+        Image.open(frame).convert("RGB").save(path)
+        print("updated", path)
+        return
+    check(os.path.isfile(frame), "frame for %s presented" % name, failures)
+    if os.path.isfile(frame):
+        check(same_picture(Image.open(frame), Image.open(path), tolerance),
+              "frame %s equals the golden %s (within %d)" % (os.path.basename(frame), name, tolerance), failures)
+
+
+def sound_runs(path):
+    """Per channel, the spans (start, end) in ms where the 10 ms RMS exceeds 200; and the samples."""
+    w = wave.open(path)
+    n = w.getnframes()
+    s = struct.unpack("<%dh" % (2 * n), w.readframes(n))
+    step = 441
+    result = []
+    for ch in (0, 1):
+        runs, start = [], None
+        for k in range(n // step):
+            seg = s[2 * k * step + ch:2 * (k + 1) * step:2]
+            on = math.sqrt(sum(v * v for v in seg) / len(seg)) > 200
+            if on and start is None:
+                start = k * 10
+            if not on and start is not None:
+                runs.append((start, k * 10))
+                start = None
+        if start is not None:
+            runs.append((start, (n // step) * 10))
+        result.append(runs)
+    return result, s
+
+
+def frequency(samples, channel, from_ms, to_ms):
+    """The tone's frequency from the rising zero crossings of one channel."""
+    seg = samples[2 * (from_ms * 441 // 10) + channel:2 * (to_ms * 441 // 10):2]
+    rising = sum(1 for a, b in zip(seg, seg[1:]) if a < 0 <= b)
+    return rising * 1000.0 / (to_ms - from_ms)
+
+
+def check_sound(path, failures):
+    check(os.path.isfile(path), "run 1: the sound recording written", failures)
+    if not os.path.isfile(path):
+        return
+    (music, effects), samples = sound_runs(path)
+    # The sink takes sound at the real pace from when the sound device opens
+    # (after the first frame), and the virtual clock never runs ahead of the
+    # wall clock; so times are compared from the first effect on: what
+    # happens T virtual ms after it is heard T ms after it, or later when the
+    # run was slower than real time (a sanitizer build), by at most what the
+    # recording outlasts the run's virtual length.
+    length = len(samples) // 2 * 1000 // 44100
+    late = max(0, length - CLOSE_MS)
+    print("music", music, "effects", effects, "recorded %d ms" % length)
+    check(len(effects) == len(CHOICES_MS), "run 1: an effect for each choice (%s)" % effects, failures)
+    check(len(music) == 1, "run 1: one stretch of music (%s)" % music, failures)
+    if not effects or len(music) != 1:
+        return
+    first = effects[0][0]
+    for (a, b), at in zip(effects, CHOICES_MS):
+        due = first + at - CHOICES_MS[0]
+        check(due - 60 <= a <= due + 60 + late, "run 1: the effect of the choice at %d ms plays then (%d ms)" % (at, a),
+              failures)
+        check(abs((b - a) - 150) <= 20, "run 1: the effect lasts 0.15 s (%d ms)" % (b - a), failures)
+    start, end = music[0]
+    check(start <= 100, "run 1: the music starts with the sound device (%d ms)" % start, failures)
+    check(start + CHOICES_MS[0] - 60 - 100 <= first,
+          "run 1: the music plays from the title screen on (%d ms, first effect %d ms)" % (start, first), failures)
+    due = first + RECORD_MS + 1000 - CHOICES_MS[0]
+    check(due - 60 <= end <= due + 150 + late, "run 1: the music fades out a second after the record (%d ms)" % end,
+          failures)
+    # 2 s of notes looping from the second (330 Hz), not from the first (262 Hz).
+    f = frequency(samples, 0, start + 2100, start + 2400)
+    check(abs(f - 330) < 12, "run 1: the music loops from its second note (%.0f Hz)" % f, failures)
+    f = frequency(samples, 0, start + 100, start + 400)
+    check(abs(f - 262) < 12, "run 1: the music begins with its first note (%.0f Hz)" % f, failures)
+
+
+def find_view(shot, frame):
+    """The place of the headless frame inside a screenshot, or None."""
+    shot, frame = shot.convert("RGB"), frame.convert("RGB")
+    fw, fh = frame.size
+    first = frame.getpixel((0, 0))
+    px = shot.load()
+    row = [frame.getpixel((x, 0)) for x in range(fw)]
+    for y in range(shot.size[1] - fh + 1):
+        for x in range(shot.size[0] - fw + 1):
+            if px[x, y] == first and all(px[x + i, y] == row[i] for i in range(fw)):
+                if same_picture(shot.crop((x, y, x + fw, y + fh)), frame):
+                    return (x, y)
+    return None
+
+
 def main():
-    bindir, game, work = sys.argv[1:4]
+    bindir, game, work, fixtures = sys.argv[1:5]
+    update = "--update" in sys.argv[5:]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     failures = []
 
+    title = None
     for n in (1, 2):
-        rc, shown, saves = run_headless(bindir, game, work, n)
-        check(rc == 0, "run %d: exit code %d" % (n, rc), failures)
-        check("起動はこれで %d 回目です。" % n in shown, "run %d: greeting with its count" % n, failures)
-        check("絵のアーカイブには 3 枚の絵があります。" in shown, "run %d: archive message" % n, failures)
+        sound = os.path.join(work, "sound%d.wav" % n) if n == 1 else None
+        p, shown, saves, frames = run_headless(bindir, game, work, n, FIRST_RUN if n == 1 else SECOND_RUN, sound)
+        check(p.returncode == 0, "run %d: exit code %d (%s)" % (n, p.returncode, p.stdout.decode(errors="replace")[-300:]),
+              failures)
         check("を終了しますか？" in shown, "run %d: the quit question" % n, failures)
+        counts = (1, 2, 1, 1) if n == 1 else (1, 2, 2, 2)
+        check(RECORD_BOX % counts in shown, "run %d: the record box with the counts %s (%s)" % (n, counts, shown),
+              failures)
+        check(os.path.isdir(frames), "run %d: the frame folder made" % n, failures)
+        if n == 1:
+            title = os.path.join(frames, "frame-%06d.png" % GOLDENS[0][0])
+            for number, name, tolerance in GOLDENS:
+                golden(fixtures, name, os.path.join(frames, "frame-%06d.png" % number), update, tolerance, failures)
+            golden(fixtures, "recorded.png", os.path.join(frames, "last.png"), update, 0, failures)
+            # The same scene in both views: the Direct3D one is within 2 of the software one.
+            d3d, soft = (os.path.join(frames, "frame-%06d.png" % k) for k in (120, 160))
+            if os.path.isfile(d3d) and os.path.isfile(soft):
+                check(same_picture(Image.open(d3d), Image.open(soft), 2) and
+                      not same_picture(Image.open(d3d), Image.open(soft)),
+                      "run 1: the Direct3D view draws the menu within 2 of the software view", failures)
+            check_sound(sound, failures)
         ws = os.path.join(saves, "WindowSetting.sav")
         check(os.path.isfile(ws), "run %d: WindowSetting.sav written" % n, failures)
         if os.path.isfile(ws):
@@ -73,6 +247,10 @@ def main():
         check(os.path.isfile(os.path.join(saves, "sample.sav")), "run %d: the global save" % n, failures)
         leftovers = [f for f in os.listdir(saves) if f.startswith(".")] if os.path.isdir(saves) else []
         check(not leftovers, "run %d: no temporary files left (%s)" % (n, leftovers), failures)
+        first = os.path.join(frames, "frame-000010.png")
+        if n == 2 and os.path.isfile(first) and title and os.path.isfile(title):
+            # The run count is the one thing on the title screen that changes.
+            check(not same_picture(Image.open(first), Image.open(title)), "run 2: shows its own run count", failures)
 
     driver = os.path.join(bindir, "moorvale_x_driver")
     if shutil.which("xvfb-run") and os.path.exists(driver):
@@ -87,9 +265,12 @@ def main():
         check(p.returncode == 0, "X run: exit code %d (%s)" % (p.returncode, p.stdout.decode(errors="replace")[-300:]),
               failures)
         check(os.path.isfile(shot) and os.path.getsize(shot) > 0, "X run: screenshot taken", failures)
-        if os.path.isfile(shot):
-            from PIL import Image
-            check(Image.open(shot).size == (1280, 1024), "X run: screenshot of the whole screen", failures)
+        if os.path.isfile(shot) and title and os.path.isfile(title):
+            screen = Image.open(shot)
+            check(screen.size == (1280, 1024), "X run: screenshot of the whole screen", failures)
+            at = find_view(screen, Image.open(title))
+            print("X run: title screen found at", at)
+            check(at is not None, "X run: the title screen on the X display equals the headless frame", failures)
     else:
         print("no xvfb-run: the X run is skipped")
 
