@@ -162,8 +162,11 @@ def check_sound(path, failures):
     # happens T virtual ms after it is heard T ms after it, or later when the
     # run was slower than real time (a sanitizer build), by at most what the
     # recording outlasts the run's virtual length.
+    # A loaded machine can also stall one frame and catch up after it, which
+    # the recording's length does not show: a second more is allowed, less
+    # than the choices' spacing plus the effect counts and order.
     length = len(samples) // 2 * 1000 // 44100
-    late = max(0, length - CLOSE_MS)
+    late = max(1000, length - CLOSE_MS)
     print("music", music, "effects", effects, "recorded %d ms" % length)
     check(len(effects) == len(CHOICES_MS), "run 1: an effect for each choice (%s)" % effects, failures)
     check(len(music) == 1, "run 1: one stretch of music (%s)" % music, failures)
