@@ -110,6 +110,16 @@ inline uint32_t BilerpSse(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q16, q16)));
 }
 
+// The same sum in scalar integers.
+inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t top = Ch(c00, k) * (256 - fx) + Ch(c10, k) * fx, bottom = Ch(c01, k) * (256 - fx) + Ch(c11, k) * fx;
+        out |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << (8 * k);
+    }
+    return out;
+}
+
 uint32_t SampleLinear(const ImageView& t, uint32_t au, uint32_t av, double sx, double sy) {
     const int64_t tx = FloorToInt(SafeCoord(sx - 0.5) * 256 + 0.5);
     const int64_t ty = FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5);
@@ -897,9 +907,19 @@ namespace {
 // How one stage's texels are found along the rows of a rectangle. The texel x
 // of pixel px is A * px + B for every row, so the column work is done once per
 // rectangle; the texel y of row py is C * py + D.
+// Whether two images share memory (a texture drawn into itself).
+bool Overlaps(const ImageView& a, const ImageView& b) {
+    if (!a.bits || !b.bits || a.height <= 0 || b.height <= 0) return false;
+    auto end = [](const ImageView& v) { return v.bits + ptrdiff_t(v.height - 1) * v.pitch + ptrdiff_t(v.width) * 4; };
+    return a.bits < end(b) && b.bits < end(a);
+}
+
 class RowFetcher {
 public:
-    void Setup(const Rasterizer::Stage& s, bool linear, double A, double B, double C, double D, int x0, int n) {
+    // simd: the SSE2 forms (else the scalar one); cacheRows: the texture is not
+    // the target, so rows filtered once may serve later rows.
+    void Setup(const Rasterizer::Stage& s, bool linear, double A, double B, double C, double D, int x0, int n,
+               bool simd, bool cacheRows) {
         s_ = &s;
         linear_ = linear;
         C_ = C;
@@ -954,6 +974,18 @@ public:
         }
         columns_.resize(static_cast<size_t>(count_));
         for (int64_t i = 0; i < count_; ++i) columns_[size_t(i)] = static_cast<int32_t>(Address(lo + i, t.width, s.addressU));
+        if (!simd) {
+            form_ = Form::Scalar;
+            return;
+        }
+        // Rows a texel or less apart share their texture rows: filtering each
+        // texture row once across and then blending two filtered rows down does
+        // half the work or less of filtering every row afresh.
+        if (cacheRows && std::fabs(C) < 1.0) {
+            SetupCached(t);
+            return;
+        }
+        form_ = Form::Columns;
         pairs_.resize(static_cast<size_t>(count_) * 8 + 8);
         vert_.resize(static_cast<size_t>(count_) * 4 + 8);
     }
@@ -996,11 +1028,127 @@ public:
                                    : SampleLinear(t, s.addressU, s.addressV, double(start_ + k) + 0.5, sy);
             return out;
         }
-        Bilinear(src, reinterpret_cast<const uint32_t*>(t.bits + row1 * t.pitch), fy, om, out);
+        if (form_ == Form::Cached) {
+            if (fy == 0) row1 = row;  // the second row has no weight: the same sums
+            const int hold = key_[0] == row1 ? 0 : key_[1] == row1 ? 1 : -1;
+            const int k0 = Slot(row, row1 == row ? -1 : hold);
+            const int k1 = row1 == row ? k0 : Slot(row1, k0);
+            Down(cache_[k0].data(), cache_[k1].data(), fy, om, out);
+            return out;
+        }
+        const uint32_t* src1 = reinterpret_cast<const uint32_t*>(t.bits + row1 * t.pitch);
+        if (form_ == Form::Scalar) {
+            // Through the buffer: a texture drawn into itself gives what the columns form
+            // gives, which reads the whole row before writing.
+            BilinearScalar(src, src1, fy, om, buf_.data());
+            if (out != buf_.data()) std::memcpy(out, buf_.data(), size_t(n) * 4);
+        } else
+            Bilinear(src, src1, fy, om, out);
         return out;
     }
 
 private:
+    enum class Form { Columns, Cached, Scalar };
+
+    // The scalar form: four taps per pixel through the column table, the rule's
+    // sum of products rounded once.
+    void BilinearScalar(const uint32_t* row0, const uint32_t* row1, uint32_t fy, uint32_t om, uint32_t* out) const {
+        const int32_t* cl = columns_.data();
+        for (int k = 0; k < n_; ++k) {
+            const int32_t i = index_[size_t(k)];
+            const uint32_t fx = uint32_t(weight_[size_t(k)]) >> 16;
+            out[k] = Bilerp(row0[cl[i]] | om, row0[cl[i + 1]] | om, row1[cl[i]] | om, row1[cl[i + 1]] | om, fx, fy);
+        }
+    }
+
+    // The row cache: for each pixel its pair of texels within a row of count_
+    // texels from iMin_ (the texture row itself when no tap is addressed), and
+    // its weights as 16-bit lanes, two pixels per group of sixteen.
+    void SetupCached(const ImageView& t) {
+        form_ = Form::Cached;
+        padded_ = (n_ + 3) & ~3;
+        taps_.resize(size_t(padded_));
+        across_.resize(size_t(padded_) * 8);
+        for (int k = 0; k < padded_; ++k) {
+            const size_t src = size_t(std::min(k, n_ - 1));  // the padding repeats the last pixel, never stored
+            taps_[size_t(k)] = index_[src];
+            const uint16_t fx = uint16_t(uint32_t(weight_[src]) >> 16);
+            uint16_t* w = &across_[size_t(k / 2) * 16 + size_t(k % 2) * 4];
+            for (int c = 0; c < 4; ++c) {
+                w[c] = uint16_t(256 - fx);
+                w[8 + c] = fx;
+            }
+        }
+        inside_ = iMin_ >= 0 && iMin_ + count_ <= t.width;
+        if (!inside_) line_.resize(size_t(count_) + 2);
+        for (auto& c : cache_) c.resize(size_t(padded_) * 4);
+        key_[0] = key_[1] = -1;
+    }
+
+    // The slot that holds texture row j filtered across, filling the slot other than keep if needed.
+    int Slot(int64_t j, int keep) {
+        for (int k = 0; k < 2; ++k)
+            if (key_[k] == j) return k;
+        const int k = keep == 0 ? 1 : 0;
+        Across(j, cache_[k].data());
+        key_[k] = j;
+        return k;
+    }
+
+    // c0 (256 - fx) + c1 fx per channel: at most 255 x 256, exact in 16 bits,
+    // stored biased by -32768 for the signed madd of Down.
+    void Across(int64_t j, uint16_t* out) {
+        const ImageView& t = s_->tex;
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(t.bits + j * t.pitch);
+        const uint32_t* line = row + iMin_;
+        if (!inside_) {
+            const int64_t in0 = std::clamp<int64_t>(-iMin_, 0, count_), in1 = std::clamp<int64_t>(t.width - iMin_, in0, count_);
+            uint32_t* l = line_.data();
+            for (int64_t m = 0; m < in0; ++m) l[m] = row[columns_[size_t(m)]];
+            if (in1 > in0) std::memcpy(l + in0, row + iMin_ + in0, size_t(in1 - in0) * 4);
+            for (int64_t m = in1; m < count_; ++m) l[m] = row[columns_[size_t(m)]];
+            line = l;
+        }
+        const __m128i zero = _mm_setzero_si128(), sign = _mm_set1_epi16(static_cast<short>(0x8000));
+        const int32_t* tp = taps_.data();
+        const __m128i* w = reinterpret_cast<const __m128i*>(across_.data());
+        __m128i* o = reinterpret_cast<__m128i*>(out);
+        for (int k = 0; k < padded_; k += 2, w += 2, ++o) {
+            const __m128i qa = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + tp[k]));
+            const __m128i qb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + tp[k + 1]));
+            const __m128i x = _mm_unpacklo_epi32(qa, qb);  // the first texels of both pixels, then the second
+            const __m128i h = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), _mm_loadu_si128(w)),
+                                            _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), _mm_loadu_si128(w + 1)));
+            _mm_storeu_si128(o, _mm_xor_si128(h, sign));
+        }
+    }
+
+    // (h0 (256 - fy) + h1 fy + 2^15) >> 16 per channel through one madd of the
+    // two rows' lanes interleaved: the sum of Bilerp, four pixels at a time.
+    void Down(const uint16_t* h0, const uint16_t* h1, uint32_t fy, uint32_t om, uint32_t* out) const {
+        const __m128i w = _mm_set1_epi32(static_cast<int>((fy << 16) | (256 - fy)));
+        const __m128i round = _mm_set1_epi32(32768 * 256 + 32768);
+        const __m128i omv = _mm_set1_epi32(static_cast<int>(om));
+        auto four = [&](int k) {
+            const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * k));
+            const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * k + 8));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * k));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * k + 8));
+            auto sum = [&](__m128i v) { return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(v, w), round), 16); };
+            const __m128i p01 = _mm_packs_epi32(sum(_mm_unpacklo_epi16(t0, b0)), sum(_mm_unpackhi_epi16(t0, b0)));
+            const __m128i p23 = _mm_packs_epi32(sum(_mm_unpacklo_epi16(t1, b1)), sum(_mm_unpackhi_epi16(t1, b1)));
+            return _mm_or_si128(_mm_packus_epi16(p01, p23), omv);
+        };
+        const int n = n_;
+        int k = 0;
+        for (; k + 4 <= n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four(k));
+        if (k < n) {
+            alignas(16) uint32_t last[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(last), four(k));
+            std::memcpy(out + k, last, size_t(n - k) * 4);
+        }
+    }
+
     // Vertical first, kept exact in 16 bits (at most 255 x 256), stored biased by
     // -32768 and in pairs (i, i + 1) interleaved per channel for one madd per pixel.
     void Bilinear(const uint32_t* row0, const uint32_t* row1, uint32_t fy, uint32_t om, uint32_t* out) {
@@ -1066,6 +1214,15 @@ private:
     std::vector<uint16_t> vert_;
     std::vector<uint16_t> pairs_;  // 8 per column
     std::vector<uint32_t> buf_;
+    Form form_ = Form::Columns;
+    // The row cache.
+    int padded_ = 0;
+    bool inside_ = false;
+    std::vector<int32_t> taps_;
+    std::vector<uint16_t> across_;  // 16 per two pixels
+    std::vector<uint32_t> line_;
+    std::vector<uint16_t> cache_[2];
+    int64_t key_[2] = {-1, -1};
 
 public:
     uint32_t* Buffer() { return buf_.data(); }
@@ -1105,7 +1262,8 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
     sh.ChooseFilters(tpp);
     RowFetcher rows[kStageCount];
     for (int i = 0; i < stageCount_; ++i)
-        rows[i].Setup(stages_[i], sh.linear[i], A[i], Bc[i], Cc[i], D[i], int(x0), n);
+        rows[i].Setup(stages_[i], sh.linear[i], A[i], Bc[i], Cc[i], D[i], int(x0), n, st_.simd,
+                      !Overlaps(stages_[i].tex, st_.target));
 
     uint32_t diffuse = tl.diffuse;
     const uint16_t zc = DepthValue(tl.z);
