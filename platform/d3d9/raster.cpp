@@ -1061,26 +1061,36 @@ private:
         }
     }
 
-    // The row cache: for each pixel its pair of texels within a row of count_
-    // texels from iMin_ (the texture row itself when no tap is addressed), and
-    // its weights as 16-bit lanes, two pixels per group of sixteen.
+    // The row cache: for each pixel the first of its two texels, in the texture
+    // row itself where both pixels of its group of two read inside it, else in
+    // line_ (count_ texels from iMin_, addressed; only the entries such groups
+    // read are filled); its weights as 16-bit lanes, sixteen per group of two.
     void SetupCached(const ImageView& t) {
         form_ = Form::Cached;
         padded_ = (n_ + 3) & ~3;
+        const int64_t in0 = std::clamp<int64_t>(-iMin_, 0, count_), in1 = std::clamp<int64_t>(t.width - iMin_, in0, count_);
+        auto tap = [&](int k) { return index_[size_t(std::min(k, n_ - 1))]; };  // the padding repeats the last pixel
+        auto inside = [&](int k) { return tap(k) >= in0 && tap(k) + 1 < in1; };
         taps_.resize(size_t(padded_));
+        edge_.assign(size_t(padded_ / 2), 0);
         across_.resize(size_t(padded_) * 8);
+        std::vector<bool> read(size_t(count_), false);
         for (int k = 0; k < padded_; ++k) {
-            const size_t src = size_t(std::min(k, n_ - 1));  // the padding repeats the last pixel, never stored
-            taps_[size_t(k)] = index_[src];
-            const uint16_t fx = uint16_t(uint32_t(weight_[src]) >> 16);
+            const bool edge = !inside(k & ~1) || !inside(k | 1);
+            edge_[size_t(k / 2)] = edge;
+            taps_[size_t(k)] = edge ? tap(k) : static_cast<int32_t>(iMin_ + tap(k));
+            if (edge) read[size_t(tap(k))] = read[size_t(tap(k)) + 1] = true;
+            const uint16_t fx = uint16_t(uint32_t(weight_[size_t(std::min(k, n_ - 1))]) >> 16);
             uint16_t* w = &across_[size_t(k / 2) * 16 + size_t(k % 2) * 4];
             for (int c = 0; c < 4; ++c) {
                 w[c] = uint16_t(256 - fx);
                 w[8 + c] = fx;
             }
         }
-        inside_ = iMin_ >= 0 && iMin_ + count_ <= t.width;
-        if (!inside_) line_.resize(size_t(count_) + 2);
+        fill_.clear();
+        for (int64_t m = 0; m < count_; ++m)
+            if (read[size_t(m)]) fill_.push_back(static_cast<int32_t>(m));
+        line_.resize(fill_.empty() ? 0 : size_t(count_));
         for (auto& c : cache_) c.resize(size_t(padded_) * 4);
         key_[0] = key_[1] = -1;
     }
@@ -1096,48 +1106,47 @@ private:
     }
 
     // c0 (256 - fx) + c1 fx per channel: at most 255 x 256, exact in 16 bits,
-    // stored biased by -32768 for the signed madd of Down.
+    // stored less 32640 for the signed madd of Down.
     void Across(int64_t j, uint16_t* out) {
         const ImageView& t = s_->tex;
         const uint32_t* row = reinterpret_cast<const uint32_t*>(t.bits + j * t.pitch);
-        const uint32_t* line = row + iMin_;
-        if (!inside_) {
-            const int64_t in0 = std::clamp<int64_t>(-iMin_, 0, count_), in1 = std::clamp<int64_t>(t.width - iMin_, in0, count_);
-            uint32_t* l = line_.data();
-            for (int64_t m = 0; m < in0; ++m) l[m] = row[columns_[size_t(m)]];
-            if (in1 > in0) std::memcpy(l + in0, row + iMin_ + in0, size_t(in1 - in0) * 4);
-            for (int64_t m = in1; m < count_; ++m) l[m] = row[columns_[size_t(m)]];
-            line = l;
-        }
-        const __m128i zero = _mm_setzero_si128(), sign = _mm_set1_epi16(static_cast<short>(0x8000));
+        uint32_t* line = line_.data();
+        for (const int32_t m : fill_) line[m] = row[columns_[size_t(m)]];
+        const uint32_t* base[2] = {row, line};
+        const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(32640);
         const int32_t* tp = taps_.data();
+        const uint8_t* edge = edge_.data();
         const __m128i* w = reinterpret_cast<const __m128i*>(across_.data());
         __m128i* o = reinterpret_cast<__m128i*>(out);
-        for (int k = 0; k < padded_; k += 2, w += 2, ++o) {
-            const __m128i qa = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + tp[k]));
-            const __m128i qb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + tp[k + 1]));
+        const int groups = padded_ / 2;
+        for (int g = 0; g < groups; ++g, tp += 2, w += 2, ++o) {
+            const uint32_t* b = base[edge[g]];
+            const __m128i qa = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + tp[0]));
+            const __m128i qb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + tp[1]));
             const __m128i x = _mm_unpacklo_epi32(qa, qb);  // the first texels of both pixels, then the second
             const __m128i h = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), _mm_loadu_si128(w)),
                                             _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), _mm_loadu_si128(w + 1)));
-            _mm_storeu_si128(o, _mm_xor_si128(h, sign));
+            _mm_storeu_si128(o, _mm_sub_epi16(h, bias));
         }
     }
 
-    // (h0 (256 - fy) + h1 fy + 2^15) >> 16 per channel through one madd of the
-    // two rows' lanes interleaved: the sum of Bilerp, four pixels at a time.
+    // (h0 (256 - fy) + h1 fy + 2^15) >> 16 per channel, the sum of Bilerp, four
+    // pixels at a time through one madd of the two rows' lanes interleaved: with
+    // the lanes less 32640 it gives that sum less 128 x 2^16, so the shift gives
+    // the value less 128, a signed byte.
     void Down(const uint16_t* h0, const uint16_t* h1, uint32_t fy, uint32_t om, uint32_t* out) const {
         const __m128i w = _mm_set1_epi32(static_cast<int>((fy << 16) | (256 - fy)));
-        const __m128i round = _mm_set1_epi32(32768 * 256 + 32768);
+        const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
         const __m128i omv = _mm_set1_epi32(static_cast<int>(om));
         auto four = [&](int k) {
             const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * k));
             const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * k + 8));
             const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * k));
             const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * k + 8));
-            auto sum = [&](__m128i v) { return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(v, w), round), 16); };
+            auto sum = [&](__m128i v) { return _mm_srai_epi32(_mm_madd_epi16(v, w), 16); };
             const __m128i p01 = _mm_packs_epi32(sum(_mm_unpacklo_epi16(t0, b0)), sum(_mm_unpackhi_epi16(t0, b0)));
             const __m128i p23 = _mm_packs_epi32(sum(_mm_unpacklo_epi16(t1, b1)), sum(_mm_unpackhi_epi16(t1, b1)));
-            return _mm_or_si128(_mm_packus_epi16(p01, p23), omv);
+            return _mm_or_si128(_mm_xor_si128(_mm_packs_epi16(p01, p23), flip), omv);
         };
         const int n = n_;
         int k = 0;
@@ -1217,8 +1226,8 @@ private:
     Form form_ = Form::Columns;
     // The row cache.
     int padded_ = 0;
-    bool inside_ = false;
-    std::vector<int32_t> taps_;
+    std::vector<int32_t> taps_, fill_;
+    std::vector<uint8_t> edge_;
     std::vector<uint16_t> across_;  // 16 per two pixels
     std::vector<uint32_t> line_;
     std::vector<uint16_t> cache_[2];
