@@ -477,6 +477,18 @@ TEST_F(DeviceTest, BilinearRowFormsMatchTheScalarForm) {
         };
         float u0 = float(uni(-1.5, 1.5)), v0 = float(uni(-1.5, 1.5));
         float u1 = u0 + span(x1 - x0, tw, pick(8) == 0 ? 6.0 : 1.5), v1 = v0 + span(y1 - y0, th, 8.0);
+        if (state != 2 && pick(4) == 0) {
+            // One texel per pixel from a texel's corner across, so that every pixel of a row
+            // is on a texel centre, on one or between two rows down.
+            x0 = float(pick(rw + 20) - 20) - 0.5f;
+            x1 = x0 + float(1 + pick(tw));
+            u0 = float(pick(2 * tw) - tw / 2) / float(tw);
+            u1 = u0 + (x1 - x0) / float(tw);
+            if (pick(2)) {
+                y0 = float(pick(rh + 20) - 20) - 0.5f;
+                v0 = float(pick(2 * th) - th / 2) / float(th);
+            }
+        }
         if (state == 2) {
             // Over the whole texture, magnified down it: some row reads the row it writes,
             // and rows read before they are written are read again after.

@@ -914,12 +914,43 @@ bool Overlaps(const ImageView& a, const ImageView& b) {
     return a.bits < end(b) && b.bits < end(a);
 }
 
+// The loop of RowFetcher::Setup, floor(a x + b) for x = x0 .. x0 + n - 1 with
+// the low and high texels and whether all are whole, two at a time through
+// 32 bits: taken when both ends lie within +-2^30 (a x + b is monotonic in x
+// in floating point too, so every value does, and SafeCoord leaves it alone).
+bool TapsSse2(double a, double b, int x0, int n, int64_t* tx, int64_t* lo, int64_t* hi, bool* whole) {
+    const double e0 = a * x0 + b, e1 = a * (x0 + n - 1) + b;
+    if (!(std::fabs(e0) < 1073741824.0 && std::fabs(e1) < 1073741824.0)) return false;  // NaN too
+    const __m128d av = _mm_set1_pd(a), bv = _mm_set1_pd(b), two = _mm_set1_pd(2.0);
+    __m128d x = _mm_set_pd(double(x0) + 1, double(x0));
+    __m128i bits = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 2 <= n; k += 2, x = _mm_add_pd(x, two)) {
+        const __m128d v = _mm_add_pd(_mm_mul_pd(av, x), bv);
+        __m128i t = _mm_cvttpd_epi32(v);  // truncated, in the two low lanes
+        const __m128d back = _mm_cvtepi32_pd(t);
+        t = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(back, v)), _MM_SHUFFLE(3, 3, 2, 0)));
+        bits = _mm_or_si128(bits, t);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tx + k), _mm_unpacklo_epi32(t, _mm_srai_epi32(t, 31)));
+    }
+    int64_t low = _mm_cvtsi128_si64(bits);
+    for (; k < n; ++k) {
+        tx[k] = FloorToInt(a * (x0 + k) + b);
+        low |= tx[k];
+    }
+    *whole = (low & 0x000000FF000000FFll) == 0;
+    *lo = std::min(tx[0], tx[n - 1]) >> 8;
+    *hi = std::max(tx[0], tx[n - 1]) >> 8;
+    return true;
+}
+
 class RowFetcher {
 public:
     // simd: the SSE2 forms (else the scalar one); cacheRows: the texture is not
     // the target, so rows filtered once may serve later rows.
-    void Setup(const Rasterizer::Stage& s, bool linear, double A, double B, double C, double D, int x0, int n,
-               bool simd, bool cacheRows) {
+    // Rows y0 .. y0 + h - 1 are fetched.
+    void Setup(const Rasterizer::Stage& s, bool linear, double A, double B, double C, double D, int x0, int n, int y0,
+               int h, bool simd, bool cacheRows) {
         s_ = &s;
         linear_ = linear;
         C_ = C;
@@ -928,6 +959,11 @@ public:
         buf_.resize(static_cast<size_t>(n) + 4);
         if (!s.hasTexture) return;
         const ImageView& t = s.tex;
+        // Each row's texel (or 256 times it, bilinear), made here where the rows do
+        // not wait for one another, rather than in Fetch at the head of each row.
+        y0_ = y0;
+        rowTap_.resize(size_t(h));
+        for (int k = 0; k < h; ++k) rowTap_[size_t(k)] = RowTap(y0 + k);
         if (!linear) {
             const int64_t first = FloorToInt(SafeCoord(A * x0 + B));
             const int64_t last = FloorToInt(SafeCoord(A * (x0 + n - 1) + B));
@@ -945,12 +981,13 @@ public:
         std::vector<int64_t> tx(static_cast<size_t>(n));
         int64_t lo = INT64_MAX, hi = INT64_MIN;
         bool whole = true;
-        for (int k = 0; k < n; ++k) {
-            tx[size_t(k)] = FloorToInt(SafeCoord(a * (x0 + k) + b));
-            lo = std::min(lo, tx[size_t(k)] >> 8);
-            hi = std::max(hi, tx[size_t(k)] >> 8);
-            whole = whole && (tx[size_t(k)] & 255) == 0;
-        }
+        if (!(simd && TapsSse2(a, b, x0, n, tx.data(), &lo, &hi, &whole)))
+            for (int k = 0; k < n; ++k) {
+                tx[size_t(k)] = FloorToInt(SafeCoord(a * (x0 + k) + b));
+                lo = std::min(lo, tx[size_t(k)] >> 8);
+                hi = std::max(hi, tx[size_t(k)] >> 8);
+                whole = whole && (tx[size_t(k)] & 255) == 0;
+            }
         if (whole && hi - lo == n - 1 && tx[0] >> 8 == lo && lo >= 0 && hi < t.width) {
             start_ = lo;  // every pixel on a texel centre: a plain copy when the row is too
             return;
@@ -999,17 +1036,17 @@ public:
             return out;
         }
         const ImageView& t = s.tex;
-        const double sy = C_ * py + D_;
+        const size_t r = size_t(int64_t(py) - y0_);
+        const int64_t tap = r < rowTap_.size() ? rowTap_[r] : RowTap(py);
         int64_t row;
         uint32_t fy = 0;
         int64_t row1 = 0;
         if (linear_) {
-            const int64_t ty = FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5);
-            fy = uint32_t(ty & 255);
-            row = Address(ty >> 8, t.height, s.addressV);
-            row1 = Address((ty >> 8) + 1, t.height, s.addressV);
+            fy = uint32_t(tap & 255);
+            row = Address(tap >> 8, t.height, s.addressV);
+            row1 = Address((tap >> 8) + 1, t.height, s.addressV);
         } else {
-            row = Address(FloorToInt(SafeCoord(sy)), t.height, s.addressV);
+            row = Address(tap, t.height, s.addressV);
         }
         const uint32_t* src = reinterpret_cast<const uint32_t*>(t.bits + row * t.pitch);
         const uint32_t om = t.opaque ? 0xFF000000u : 0;
@@ -1023,6 +1060,7 @@ public:
             return out;
         }
         if (start_ >= 0 || perPixel_) {  // on texel centres across, between rows down; or minified
+            const double sy = C_ * py + D_;
             for (int k = 0; k < n; ++k)
                 out[k] = perPixel_ ? SampleLinear(t, s.addressU, s.addressV, A_ * (x0_ + k) + B_, sy)
                                    : SampleLinear(t, s.addressU, s.addressV, double(start_ + k) + 0.5, sy);
@@ -1049,6 +1087,11 @@ public:
 
 private:
     enum class Form { Columns, Cached, Scalar };
+
+    int64_t RowTap(int py) const {
+        const double sy = C_ * py + D_;
+        return linear_ ? FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5) : FloorToInt(SafeCoord(sy));
+    }
 
     // The scalar form: four taps per pixel through the column table, the rule's
     // sum of products rounded once.
@@ -1224,6 +1267,8 @@ private:
     std::vector<uint16_t> pairs_;  // 8 per column
     std::vector<uint32_t> buf_;
     Form form_ = Form::Columns;
+    int y0_ = 0;
+    std::vector<int64_t> rowTap_;
     // The row cache.
     int padded_ = 0;
     std::vector<int32_t> taps_, fill_;
@@ -1238,6 +1283,23 @@ public:
 };
 
 }  // namespace
+
+// A row copy in the shape of pixman's: 64 bytes a step, which beats the C
+// library's copy on rows this short.
+void CopyRow(uint32_t* dst, const uint32_t* src, int n) {
+    int k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 8));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 4), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 8), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 12), d);
+    }
+    for (; k < n; ++k) dst[k] = src[k];
+}
 
 void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t t, int64_t r, int64_t b) {
     const int W = st_.target.width, H = st_.target.height;
@@ -1271,7 +1333,7 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
     sh.ChooseFilters(tpp);
     RowFetcher rows[kStageCount];
     for (int i = 0; i < stageCount_; ++i)
-        rows[i].Setup(stages_[i], sh.linear[i], A[i], Bc[i], Cc[i], D[i], int(x0), n, st_.simd,
+        rows[i].Setup(stages_[i], sh.linear[i], A[i], Bc[i], Cc[i], D[i], int(x0), n, int(y0), int(y1 - y0), st_.simd,
                       !Overlaps(stages_[i].tex, st_.target));
 
     uint32_t diffuse = tl.diffuse;
@@ -1332,7 +1394,12 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
         const bool direct = pass == Pass::Texel && sh.kind == BlendKind::Copy && !zTest_;
         if (direct) {
             const uint32_t* src = rows[0].Fetch(int(py), dst);
-            if (src != dst) std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            if (src != dst) {
+                if (st_.simd)
+                    CopyRow(dst, src, n);
+                else
+                    std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            }
             if (sh.orMask)
                 for (int k = 0; k < n; ++k) dst[k] |= sh.orMask;
             continue;
