@@ -904,9 +904,6 @@ bool Rasterizer::TryRect(const Vertex* q[6]) {
 
 namespace {
 
-// How one stage's texels are found along the rows of a rectangle. The texel x
-// of pixel px is A * px + B for every row, so the column work is done once per
-// rectangle; the texel y of row py is C * py + D.
 // Whether two images share memory (a texture drawn into itself).
 bool Overlaps(const ImageView& a, const ImageView& b) {
     if (!a.bits || !b.bits || a.height <= 0 || b.height <= 0) return false;
@@ -944,11 +941,14 @@ bool TapsSse2(double a, double b, int x0, int n, int64_t* tx, int64_t* lo, int64
     return true;
 }
 
+// How one stage's texels are found along the rows of a rectangle. The texel x
+// of pixel px is A * px + B for every row, so the column work is done once per
+// rectangle; the texel y of row py is C * py + D.
 class RowFetcher {
 public:
-    // simd: the SSE2 forms (else the scalar one); cacheRows: the texture is not
-    // the target, so rows filtered once may serve later rows.
-    // Rows y0 .. y0 + h - 1 are fetched.
+    // Rows y0 .. y0 + h - 1 will be fetched. simd: the SSE2 forms (else the
+    // scalar one); cacheRows: the texture is not the target, so rows filtered
+    // once may serve later rows.
     void Setup(const Rasterizer::Stage& s, bool linear, double A, double B, double C, double D, int x0, int n, int y0,
                int h, bool simd, bool cacheRows) {
         s_ = &s;
@@ -1282,10 +1282,8 @@ public:
     uint32_t* Buffer() { return buf_.data(); }
 };
 
-}  // namespace
-
-// A row copy in the shape of pixman's: 64 bytes a step, which beats the C
-// library's copy on rows this short.
+// A row copy, 64 bytes a step: faster than the C library's copy on rows of a
+// few thousand bytes.
 void CopyRow(uint32_t* dst, const uint32_t* src, int n) {
     int k = 0;
     for (; k + 16 <= n; k += 16) {
@@ -1300,6 +1298,8 @@ void CopyRow(uint32_t* dst, const uint32_t* src, int n) {
     }
     for (; k < n; ++k) dst[k] = src[k];
 }
+
+}  // namespace
 
 void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t t, int64_t r, int64_t b) {
     const int W = st_.target.width, H = st_.target.height;
