@@ -8,6 +8,7 @@
 #include <new>
 #include <type_traits>
 
+#include "common/cpu.h"
 #include "platform/d3d9/hooks.h"
 #include "platform/d3d9/pixel_math.h"
 #include "platform/d3d9/raster.h"
@@ -413,7 +414,7 @@ HRESULT Direct3D::CreateDevice(uint32_t adapter, D3DDEVTYPE type, pw::WindowHand
 // ---------------------------------------------------------------- the device
 
 Device::Device(Direct3D* d3d, pw::WindowHandle window, const PresentParameters& params)
-    : d3d_(d3d), window_(window), params_(params) {
+    : d3d_(d3d), window_(window), params_(params), simd_(::cpu::IsSSESupported() && ::cpu::IsSSE2Supported()) {
     d3d_->AddRef();
 }
 
@@ -960,6 +961,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint3
     if (depth_) ds.depth = ViewOf(depth_);
     ds.shader = shader_ != nullptr;
     ds.shaderConstants = shaderConstants_;
+    ds.simd = simd_;
     Rasterizer r;
     if (!r.Prepare(ds)) return D3DERR_INVALIDCALL;
 

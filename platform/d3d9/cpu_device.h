@@ -210,6 +210,7 @@ private:
     PixelShader* shader_ = nullptr;
     float shaderConstants_[kShaderConstantCount][4] = {};
     bool inScene_ = false;
+    bool simd_;  // the processor probes, read once when the device is made
     bool lost_ = false;
     int lostPolls_ = 0;
 };

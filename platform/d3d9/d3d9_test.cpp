@@ -442,6 +442,117 @@ INSTANTIATE_TEST_SUITE_P(Scales, LinearTest,
                                            ScaleCase{37, 23, 100, 61, false, true}, ScaleCase{32, 16, 90, 40, true, false},
                                            ScaleCase{32, 16, 90, 40, true, true}, ScaleCase{64, 64, 24, 20, false, false}));
 
+// The SSE2 row forms of bilinear rectangles (texture rows filtered once and
+// reused, or columns filtered afresh per row) give the scalar form's pixels
+// exactly, over random texture sizes, formats, addressing, coordinates, flips
+// and states, a texture drawn into itself included. MOORVALE_CPU=scalar picks
+// the scalar form when the device is made.
+TEST_F(DeviceTest, BilinearRowFormsMatchTheScalarForm) {
+    Ref<IDirect3DDevice9> forms[2];
+    forms[0] = device;
+    setenv("MOORVALE_CPU", "scalar", 1);
+    forms[1] = MakeDevice(false);
+    unsetenv("MOORVALE_CPU");
+    ASSERT_TRUE(forms[1]);
+    Ref<IDirect3DSurface9> back[2];
+    for (int f = 0; f < 2; ++f) ASSERT_EQ(forms[f]->GetRenderTarget(0, back[f].Put()), D3D_OK);
+    std::mt19937 rng(29);
+    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+    int reused = 0, afresh = 0;
+    for (int round = 0; round < 400; ++round) {
+        const bool pow2 = pick(2) == 0;
+        const int tw = pow2 ? 1 << pick(8) : 1 + pick(100), th = pow2 ? 1 << pick(8) : 1 + pick(100);
+        const D3DFORMAT fmt = pick(4) == 0 ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
+        const uint32_t au = pick(2) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+        const uint32_t av = pick(2) ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+        const int state = pick(3);  // 0 the texel, 1 modulated and blended over, 2 the texture drawn into itself
+        const int rw = state == 2 ? tw : 1 + pick(120), rh = state == 2 ? th : 1 + pick(90);
+        float x0 = float(uni(-20, rw)), y0 = float(uni(-20, rh));
+        float x1 = x0 + float(uni(0.5, 140)), y1 = y0 + float(uni(0.5, 110));
+        // Texels per pixel from strong magnification to minification past the per-pixel limit.
+        auto span = [&](double pixels, int size, double most) {
+            const double scale = std::exp(uni(std::log(0.05), std::log(most)));
+            return float(scale * pixels / size * (pick(4) == 0 ? -1 : 1));
+        };
+        float u0 = float(uni(-1.5, 1.5)), v0 = float(uni(-1.5, 1.5));
+        float u1 = u0 + span(x1 - x0, tw, pick(8) == 0 ? 6.0 : 1.5), v1 = v0 + span(y1 - y0, th, 8.0);
+        if (state != 2 && pick(4) == 0) {
+            // One texel per pixel from a texel's corner across, so that every pixel of a row
+            // is on a texel centre, on one or between two rows down.
+            x0 = float(pick(rw + 20) - 20) - 0.5f;
+            x1 = x0 + float(1 + pick(tw));
+            u0 = float(pick(2 * tw) - tw / 2) / float(tw);
+            u1 = u0 + (x1 - x0) / float(tw);
+            if (pick(2)) {
+                y0 = float(pick(rh + 20) - 20) - 0.5f;
+                v0 = float(pick(2 * th) - th / 2) / float(th);
+            }
+        }
+        if (state == 2) {
+            // Over the whole texture, magnified down it: some row reads the row it writes,
+            // and rows read before they are written are read again after.
+            x0 = y0 = -0.5f;
+            x1 = float(tw) - 0.5f;
+            y1 = float(th) - 0.5f;
+            u0 = float(uni(0, 0.3));
+            u1 = u0 + float(uni(0.3, 1.2));
+            v0 = float(uni(0, 0.4));
+            v1 = v0 + float(uni(0.2, 0.6));
+        }
+        (std::fabs(double(v1) - v0) * th < (y1 - y0) ? reused : afresh)++;
+        const auto img = Noise(tw * th, uint32_t(round));
+        std::vector<uint32_t> got[2];
+        for (int f = 0; f < 2; ++f) {
+            device = forms[f];
+            Ref<IDirect3DTexture9> tex;
+            Ref<IDirect3DSurface9> rt;
+            if (state == 2) {
+                ASSERT_EQ(device->CreateTexture(uint32_t(tw), uint32_t(th), 1, D3DUSAGE_RENDERTARGET, fmt, D3DPOOL_DEFAULT,
+                                                tex.Put()),
+                          D3D_OK);
+                ASSERT_EQ(tex->GetSurfaceLevel(0, rt.Put()), D3D_OK);
+                auto src = MakeTexture(uint32_t(tw), uint32_t(th), img, tw, th, D3DPOOL_SYSTEMMEM, fmt);
+                ASSERT_EQ(device->UpdateTexture(src.Get(), tex.Get()), D3D_OK);
+            } else {
+                tex = MakeTexture(uint32_t(tw), uint32_t(th), img, tw, th, D3DPOOL_MANAGED, fmt);
+                ASSERT_EQ(device->CreateRenderTarget(uint32_t(rw), uint32_t(rh), D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                     false, rt.Put()),
+                          D3D_OK);
+            }
+            device->SetRenderTarget(0, rt.Get());
+            device->SetDepthStencilSurface(nullptr);
+            if (state != 2) device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80604020u, 1.0f, 0);
+            PlainStates();
+            Filter(D3DTEXF_LINEAR);
+            device->SetSamplerState(0, D3DSAMP_ADDRESSU, au);
+            device->SetSamplerState(0, D3DSAMP_ADDRESSV, av);
+            device->SetTexture(0, tex.Get());
+            uint32_t diffuse = 0xFFFFFFFFu;
+            if (state == 1) {
+                diffuse = 0xC0E0A0FFu;
+                device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+                device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+                device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+                device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+                Blend(device.Get(), true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+            }
+            ASSERT_EQ(Draw(Quad(x0, y0, x1, y1, u0, v0, u1, v1, diffuse)), D3D_OK);
+            got[f] = Read(rt.Get());
+            Blend(device.Get(), false, D3DBLEND_ONE, D3DBLEND_ZERO);
+            device->SetTexture(0, nullptr);
+            device->SetRenderTarget(0, back[f].Get());
+        }
+        ASSERT_EQ(got[0].size(), got[1].size());
+        for (size_t i = 0; i < got[0].size(); ++i)
+            ASSERT_EQ(got[0][i], got[1][i]) << "round " << round << " texture " << tw << "x" << th << " state " << state
+                                            << " pixel " << i;
+    }
+    device = forms[0];
+    EXPECT_GT(reused, 100);
+    EXPECT_GT(afresh, 100);
+}
+
 TEST_F(DeviceTest, PointSamplesTexelCentresAndWraps) {
     // A 4 x 1 texture drawn over 16 pixels from u = -0.5 to 1.5 with WRAP: texel floor(u * 4) mod 4.
     const std::vector<uint32_t> img = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFFFFFFFFu};

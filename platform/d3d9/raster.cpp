@@ -110,6 +110,16 @@ inline uint32_t BilerpSse(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q16, q16)));
 }
 
+// The same sum in scalar integers.
+inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t fx, uint32_t fy) {
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t top = Ch(c00, k) * (256 - fx) + Ch(c10, k) * fx, bottom = Ch(c01, k) * (256 - fx) + Ch(c11, k) * fx;
+        out |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << (8 * k);
+    }
+    return out;
+}
+
 uint32_t SampleLinear(const ImageView& t, uint32_t au, uint32_t av, double sx, double sy) {
     const int64_t tx = FloorToInt(SafeCoord(sx - 0.5) * 256 + 0.5);
     const int64_t ty = FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5);
@@ -894,12 +904,53 @@ bool Rasterizer::TryRect(const Vertex* q[6]) {
 
 namespace {
 
+// Whether two images share memory (a texture drawn into itself).
+bool Overlaps(const ImageView& a, const ImageView& b) {
+    if (!a.bits || !b.bits || a.height <= 0 || b.height <= 0) return false;
+    auto end = [](const ImageView& v) { return v.bits + ptrdiff_t(v.height - 1) * v.pitch + ptrdiff_t(v.width) * 4; };
+    return a.bits < end(b) && b.bits < end(a);
+}
+
+// The loop of RowFetcher::Setup, floor(a x + b) for x = x0 .. x0 + n - 1 with
+// the low and high texels and whether all are whole, two at a time through
+// 32 bits: taken when both ends lie within +-2^30 (a x + b is monotonic in x
+// in floating point too, so every value does, and SafeCoord leaves it alone).
+bool TapsSse2(double a, double b, int x0, int n, int64_t* tx, int64_t* lo, int64_t* hi, bool* whole) {
+    const double e0 = a * x0 + b, e1 = a * (x0 + n - 1) + b;
+    if (!(std::fabs(e0) < 1073741824.0 && std::fabs(e1) < 1073741824.0)) return false;  // NaN too
+    const __m128d av = _mm_set1_pd(a), bv = _mm_set1_pd(b), two = _mm_set1_pd(2.0);
+    __m128d x = _mm_set_pd(double(x0) + 1, double(x0));
+    __m128i bits = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 2 <= n; k += 2, x = _mm_add_pd(x, two)) {
+        const __m128d v = _mm_add_pd(_mm_mul_pd(av, x), bv);
+        __m128i t = _mm_cvttpd_epi32(v);  // truncated, in the two low lanes
+        const __m128d back = _mm_cvtepi32_pd(t);
+        t = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(back, v)), _MM_SHUFFLE(3, 3, 2, 0)));
+        bits = _mm_or_si128(bits, t);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tx + k), _mm_unpacklo_epi32(t, _mm_srai_epi32(t, 31)));
+    }
+    int64_t low = _mm_cvtsi128_si64(bits);
+    for (; k < n; ++k) {
+        tx[k] = FloorToInt(a * (x0 + k) + b);
+        low |= tx[k];
+    }
+    *whole = (low & 0x000000FF000000FFll) == 0;
+    *lo = std::min(tx[0], tx[n - 1]) >> 8;
+    *hi = std::max(tx[0], tx[n - 1]) >> 8;
+    return true;
+}
+
 // How one stage's texels are found along the rows of a rectangle. The texel x
 // of pixel px is A * px + B for every row, so the column work is done once per
 // rectangle; the texel y of row py is C * py + D.
 class RowFetcher {
 public:
-    void Setup(const Rasterizer::Stage& s, bool linear, double A, double B, double C, double D, int x0, int n) {
+    // Rows y0 .. y0 + h - 1 will be fetched. simd: the SSE2 forms (else the
+    // scalar one); cacheRows: the texture is not the target, so rows filtered
+    // once may serve later rows.
+    void Setup(const Rasterizer::Stage& s, bool linear, double A, double B, double C, double D, int x0, int n, int y0,
+               int h, bool simd, bool cacheRows) {
         s_ = &s;
         linear_ = linear;
         C_ = C;
@@ -908,6 +959,11 @@ public:
         buf_.resize(static_cast<size_t>(n) + 4);
         if (!s.hasTexture) return;
         const ImageView& t = s.tex;
+        // Each row's texel (or 256 times it, bilinear), made here where the rows do
+        // not wait for one another, rather than in Fetch at the head of each row.
+        y0_ = y0;
+        rowTap_.resize(size_t(h));
+        for (int k = 0; k < h; ++k) rowTap_[size_t(k)] = RowTap(y0 + k);
         if (!linear) {
             const int64_t first = FloorToInt(SafeCoord(A * x0 + B));
             const int64_t last = FloorToInt(SafeCoord(A * (x0 + n - 1) + B));
@@ -925,12 +981,13 @@ public:
         std::vector<int64_t> tx(static_cast<size_t>(n));
         int64_t lo = INT64_MAX, hi = INT64_MIN;
         bool whole = true;
-        for (int k = 0; k < n; ++k) {
-            tx[size_t(k)] = FloorToInt(SafeCoord(a * (x0 + k) + b));
-            lo = std::min(lo, tx[size_t(k)] >> 8);
-            hi = std::max(hi, tx[size_t(k)] >> 8);
-            whole = whole && (tx[size_t(k)] & 255) == 0;
-        }
+        if (!(simd && TapsSse2(a, b, x0, n, tx.data(), &lo, &hi, &whole)))
+            for (int k = 0; k < n; ++k) {
+                tx[size_t(k)] = FloorToInt(SafeCoord(a * (x0 + k) + b));
+                lo = std::min(lo, tx[size_t(k)] >> 8);
+                hi = std::max(hi, tx[size_t(k)] >> 8);
+                whole = whole && (tx[size_t(k)] & 255) == 0;
+            }
         if (whole && hi - lo == n - 1 && tx[0] >> 8 == lo && lo >= 0 && hi < t.width) {
             start_ = lo;  // every pixel on a texel centre: a plain copy when the row is too
             return;
@@ -954,6 +1011,18 @@ public:
         }
         columns_.resize(static_cast<size_t>(count_));
         for (int64_t i = 0; i < count_; ++i) columns_[size_t(i)] = static_cast<int32_t>(Address(lo + i, t.width, s.addressU));
+        if (!simd) {
+            form_ = Form::Scalar;
+            return;
+        }
+        // Rows a texel or less apart share their texture rows: filtering each
+        // texture row once across and then blending two filtered rows down does
+        // half the work or less of filtering every row afresh.
+        if (cacheRows && std::fabs(C) < 1.0) {
+            SetupCached(t);
+            return;
+        }
+        form_ = Form::Columns;
         pairs_.resize(static_cast<size_t>(count_) * 8 + 8);
         vert_.resize(static_cast<size_t>(count_) * 4 + 8);
     }
@@ -967,17 +1036,17 @@ public:
             return out;
         }
         const ImageView& t = s.tex;
-        const double sy = C_ * py + D_;
+        const size_t r = size_t(int64_t(py) - y0_);
+        const int64_t tap = r < rowTap_.size() ? rowTap_[r] : RowTap(py);
         int64_t row;
         uint32_t fy = 0;
         int64_t row1 = 0;
         if (linear_) {
-            const int64_t ty = FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5);
-            fy = uint32_t(ty & 255);
-            row = Address(ty >> 8, t.height, s.addressV);
-            row1 = Address((ty >> 8) + 1, t.height, s.addressV);
+            fy = uint32_t(tap & 255);
+            row = Address(tap >> 8, t.height, s.addressV);
+            row1 = Address((tap >> 8) + 1, t.height, s.addressV);
         } else {
-            row = Address(FloorToInt(SafeCoord(sy)), t.height, s.addressV);
+            row = Address(tap, t.height, s.addressV);
         }
         const uint32_t* src = reinterpret_cast<const uint32_t*>(t.bits + row * t.pitch);
         const uint32_t om = t.opaque ? 0xFF000000u : 0;
@@ -991,16 +1060,147 @@ public:
             return out;
         }
         if (start_ >= 0 || perPixel_) {  // on texel centres across, between rows down; or minified
+            const double sy = C_ * py + D_;
             for (int k = 0; k < n; ++k)
                 out[k] = perPixel_ ? SampleLinear(t, s.addressU, s.addressV, A_ * (x0_ + k) + B_, sy)
                                    : SampleLinear(t, s.addressU, s.addressV, double(start_ + k) + 0.5, sy);
             return out;
         }
-        Bilinear(src, reinterpret_cast<const uint32_t*>(t.bits + row1 * t.pitch), fy, om, out);
+        if (form_ == Form::Cached) {
+            if (fy == 0) row1 = row;  // the second row has no weight: the same sums
+            const int hold = key_[0] == row1 ? 0 : key_[1] == row1 ? 1 : -1;
+            const int k0 = Slot(row, row1 == row ? -1 : hold);
+            const int k1 = row1 == row ? k0 : Slot(row1, k0);
+            Down(cache_[k0].data(), cache_[k1].data(), fy, om, out);
+            return out;
+        }
+        const uint32_t* src1 = reinterpret_cast<const uint32_t*>(t.bits + row1 * t.pitch);
+        if (form_ == Form::Scalar) {
+            // Through the buffer: a texture drawn into itself gives what the columns form
+            // gives, which reads the whole row before writing.
+            BilinearScalar(src, src1, fy, om, buf_.data());
+            if (out != buf_.data()) std::memcpy(out, buf_.data(), size_t(n) * 4);
+        } else
+            Bilinear(src, src1, fy, om, out);
         return out;
     }
 
 private:
+    enum class Form { Columns, Cached, Scalar };
+
+    int64_t RowTap(int py) const {
+        const double sy = C_ * py + D_;
+        return linear_ ? FloorToInt(SafeCoord(sy - 0.5) * 256 + 0.5) : FloorToInt(SafeCoord(sy));
+    }
+
+    // The scalar form: four taps per pixel through the column table, the rule's
+    // sum of products rounded once.
+    void BilinearScalar(const uint32_t* row0, const uint32_t* row1, uint32_t fy, uint32_t om, uint32_t* out) const {
+        const int32_t* cl = columns_.data();
+        for (int k = 0; k < n_; ++k) {
+            const int32_t i = index_[size_t(k)];
+            const uint32_t fx = uint32_t(weight_[size_t(k)]) >> 16;
+            out[k] = Bilerp(row0[cl[i]] | om, row0[cl[i + 1]] | om, row1[cl[i]] | om, row1[cl[i + 1]] | om, fx, fy);
+        }
+    }
+
+    // The row cache: for each pixel the first of its two texels, in the texture
+    // row itself where both pixels of its group of two read inside it, else in
+    // line_ (count_ texels from iMin_, addressed; only the entries such groups
+    // read are filled); its weights as 16-bit lanes, sixteen per group of two.
+    void SetupCached(const ImageView& t) {
+        form_ = Form::Cached;
+        padded_ = (n_ + 3) & ~3;
+        const int64_t in0 = std::clamp<int64_t>(-iMin_, 0, count_), in1 = std::clamp<int64_t>(t.width - iMin_, in0, count_);
+        auto tap = [&](int k) { return index_[size_t(std::min(k, n_ - 1))]; };  // the padding repeats the last pixel
+        auto inside = [&](int k) { return tap(k) >= in0 && tap(k) + 1 < in1; };
+        taps_.resize(size_t(padded_));
+        edge_.assign(size_t(padded_ / 2), 0);
+        across_.resize(size_t(padded_) * 8);
+        std::vector<bool> read(size_t(count_), false);
+        for (int k = 0; k < padded_; ++k) {
+            const bool edge = !inside(k & ~1) || !inside(k | 1);
+            edge_[size_t(k / 2)] = edge;
+            taps_[size_t(k)] = edge ? tap(k) : static_cast<int32_t>(iMin_ + tap(k));
+            if (edge) read[size_t(tap(k))] = read[size_t(tap(k)) + 1] = true;
+            const uint16_t fx = uint16_t(uint32_t(weight_[size_t(std::min(k, n_ - 1))]) >> 16);
+            uint16_t* w = &across_[size_t(k / 2) * 16 + size_t(k % 2) * 4];
+            for (int c = 0; c < 4; ++c) {
+                w[c] = uint16_t(256 - fx);
+                w[8 + c] = fx;
+            }
+        }
+        fill_.clear();
+        for (int64_t m = 0; m < count_; ++m)
+            if (read[size_t(m)]) fill_.push_back(static_cast<int32_t>(m));
+        line_.resize(fill_.empty() ? 0 : size_t(count_));
+        for (auto& c : cache_) c.resize(size_t(padded_) * 4);
+        key_[0] = key_[1] = -1;
+    }
+
+    // The slot that holds texture row j filtered across, filling the slot other than keep if needed.
+    int Slot(int64_t j, int keep) {
+        for (int k = 0; k < 2; ++k)
+            if (key_[k] == j) return k;
+        const int k = keep == 0 ? 1 : 0;
+        Across(j, cache_[k].data());
+        key_[k] = j;
+        return k;
+    }
+
+    // c0 (256 - fx) + c1 fx per channel: at most 255 x 256, exact in 16 bits,
+    // stored less 32640 for the signed madd of Down.
+    void Across(int64_t j, uint16_t* out) {
+        const ImageView& t = s_->tex;
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(t.bits + j * t.pitch);
+        uint32_t* line = line_.data();
+        for (const int32_t m : fill_) line[m] = row[columns_[size_t(m)]];
+        const uint32_t* base[2] = {row, line};
+        const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(32640);
+        const int32_t* tp = taps_.data();
+        const uint8_t* edge = edge_.data();
+        const __m128i* w = reinterpret_cast<const __m128i*>(across_.data());
+        __m128i* o = reinterpret_cast<__m128i*>(out);
+        const int groups = padded_ / 2;
+        for (int g = 0; g < groups; ++g, tp += 2, w += 2, ++o) {
+            const uint32_t* b = base[edge[g]];
+            const __m128i qa = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + tp[0]));
+            const __m128i qb = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + tp[1]));
+            const __m128i x = _mm_unpacklo_epi32(qa, qb);  // the first texels of both pixels, then the second
+            const __m128i h = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), _mm_loadu_si128(w)),
+                                            _mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), _mm_loadu_si128(w + 1)));
+            _mm_storeu_si128(o, _mm_sub_epi16(h, bias));
+        }
+    }
+
+    // (h0 (256 - fy) + h1 fy + 2^15) >> 16 per channel, the sum of Bilerp, four
+    // pixels at a time through one madd of the two rows' lanes interleaved: with
+    // the lanes less 32640 it gives that sum less 128 x 2^16, so the shift gives
+    // the value less 128, a signed byte.
+    void Down(const uint16_t* h0, const uint16_t* h1, uint32_t fy, uint32_t om, uint32_t* out) const {
+        const __m128i w = _mm_set1_epi32(static_cast<int>((fy << 16) | (256 - fy)));
+        const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+        const __m128i omv = _mm_set1_epi32(static_cast<int>(om));
+        auto four = [&](int k) {
+            const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * k));
+            const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + 4 * k + 8));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * k));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + 4 * k + 8));
+            auto sum = [&](__m128i v) { return _mm_srai_epi32(_mm_madd_epi16(v, w), 16); };
+            const __m128i p01 = _mm_packs_epi32(sum(_mm_unpacklo_epi16(t0, b0)), sum(_mm_unpackhi_epi16(t0, b0)));
+            const __m128i p23 = _mm_packs_epi32(sum(_mm_unpacklo_epi16(t1, b1)), sum(_mm_unpackhi_epi16(t1, b1)));
+            return _mm_or_si128(_mm_xor_si128(_mm_packs_epi16(p01, p23), flip), omv);
+        };
+        const int n = n_;
+        int k = 0;
+        for (; k + 4 <= n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four(k));
+        if (k < n) {
+            alignas(16) uint32_t last[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(last), four(k));
+            std::memcpy(out + k, last, size_t(n - k) * 4);
+        }
+    }
+
     // Vertical first, kept exact in 16 bits (at most 255 x 256), stored biased by
     // -32768 and in pairs (i, i + 1) interleaved per channel for one madd per pixel.
     void Bilinear(const uint32_t* row0, const uint32_t* row1, uint32_t fy, uint32_t om, uint32_t* out) {
@@ -1066,10 +1266,38 @@ private:
     std::vector<uint16_t> vert_;
     std::vector<uint16_t> pairs_;  // 8 per column
     std::vector<uint32_t> buf_;
+    Form form_ = Form::Columns;
+    int y0_ = 0;
+    std::vector<int64_t> rowTap_;
+    // The row cache.
+    int padded_ = 0;
+    std::vector<int32_t> taps_, fill_;
+    std::vector<uint8_t> edge_;
+    std::vector<uint16_t> across_;  // 16 per two pixels
+    std::vector<uint32_t> line_;
+    std::vector<uint16_t> cache_[2];
+    int64_t key_[2] = {-1, -1};
 
 public:
     uint32_t* Buffer() { return buf_.data(); }
 };
+
+// A row copy, 64 bytes a step: faster than the C library's copy on rows of a
+// few thousand bytes.
+void CopyRow(uint32_t* dst, const uint32_t* src, int n) {
+    int k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 4));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 8));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 4), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 8), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + 12), d);
+    }
+    for (; k < n; ++k) dst[k] = src[k];
+}
 
 }  // namespace
 
@@ -1105,7 +1333,8 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
     sh.ChooseFilters(tpp);
     RowFetcher rows[kStageCount];
     for (int i = 0; i < stageCount_; ++i)
-        rows[i].Setup(stages_[i], sh.linear[i], A[i], Bc[i], Cc[i], D[i], int(x0), n);
+        rows[i].Setup(stages_[i], sh.linear[i], A[i], Bc[i], Cc[i], D[i], int(x0), n, int(y0), int(y1 - y0), st_.simd,
+                      !Overlaps(stages_[i].tex, st_.target));
 
     uint32_t diffuse = tl.diffuse;
     const uint16_t zc = DepthValue(tl.z);
@@ -1165,7 +1394,12 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
         const bool direct = pass == Pass::Texel && sh.kind == BlendKind::Copy && !zTest_;
         if (direct) {
             const uint32_t* src = rows[0].Fetch(int(py), dst);
-            if (src != dst) std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            if (src != dst) {
+                if (st_.simd)
+                    CopyRow(dst, src, n);
+                else
+                    std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+            }
             if (sh.orMask)
                 for (int k = 0; k < n; ++k) dst[k] |= sh.orMask;
             continue;

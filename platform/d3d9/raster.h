@@ -33,6 +33,7 @@ struct DrawState {
     ImageView target;
     ImageView depth;  // bits null: no depth surface
     bool shader = false;
+    bool simd = true;  // the SSE2 forms of the sampler's row loops (else their scalar form)
     const float (*shaderConstants)[4] = nullptr;
 };
 
