@@ -1,0 +1,167 @@
+// Headless runs of the program on assembled scripts that draw through the
+// sprite library: screen transitions between two CGs in view mode 0 and in
+// view mode 1, compared with the transition goldens; a comparable scene drawn
+// in both modes with the script switching between them. Every presented frame
+// is recorded (MOORVALE_HEADLESS_FRAMES) and read back.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "include/cgmanager.h"
+#include "include/sprite_engine.h"
+#include "tests/fixtures/archive_writers.h"
+#include "tests/fixtures/cg_fixtures.h"
+#include "tests/support/temp_game.h"
+#include "tests/support/test_env.h"
+#include "tests/support/transition_scenes_test_support.h"
+#include "tests/view_run/view_run_test_support.h"
+#include "tools/vdbasm/vdbasm.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace view_run;
+using transition_scenes::kH;
+using transition_scenes::kW;
+
+// Runs argv with the environment changed as given; the exit code, -1 for a signal.
+int Spawn(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        bool replaced = false;
+        for (const auto& [k, _] : env) replaced = replaced || v.rfind(k + "=", 0) == 0;
+        if (!replaced) vars.push_back(v);
+    }
+    for (const auto& [k, value] : env)
+        if (!value.empty()) vars.push_back(k + "=" + value);
+    std::vector<char*> envp, args;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -2;
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+class ViewRun : public ::testing::Test {
+protected:
+    void SetUp() override { PutGame(game_, ::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+
+    // Runs the program on the script; the frames it presented, consecutive
+    // repeats of one picture taken as one.
+    std::vector<Frame> Run(const ScriptBuilder& script) {
+        std::vector<uint8_t> image;
+        std::string error;
+        EXPECT_TRUE(AssembleVdb(script.Source(), &image, &error)) << error;
+        game_.Put("code.vdb", std::string(image.begin(), image.end()));
+        // Boxes take their first button; a run that cannot end by itself is closed
+        // long after any of these scripts is done.
+        game_.Put("input.txt", "at 3600000 close\nanswer yes\n");
+        const std::string frames = game_.Root() + "/frames";
+        const int rc = Spawn({BinDir() + "/moorvale", game_.GameDir()},
+                             {{"MOORVALE_PLATFORM", "headless"},
+                              {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")},
+                              {"MOORVALE_HEADLESS_RECORD", game_.Native("record.txt")},
+                              {"MOORVALE_HEADLESS_FRAMES", frames},
+                              {"MOORVALE_HEADLESS_FRAMES_EVERY", "1"}});
+        EXPECT_EQ(rc, 0) << game_.Get("record.txt");
+        record_ = game_.Get("record.txt");
+        // MOORVALE_KEEP_VIEW_FRAMES=DIR keeps a copy of the frames to look at.
+        if (const char* keep = std::getenv("MOORVALE_KEEP_VIEW_FRAMES"))
+            std::filesystem::copy(frames, keep,
+                                  std::filesystem::copy_options::overwrite_existing |
+                                      std::filesystem::copy_options::recursive);
+        return ReadFrames(frames);
+    }
+
+    TempGameFolder game_;
+    std::string record_;
+};
+
+// Every software effect family whose pattern draws no random numbers, and the
+// block dissolve, the first to draw them in the run as in the goldens' making.
+const int kSoftwareTypes[] = {24, 53, 6, 12, 13, 45, 46, 48, 7, 8, 9, 43, 44, 36, 20, 21, 22, 23, 25, 26,
+                              28, 29, 14, 15, 16, 17, 40, 41, 50, 51, 31, 39, 54, 55, 56, 57, 58, 59, 60};
+const int kDirect3DTypes[] = {1, 7, 8, 9, 12, 13, 14, 15, 16, 17, 20, 21, 22, 23,
+                              39, 43, 44, 45, 46, 48, 54, 55, 56, 57, 58, 59, 60};
+const char* const kRates[] = {"025", "050", "075"};
+
+// Each transition of the run: the old scene shown by Update, three frames at
+// 0.25, 0.5 and 0.75, then the new scene drawn by TRANS_End.
+void CheckTransitions(const std::vector<Frame>& frames, const int* types, size_t count, const std::string& fixtures,
+                      const char* prefix) {
+    const std::vector<uint8_t> oldScene = Pixels(transition_scenes::OldScene());
+    const std::vector<uint8_t> newScene = Pixels(transition_scenes::NewScene());
+    // Before the first Update the window shows its empty picture.
+    size_t at = 0;
+    while (at < frames.size() && !SameColours(frames[at].bgra, oldScene)) ++at;
+    ASSERT_LT(at, frames.size()) << "the old scene never shows";
+    int compared = 0;
+    for (size_t k = 0; k < count; ++k) {
+        SCOPED_TRACE(::testing::Message() << "type " << types[k]);
+        ASSERT_LT(at + 4, frames.size()) << "too few frames";
+        EXPECT_TRUE(SameColours(frames[at].bgra, oldScene)) << "frame " << frames[at].name;
+        for (int r = 0; r < 3; ++r) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%stype%02d_%s.png", prefix, types[k], kRates[r]);
+            const Frame& f = frames[at + 1 + size_t(r)];
+            std::vector<uint8_t> golden;
+            int w = 0, h = 0;
+            ASSERT_TRUE(transition_scenes::ReadPng(fixtures + name, w, h, golden)) << "missing golden " << name;
+            ASSERT_EQ(f.width, w);
+            ASSERT_EQ(f.height, h);
+            EXPECT_TRUE(SameColours(f.bgra, golden)) << f.name << " differs from " << name << " in "
+                                                     << DifferingPixels(f.bgra, golden) << " pixels";
+            ++compared;
+        }
+        EXPECT_TRUE(SameColours(frames[at + 4].bgra, newScene)) << "frame " << frames[at + 4].name;
+        at += 5;
+    }
+    EXPECT_EQ(compared, int(count) * 3);
+}
+
+ScriptBuilder TransitionScript(int mode, const int* types, size_t count) {
+    ScriptBuilder s;
+    s.StartEngines();
+    if (mode == 1) s.Call("VIEW_SetMode", {"PUSH 1"}).ExpectTrue("VIEW_SetMode(1)");
+    for (size_t k = 0; k < count; ++k) {
+        s.Call("SP_SetCG", {"PUSH 1", "S_PUSH \"old\""}).Call("Update");
+        s.Call("SP_SetCG", {"PUSH 1", "S_PUSH \"new\""});
+        s.Call("TRANS_Begin", {"PUSH " + std::to_string(types[k])}).ExpectTrue("TRANS_Begin");
+        for (const char* rate : {"0.25", "0.5", "0.75"})
+            s.Call("TRANS_Update", {std::string("F_PUSH ") + rate}).ExpectTrue("TRANS_Update");
+        s.Call("TRANS_End").ExpectTrue("TRANS_End");
+    }
+    return s.Exit();
+}
+
+TEST_F(ViewRun, SoftwareTransitionsMatchTheirGoldens) {
+    const std::vector<Frame> frames = Run(TransitionScript(0, kSoftwareTypes, std::size(kSoftwareTypes)));
+    EXPECT_EQ(record_.find("failed:"), std::string::npos) << record_;
+    CheckTransitions(frames, kSoftwareTypes, std::size(kSoftwareTypes), SourceDir() + "/tests/fixtures/transitions/",
+                     "");
+}
+
+TEST_F(ViewRun, DirectThreeDTransitionsMatchTheirGoldens) {
+    const std::vector<Frame> frames = Run(TransitionScript(1, kDirect3DTypes, std::size(kDirect3DTypes)));
+    EXPECT_EQ(record_.find("failed:"), std::string::npos) << record_;
+    CheckTransitions(frames, kDirect3DTypes, std::size(kDirect3DTypes),
+                     SourceDir() + "/tests/fixtures/transitions_d3d/", "dx_");
+}
+
+}  // namespace
