@@ -126,7 +126,7 @@ private:
     void LosePresentation();
     bool RestorePresentation();
     bool FillQuads();
-    bool SetDrawStates(int effectiveMode, bool stage);
+    bool SetDrawStates(int effectiveMode);
     int EffectiveShaderMode() const;
     bool DrawScaled(d3d9::IDirect3DTexture9* texture, int texW, int texH);
     bool PresentUploadDirect();

@@ -177,17 +177,19 @@ int ScreenPresenter::EffectiveShaderMode() const {
     return state_.shaderMode == 1 && state_.shader.HasByteCode() && state_.shader.Shader() ? 1 : 0;
 }
 
-bool ScreenPresenter::SetDrawStates(int mode, bool stage) {
+bool ScreenPresenter::SetDrawStates(int mode) {
     IDirect3DDevice9* d = state_.device;
     const uint32_t filter = mode == 1 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+    // Every path sets the whole stage: a client that drew with the device
+    // before (the sprite engine's Direct3D view, until the game leaves view
+    // mode 1) leaves stage 0 disabled, which would show the vertex colour.
     bool ok = Succeeded(d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE)) &&
               Succeeded(d->SetRenderState(D3DRS_ZWRITEENABLE, 0)) &&
               Succeeded(d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0)) &&
               Succeeded(d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE)) &&
-              Succeeded(d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO));
-    if (ok && stage)
-        ok = Succeeded(d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1)) &&
-             Succeeded(d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE));
+              Succeeded(d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO)) &&
+              Succeeded(d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1)) &&
+              Succeeded(d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE));
     return ok && Succeeded(d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE)) &&
            Succeeded(d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP)) &&
            Succeeded(d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP)) &&
@@ -198,7 +200,7 @@ bool ScreenPresenter::SetDrawStates(int mode, bool stage) {
 bool ScreenPresenter::DrawScaled(IDirect3DTexture9* texture, int texW, int texH) {
     IDirect3DDevice9* d = state_.device;
     const int mode = EffectiveShaderMode();
-    if (!SetDrawStates(mode, true)) return false;
+    if (!SetDrawStates(mode)) return false;
     if (mode == 1 && !state_.shader.BeginScaling(d, texW, texH, state_.sourceWidth, state_.sourceHeight)) return false;
     bool ok = Succeeded(d->SetTexture(0, texture)) && state_.scaledQuad.Draw(d);
     if (mode == 1 && !state_.shader.EndScaling(d)) ok = false;
@@ -209,7 +211,7 @@ bool ScreenPresenter::DrawScaled(IDirect3DTexture9* texture, int texW, int texH)
 bool ScreenPresenter::PresentUploadDirect() {
     IDirect3DDevice9* d = state_.device;
     if (!state_.textures.Upload(d, surface_)) return false;
-    if (!SetDrawStates(0, false)) return false;
+    if (!SetDrawStates(0)) return false;
     if (Failed(d->Clear(0, nullptr, kClearFlags, kBlack, 1.0f, 0))) return false;
     if (Failed(d->BeginScene())) return false;
     bool ok = Succeeded(d->SetTexture(0, state_.textures.Texture())) && state_.screenQuad.Draw(d);

@@ -165,3 +165,107 @@ TEST_F(ViewRun, DirectThreeDTransitionsMatchTheirGoldens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The comparable scene: an opaque CG under everything, a CG with an alpha
+// map, an opaque CG at blend rate 128 and a transformed sprite (the tile as
+// an aligned quad at scale 1, point-sampled); distinct z, integer places,
+// offset 0.
+void Scene(ScriptBuilder& s) {
+    s.Call("SP_SetCG", {"PUSH 1", "S_PUSH \"old\""}).ExpectTrue("SP_SetCG old");
+    s.Call("SP_SetCG", {"PUSH 2", "S_PUSH \"figure\""}).ExpectTrue("SP_SetCG figure");
+    s.Call("SP_SetPos", {"PUSH 2", "PUSH 14", "PUSH 12"}).Call("SP_SetZ", {"PUSH 2", "PUSH 1"});
+    s.Call("SP_SetCG", {"PUSH 3", "S_PUSH \"panel\""}).ExpectTrue("SP_SetCG panel");
+    s.Call("SP_SetPos", {"PUSH 3", "PUSH 100", "PUSH 8"}).Call("SP_SetZ", {"PUSH 3", "PUSH 2"});
+    s.Call("SP_SetBlendRate", {"PUSH 3", "PUSH 128"});
+    s.Call("SP_SetCG", {"PUSH 4", "S_PUSH \"tile\""}).ExpectTrue("SP_SetCG tile");
+    s.Call("SP_SetZ", {"PUSH 4", "PUSH 3"}).Call("Sprite_SetTextureFilerType", {"PUSH 4", "PUSH 0"});
+    s.Call("SP_SetSpriteTransformMode", {"PUSH 4", "PUSH 1"});
+    // Corners left top, right top, left bottom, right bottom: x, y, z, w, u, v.
+    // The software rasterizer writes the closed box and samples at each
+    // pixel's top-left, the device the half-open one at pixel centres: at
+    // integer corners software draws one more column and row. Right and bottom
+    // corners just short of the next pixel give both the same 31 x 21 pixels.
+    // At scale 1 with texture coordinates a quarter texel in, both sample
+    // points of a pixel fall in the same texel; past the 30 x 20 image the
+    // software path repeats the last texel and the device reads the texture's
+    // padding, which repeats it too.
+    std::vector<std::string> corners = {"PUSH 4"};
+    const char* c[24] = {"60", "64",   "0", "1", "0.25", "0.25",  "90.9", "64",   "0", "1", "31.15", "0.25",
+                         "60", "84.9", "0", "1", "0.25", "21.15", "90.9", "84.9", "0", "1", "31.15", "21.15"};
+    for (const char* v : c) corners.push_back(std::string("F_PUSH ") + v);
+    s.Call("SP_SetSpriteTransformPos", corners).ExpectTrue("SP_SetSpriteTransformPos");
+}
+
+// The same places in plain colours: sprites 2, 3 and 4 opaque red, green and
+// blue at rate 255 over nothing, so that each pixel tells which sprite covers it.
+void CoverageScene(ScriptBuilder& s) {
+    s.Call("SP_SetShow", {"PUSH 1", "PUSH 0"});
+    s.Call("SP_Create", {"PUSH 2", "PUSH 48", "PUSH 40", "PUSH 255", "PUSH 0", "PUSH 0", "PUSH 255"});
+    s.Call("SP_Create", {"PUSH 3", "PUSH 32", "PUSH 24", "PUSH 0", "PUSH 255", "PUSH 0", "PUSH 255"});
+    s.Call("SP_SetBlendRate", {"PUSH 3", "PUSH 255"});
+    s.Call("SP_Create", {"PUSH 4", "PUSH 30", "PUSH 20", "PUSH 0", "PUSH 0", "PUSH 255", "PUSH 255"});
+}
+
+// Which of the three sprites shows at each pixel (0 for none).
+std::vector<int> Coverage(const Frame& f) {
+    std::vector<int> out;
+    for (size_t i = 0; i < f.bgra.size(); i += 4) {
+        const int b = f.bgra[i], g = f.bgra[i + 1], r = f.bgra[i + 2];
+        out.push_back(r > 128 ? 2 : g > 128 ? 3 : b > 128 ? 4 : 0);
+    }
+    return out;
+}
+
+int WorstChannel(const Frame& a, const Frame& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.bgra.size() && i < b.bgra.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(int(a.bgra[i]) - int(b.bgra[i])));
+    return worst;
+}
+
+TEST_F(ViewRun, ModeOneMatchesModeZeroOnAComparableScene) {
+    ScriptBuilder s;
+    s.StartEngines();
+    for (int mode : {0, 1, 0}) {
+        s.Call("VIEW_SetMode", {"PUSH " + std::to_string(mode)}).ExpectTrue("VIEW_SetMode");
+        s.ShowCall("mode", "VIEW_GetMode");
+        Scene(s);
+        s.Call("SP_SetShow", {"PUSH 1", "PUSH 1"}).Call("Update").ExpectTrue("Update");
+        CoverageScene(s);
+        s.Call("Update").ExpectTrue("Update");
+    }
+    const std::vector<Frame> all = Run(s.Exit());
+    EXPECT_EQ(record_.find("failed:"), std::string::npos) << record_;
+    // The boxes showed the mode of each pass.
+    size_t at = 0;
+    for (const char* mode : {"mode=0", "mode=1", "mode=0"}) {
+        at = record_.find(mode, at);
+        ASSERT_NE(at, std::string::npos) << mode << " in\n" << record_;
+    }
+    // Scene and coverage of each pass, after whatever the window showed first.
+    ASSERT_GE(all.size(), 6u);
+    const std::vector<Frame> f(all.end() - 6, all.end());
+    EXPECT_LE(WorstChannel(f[2], f[0]), 2) << "mode 1 against mode 0";
+    EXPECT_GT(DifferingPixels(f[2].bgra, f[0].bgra), 0) << "the two views round differently somewhere";
+    EXPECT_TRUE(SameColours(f[4].bgra, f[0].bgra)) << "mode 0 again: " << DifferingPixels(f[4].bgra, f[0].bgra);
+    // Each sprite covers its own rectangle, exactly, in every pass.
+    std::vector<int> want(size_t(kW) * kH, 0);
+    auto fill = [&](int sprite, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) want[size_t(y) * kW + x] = sprite;
+    };
+    fill(2, 14, 12, 62, 52);
+    fill(3, 100, 8, 132, 32);
+    fill(4, 60, 64, 91, 85);
+    for (int k : {1, 3, 5}) {
+        SCOPED_TRACE(f[size_t(k)].name);
+        const std::vector<int> got = Coverage(f[size_t(k)]);
+        EXPECT_EQ(std::count_if(got.begin(), got.end(), [](int v) { return v != 0; }),
+                  std::count_if(want.begin(), want.end(), [](int v) { return v != 0; }));
+        EXPECT_TRUE(got == want);
+    }
+}
+
+}  // namespace

@@ -39,10 +39,11 @@ inline fixtures::Image Figure() {
     return img;
 }
 
-// A 32 x 24 opaque picture of stripes and a gradient.
-inline fixtures::Image Panel() {
+// An opaque picture of stripes and a gradient (32 x 24 for the panel; the
+// tile's 30 x 20 leaves its texture padding on the right and at the bottom).
+inline fixtures::Image Panel(int w = 32, int h = 24) {
     fixtures::Image img;
-    img.width = 32, img.height = 24, img.alpha = false;
+    img.width = w, img.height = h, img.alpha = false;
     img.bgra.resize(size_t(img.width) * img.height * 4);
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
@@ -57,7 +58,7 @@ inline fixtures::Image Panel() {
 }
 
 // The start-up INI (a 160 x 120 view) and the CG archive with the two
-// transition scenes, the figure and the panel.
+// transition scenes, the figure, the panel and the tile.
 inline void PutGame(TempGameFolder& game, const std::string& bootName) {
     game.Put("VelqStart.ini", "GameName = \"ViewRun\"\nBootName = \"moorvale-view-" + bootName +
                                   "\"\nCodeName = \"code.vdb\"\nViewWidth = 160\nViewHeight = 120\n");
@@ -65,7 +66,8 @@ inline void PutGame(TempGameFolder& game, const std::string& bootName) {
         fixtures::WriteZFA({{"old.qnt", 1, fixtures::WriteQNT(transition_scenes::OldScene())},
                             {"new.qnt", 2, fixtures::WriteQNT(transition_scenes::NewScene())},
                             {"figure.qnt", 3, fixtures::WriteQNT(Figure())},
-                            {"panel.qnt", 4, fixtures::WriteQNT(Panel())}});
+                            {"panel.qnt", 4, fixtures::WriteQNT(Panel())},
+                            {"tile.qnt", 5, fixtures::WriteQNT(Panel(30, 20))}});
     game.Put("codeCG.zfa", std::string(zfa.begin(), zfa.end()));
 }
 
