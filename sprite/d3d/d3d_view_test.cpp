@@ -88,7 +88,9 @@ protected:
 };
 
 // Distinct z, integer places, no clipper, every method with and without alpha
-// map at several rates, colours multiplied: both views give the same frame.
+// map, rates on the sprites without one: both views give the same frame
+// within 2 per channel (see ChainedWeightsFollowTheDeviceFormsExactly for
+// the sprites that chain two weights or multiply their colour).
 TEST_F(D3DViewTest, MatchesTheSoftwareView) {
     Add(1, Surface(40, 30, false, 1), 4, 3, 0);
     Add(2, Surface(20, 20, true, 2), 10, 8, 1);
