@@ -182,8 +182,8 @@ inline std::vector<uint8_t> Pixels(const fixtures::Image& img) {
 }
 
 // The recorded frames in presentation order, a picture presented again
-// right after itself taken once.
-inline std::vector<Frame> ReadFrames(const std::string& dir) {
+// right after itself taken once (unless every one is asked for).
+inline std::vector<Frame> ReadFrames(const std::string& dir, bool everyOne = false) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
@@ -197,10 +197,67 @@ inline std::vector<Frame> ReadFrames(const std::string& dir) {
             ADD_FAILURE() << "unreadable frame " << path;
             continue;
         }
-        if (!frames.empty() && SameColours(frames.back().bgra, f.bgra)) continue;
+        if (!everyOne && !frames.empty() && SameColours(frames.back().bgra, f.bgra)) continue;
         frames.push_back(std::move(f));
     }
     return frames;
+}
+
+// The comparable scene: an opaque CG under everything, a CG with an alpha
+// map, an opaque CG at blend rate 128 and a transformed sprite (the tile as
+// an aligned quad at scale 1, point-sampled); distinct z, integer places,
+// offset 0.
+inline void Scene(ScriptBuilder& s) {
+    s.Call("SP_SetCG", {"PUSH 1", "S_PUSH \"old\""}).ExpectTrue("SP_SetCG old");
+    s.Call("SP_SetCG", {"PUSH 2", "S_PUSH \"figure\""}).ExpectTrue("SP_SetCG figure");
+    s.Call("SP_SetPos", {"PUSH 2", "PUSH 14", "PUSH 12"}).Call("SP_SetZ", {"PUSH 2", "PUSH 1"});
+    s.Call("SP_SetCG", {"PUSH 3", "S_PUSH \"panel\""}).ExpectTrue("SP_SetCG panel");
+    s.Call("SP_SetPos", {"PUSH 3", "PUSH 100", "PUSH 8"}).Call("SP_SetZ", {"PUSH 3", "PUSH 2"});
+    s.Call("SP_SetBlendRate", {"PUSH 3", "PUSH 128"});
+    s.Call("SP_SetCG", {"PUSH 4", "S_PUSH \"tile\""}).ExpectTrue("SP_SetCG tile");
+    s.Call("SP_SetZ", {"PUSH 4", "PUSH 3"}).Call("Sprite_SetTextureFilerType", {"PUSH 4", "PUSH 0"});
+    s.Call("SP_SetSpriteTransformMode", {"PUSH 4", "PUSH 1"});
+    // Corners left top, right top, left bottom, right bottom: x, y, z, w, u, v.
+    // The software rasterizer writes the closed box and samples at each
+    // pixel's top-left, the device the half-open one at pixel centres: at
+    // integer corners software draws one more column and row. Right and bottom
+    // corners just short of the next pixel give both the same 31 x 21 pixels.
+    // At scale 1 with texture coordinates a quarter texel in, both sample
+    // points of a pixel fall in the same texel; past the 30 x 20 image the
+    // software path repeats the last texel and the device reads the texture's
+    // padding, which repeats it too.
+    std::vector<std::string> corners = {"PUSH 4"};
+    const char* c[24] = {"60", "64",   "0", "1", "0.25", "0.25",  "90.9", "64",   "0", "1", "31.15", "0.25",
+                         "60", "84.9", "0", "1", "0.25", "21.15", "90.9", "84.9", "0", "1", "31.15", "21.15"};
+    for (const char* v : c) corners.push_back(std::string("F_PUSH ") + v);
+    s.Call("SP_SetSpriteTransformPos", corners).ExpectTrue("SP_SetSpriteTransformPos");
+}
+
+// The same places in plain colours: sprites 2, 3 and 4 opaque red, green and
+// blue at rate 255 over nothing, so that each pixel tells which sprite covers it.
+inline void CoverageScene(ScriptBuilder& s) {
+    s.Call("SP_SetShow", {"PUSH 1", "PUSH 0"});
+    s.Call("SP_Create", {"PUSH 2", "PUSH 48", "PUSH 40", "PUSH 255", "PUSH 0", "PUSH 0", "PUSH 255"});
+    s.Call("SP_Create", {"PUSH 3", "PUSH 32", "PUSH 24", "PUSH 0", "PUSH 255", "PUSH 0", "PUSH 255"});
+    s.Call("SP_SetBlendRate", {"PUSH 3", "PUSH 255"});
+    s.Call("SP_Create", {"PUSH 4", "PUSH 30", "PUSH 20", "PUSH 0", "PUSH 0", "PUSH 255", "PUSH 255"});
+}
+
+// Which of the three sprites shows at each pixel (0 for none).
+inline std::vector<int> Coverage(const Frame& f) {
+    std::vector<int> out;
+    for (size_t i = 0; i < f.bgra.size(); i += 4) {
+        const int b = f.bgra[i], g = f.bgra[i + 1], r = f.bgra[i + 2];
+        out.push_back(r > 128 ? 2 : g > 128 ? 3 : b > 128 ? 4 : 0);
+    }
+    return out;
+}
+
+inline int WorstChannel(const Frame& a, const Frame& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.bgra.size() && i < b.bgra.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(int(a.bgra[i]) - int(b.bgra[i])));
+    return worst;
 }
 
 }  // namespace view_run
