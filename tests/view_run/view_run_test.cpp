@@ -10,17 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "include/cgmanager.h"
-#include "include/sprite_engine.h"
-#include "tests/fixtures/archive_writers.h"
-#include "tests/fixtures/cg_fixtures.h"
 #include "tests/support/temp_game.h"
 #include "tests/support/test_env.h"
 #include "tests/support/transition_scenes_test_support.h"
@@ -32,8 +25,6 @@ extern char** environ;
 namespace {
 
 using namespace view_run;
-using transition_scenes::kH;
-using transition_scenes::kW;
 
 // Runs argv with the environment changed as given; the exit code, -1 for a signal.
 int Spawn(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env) {
