@@ -477,6 +477,33 @@ TEST_F(PresenterTest, AfterAClientLeavesTheUploadShowsTheSurfaceWhateverStagesIt
     EXPECT_EQ(MaxRgbDifference(after, gdi.pixels), 0);
 }
 
+// A client that drew with the device and then left (the sprite engine going
+// back to view mode 0) may leave any stage state behind; the upload path that
+// takes over shows the surface itself, not the vertex colour.
+TEST_F(PresenterTest, UploadAfterAClientLeftShowsTheSurface) {
+    Create(64, 48);
+    Paint(5);
+    ASSERT_TRUE(Present());  // no device yet: the window copy
+    const hl::Frame gdi = Frame();
+    LogClient client(nullptr, &Holder());
+    client.draws = true;
+    client.drawColour = 0xFF2040C0u;
+    Holder().AddResourceHolder(&client);
+    ASSERT_TRUE(Present());
+    ASSERT_TRUE(Holder().HasDevice());
+    EXPECT_EQ(Frame().pixels[0], 0xC0);
+    {
+        Ref<IDirect3DDevice9> d = Ref<IDirect3DDevice9>::Adopt(Holder().GetDevice());
+        ASSERT_TRUE(d);
+        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    }
+    Holder().RemoveResourceHolder(&client);
+    ASSERT_TRUE(Present());
+    EXPECT_TRUE(win->Presenter().IsSetUp());
+    EXPECT_EQ(MaxRgbDifference(Frame(), gdi.pixels), 0);
+}
+
 TEST_F(PresenterTest, AFailedSetUpFallsBackToTheWindowCopyForGood) {
     Create(64, 48);
     Paint(1);

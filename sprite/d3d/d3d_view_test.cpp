@@ -88,7 +88,9 @@ protected:
 };
 
 // Distinct z, integer places, no clipper, every method with and without alpha
-// map at several rates, colours multiplied: both views give the same frame.
+// map, rates on the sprites without one: both views give the same frame
+// within 2 per channel (see ChainedWeightsFollowTheDeviceFormsExactly for
+// the sprites that chain two weights or multiply their colour).
 TEST_F(D3DViewTest, MatchesTheSoftwareView) {
     Add(1, Surface(40, 30, false, 1), 4, 3, 0);
     Add(2, Surface(20, 20, true, 2), 10, 8, 1);
@@ -137,6 +139,74 @@ TEST_F(D3DViewTest, MatchesTheSoftwareView) {
     for (size_t i = 0; i < softMask.size(); ++i)
         maskDiff += (softMask[i] & 0xFFFFFF) != (hardMask[i] & 0xFFFFFF);
     EXPECT_EQ(maskDiff, 0);
+}
+
+// A sprite whose weight chains two factors (alpha map and rate) or whose
+// colour is multiplied: each view keeps its own arithmetic. The software blits
+// floor a x rate / 256 and then colour x weight / 256; the device rounds each
+// product over 255 once. Chained, the two differ by up to 4 per channel, so
+// these sprites stay out of the comparison above; here the Direct3D frame is
+// held exactly to the device's closed forms of the draw states instead.
+struct ChainedCase {
+    const char* name;
+    int method, rate;
+    bool amap;
+    QuadColor multiply;
+};
+
+TEST_F(D3DViewTest, ChainedWeightsFollowTheDeviceFormsExactly) {
+    const ChainedCase cases[] = {
+        {"normal, alpha map, rate 200", 0, 200, true, {255, 255, 255, 255}},
+        {"add, alpha map, rate 200", 1, 200, true, {255, 255, 255, 255}},
+        {"add, alpha map, rate 100", 1, 100, true, {255, 255, 255, 255}},
+        {"normal, multiplied, alpha map", 0, 255, true, {200, 100, 50, 255}},
+        {"normal, multiplied, rate 128", 0, 128, false, {200, 100, 50, 255}},
+        {"add, multiplied", 1, 255, false, {200, 100, 50, 255}},
+        {"multiply, multiplied", 2, 255, false, {200, 100, 50, 255}},
+        {"multiply, multiplied, alpha map, rate 150", 2, 150, true, {200, 100, 50, 255}},
+        {"screen, multiplied, alpha map", 3, 255, true, {200, 100, 50, 255}},
+    };
+    auto div = [](int x) { return (x + 127) / 255; };
+    auto sat = [](int x) { return x > 255 ? 255 : x; };
+    for (const ChainedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        set.Clear();
+        KindSurface* under = Surface(kW, kH, false, 77);
+        KindSurface* top = Surface(40, 30, c.amap, 5);
+        Add(1, under, 0, 0, 0);
+        Sprite& s = Add(2, top, 5, 5, 1);
+        s.drawMethod = c.method, s.blendRate = c.rate, s.multiply = c.multiply;
+        const std::vector<uint32_t> soft = SoftwareFrame(), hard = Frame();
+        const int mul[3] = {c.multiply.b, c.multiply.g, c.multiply.r};
+        int worst = 0, off = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const size_t i = size_t(y) * kW + x;
+                const uint32_t d = *reinterpret_cast<uint32_t*>(under->GetPixelAddress(x, y));
+                uint32_t want = d;
+                if (x >= 5 && x < 45 && y >= 5 && y < 35) {
+                    const uint32_t t = *reinterpret_cast<uint32_t*>(top->GetPixelAddress(x - 5, y - 5));
+                    const int a = div(int(c.amap ? t >> 24 : 255) * c.rate);  // stage 0 alpha
+                    want = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        const int dc = int(d >> (8 * k) & 255), tc = div(int(t >> (8 * k) & 255) * mul[k]);
+                        int r = 0;
+                        switch (c.method) {
+                            case 0: r = div(tc * a + dc * (255 - a)); break;
+                            case 1: r = sat(dc + div(tc * a)); break;
+                            case 2: r = div(dc * div(tc * a + 255 * (255 - a))); break;
+                            default: r = sat(dc + div(div(tc * a) * (255 - dc))); break;
+                        }
+                        want |= uint32_t(r) << (8 * k);
+                    }
+                }
+                off += (hard[i] & 0xFFFFFF) != (want & 0xFFFFFF);
+                for (int sh = 0; sh < 24; sh += 8)
+                    worst = std::max(worst, std::abs(int(soft[i] >> sh & 255) - int(hard[i] >> sh & 255)));
+            }
+        EXPECT_EQ(off, 0) << "pixels off the device's closed forms";
+        EXPECT_LE(worst, 4);
+    }
 }
 
 TEST_F(D3DViewTest, OnePageIsOneDrawCall) {

@@ -36,8 +36,15 @@ bool CDXPlugin::Register() {
     if (!dxSystem_ || !dxSystem_->AddResourceHolder(this)) return false;
     registered_ = true;
     d3d9::IDirect3DDevice9* device = dxSystem_->GetDevice();
+    if (!device) {
+        // No device could be made (the holder has said why): a view without one
+        // would never show a frame, so the switch to mode 1 fails instead and the
+        // software view goes on.
+        Unregister();
+        return false;
+    }
     SetSharedDevice(device);
-    if (device) device->Release();
+    device->Release();
     return true;
 }
 

@@ -91,6 +91,15 @@ TEST_F(DXPluginTest, RefusedRegistrationLeavesNothing) {
     EXPECT_FALSE(plugin.Registered());
     EXPECT_EQ(GetSharedDevice(), nullptr);
 
+    // A holder that cannot make a device: nothing stays registered either.
+    dx.refuse = false;
+    dx.device = nullptr;
+    CDXPlugin deviceless(&manager);
+    EXPECT_FALSE(deviceless.Register());
+    EXPECT_FALSE(deviceless.Registered());
+    EXPECT_TRUE(dx.clients.empty());
+    EXPECT_EQ(GetSharedDevice(), nullptr);
+
     FakeMain empty;
     CSpriteManager other(&empty);
     CDXPlugin lonely(&other);

@@ -30,51 +30,16 @@
 #include "tests/support/fake_main_system.h"
 #include "tests/support/responder_access.h"
 #include "tests/support/temp_game.h"
+#include "tests/support/transition_scenes_test_support.h"
 #include "transitions/random.h"
 
 namespace {
 
-constexpr int kW = 160, kH = 120;
-
-// The leaving scene: a warm gradient, a grid and a bright block at the top
-// left, so that mirrors, turns and shifts show.
-fixtures::Image OldScene() {
-    fixtures::Image img;
-    img.width = kW, img.height = kH, img.alpha = false;
-    img.bgra.resize(size_t(kW) * kH * 4);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = img.At(x, y);
-            const bool grid = x % 20 == 0 || y % 20 == 0;
-            const bool mark = x >= 8 && x < 40 && y >= 8 && y < 30;
-            p[0] = uint8_t(grid ? 30 : 40 + y / 2);
-            p[1] = uint8_t(grid ? 30 : 60 + x / 2);
-            p[2] = uint8_t(grid ? 30 : 200 - y / 3);
-            if (mark) p[0] = 250, p[1] = 250, p[2] = 250;
-            p[3] = 255;
-        }
-    return img;
-}
-
-// The coming scene: cool rings around a point right of the centre and a
-// diagonal stripe.
-fixtures::Image NewScene() {
-    fixtures::Image img;
-    img.width = kW, img.height = kH, img.alpha = false;
-    img.bgra.resize(size_t(kW) * kH * 4);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = img.At(x, y);
-            const int dx = x - 100, dy = y - 50;
-            const int ring = (dx * dx + dy * dy) / 120 % 2;
-            const bool stripe = (x + y) % 40 < 6;
-            p[0] = uint8_t(stripe ? 20 : ring ? 230 : 150);
-            p[1] = uint8_t(stripe ? 220 : ring ? 160 : 90 + x / 4);
-            p[2] = uint8_t(stripe ? 240 : ring ? 40 : 20 + y / 2);
-            p[3] = 255;
-        }
-    return img;
-}
+using transition_scenes::kH;
+using transition_scenes::kW;
+using transition_scenes::NewScene;
+using transition_scenes::OldScene;
+using transition_scenes::ReadPng;
 
 std::string FixtureDir() {
     const char* src = std::getenv("MOORVALE_SOURCE_DIR");
@@ -94,16 +59,6 @@ bool WritePng(const std::string& path, ISurface* s) {
             px.insert(px.end(), {p[0], p[1], p[2], 255});
         }
     return png_image_write_to_file(&img, path.c_str(), 0, px.data(), 0, nullptr) != 0;
-}
-
-bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& out) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_BGRA;
-    w = int(img.width), h = int(img.height);
-    out.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, out.data(), 0, nullptr) != 0;
 }
 
 bool WritePixels(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
@@ -224,6 +179,11 @@ struct D3DView {
         PresentParameters pp;
         pp.deviceWindow = window;
         pp.presentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        // With the depth buffer the shell's device always has: without one every
+        // clear of target and depth fails, and the wave effects, which blend over
+        // the cleared back buffer, would blend over whatever was drawn before.
+        pp.enableAutoDepthStencil = true;
+        pp.autoDepthStencilFormat = D3DFMT_D16;
         return Succeeded(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
                                            device.Put()));
     }
