@@ -4,7 +4,7 @@
 // of a two-int native function (Lua: the C function math.max). Prints the
 // times and the ratio Moorvale / Lua for each, and the cost of one native
 // call over the same loop doing an addition.
-// Usage: vm_bench [--quick] | --profile NAME | --lua NAME
+// Usage: vm_bench [--quick] | --profile NAME [SIZE] | --lua NAME [SIZE]
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -328,9 +328,10 @@ bool Compare(const char* name, const std::string& program, const std::string& lu
 
 // For instruction counts under a profiler: `--profile NAME` runs only the
 // machine's side of one program once (the quick sizes), `--lua NAME` prints
-// Lua's side; NAME is loop, shortcuts, fib or native.
-int Profile(const std::string& mode, const std::string& name) {
-    const int loops = 1000000, fibN = 25;
+// Lua's side; NAME is loop, shortcuts, fib or native. A third argument sets
+// the size (the loop count, or fib's n) for a run long enough to sample.
+int Profile(const std::string& mode, const std::string& name, int size) {
+    const int loops = size > 0 ? size : 1000000, fibN = size > 0 ? size : 25;
     if (mode == "--lua") {
         const std::string s = name == "fib" ? LuaFib(fibN) : name == "native" ? LuaNative(loops) : LuaLoop(loops);
         std::fputs(s.c_str(), stdout);
@@ -356,7 +357,7 @@ int Profile(const std::string& mode, const std::string& name) {
 
 int main(int argc, char** argv) {
     if (argc > 2 && (std::string(argv[1]) == "--profile" || std::string(argv[1]) == "--lua"))
-        return Profile(argv[1], argv[2]);
+        return Profile(argv[1], argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
     // The main function's end is reported in the error dialog; headless answers it.
     setenv("MOORVALE_PLATFORM", "headless", 1);

@@ -3,6 +3,8 @@
 // the loader fuses, and jumps to any byte ahead, into the middle of runs
 // included) run once freely and once in the step loop; the two machines must
 // end in the same state (every stack, every page, the dialogs shown).
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -26,8 +28,10 @@ const uint16_t kBinaries[] = {OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD, OP_AND, OP
 class Generator {
 public:
     // `moreKinds` adds the runs of the later forms (slot and constant
-    // operations, calls with their argument pushes) to the draw.
-    Generator(uint32_t seed, size_t base, bool moreKinds = false) : rng_(seed), base_(base), moreKinds_(moreKinds) {
+    // operations, calls with their argument pushes) to the draw; `calls`
+    // adds calls of the functions of CallsSource below as well.
+    Generator(uint32_t seed, size_t base, bool moreKinds = false, bool calls = false)
+        : rng_(seed), base_(base), moreKinds_(moreKinds || calls), calls_(calls) {
         for (uint16_t op = 0; op < kOpcodeLimit; ++op)
             if (FindOpcode(op) && !kLeftOut.count(op)) plain_.push_back(op);
     }
@@ -76,7 +80,7 @@ private:
     }
 
     void Item() {
-        switch (Below(moreKinds_ ? 30 : 16)) {
+        switch (Below(calls_ ? 42 : moreKinds_ ? 30 : 16)) {
             case 0:  // a local slot compared with a constant and branched on
                 Op(PagePush());
                 Op(OP_PUSH);
@@ -228,6 +232,31 @@ private:
                 Word(Ahead());
                 return;
             }
+            case 30:
+            case 31:
+            case 32:
+            case 33:
+            case 34:
+            case 35:
+            case 36:
+            case 37: {  // a call of one of the functions, its result mostly dropped
+                static const int32_t kFunctions[] = {1, 1, 2, 3, 3, 4, 5, 6};
+                const int32_t f = kFunctions[Below(8)];
+                Op(OP_PUSH);
+                Word(Small());
+                if (f == 2) {  // two arguments
+                    Op(OP_PUSH);
+                    Word(Small());
+                } else if (f == 3) {  // a small depth
+                    Op(OP_PUSH);
+                    Word(7);
+                    Op(OP_AND);
+                }
+                Op(OP_CALLFUNC);
+                Word(f);
+                if (Below(4)) Op(OP_POP);
+                return;
+            }
             default: {  // any other instruction of the table, operands by kind
                 const uint16_t op = plain_[Below(static_cast<uint32_t>(plain_.size()))];
                 const OpcodeInfo* info = FindOpcode(op);
@@ -249,6 +278,7 @@ private:
     std::mt19937 rng_;
     size_t base_;
     bool moreKinds_;
+    bool calls_;
     std::vector<uint16_t> plain_;
     std::vector<uint8_t> code_;
 };
@@ -269,6 +299,54 @@ CODE {
 leaf:
 )";
     for (const char* line : kLeaf) src += std::string("  ") + line + "\n";
+    src += "main:\n";
+    for (uint8_t b : code) src += "  u8 " + std::to_string(b) + "\n";
+    return src + "}\n";
+}
+
+// Functions for the calls draw, numbered as the generator calls them: plain
+// words that call others (1 leaf, 2 pair), recurse (3 rec) or do out-of-line
+// work between their entry and their return (4 text: a string page made and
+// dropped; 6 deep: leaf called through the general path), and a function
+// holding a string (5 mixed).
+const char* const kCallFunctions[] = {
+    "pair:", "PUSH_LOCAL_PAGE", "PUSH 0", "REF", "CALLFUNC leaf", "PUSH_LOCAL_PAGE", "PUSH 1", "REF", "ADD",
+    "PUSH_LOCAL_PAGE", "PUSH 2", "PUSH_LOCAL_PAGE", "PUSH 1", "REF", "PUSH 1", "ADD", "ASSIGN", "POP", "RETURN",
+    "rec:", "PUSH_LOCAL_PAGE", "PUSH 0", "REF", "PUSH 2", "LT", "JUMP_IF_ZERO rec_more", "PUSH_LOCAL_PAGE",
+    "PUSH 0", "REF", "RETURN",
+    "rec_more:", "PUSH_LOCAL_PAGE", "PUSH 0", "REF", "PUSH 1", "SUB", "CALLFUNC rec", "PUSH_LOCAL_PAGE",
+    "PUSH 0", "REF", "PUSH 2", "SUB", "CALLFUNC rec", "ADD", "RETURN",
+    "text:", "S_PUSH 1", "S_POP", "PUSH_LOCAL_PAGE", "PUSH 0", "REF", "CALLFUNC leaf", "RETURN",
+    "mixed:", "PUSH_LOCAL_PAGE", "PUSH 0", "REF", "CALLFUNC leaf", "RETURN",
+    "deep:", "PUSH_LOCAL_PAGE", "PUSH 0", "REF", "PUSH 1", "PUSH 0", "CALLFUNC2", "PUSH 1", "ADD", "RETURN",
+};
+
+// Bytes of the code lines (labels take none, each operand a word).
+size_t CodeBytes(const char* const* lines, size_t n) {
+    size_t bytes = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const std::string line = lines[k];
+        if (line.back() == ':') continue;
+        bytes += 2 + 4 * static_cast<size_t>(std::count(line.begin(), line.end(), ' '));
+    }
+    return bytes;
+}
+
+std::string CallsSource(const std::vector<uint8_t>& code) {
+    std::string src = R"(
+STR0 { "0" "f" }
+STRT { S { int a string b } }
+GLOB { int a int b int c string s struct t struct=S int_array arr }
+FUNC { main { int x int y int z string s }  leaf args=1 ret=int { int v }  pair args=2 ret=int { int a int b int c }
+       rec args=1 ret=int { int n }  text args=1 ret=int { int v }  mixed args=1 ret=int { int v string s }
+       deep args=1 ret=int { int v } }
+MAIN main
+CODE {
+leaf:
+)";
+    for (const char* line : kLeaf) src += std::string("  ") + line + "\n";
+    for (const char* line : kCallFunctions)
+        src += (std::string(line).back() == ':' ? std::string() : std::string("  ")) + line + "\n";
     src += "main:\n";
     for (uint8_t b : code) src += "  u8 " + std::to_string(b) + "\n";
     return src + "}\n";
@@ -344,6 +422,59 @@ TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
     EXPECT_GT(callStarts, 100);
     EXPECT_GT(returnStarts, 20);
     EXPECT_GT(shortcutStarts, 50);
+}
+
+// Calls and returns through the dispatcher's own path against the same in
+// one-instruction steps, with the free numbers and the pool in the state as
+// well: main warms the pool up with a few calls of leaf, then runs random
+// code rich in calls of functions that call, recurse, hold strings or do
+// out-of-line work between their entry and their return.
+TEST(FusedDifferential, RandomCallsAndReturns) {
+    // PUSH 0, CALLFUNC leaf, POP, four times.
+    std::vector<uint8_t> warmUp;
+    auto put = [&](uint16_t op, std::initializer_list<uint8_t> operand) {
+        warmUp.push_back(static_cast<uint8_t>(op));
+        warmUp.push_back(static_cast<uint8_t>(op >> 8));
+        warmUp.insert(warmUp.end(), operand);
+    };
+    for (int k = 0; k < 4; ++k) {
+        put(OP_PUSH, {0, 0, 0, 0});
+        put(OP_CALLFUNC, {1, 0, 0, 0});
+        put(OP_POP, {});
+    }
+    const size_t base = kLeafBytes + CodeBytes(kCallFunctions, std::size(kCallFunctions)) + warmUp.size();
+    Generator gen(20270103, base, true, true);
+    auto withPool = [](MachineRun& run) {
+        std::string s = DumpMachine(*run.vm) + "\nfree";
+        for (int32_t p : run.vm->Pages().FreeNumbers()) s += " " + std::to_string(p);
+        return s + "\npool " + std::to_string(run.vm->Pages().PoolSize());
+    };
+    auto runOnce = [&](const std::string& source, bool step) {
+        MachineRun run(source);
+        run.system.winMsg.answersTrue = 4000;
+        Outcome out;
+        EXPECT_TRUE(run.Init());
+        if (step) run.vm->SetRunState(kStepLoop);
+        EXPECT_TRUE(run.vm->Run());
+        out.state = withPool(run);
+        out.dialogs = run.Errors();
+        out.boxes = run.Boxes();
+        return out;
+    };
+    int calls = 0;
+    for (int p = 0; p < 300; ++p) {
+        std::vector<uint8_t> code = warmUp;
+        const std::vector<uint8_t> body = gen.Code(8 + p % 40);
+        code.insert(code.end(), body.begin(), body.end());
+        for (size_t k = 0; k + 1 < body.size(); ++k) calls += body[k] == OP_CALLFUNC && body[k + 1] == 0;
+        const std::string source = CallsSource(code);
+        const Outcome fused = runOnce(source, false);
+        const Outcome stepped = runOnce(source, true);
+        ASSERT_EQ(fused.state, stepped.state) << "program " << p << "\n" << source;
+        ASSERT_EQ(fused.dialogs, stepped.dialogs) << "program " << p << "\n" << source;
+        ASSERT_EQ(fused.boxes, stepped.boxes) << "program " << p;
+    }
+    EXPECT_GT(calls, 1500);
 }
 
 // A jump into the middle of a run, and a run whose check fails, go on as the

@@ -2,6 +2,7 @@
 // opcode numbers. The instruction pointer and the stack top live in locals
 // and are written back (SYNC) before anything that can report an error,
 // call out or run script code, and read again (RELOAD) afterwards.
+#include <cassert>
 #include <cstring>
 #include <iterator>
 
@@ -323,6 +324,8 @@ void CPellamVM::Interpret() {
         NEXT();                                                                    \
     }
 
+    // Anything may have changed the frames since the last run.
+    ForgetInlineFrames();
     CacheSlots(PAGE(localNumber_), &localSlots, &localCount);
     CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount);
     DISPATCH();
@@ -672,6 +675,35 @@ L_CALLMETHOD: {
     OUT_OF_LINE(OpCallMethod(f));
 }
 L_RETURN: {
+    // The return from a frame the plain call below pushed since the last
+    // out-of-line work: its kind, return entry and page need no checks.
+    {
+        const int32_t locals = localStack_.Count();
+        if (LIKELY(locals - 1 >= inlineFramesFrom_)) {
+            const uint32_t r = static_cast<uint32_t>(returnStack_.AtUnchecked(0));
+            const uint32_t below = static_cast<uint32_t>(localStack_.AtUnchecked(1));
+            if (LIKELY(r < codeLength && below < tableSize)) {
+                if (CMemoryFrame* const caller = table[below]) {
+                    const uint32_t b = static_cast<uint32_t>(localStack_.AtUnchecked(0));
+                    CMemoryFrame* const page = table[b];
+                    assert(kindStack_.Count() > 0 && kindStack_.AtUnchecked(0) == kCallFunction);
+                    assert(returnStack_.Count() > 0 && locals >= 2 && b < tableSize && page && b != below);
+                    assert(page->kind == kLocalPage && page->refCount == 1);
+                    assert(CMemoryFrameManager::HoldsOnlyPlainWords(*page));
+                    kindStack_.DropUnchecked();
+                    localStack_.DropUnchecked();
+                    returnStack_.DropUnchecked();
+                    localNumber_ = static_cast<int32_t>(below);
+                    localPage_ = caller;
+                    pages_.FreePlainLocalPage(static_cast<int32_t>(b), page);
+                    ip = code + r;
+                    localSlots = caller->Slots();
+                    localCount = caller->SlotCount();
+                    NEXT();
+                }
+            }
+        }
+    }
     // The return from an ordinary call whose page holds plain words only and
     // nobody else: the same steps as the general path, which takes every
     // other case and every error.
@@ -691,6 +723,8 @@ L_RETURN: {
         kindStack_.DropUnchecked();
         localStack_.DropUnchecked();
         returnStack_.DropUnchecked();
+        // The frames above stay as they were; one pushed here next is the dispatcher's.
+        if (inlineFramesFrom_ > locals - 1) inlineFramesFrom_ = locals - 1;
         localNumber_ = static_cast<int32_t>(below);
         localPage_ = caller;
         pages_.FreeHeldOncePage(static_cast<int32_t>(b), page);
@@ -1193,6 +1227,7 @@ overflow:
 checked:
     // After anything that may have stopped the run, called, returned or jumped.
     RELOAD();
+    ForgetInlineFrames();
     if constexpr (kMode == kModeFree) {
         if (UNLIKELY(!executing_ || runState_ != kFreeRun)) return;
     } else if constexpr (kMode == kModeNested) {

@@ -459,6 +459,7 @@ void CPellamVM::BuildPageProgram() {
         c.args = plain ? static_cast<uint32_t>(f.argCount) : kNoShortPath;
         at += f.vars.size();
     }
+    pages_.ForgetPlainPages();
     for (const StructInfo& s : image_.structs) program_.AddStruct(s.constructor, s.destructor, vars(s.members));
     program_.SetGlobals(vars(image_.globals));
     for (const GlobalInitInfo& g : image_.initialValues) {

@@ -391,6 +391,13 @@ private:
     int32_t thisNumber_ = -1;
     int32_t globalNumber_ = -1;
 
+    // The dispatcher's frames: every frame at this local-stack depth or
+    // deeper (never below 1) was pushed by its plain call since the last
+    // out-of-line work, which resets it, and nothing but slot values has
+    // changed since: its kind, return entry and page are as that call made
+    // them, its page a fresh plain local page held once.
+    int32_t inlineFramesFrom_ = 1;
+    void ForgetInlineFrames() { inlineFramesFrom_ = localStack_.Count() > 1 ? localStack_.Count() : 1; }
     // Per function: every variable a plain word (no pages to own or release).
     std::vector<uint8_t> valueOnly_;
     // Per function, for the dispatcher's short call path: set only for a

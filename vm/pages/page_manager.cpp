@@ -1,5 +1,6 @@
 #include "vm/pages/page_manager.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "vm/pages/page_message.h"
@@ -35,6 +36,7 @@ CMemoryFrame* CMemoryFrameManager::TakeFromPool(int32_t kind) {
         page = new CMemoryFrame;
     } else {
         page = pool_[--poolSize_];
+        if (plainFrom_ > poolSize_) plainFrom_ = poolSize_;
         page->block.size = 0;
         page->memberTypes.length = 0;
         page->destructorRun = false;
@@ -60,6 +62,18 @@ CMemoryFrame* CMemoryFrameManager::TakeFromPool(int32_t kind) {
     return page;
 }
 
+void CMemoryFrameManager::AssertPlainLocalPage(const CMemoryFrame& page, int32_t function, const int32_t* types,
+                                               uint32_t n) const {
+    assert(page.kind == kLocalPage && page.refCount == 0 && page.owner == function && page.manager == this);
+    assert(page.block.size == n * 4 && page.block.capacity > n * 4);
+    assert(page.memberTypes.length == n && page.memberTypes.capacity >= n);
+    assert(!page.destructorRun && !page.temporary && !page.allocated);
+    assert(page.level == -1 && page.arrayType == -1 && page.elementStruct == -1 && page.rank == -1);
+    assert(page.thisPage == -1);
+    for (uint32_t i = 0; i < n; ++i) assert(page.memberTypes.data[i] == types[i]);
+    (void)page, (void)function, (void)types, (void)n;
+}
+
 void CMemoryFrameManager::DestroyPage(CMemoryFrame* page) {
     for (PageWrapper*& w : page->wrappers) {
         delete w;
@@ -73,6 +87,7 @@ void CMemoryFrameManager::DestroyPage(CMemoryFrame* page) {
 void CMemoryFrameManager::ReturnToPool(CMemoryFrame* page) {
     if (poolSize_ < kPoolLimit) {
         pool_[poolSize_++] = page;
+        plainFrom_ = poolSize_;
     } else {
         DestroyPage(page);
     }
@@ -358,6 +373,7 @@ void CMemoryFrameManager::DestroyAllPages() {
     table_.clear();
     for (uint32_t k = 0; k < poolSize_; ++k) DestroyPage(pool_[k]);
     poolSize_ = 0;
+    plainFrom_ = 0;
     freeNumbers_.length = 0;
     globalPage_ = -1;
 }

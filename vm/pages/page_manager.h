@@ -94,12 +94,30 @@ public:
         page->refCount = 0;
         if (poolSize_ < kPoolLimit) {
             pool_[poolSize_++] = page;
+            plainFrom_ = poolSize_;
         } else {
             DestroyPage(page);
         }
         table_[static_cast<uint32_t>(p)] = nullptr;
         freeNumbers_.PushBack(p);
     }
+    // The same for a page that CreatePlainLocalPage made and nothing has
+    // touched since but its slot values (the caller vouches for that): it
+    // goes back as FreeHeldOncePage sends it, and a later plain page of the
+    // same function takes the object without setting its fields again.
+    [[gnu::always_inline]] void FreePlainLocalPage(int32_t p, CMemoryFrame* page) {
+        page->refCount = 0;
+        if (poolSize_ < kPoolLimit) {
+            pool_[poolSize_++] = page;
+        } else {
+            DestroyPage(page);
+        }
+        table_[static_cast<uint32_t>(p)] = nullptr;
+        freeNumbers_.PushBack(p);
+    }
+    // Pooled objects are no longer taken as plain pages of the function they
+    // last served (the functions' variable lists may change).
+    void ForgetPlainPages() { plainFrom_ = poolSize_; }
     int32_t CreateStringPage();
     int32_t CreateTemporaryString(std::string_view text);
     int32_t CopyToTemporaryString(int32_t page);
@@ -208,10 +226,26 @@ private:
         if (free == 0 || poolSize_ == 0) return nullptr;
         const uint32_t p = static_cast<uint32_t>(freeNumbers_.data[free - 1]);
         if (p >= table_.size() || table_[p]) return nullptr;
-        CMemoryFrame* page = pool_[poolSize_ - 1];
+        const uint32_t top = poolSize_ - 1;
+        CMemoryFrame* page = pool_[top];
+        if (top >= plainFrom_ && page->owner == function) {
+            // Left by FreePlainLocalPage from a plain page of this function:
+            // every field but the count is already what the steps below set.
+#ifndef NDEBUG
+            AssertPlainLocalPage(*page, function, types, n);
+#endif
+            freeNumbers_.length = free - 1;
+            poolSize_ = top;
+            page->refCount = 1;
+            fill(page->Slots());
+            table_[p] = page;
+            *number = static_cast<int32_t>(p);
+            return page;
+        }
         if (page->memberTypes.capacity < n || page->block.capacity <= n * 4) return nullptr;
         freeNumbers_.length = free - 1;
-        --poolSize_;
+        poolSize_ = top;
+        if (plainFrom_ > top) plainFrom_ = top;
         page->block.size = n * 4;
         page->memberTypes.length = n;
         page->destructorRun = false;
@@ -237,6 +271,9 @@ private:
         *number = static_cast<int32_t>(p);
         return page;
     }
+    // Checks (in builds with assertions) that a pooled object taken as a
+    // plain page of `function` holds what a full take would set.
+    void AssertPlainLocalPage(const CMemoryFrame& page, int32_t function, const int32_t* types, uint32_t n) const;
     CMemoryFrame* TakeFromPool(int32_t kind);
     void ReturnToPool(CMemoryFrame* page);
     static void DestroyPage(CMemoryFrame* page);
@@ -253,6 +290,10 @@ private:
     // Freed page objects kept for reuse, the last freed on top.
     CMemoryFrame* pool_[kPoolLimit] = {};
     uint32_t poolSize_ = 0;
+    // The pooled objects from this index up (never above poolSize_) came back
+    // through FreePlainLocalPage: plain local pages of their owner function,
+    // with every field as CreatePlainLocalPage set it.
+    uint32_t plainFrom_ = 0;
     VMWordBuffer freeNumbers_;
 };
 

@@ -113,6 +113,87 @@ TEST(PagePool, KeepsThirtyTwoObjectsWithTheirStorage) {
     EXPECT_EQ(m.PoolSize(), 0u);
 }
 
+// Every field of a plain local page of function f with the given types and slot words.
+void ExpectPlainLocalPage(const CMemoryFrameManager& m, const CMemoryFrame* page, int32_t f,
+                          const std::vector<int32_t>& types, const std::vector<int32_t>& slots) {
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->kind, kLocalPage);
+    EXPECT_EQ(page->refCount, 1);
+    EXPECT_EQ(page->owner, f);
+    EXPECT_EQ(page->manager, &m);
+    EXPECT_EQ(std::vector<int32_t>(page->memberTypes.data, page->memberTypes.data + page->memberTypes.length), types);
+    EXPECT_EQ(std::vector<int32_t>(page->Slots(), page->Slots() + page->SlotCount()), slots);
+    EXPECT_FALSE(page->destructorRun);
+    EXPECT_FALSE(page->temporary);
+    EXPECT_FALSE(page->allocated);
+    EXPECT_EQ(page->level, -1);
+    EXPECT_EQ(page->arrayType, -1);
+    EXPECT_EQ(page->elementStruct, -1);
+    EXPECT_EQ(page->rank, -1);
+    EXPECT_EQ(page->thisPage, -1);
+}
+
+// A pooled object that came back from a plain page of the same function is
+// taken without its fields being set again; any other way back into the
+// pool (a page changed while it lived, another kind of page on the way, a
+// new variable list) gets every field set.
+TEST(PagePool, PlainLocalPagesComeBackAsAFullTakeWouldMakeThem) {
+    PageProgram program;
+    program.AddFunction({V(10), V(10), V(10)});
+    CMemoryFrameManager m(&program);
+    int32_t p = -1;
+    ASSERT_NE(m.CreateLocalPage(0, &p), nullptr);
+    const CMemoryFrame* object = m.GetPage(p);
+    ASSERT_TRUE(m.ReleasePage(p));  // one pooled object, room for two slots
+    const int32_t one[] = {10};
+    const int32_t two[] = {10, 11};
+    const int32_t args[] = {5, 6};
+
+    // Changed while it lived, then freed as any plain page held once.
+    CMemoryFrame* page = m.CreatePlainLocalPage(1, one, 1, 7, &p);
+    ASSERT_EQ(page, object);
+    page->thisPage = 9;
+    page->temporary = true;
+    page->level = 2;
+    m.FreeHeldOncePage(p, page);
+    page = m.CreatePlainLocalPage(1, one, 1, 8, &p);
+    ExpectPlainLocalPage(m, page, 1, {10}, {8});
+
+    // Back untouched, then taken by another function.
+    m.FreePlainLocalPage(p, page);
+    page = m.CreatePlainLocalPage(2, two, 2, args, 1, &p);
+    ExpectPlainLocalPage(m, page, 2, {10, 11}, {5, 0});
+
+    // Back untouched, then a string page on the way.
+    m.FreePlainLocalPage(p, page);
+    const int32_t text = m.CreateStringPage();
+    ASSERT_EQ(m.GetPage(text), object);
+    ASSERT_TRUE(m.SetText(text, "abc"));
+    ASSERT_TRUE(m.ReleasePage(text));
+    page = m.CreatePlainLocalPage(2, two, 2, args, 2, &p);
+    ExpectPlainLocalPage(m, page, 2, {10, 11}, {5, 6});
+
+    // Back untouched, but the functions' lists were made anew.
+    m.FreePlainLocalPage(p, page);
+    m.ForgetPlainPages();
+    const int32_t changed[] = {11, 10};
+    page = m.CreatePlainLocalPage(2, changed, 2, args, 0, &p);
+    ExpectPlainLocalPage(m, page, 2, {11, 10}, {0, 0});
+
+    // Back untouched and taken by its own function: the same object and fields.
+    m.FreePlainLocalPage(p, page);
+    EXPECT_EQ(m.FreeNumbers(), (std::vector<int32_t>{p}));
+    EXPECT_EQ(m.PoolSize(), 1u);
+    const int32_t freed = p;
+    page = m.CreatePlainLocalPage(2, changed, 2, 3, &p);
+    EXPECT_EQ(p, freed);
+    EXPECT_EQ(page, object);
+    ExpectPlainLocalPage(m, page, 2, {11, 10}, {3, 0});
+    EXPECT_EQ(m.GetPage(p), page);
+    EXPECT_EQ(m.PoolSize(), 0u);
+    EXPECT_TRUE(m.FreeNumbers().empty());
+}
+
 TEST(PageRelease, AtCountThreeOneAndZero) {
     MessageCapture msgs;
     CMemoryFrameManager m;
