@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "include/surface.h"
+#include "sprite/text/ink.h"
 
 namespace dravel {
 
@@ -44,6 +45,9 @@ public:
     float discRadius = 0.0f;
     // Per mask row, the half width of its run of 255 around the centre (-1: none).
     std::vector<int32_t> discSpans;
+    // The last growing as bits (cleared by each preparation) and its working memory.
+    InkRows ink;
+    InkScratch inkScratch;
 
 private:
     int count_ = 1;
