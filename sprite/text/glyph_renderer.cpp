@@ -73,17 +73,17 @@ void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t 
     InkRows ink;
     PackInk(ink, r0, raster.GetPitch(), std::min(rasterWidth, raster.GetWidth()),
             std::min(rasterHeight, raster.GetHeight()), false);
-    Dilate(plane, ink, r);
+    Dilate(plane, ink, r, false);
 }
 
-void Dilate(CSurface8bpp& plane, const InkRows& raster, float r) {
+void Dilate(CSurface8bpp& plane, const InkRows& raster, float r, bool simd) {
     BuildDiscMask(plane, r);
     uint8_t* p0 = plane.GetPixelAddress(0, 0);
     if (!p0) return;
     // The disc is a stack of horizontal runs, so each raster row is grown
     // sideways once per distinct run width, 64 pixels to an operation, and
     // the grown rows are ORed into the plane rows they reach.
-    GrowInk(plane.ink, raster, plane.discSpans, plane.GetWidth(), plane.GetHeight(), plane.inkScratch);
+    GrowInk(plane.ink, raster, plane.discSpans, plane.GetWidth(), plane.GetHeight(), plane.inkScratch, simd);
     ExpandInk(p0, plane.GetPitch(), plane.ink);
 }
 
@@ -220,7 +220,7 @@ bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int3
         if (b > 0) {
             t = factory_->Create(body_.usedWidth / scale_, body_.usedHeight / scale_, 32);
             if (!t) return false;
-            DownsampleInk(*t, body_.ink, body_.usedWidth, body_.usedHeight);
+            DownsampleInk(*t, body_.ink, body_.usedWidth, body_.usedHeight, simd_);
             o = e - b;
         } else {
             t = factory_->Create(rasterW_ / scale_, rasterH_ / scale_, 32);
@@ -230,13 +230,13 @@ bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int3
         }
         graph_->BlendAMapColor(d, o, o, t, 0, 0, t->GetWidth(), t->GetHeight(), style.r, style.g, style.b);
         t->Release();
-        DownsampleInk(*d, edge_.ink, edge_.usedWidth, edge_.usedHeight);
+        DownsampleInk(*d, edge_.ink, edge_.usedWidth, edge_.usedHeight, simd_);
     } else {
         graph_->FillWithAlpha(d, 0, 0, w, h, style.r, style.g, style.b, 0);
         // The planes' bytes are 255 exactly where their ink bits are set, so
         // their averages come straight from the bits.
         if (b > 0)
-            DownsampleInk(*d, body_.ink, body_.usedWidth, body_.usedHeight);
+            DownsampleInk(*d, body_.ink, body_.usedWidth, body_.usedHeight, simd_);
         else
             DownsampleToAlpha(*d, raster_, rasterW_, rasterH_, simd_);
     }
@@ -254,9 +254,9 @@ ISurface* GlyphRenderer::RenderText(int W, int H, const TextStyle& style) {
         std::memset(raster_.GetPixelAddress(0, int(y)), 255, size_t(w * 4));
     if (b > 0 || e > 0) PackRaster();
     if (!PreparePlane(body_, w, h, b)) return nullptr;
-    if (b > 0) Dilate(body_, rasterInk_, style.boldWeight);
+    if (b > 0) Dilate(body_, rasterInk_, style.boldWeight, simd_);
     if (!PreparePlane(edge_, w, h, e)) return nullptr;
-    if (e > 0) Dilate(edge_, rasterInk_, style.edgeWeight);
+    if (e > 0) Dilate(edge_, rasterInk_, style.edgeWeight, simd_);
     if (!factory_) return nullptr;
     ISurface* d = factory_->Create(W, H, 32);
     if (!d) return nullptr;
@@ -342,11 +342,11 @@ ISurface* FontGlyphRenderer::RenderGlyph(const TextStyle& style, const std::stri
     if (b > 0 || e > 0) PackRaster();
     if (b > 0) {
         if (!PreparePlane(body_, cw, ch, b)) return nullptr;
-        Dilate(body_, rasterInk_, rb);
+        Dilate(body_, rasterInk_, rb, simd_);
     }
     if (e > 0) {
         if (!PreparePlane(edge_, cw, ch, e)) return nullptr;
-        Dilate(edge_, rasterInk_, re);
+        Dilate(edge_, rasterInk_, re, simd_);
     }
     const int64_t m = std::max(b, e);
     const int64_t dw = cw + 2 * m, dh = ch + 2 * m;

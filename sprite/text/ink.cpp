@@ -21,13 +21,6 @@ constexpr auto kSpread = [] {
     return t;
 }();
 
-// The alpha of 0..16 set samples of 255: (255 x count) >> 4.
-constexpr auto kAlpha = [] {
-    std::array<uint8_t, 17> t{};
-    for (int c = 0; c <= 16; ++c) t[size_t(c)] = uint8_t(255 * c >> 4);
-    return t;
-}();
-
 // Bit j of the result: byte j of v is not 0.
 inline uint64_t NonZeroBytes(uint64_t v) {
     const uint64_t t = (((v & kLow7) + kLow7) | v) & kHigh;
@@ -45,35 +38,64 @@ void MoveUp(uint64_t* dst, const uint64_t* src, int64_t srcWords, int64_t words,
     }
 }
 
-// dst = src | src moved s columns either way. Both rows have a 0 guard word
-// before and after, which keeps the common s < 64 free of edge tests.
-void Smear(uint64_t* dst, const uint64_t* src, int64_t words, int64_t s) {
+// Rows of words words laid end to end, each after a 0 guard word, with one
+// more guard at the end: count x (words + 1) + 1 words.
+struct RowSet {
+    uint64_t* base;
+    int64_t count, words;
+    int64_t Stride() const { return words + 1; }
+    int64_t Length() const { return count * Stride() + 1; }
+    uint64_t* Row(int64_t i) const { return base + i * Stride() + 1; }
+};
+
+// dst = src | src moved s columns either way, row by row. The rows are
+// treated as one long run of words: a shift below 64 carries a row's bits
+// only into the guards beside it, which are cleared afterwards.
+void Smear(const RowSet& dst, const RowSet& src, int64_t s, bool simd) {
+    const int64_t n = src.Length();
+    uint64_t* d = dst.base;
+    const uint64_t* p = src.base;
     if (s < 64) {
         const int r = int(s);
-        for (int64_t k = 0; k < words; ++k) {
-            const uint64_t v = src[k];
-            dst[k] = v | v << r | src[k - 1] >> (64 - r) | v >> r | src[k + 1] << (64 - r);
+        int64_t k = 1;
+        if (simd) {
+            const __m128i left = _mm_cvtsi32_si128(r), right = _mm_cvtsi32_si128(64 - r);
+            for (; k + 2 <= n - 1; k += 2) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+                const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1));
+                const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 1));
+                const __m128i up = _mm_or_si128(_mm_sll_epi64(v, left), _mm_srl_epi64(below, right));
+                const __m128i down = _mm_or_si128(_mm_srl_epi64(v, left), _mm_sll_epi64(above, right));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_or_si128(v, _mm_or_si128(up, down)));
+            }
         }
+        for (; k < n - 1; ++k) {
+            const uint64_t v = p[k];
+            d[k] = v | v << r | p[k - 1] >> (64 - r) | v >> r | p[k + 1] << (64 - r);
+        }
+        for (int64_t i = 1; i < src.count; ++i) d[i * src.Stride()] = 0;
         return;
     }
-    const int64_t q = s >> 6, r = s & 63;
-    for (int64_t k = 0; k < words; ++k) {
-        uint64_t v = src[k];
-        if (k - q >= 0) v |= src[k - q] << r | (r && k - q - 1 >= 0 ? src[k - q - 1] >> (64 - r) : 0);
-        if (k + q < words) v |= src[k + q] >> r | (r && k + q + 1 < words ? src[k + q + 1] << (64 - r) : 0);
-        dst[k] = v;
+    // Shifts of whole words (radii beyond 16 pixels), row by row.
+    const int64_t q = s >> 6, r = s & 63, w = src.words;
+    for (int64_t i = 0; i < src.count; ++i) {
+        const uint64_t* x = src.Row(i);
+        uint64_t* y = dst.Row(i);
+        for (int64_t k = 0; k < w; ++k) {
+            uint64_t v = x[k];
+            if (k - q >= 0) v |= x[k - q] << r | (r && k - q - 1 >= 0 ? x[k - q - 1] >> (64 - r) : 0);
+            if (k + q < w) v |= x[k + q] >> r | (r && k + q + 1 < w ? x[k + q + 1] << (64 - r) : 0);
+            y[k] = v;
+        }
     }
 }
 
-// row = row grown by d columns either way, by doubling: a run grown by c
-// grows by up to c + 1 more in one step and stays one run.
-void Widen(uint64_t* row, uint64_t* tmp, int64_t words, int64_t d) {
-    for (int64_t c = 0; c < d;) {
-        const int64_t s = std::min(c + 1, d - c);
-        Smear(tmp, row, words, s);
-        std::memcpy(row, tmp, size_t(words) * 8);
-        c += s;
-    }
+// The steps that grow a run by d either way: a run grown by c grows by up to
+// c + 1 more in one step and stays one run.
+int64_t StepCount(int64_t d) {
+    int64_t n = 0;
+    for (int64_t c = 0; c < d; c += std::min(c + 1, d - c)) ++n;
+    return n;
 }
 
 }  // namespace
@@ -112,19 +134,18 @@ void PackInk(InkRows& out, const uint8_t* bytes, int64_t pitch, int64_t width, i
 }
 
 void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans, int64_t limitWidth,
-             int64_t limitHeight, InkScratch& scratch) {
+             int64_t limitHeight, InkScratch& scratch, bool simd) {
     const int64_t n = int64_t(spans.size()), f = (n - 1) / 2;
     if (n == 0 || in.Width() == 0) {
         out.Reset(0, 0);
         return;
     }
-    // The work rows hold the whole grown width, so no ink is ever cut off
-    // before its growth is complete; out takes what fits.
+    // The work rows hold the whole grown width, so no ink is cut off before
+    // its growth is complete; out takes what fits.
     const int64_t fullWidth = in.Width() + 2 * f;
     out.Reset(std::min(limitWidth, fullWidth), std::min(limitHeight, in.Height() + 2 * f));
     if (out.Width() == 0) return;
-    // One grown row per distinct half width, smallest first: each is the one
-    // before it grown by the difference.
+    // The distinct half widths, smallest first, and each disc row's.
     std::vector<int32_t>& widths = scratch.widths;
     widths.clear();
     for (int32_t s : spans)
@@ -138,37 +159,78 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
             spans[size_t(i)] < 0
                 ? -1
                 : int32_t(std::lower_bound(widths.begin(), widths.end(), spans[size_t(i)]) - widths.begin());
-    const int64_t levels = int64_t(widths.size());
-    const int64_t words = (fullWidth + 63) >> 6, stride = words + 2;
-    scratch.rows.assign(size_t((levels + 1) * stride), 0);
-    auto level = [&](int64_t j) { return scratch.rows.data() + j * stride + 1; };
-    uint64_t* tmp = level(levels);
-    const int64_t inWords = in.Words(), outWords = out.Words(), oh = out.Height();
+    // Raster rows equal to the one above form blocks; only blocks with ink count.
+    const int64_t inWords = in.Words();
+    std::vector<int32_t>& blocks = scratch.blocks;
+    blocks.clear();
     for (int64_t y = 0; y < in.Height();) {
         const uint64_t* row = in.Row(y);
-        // Rows below with the same ink form a block of k rows.
         int64_t k = 1;
         while (y + k < in.Height() && std::equal(row, row + inWords, in.Row(y + k))) ++k;
         if (std::any_of(row, row + inWords, [](uint64_t v) { return v != 0; })) {
-            MoveUp(level(0), row, inWords, words, f);
-            Widen(level(0), tmp, words, widths[0]);
-            for (int64_t j = 1; j < levels; ++j) {
-                std::memcpy(level(j), level(j - 1), size_t(words) * 8);
-                Widen(level(j), tmp, words, widths[size_t(j)] - widths[size_t(j - 1)]);
-            }
-            // Out row y + t takes the disc rows i with y + t - i inside the
-            // block; their runs nest, so only the widest (the row nearest
-            // the centre) counts.
-            for (int64_t t = 0; t < k + n - 1 && y + t < oh; ++t) {
-                const int64_t lo = std::max<int64_t>(0, t - k + 1), hi = std::min(n - 1, t);
-                const int32_t j = scratch.levelOf[size_t(std::clamp(f, lo, hi))];
-                if (j < 0) continue;
-                const uint64_t* g = level(j);
-                uint64_t* o = out.Row(y + t);
-                for (int64_t q = 0; q < outWords; ++q) o[q] |= g[q];
-            }
+            blocks.push_back(int32_t(y));
+            blocks.push_back(int32_t(k));
         }
         y += k;
+    }
+    const int64_t count = int64_t(blocks.size()) / 2;
+    if (count == 0) return;
+    // Every block's row grown by each distinct half width, all blocks at once:
+    // set 0 is the row moved to the plane's columns, set j + 1 set j grown by
+    // the next width. Sets come from a pool of levels + 2 with one spare.
+    const int64_t levels = int64_t(widths.size()), words = (fullWidth + 63) >> 6;
+    const int64_t length = count * (words + 1) + 1;
+    scratch.rows.assign(size_t(length * (levels + 2)), 0);
+    auto set = [&](int64_t i) { return RowSet{scratch.rows.data() + i * length, count, words}; };
+    const RowSet moved = set(0);
+    for (int64_t b = 0; b < count; ++b) MoveUp(moved.Row(b), in.Row(blocks[size_t(2 * b)]), inWords, words, f);
+    std::vector<RowSet> grown(size_t(levels), moved);
+    RowSet previous = moved, spare = set(levels + 1);
+    for (int64_t j = 0; j < levels; ++j) {
+        const int64_t d = widths[size_t(j)] - (j ? widths[size_t(j - 1)] : 0);
+        const int64_t steps = StepCount(d);
+        if (steps == 0) {
+            grown[size_t(j)] = previous;
+            continue;
+        }
+        // Alternate between the set's own rows and the spare so the last step lands in its own.
+        const RowSet own = set(j + 1);
+        RowSet from = previous, to = steps % 2 ? own : spare;
+        for (int64_t c = 0, step = 0; c < d; ++step) {
+            const int64_t s = std::min(c + 1, d - c);
+            Smear(to, from, s, simd);
+            c += s;
+            from = to;
+            to = (to.base == own.base) ? spare : own;
+        }
+        grown[size_t(j)] = previous = own;
+    }
+    // Out row y + t takes the disc rows i with y + t - i inside the block;
+    // their runs nest, so only the widest (the row nearest the centre) counts.
+    const int64_t outWords = out.Words(), oh = out.Height(), stride = words + 1;
+    std::vector<const uint64_t*>& first = scratch.firstRows;
+    first.resize(size_t(levels));
+    for (int64_t j = 0; j < levels; ++j) first[size_t(j)] = grown[size_t(j)].Row(0);
+    const int32_t* levelOf = scratch.levelOf.data();
+    uint64_t* const out0 = out.Row(0);
+    for (int64_t b = 0; b < count; ++b) {
+        const int64_t y = blocks[size_t(2 * b)], k = blocks[size_t(2 * b + 1)];
+        const int64_t end = std::min(k + n - 1, oh - y), at = b * stride;
+        uint64_t* o = out0 + y * outWords;
+        for (int64_t t = 0; t < end; ++t, o += outWords) {
+            const int64_t lo = std::max<int64_t>(0, t - k + 1), hi = std::min(n - 1, t);
+            const int32_t j = levelOf[std::clamp(f, lo, hi)];
+            if (j < 0) continue;
+            const uint64_t* g = first[size_t(j)] + at;
+            switch (outWords) {
+                case 4: o[3] |= g[3]; [[fallthrough]];
+                case 3: o[2] |= g[2]; [[fallthrough]];
+                case 2: o[1] |= g[1]; [[fallthrough]];
+                case 1: o[0] |= g[0]; break;
+                default:
+                    for (int64_t q = 0; q < outWords; ++q) o[q] |= g[q];
+            }
+        }
     }
     if (const int64_t tail = out.Width() & 63) {
         const uint64_t mask = (uint64_t(1) << tail) - 1;
@@ -192,15 +254,17 @@ void ExpandInk(uint8_t* bytes, int64_t pitch, const InkRows& ink) {
     }
 }
 
-void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidth, int32_t sourceHeight) {
+void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidth, int32_t sourceHeight, bool simd) {
     uint8_t* d0 = destination.GetPixelAddress(0, 0);
     if (!d0) return;
     const int64_t dw = destination.GetWidth(), dh = destination.GetHeight(), dp = destination.GetPitch();
     const int64_t sw = std::min<int64_t>(std::max(sourceWidth, 0), ink.Width());
     const int64_t sh = std::min<int64_t>(std::max(sourceHeight, 0), ink.Height());
     constexpr uint64_t m1 = 0x5555555555555555ull, m2 = 0x3333333333333333ull, m4 = 0x0F0F0F0F0F0F0F0Full;
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
     for (int64_t Y = 0; Y < dh; ++Y) {
-        uint8_t* d = d0 + Y * dp + 3;
+        uint8_t* d = d0 + Y * dp;
         const uint64_t* rows[4];
         for (int i = 0; i < 4; ++i) rows[i] = 4 * Y + i < sh ? ink.Row(4 * Y + i) : nullptr;
         for (int64_t k = 0; 16 * k < dw; ++k) {
@@ -215,12 +279,29 @@ void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidt
                 v = (v & m2) + ((v >> 2) & m2);  // set bits per 4-column group, 0..4
                 pair[i >> 1] += v;               // two rows: 0..8, still one nibble
             }
-            // Even groups in the low nibble of each byte, odd ones in the high.
-            const uint64_t even = (pair[0] & m4) + (pair[1] & m4), odd = ((pair[0] >> 4) & m4) + ((pair[1] >> 4) & m4);
-            const int64_t count = std::min<int64_t>(16, dw - 16 * k);
+            // Counts of the even groups in one word's bytes, the odd in the
+            // other's; (255 c) >> 4 is 0 for c = 0, else (c - 1) x 16 + 15.
+            uint64_t alpha[2] = {(pair[0] & m4) + (pair[1] & m4), ((pair[0] >> 4) & m4) + ((pair[1] >> 4) & m4)};
+            for (uint64_t& c : alpha) {
+                const uint64_t set = ((c + 0x7F * ones) >> 7) & ones;
+                c = ((c - set) << 4) | (set * 0x0F);
+            }
             uint8_t* p = d + 64 * k;
-            for (int64_t j = 0; j < count; ++j)
-                p[4 * j] = kAlpha[((j & 1 ? odd : even) >> (8 * (j >> 1))) & 0xFF];
+            const int64_t count = std::min<int64_t>(16, dw - 16 * k);
+            if (simd && count == 16) {
+                // Sixteen alphas in pixel order, each moved to byte 3 of its pixel.
+                const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(alpha[0])),
+                                                    _mm_cvtsi64_si128(int64_t(alpha[1])));
+                const __m128i lo = _mm_unpacklo_epi8(zero, a), hi = _mm_unpackhi_epi8(zero, a);
+                const __m128i quads[4] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo),
+                                          _mm_unpacklo_epi16(zero, hi), _mm_unpackhi_epi16(zero, hi)};
+                for (int q = 0; q < 4; ++q) {
+                    __m128i* px = reinterpret_cast<__m128i*>(p + 16 * q);
+                    _mm_storeu_si128(px, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px), colour), quads[q]));
+                }
+                continue;
+            }
+            for (int64_t j = 0; j < count; ++j) p[4 * j + 3] = uint8_t(alpha[j & 1] >> (8 * (j >> 1)));
         }
     }
 }

@@ -36,19 +36,22 @@ void PackInk(InkRows& out, const uint8_t* bytes, int64_t pitch, int64_t width, i
 // (x, y) sets out pixels (x + f + j, y + i) for |j - f| <= spans[i]. Spans
 // must grow towards the centre row and shrink after it, as a disc's do. out
 // is in + 2f wide and high, cut to limitWidth x limitHeight.
+// scratch is working memory kept between calls; simd: with SSE2 shifts.
 struct InkScratch {
     std::vector<uint64_t> rows;
-    std::vector<int32_t> widths, levelOf;
+    std::vector<int32_t> widths, levelOf, blocks;
+    std::vector<const uint64_t*> firstRows;
 };
 void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans, int64_t limitWidth,
-             int64_t limitHeight, InkScratch& scratch);
+             int64_t limitHeight, InkScratch& scratch, bool simd);
 
 // ORs 255 into every byte (rows pitch apart) whose bit is set. Writes whole
 // 8-byte groups: the rows must have the ink's width raised to 8 bytes.
 void ExpandInk(uint8_t* bytes, int64_t pitch, const InkRows& ink);
 
 // What DownsampleToAlpha gives for the ink's bytes (255 for a set bit, 0
-// else) over its first sourceWidth x sourceHeight pixels.
-void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidth, int32_t sourceHeight);
+// else) over its first sourceWidth x sourceHeight pixels. simd: sixteen
+// pixels' alpha put in place with SSE2.
+void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidth, int32_t sourceHeight, bool simd);
 
 }  // namespace dravel
