@@ -78,13 +78,11 @@ void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t 
 
 void Dilate(CSurface8bpp& plane, const InkRows& raster, float r, bool simd) {
     BuildDiscMask(plane, r);
-    uint8_t* p0 = plane.GetPixelAddress(0, 0);
-    if (!p0) return;
+    if (!plane.HasPixel()) return;
     // The disc is a stack of horizontal runs, so each raster row is grown
     // sideways once per distinct run width, 64 pixels to an operation, and
     // the grown rows are ORed into the plane rows they reach.
-    GrowInk(plane.ink, raster, plane.discSpans, plane.GetWidth(), plane.GetHeight(), plane.inkScratch, simd);
-    ExpandInk(p0, plane.GetPitch(), plane.ink);
+    GrowInk(plane.GrowInto(), raster, plane.discSpans, plane.GetWidth(), plane.GetHeight(), plane.inkScratch, simd);
 }
 
 void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWidth, int32_t sourceHeight,
@@ -165,8 +163,6 @@ void GlyphRenderer::Reset() {
     body_.discSpans.clear();
     edge_.discSpans.clear();
     body_.discRadius = edge_.discRadius = 0.0f;
-    body_.ink = InkRows();
-    edge_.ink = InkRows();
     body_.inkScratch = InkScratch();
     edge_.inkScratch = InkScratch();
     rasterInk_ = InkRows();
@@ -197,8 +193,7 @@ bool GlyphRenderer::PreparePlane(CSurface8bpp& plane, int64_t w, int64_t h, int6
         if (!plane.Allocate(int(std::max<int64_t>(W, plane.GetWidth())), int(std::max<int64_t>(H, plane.GetHeight()))))
             return false;
     }
-    for (int64_t y = 0; y < H; ++y) std::memset(plane.GetPixelAddress(0, int(y)), 0, size_t(W));
-    plane.ink.Reset(0, 0);
+    plane.Prepare(int32_t(W), int32_t(H));
     plane.margin = int32_t(margin);
     plane.usedWidth = int32_t(W);
     plane.usedHeight = int32_t(H);
@@ -207,6 +202,15 @@ bool GlyphRenderer::PreparePlane(CSurface8bpp& plane, int64_t w, int64_t h, int6
 
 void GlyphRenderer::PackRaster() {
     PackInk(rasterInk_, raster_.GetPixelAddress(0, 0), raster_.GetPitch(), rasterW_, rasterH_, simd_);
+}
+
+void GlyphRenderer::DownsamplePlane(ISurface& destination, CSurface8bpp& plane) {
+    // A prepared plane's used area is 255 exactly where its ink bits are set,
+    // so its average comes straight from the bits.
+    if (const InkRows* ink = plane.PreparedInk())
+        DownsampleInk(destination, *ink, plane.usedWidth, plane.usedHeight, simd_);
+    else
+        DownsampleToAlpha(destination, plane, plane.usedWidth, plane.usedHeight, simd_);
 }
 
 bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int32_t e) {
@@ -220,7 +224,7 @@ bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int3
         if (b > 0) {
             t = factory_->Create(body_.usedWidth / scale_, body_.usedHeight / scale_, 32);
             if (!t) return false;
-            DownsampleInk(*t, body_.ink, body_.usedWidth, body_.usedHeight, simd_);
+            DownsamplePlane(*t, body_);
             o = e - b;
         } else {
             t = factory_->Create(rasterW_ / scale_, rasterH_ / scale_, 32);
@@ -230,13 +234,11 @@ bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int3
         }
         graph_->BlendAMapColor(d, o, o, t, 0, 0, t->GetWidth(), t->GetHeight(), style.r, style.g, style.b);
         t->Release();
-        DownsampleInk(*d, edge_.ink, edge_.usedWidth, edge_.usedHeight, simd_);
+        DownsamplePlane(*d, edge_);
     } else {
         graph_->FillWithAlpha(d, 0, 0, w, h, style.r, style.g, style.b, 0);
-        // The planes' bytes are 255 exactly where their ink bits are set, so
-        // their averages come straight from the bits.
         if (b > 0)
-            DownsampleInk(*d, body_.ink, body_.usedWidth, body_.usedHeight, simd_);
+            DownsamplePlane(*d, body_);
         else
             DownsampleToAlpha(*d, raster_, rasterW_, rasterH_, simd_);
     }

@@ -60,6 +60,7 @@ protected:
     bool Compose(ISurface* destination, const TextStyle& style, int32_t b, int32_t e);
     // The raster's used area as bits, grown from by both planes.
     void PackRaster();
+    void DownsamplePlane(ISurface& destination, CSurface8bpp& plane);
 
     ISurfaceFactory* factory_ = nullptr;
     IGraph3* graph_ = nullptr;

@@ -402,6 +402,15 @@ TEST_F(RandomGlyphs, MatchTheModelInBothForms) {
                     Ref<ISurface> s = Ref<ISurface>::Adopt(renderer.RenderGlyph(style, std::string(1, p.ch)));
                     ASSERT_TRUE(s);
                     ASSERT_EQ(Pixels(s.Get()), Expected(raster, style));
+                    // The planes' bytes, read back, are the model's too.
+                    const int e = std::min(int(std::ceil(wt.edge)), sizes[k]);
+                    if (p.ch == 'A' && e > 0) {
+                        Plane edge = ModelDilate(raster, std::min(float(e), wt.edge), e);
+                        dravel::CSurface8bpp& plane = renderer.EdgePlane();
+                        ASSERT_EQ(plane.usedWidth, edge.w);
+                        for (int y = 0; y < edge.h; ++y)
+                            ASSERT_EQ(std::memcmp(plane.GetPixelAddress(0, y), &edge.at(0, y), size_t(edge.w)), 0) << y;
+                    }
                 }
             }
         renderer.Reset();
