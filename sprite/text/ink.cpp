@@ -213,24 +213,35 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     for (int64_t j = 0; j < levels; ++j) first[size_t(j)] = grown[size_t(j)].Row(0);
     const int32_t* levelOf = scratch.levelOf.data();
     uint64_t* const out0 = out.Row(0);
-    for (int64_t b = 0; b < count; ++b) {
-        const int64_t y = blocks[size_t(2 * b)], k = blocks[size_t(2 * b + 1)];
-        const int64_t end = std::min(k + n - 1, oh - y), at = b * stride;
-        uint64_t* o = out0 + y * outWords;
-        for (int64_t t = 0; t < end; ++t, o += outWords) {
-            const int64_t lo = std::max<int64_t>(0, t - k + 1), hi = std::min(n - 1, t);
-            const int32_t j = levelOf[std::clamp(f, lo, hi)];
-            if (j < 0) continue;
-            const uint64_t* g = first[size_t(j)] + at;
-            switch (outWords) {
-                case 4: o[3] |= g[3]; [[fallthrough]];
-                case 3: o[2] |= g[2]; [[fallthrough]];
-                case 2: o[1] |= g[1]; [[fallthrough]];
-                case 1: o[0] |= g[0]; break;
-                default:
-                    for (int64_t q = 0; q < outWords; ++q) o[q] |= g[q];
-            }
+    auto orRow = [outWords](uint64_t* o, const uint64_t* g) {
+        switch (outWords) {
+            case 4: o[3] |= g[3]; [[fallthrough]];
+            case 3: o[2] |= g[2]; [[fallthrough]];
+            case 2: o[1] |= g[1]; [[fallthrough]];
+            case 1: o[0] |= g[0]; break;
+            default:
+                for (int64_t q = 0; q < outWords; ++q) o[q] |= g[q];
         }
+    };
+    for (int64_t b = 0; b < count; ++b) {
+        const int64_t y = blocks[size_t(2 * b)], k = blocks[size_t(2 * b + 1)], at = b * stride;
+        // Rows t < f take disc row t, the k rows from f the centre row, the
+        // f rows after them disc row t - k + 1.
+        const int64_t end = std::min(k + 2 * f, oh - y);
+        uint64_t* o = out0 + y * outWords;
+        int64_t t = 0;
+        for (; t < std::min(f, end); ++t, o += outWords)
+            if (const int32_t j = levelOf[t]; j >= 0) orRow(o, first[size_t(j)] + at);
+        if (const int32_t j = levelOf[f]; j >= 0) {
+            const uint64_t* g = first[size_t(j)] + at;
+            for (; t < std::min(f + k, end); ++t, o += outWords) orRow(o, g);
+        } else {
+            const int64_t skip = std::max<int64_t>(0, std::min(f + k, end) - t);
+            t += skip;
+            o += skip * outWords;
+        }
+        for (; t < end; ++t, o += outWords)
+            if (const int32_t j = levelOf[t - k + 1]; j >= 0) orRow(o, first[size_t(j)] + at);
     }
     if (const int64_t tail = out.Width() & 63) {
         const uint64_t mask = (uint64_t(1) << tail) - 1;
