@@ -30,11 +30,16 @@ inline uint64_t NonZeroBytes(uint64_t v) {
 // dst = src moved s columns up (towards higher x), over words words.
 void MoveUp(uint64_t* dst, const uint64_t* src, int64_t srcWords, int64_t words, int64_t s) {
     const int64_t q = s >> 6, r = s & 63;
+    auto at = [&](int64_t a) { return a >= 0 && a < srcWords ? src[a] : 0; };
+    if (r == 0) {
+        for (int64_t k = 0; k < words; ++k) dst[k] = at(k - q);
+        return;
+    }
+    uint64_t below = at(-q - 1);
     for (int64_t k = 0; k < words; ++k) {
-        const int64_t a = k - q;
-        uint64_t v = a >= 0 && a < srcWords ? src[a] << r : 0;
-        if (r && a - 1 >= 0 && a - 1 < srcWords) v |= src[a - 1] >> (64 - r);
-        dst[k] = v;
+        const uint64_t v = at(k - q);
+        dst[k] = v << r | below >> (64 - r);
+        below = v;
     }
 }
 
@@ -163,11 +168,18 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     const int64_t inWords = in.Words();
     std::vector<int32_t>& blocks = scratch.blocks;
     blocks.clear();
+    auto same = [inWords](const uint64_t* a, const uint64_t* b) {
+        for (int64_t q = 0; q < inWords; ++q)
+            if (a[q] != b[q]) return false;
+        return true;
+    };
     for (int64_t y = 0; y < in.Height();) {
         const uint64_t* row = in.Row(y);
         int64_t k = 1;
-        while (y + k < in.Height() && std::equal(row, row + inWords, in.Row(y + k))) ++k;
-        if (std::any_of(row, row + inWords, [](uint64_t v) { return v != 0; })) {
+        while (y + k < in.Height() && same(row, in.Row(y + k))) ++k;
+        uint64_t any = 0;
+        for (int64_t q = 0; q < inWords; ++q) any |= row[q];
+        if (any) {
             blocks.push_back(int32_t(y));
             blocks.push_back(int32_t(k));
         }
@@ -180,9 +192,13 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     // the next width. Sets come from a pool of levels + 2 with one spare.
     const int64_t levels = int64_t(widths.size()), words = (fullWidth + 63) >> 6;
     const int64_t length = count * (words + 1) + 1;
-    scratch.rows.assign(size_t(length * (levels + 2)), 0);
+    // Every word but the guards is written before it is read.
+    if (scratch.rows.size() < size_t(length * (levels + 2))) scratch.rows.resize(size_t(length * (levels + 2)));
     auto set = [&](int64_t i) { return RowSet{scratch.rows.data() + i * length, count, words}; };
     const RowSet moved = set(0);
+    // (A smear clears the guards between rows itself.)
+    for (int64_t g = 0; g <= count; ++g) moved.base[g * (words + 1)] = 0;
+    for (int64_t i = 1; i < levels + 2; ++i) set(i).base[0] = set(i).base[length - 1] = 0;
     for (int64_t b = 0; b < count; ++b) MoveUp(moved.Row(b), in.Row(blocks[size_t(2 * b)]), inWords, words, f);
     std::vector<RowSet> grown(size_t(levels), moved);
     RowSet previous = moved, spare = set(levels + 1);
@@ -274,22 +290,33 @@ void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidt
     constexpr uint64_t m1 = 0x5555555555555555ull, m2 = 0x3333333333333333ull, m4 = 0x0F0F0F0F0F0F0F0Full;
     constexpr uint64_t ones = 0x0101010101010101ull;
     const __m128i zero = _mm_setzero_si128(), colour = _mm_set1_epi32(0x00FFFFFF);
+    if (sw == 0 || sh == 0) {
+        for (int64_t Y = 0; Y < dh; ++Y)
+            for (int64_t X = 0; X < dw; ++X) d0[Y * dp + 4 * X + 3] = 0;
+        return;
+    }
+    const int64_t lastWord = ink.Words() - 1;
     for (int64_t Y = 0; Y < dh; ++Y) {
         uint8_t* d = d0 + Y * dp;
+        // Rows past the source read as row 0 masked to nothing.
         const uint64_t* rows[4];
-        for (int i = 0; i < 4; ++i) rows[i] = 4 * Y + i < sh ? ink.Row(4 * Y + i) : nullptr;
+        uint64_t rowMask[4];
+        for (int i = 0; i < 4; ++i) {
+            const bool inside = 4 * Y + i < sh;
+            rows[i] = ink.Row(inside ? 4 * Y + i : 0);
+            rowMask[i] = inside ? ~uint64_t(0) : 0;
+        }
         for (int64_t k = 0; 16 * k < dw; ++k) {
             // Columns 64k .. 64k + 63 of the four rows: 16 destination pixels.
-            const int64_t left = sw - 64 * k;
+            const int64_t left = sw - 64 * k, kk = std::min(k, lastWord);
             const uint64_t mask = left >= 64 ? ~uint64_t(0) : (left > 0 ? (uint64_t(1) << left) - 1 : 0);
-            uint64_t pair[2] = {0, 0};
-            for (int i = 0; i < 4; ++i) {
-                if (!rows[i] || !mask) continue;
-                uint64_t v = rows[i][k] & mask;
+            // Set bits per 4-column group (0..4); two rows summed stay within a nibble.
+            auto groups = [&](int i) {
+                uint64_t v = rows[i][kk] & mask & rowMask[i];
                 v -= (v >> 1) & m1;
-                v = (v & m2) + ((v >> 2) & m2);  // set bits per 4-column group, 0..4
-                pair[i >> 1] += v;               // two rows: 0..8, still one nibble
-            }
+                return (v & m2) + ((v >> 2) & m2);
+            };
+            const uint64_t pair[2] = {groups(0) + groups(1), groups(2) + groups(3)};
             // Counts of the even groups in one word's bytes, the odd in the
             // other's; (255 c) >> 4 is 0 for c = 0, else (c - 1) x 16 + 15.
             uint64_t alpha[2] = {(pair[0] & m4) + (pair[1] & m4), ((pair[0] >> 4) & m4) + ((pair[1] >> 4) & m4)};
