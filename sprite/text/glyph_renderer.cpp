@@ -181,8 +181,13 @@ bool GlyphRenderer::SizeRaster(int64_t w4, int64_t h4) {
     }
     rasterW_ = int32_t(w4);
     rasterH_ = int32_t(h4);
-    if (w4 > 0)
-        for (int64_t y = 0; y < h4; ++y) std::memset(raster_.GetPixelAddress(0, int(y)), 0, size_t(w4));
+    if (w4 > 0 && h4 > 0) {
+        // Rows that fill their pitch are one run of bytes.
+        if (w4 == raster_.GetPitch())
+            std::memset(raster_.GetPixelAddress(0, 0), 0, size_t(w4 * h4));
+        else
+            for (int64_t y = 0; y < h4; ++y) std::memset(raster_.GetPixelAddress(0, int(y)), 0, size_t(w4));
+    }
     return true;
 }
 

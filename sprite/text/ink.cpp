@@ -122,11 +122,14 @@ void PackInk(InkRows& out, const uint8_t* bytes, int64_t pitch, int64_t width, i
         uint64_t* dst = out.Row(y);
         int64_t x = 0;
         if (simd) {
-            for (; x + 16 <= w; x += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-                const uint32_t m = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) ^ 0xFFFFu;
-                dst[x >> 6] |= uint64_t(m) << (x & 63);
-            }
+            // Sixteen bytes to a compare: the zero bytes' mask, inverted.
+            auto ink16 = [&](int64_t at) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
+                return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) ^ 0xFFFFu);
+            };
+            for (; x + 64 <= w; x += 64)
+                dst[x >> 6] = ink16(x) | ink16(x + 16) << 16 | ink16(x + 32) << 32 | ink16(x + 48) << 48;
+            for (; x + 16 <= w; x += 16) dst[x >> 6] |= ink16(x) << (x & 63);
         }
         for (; x + 8 <= w; x += 8) {
             uint64_t v;
