@@ -309,7 +309,51 @@ void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidt
             rows[i] = ink.Row(inside ? 4 * Y + i : 0);
             rowMask[i] = inside ? ~uint64_t(0) : 0;
         }
-        for (int64_t k = 0; 16 * k < dw; ++k) {
+        auto put16 = [&](uint8_t* p, __m128i a) {
+            // Sixteen alphas in pixel order, each moved to byte 3 of its pixel.
+            const __m128i lo = _mm_unpacklo_epi8(zero, a), hi = _mm_unpackhi_epi8(zero, a);
+            const __m128i quads[4] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo),
+                                      _mm_unpacklo_epi16(zero, hi), _mm_unpackhi_epi16(zero, hi)};
+            for (int q = 0; q < 4; ++q) {
+                __m128i* px = reinterpret_cast<__m128i*>(p + 16 * q);
+                _mm_storeu_si128(px, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px), colour), quads[q]));
+            }
+        };
+        int64_t k = 0;
+        if (simd) {
+            // Two words of each row at once: 32 destination pixels, the same
+            // counting as below in both 64-bit lanes.
+            const __m128i M1 = _mm_set1_epi8(0x55), M2 = _mm_set1_epi8(0x33), M4 = _mm_set1_epi8(0x0F);
+            const __m128i high = _mm_set1_epi8(char(0xF0)), low = _mm_set1_epi8(0x0F), one = _mm_set1_epi8(1);
+            __m128i rowKeep[4];
+            for (int i = 0; i < 4; ++i) rowKeep[i] = _mm_set1_epi64x(int64_t(rowMask[i]));
+            for (; 16 * (k + 2) <= dw && k + 1 <= lastWord; k += 2) {
+                auto wordMask = [&](int64_t kw) {
+                    const int64_t left = sw - 64 * kw;
+                    return left >= 64 ? ~uint64_t(0) : (left > 0 ? (uint64_t(1) << left) - 1 : 0);
+                };
+                const __m128i mask = _mm_set_epi64x(int64_t(wordMask(k + 1)), int64_t(wordMask(k)));
+                auto groups = [&](int i) {
+                    __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[i] + k)),
+                                              _mm_and_si128(mask, rowKeep[i]));
+                    v = _mm_sub_epi64(v, _mm_and_si128(_mm_srli_epi64(v, 1), M1));
+                    return _mm_add_epi64(_mm_and_si128(v, M2), _mm_and_si128(_mm_srli_epi64(v, 2), M2));
+                };
+                const __m128i p0 = _mm_add_epi64(groups(0), groups(1)), p1 = _mm_add_epi64(groups(2), groups(3));
+                const __m128i even = _mm_add_epi8(_mm_and_si128(p0, M4), _mm_and_si128(p1, M4));
+                const __m128i odd = _mm_add_epi8(_mm_and_si128(_mm_srli_epi64(p0, 4), M4),
+                                                 _mm_and_si128(_mm_srli_epi64(p1, 4), M4));
+                auto alpha = [&](__m128i c) {
+                    const __m128i set = _mm_cmpgt_epi8(c, zero);
+                    const __m128i top = _mm_and_si128(_mm_slli_epi16(_mm_sub_epi8(c, one), 4), high);
+                    return _mm_and_si128(_mm_or_si128(top, low), set);
+                };
+                const __m128i ae = alpha(even), ao = alpha(odd);
+                put16(d + 64 * k, _mm_unpacklo_epi8(ae, ao));
+                put16(d + 64 * (k + 1), _mm_unpackhi_epi8(ae, ao));
+            }
+        }
+        for (; 16 * k < dw; ++k) {
             // Columns 64k .. 64k + 63 of the four rows: 16 destination pixels.
             const int64_t left = sw - 64 * k, kk = std::min(k, lastWord);
             const uint64_t mask = left >= 64 ? ~uint64_t(0) : (left > 0 ? (uint64_t(1) << left) - 1 : 0);
@@ -330,16 +374,7 @@ void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidt
             uint8_t* p = d + 64 * k;
             const int64_t count = std::min<int64_t>(16, dw - 16 * k);
             if (simd && count == 16) {
-                // Sixteen alphas in pixel order, each moved to byte 3 of its pixel.
-                const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(alpha[0])),
-                                                    _mm_cvtsi64_si128(int64_t(alpha[1])));
-                const __m128i lo = _mm_unpacklo_epi8(zero, a), hi = _mm_unpackhi_epi8(zero, a);
-                const __m128i quads[4] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo),
-                                          _mm_unpacklo_epi16(zero, hi), _mm_unpackhi_epi16(zero, hi)};
-                for (int q = 0; q < 4; ++q) {
-                    __m128i* px = reinterpret_cast<__m128i*>(p + 16 * q);
-                    _mm_storeu_si128(px, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(px), colour), quads[q]));
-                }
+                put16(p, _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(alpha[0])), _mm_cvtsi64_si128(int64_t(alpha[1]))));
                 continue;
             }
             for (int64_t j = 0; j < count; ++j) p[4 * j + 3] = uint8_t(alpha[j & 1] >> (8 * (j >> 1)));
