@@ -93,6 +93,7 @@ void Smear(const RowSet& dst, const RowSet& src, int64_t s, bool simd) {
             y[k] = v;
         }
     }
+    for (int64_t i = 1; i < src.count; ++i) d[i * src.Stride()] = 0;
 }
 
 // The steps that grow a run by d either way: a run grown by c grows by up to
@@ -190,47 +191,19 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     }
     const int64_t count = int64_t(blocks.size()) / 2;
     if (count == 0) return;
-    // Every block's row grown by each distinct half width, all blocks at once:
-    // set 0 is the row moved to the plane's columns, set j + 1 set j grown by
-    // the next width. Sets come from a pool of levels + 2 with one spare.
-    const int64_t levels = int64_t(widths.size()), words = (fullWidth + 63) >> 6;
-    const int64_t length = count * (words + 1) + 1;
+    // Each block's row grown by each distinct half width, many blocks at
+    // once: set 0 is the rows moved to the plane's columns, set j + 1 set j
+    // grown by the next width; one more set is spare. Blocks go in chunks
+    // that keep this near a few MiB however wide the disc.
+    const int64_t levels = int64_t(widths.size()), words = (fullWidth + 63) >> 6, stride = words + 1;
+    const int64_t chunk = std::clamp<int64_t>(scratch.budgetWords / ((levels + 2) * stride), 1, count);
+    const int64_t length = chunk * stride + 1;
     // Every word but the guards is written before it is read.
     if (scratch.rows.size() < size_t(length * (levels + 2))) scratch.rows.resize(size_t(length * (levels + 2)));
-    auto set = [&](int64_t i) { return RowSet{scratch.rows.data() + i * length, count, words}; };
-    const RowSet moved = set(0);
-    // (A smear clears the guards between rows itself.)
-    for (int64_t g = 0; g <= count; ++g) moved.base[g * (words + 1)] = 0;
-    for (int64_t i = 1; i < levels + 2; ++i) set(i).base[0] = set(i).base[length - 1] = 0;
-    for (int64_t b = 0; b < count; ++b) MoveUp(moved.Row(b), in.Row(blocks[size_t(2 * b)]), inWords, words, f);
-    std::vector<RowSet> grown(size_t(levels), moved);
-    RowSet previous = moved, spare = set(levels + 1);
-    for (int64_t j = 0; j < levels; ++j) {
-        const int64_t d = widths[size_t(j)] - (j ? widths[size_t(j - 1)] : 0);
-        const int64_t steps = StepCount(d);
-        if (steps == 0) {
-            grown[size_t(j)] = previous;
-            continue;
-        }
-        // Alternate between the set's own rows and the spare so the last step lands in its own.
-        const RowSet own = set(j + 1);
-        RowSet from = previous, to = steps % 2 ? own : spare;
-        for (int64_t c = 0, step = 0; c < d; ++step) {
-            const int64_t s = std::min(c + 1, d - c);
-            Smear(to, from, s, simd);
-            c += s;
-            from = to;
-            to = (to.base == own.base) ? spare : own;
-        }
-        grown[size_t(j)] = previous = own;
-    }
-    // Out row y + t takes the disc rows i with y + t - i inside the block;
-    // their runs nest, so only the widest (the row nearest the centre) counts.
-    const int64_t outWords = out.Words(), oh = out.Height(), stride = words + 1;
     std::vector<const uint64_t*>& first = scratch.firstRows;
     first.resize(size_t(levels));
-    for (int64_t j = 0; j < levels; ++j) first[size_t(j)] = grown[size_t(j)].Row(0);
     const int32_t* levelOf = scratch.levelOf.data();
+    const int64_t outWords = out.Words(), oh = out.Height();
     uint64_t* const out0 = out.Row(0);
     auto orRow = [outWords](uint64_t* o, const uint64_t* g) {
         switch (outWords) {
@@ -242,25 +215,56 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
                 for (int64_t q = 0; q < outWords; ++q) o[q] |= g[q];
         }
     };
-    for (int64_t b = 0; b < count; ++b) {
-        const int64_t y = blocks[size_t(2 * b)], k = blocks[size_t(2 * b + 1)], at = b * stride;
-        // Rows t < f take disc row t, the k rows from f the centre row, the
-        // f rows after them disc row t - k + 1.
-        const int64_t end = std::min(k + 2 * f, oh - y);
-        uint64_t* o = out0 + y * outWords;
-        int64_t t = 0;
-        for (; t < std::min(f, end); ++t, o += outWords)
-            if (const int32_t j = levelOf[t]; j >= 0) orRow(o, first[size_t(j)] + at);
-        if (const int32_t j = levelOf[f]; j >= 0) {
-            const uint64_t* g = first[size_t(j)] + at;
-            for (; t < std::min(f + k, end); ++t, o += outWords) orRow(o, g);
-        } else {
-            const int64_t skip = std::max<int64_t>(0, std::min(f + k, end) - t);
-            t += skip;
-            o += skip * outWords;
+    for (int64_t b0 = 0; b0 < count; b0 += chunk) {
+        const int64_t cc = std::min(chunk, count - b0);
+        auto set = [&](int64_t i) { return RowSet{scratch.rows.data() + i * length, cc, words}; };
+        // Guards start at 0; a smear clears those between rows itself.
+        for (int64_t g = 0; g <= cc; ++g) set(0).base[g * stride] = 0;
+        for (int64_t i = 1; i < levels + 2; ++i) set(i).base[0] = set(i).base[cc * stride] = 0;
+        const RowSet moved = set(0);
+        for (int64_t b = 0; b < cc; ++b) MoveUp(moved.Row(b), in.Row(blocks[size_t(2 * (b0 + b))]), inWords, words, f);
+        RowSet previous = moved;
+        const RowSet spare = set(levels + 1);
+        for (int64_t j = 0; j < levels; ++j) {
+            const int64_t d = widths[size_t(j)] - (j ? widths[size_t(j - 1)] : 0);
+            const int64_t steps = StepCount(d);
+            if (steps > 0) {
+                // Alternate between the set's own rows and the spare so the last step lands in its own.
+                const RowSet own = set(j + 1);
+                RowSet from = previous, to = steps % 2 ? own : spare;
+                for (int64_t c = 0; c < d;) {
+                    const int64_t s = std::min(c + 1, d - c);
+                    Smear(to, from, s, simd);
+                    c += s;
+                    from = to;
+                    to = (to.base == own.base) ? spare : own;
+                }
+                previous = own;
+            }
+            first[size_t(j)] = previous.Row(0);
         }
-        for (; t < end; ++t, o += outWords)
-            if (const int32_t j = levelOf[t - k + 1]; j >= 0) orRow(o, first[size_t(j)] + at);
+        // Out row y + t takes the disc rows i with y + t - i inside the block;
+        // their runs nest, so only the widest (the row nearest the centre) counts.
+        for (int64_t b = 0; b < cc; ++b) {
+            const int64_t y = blocks[size_t(2 * (b0 + b))], k = blocks[size_t(2 * (b0 + b) + 1)], at = b * stride;
+            // Rows t < f take disc row t, the k rows from f the centre row,
+            // the f rows after them disc row t - k + 1.
+            const int64_t end = std::min(k + 2 * f, oh - y);
+            uint64_t* o = out0 + y * outWords;
+            int64_t t = 0;
+            for (; t < std::min(f, end); ++t, o += outWords)
+                if (const int32_t j = levelOf[t]; j >= 0) orRow(o, first[size_t(j)] + at);
+            if (const int32_t j = levelOf[f]; j >= 0) {
+                const uint64_t* g = first[size_t(j)] + at;
+                for (; t < std::min(f + k, end); ++t, o += outWords) orRow(o, g);
+            } else {
+                const int64_t skip = std::max<int64_t>(0, std::min(f + k, end) - t);
+                t += skip;
+                o += skip * outWords;
+            }
+            for (; t < end; ++t, o += outWords)
+                if (const int32_t j = levelOf[t - k + 1]; j >= 0) orRow(o, first[size_t(j)] + at);
+        }
     }
     if (const int64_t tail = out.Width() & 63) {
         const uint64_t mask = (uint64_t(1) << tail) - 1;

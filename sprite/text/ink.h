@@ -38,6 +38,8 @@ void PackInk(InkRows& out, const uint8_t* bytes, int64_t pitch, int64_t width, i
 // is in + 2f wide and high, cut to limitWidth x limitHeight.
 // scratch is working memory kept between calls; simd: with SSE2 shifts.
 struct InkScratch {
+    // About how many words of grown rows are kept at once.
+    int64_t budgetWords = int64_t(1) << 19;
     std::vector<uint64_t> rows;
     std::vector<int32_t> widths, levelOf, blocks;
     std::vector<const uint64_t*> firstRows;
