@@ -23,7 +23,8 @@ int32_t CellWidth(const std::string& text, const TextStyle& style);
 // One byte: that byte; two: first x 256 + second; any other length 0.
 int32_t CharCode(const std::string& text);
 
-// Grows every ink pixel of the raster's used area into the plane by the disc of radius r.
+// Grows every ink pixel of the raster's used area into the plane by the disc
+// of radius r (the scalar form).
 void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t rasterHeight, float r);
 // The same from the raster's ink already packed into bits; the plane's ink
 // is left holding the growth. simd: with SSE2 shifts.
