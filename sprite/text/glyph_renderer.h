@@ -26,8 +26,8 @@ int32_t CharCode(const std::string& text);
 // Grows every ink pixel of the raster's used area into the plane by the disc
 // of radius r (the scalar form).
 void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t rasterHeight, float r);
-// The same from the raster's ink already packed into bits; the plane's ink
-// is left holding the growth. simd: with SSE2 shifts.
+// The same from the raster's ink already packed into bits; the plane keeps
+// the growth as bits until its bytes are read. simd: with SSE2 shifts.
 void Dilate(CSurface8bpp& plane, const InkRows& raster, float r, bool simd);
 // Builds (or keeps) the plane's disc mask for radius r.
 void BuildDiscMask(CSurface8bpp& plane, float r);

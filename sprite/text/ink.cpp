@@ -200,7 +200,7 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     const int64_t length = chunk * stride + 1;
     // Every word but the guards is written before it is read.
     if (scratch.rows.size() < size_t(length * (levels + 2))) scratch.rows.resize(size_t(length * (levels + 2)));
-    std::vector<const uint64_t*>& first = scratch.firstRows;
+    std::vector<const uint64_t*>& first = scratch.levelRows;
     first.resize(size_t(levels));
     const int32_t* levelOf = scratch.levelOf.data();
     const int64_t outWords = out.Words(), oh = out.Height();

@@ -1,8 +1,8 @@
 #pragma once
 // Text ink as bits, for growing planes and averaging them quickly: one bit a
 // 4x pixel, 64 to a word, so a disc grows a whole word of pixels per
-// operation instead of a byte at a time. The byte planes and the raster stay
-// what the rules describe; these are exact shadows of their 0/255 bytes.
+// operation instead of a byte at a time. The byte planes and the raster keep
+// their bytes; these are exact shadows of them, which are only 0 or 255.
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +33,7 @@ void PackInk(InkRows& out, const uint8_t* bytes, int64_t pitch, int64_t width, i
 
 // out = in grown by the disc whose row i (of spans.size() rows, centre f)
 // covers the columns f - spans[i] .. f + spans[i] (none for -1): in pixel
-// (x, y) sets out pixels (x + f + j, y + i) for |j - f| <= spans[i]. Spans
+// (x, y) sets out pixels (x + j, y + i) for |j - f| <= spans[i]. Spans
 // must grow towards the centre row and shrink after it, as a disc's do. out
 // is in + 2f wide and high, cut to limitWidth x limitHeight.
 // scratch is working memory kept between calls; simd: with SSE2 shifts.
@@ -42,7 +42,7 @@ struct InkScratch {
     int64_t budgetWords = int64_t(1) << 19;
     std::vector<uint64_t> rows;
     std::vector<int32_t> widths, levelOf, blocks;
-    std::vector<const uint64_t*> firstRows;
+    std::vector<const uint64_t*> levelRows;
 };
 void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans, int64_t limitWidth,
              int64_t limitHeight, InkScratch& scratch, bool simd);
@@ -52,8 +52,8 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
 void ExpandInk(uint8_t* bytes, int64_t pitch, const InkRows& ink);
 
 // What DownsampleToAlpha gives for the ink's bytes (255 for a set bit, 0
-// else) over its first sourceWidth x sourceHeight pixels. simd: sixteen
-// pixels' alpha put in place with SSE2.
+// else) over its first sourceWidth x sourceHeight pixels. simd: 32 pixels
+// at a time with SSE2.
 void DownsampleInk(ISurface& destination, const InkRows& ink, int32_t sourceWidth, int32_t sourceHeight, bool simd);
 
 }  // namespace dravel
