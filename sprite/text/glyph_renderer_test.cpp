@@ -451,6 +451,15 @@ TEST_F(RandomGlyphs, DilateMatchesTheModelAndClips) {
                 const uint8_t want = (x < model.w && y < model.h) ? model.at(x, y) : 0;
                 ASSERT_EQ(plane.GetPixelAddress(x, y)[0], want) << x << "," << y;
             }
+        // A radius of -1 or less is no disc: nothing changes (equal rows once read out of bounds).
+        {
+            dravel::CSurface8bpp none;
+            ASSERT_TRUE(none.Allocate(rw + 8, rh + 8));
+            for (int y = 0; y < none.GetHeight(); ++y) std::memset(none.GetPixelAddress(0, y), 0, size_t(none.GetWidth()));
+            dravel::Dilate(none, dib, rw, rh, -1.5f);
+            for (int y = 0; y < none.GetHeight(); ++y)
+                for (int x = 0; x < none.GetWidth(); ++x) ASSERT_EQ(none.GetPixelAddress(x, y)[0], 0);
+        }
         // Growing again ORs onto what is there: radius 0 is the raster itself at (0, 0).
         dravel::Dilate(plane, dib, rw, rh, 0.0f);
         for (int y = 0; y < plane.GetHeight(); ++y)
