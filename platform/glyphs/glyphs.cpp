@@ -187,27 +187,23 @@ private:
         for (int64_t y = y0; y < y1; ++y) {
             const uint8_t* src = bm.buffer + (y - top) * bm.pitch;
             uint8_t* dst = r.bits + y * r.pitch;
-            for (int64_t x = x0; x < x1;) {
+            auto one = [&](int64_t x) {
                 const int64_t sx = x - left;
-                const uint8_t byte = src[sx >> 3];
-                if ((sx & 7) == 0 && x + 8 <= x1) {
-                    // A whole byte of the bitmap lands inside: eight pixels at once.
-                    if (byte) {
-                        uint64_t v;
-                        std::memcpy(&v, dst + x, 8);
-                        v |= kSpread[byte];
-                        std::memcpy(dst + x, &v, 8);
-                    }
-                    x += 8;
-                    continue;
-                }
-                if (byte & (0x80 >> (sx & 7))) dst[x] = 255;
-                ++x;
+                if (src[sx >> 3] & (0x80 >> (sx & 7))) dst[x] = 255;
+            };
+            int64_t x = x0;
+            for (; x < x1 && ((x - left) & 7); ++x) one(x);
+            // Whole bytes of the bitmap: eight pixels at once, blank ones
+            // included (ORing 0 costs less than a guess at which are blank).
+            for (; x + 8 <= x1; x += 8) {
+                uint64_t v;
+                std::memcpy(&v, dst + x, 8);
+                v |= kSpread[src[(x - left) >> 3]];
+                std::memcpy(dst + x, &v, 8);
             }
+            for (; x < x1; ++x) one(x);
         }
     }
-
-
 
     std::mutex mu_;
     FT_Library library_ = nullptr;

@@ -1,12 +1,14 @@
 #include "sprite/text/glyph_renderer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
+#include "common/cpu.h"
 #include "common/floatconv.h"
 #include "include/sjis.h"
 #include "platform/glyphs/glyphs.h"
@@ -63,55 +65,28 @@ void BuildDiscMask(CSurface8bpp& plane, float r) {
 }
 
 void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t rasterHeight, float r) {
-    BuildDiscMask(plane, r);
-    uint8_t* p0 = plane.GetPixelAddress(0, 0);
     const uint8_t* r0 = raster.GetPixelAddress(0, 0);
-    if (!p0 || !r0) return;
-    const int64_t f = (int64_t(plane.discSpans.size()) - 1) / 2;
-    const int64_t pw = plane.GetWidth(), ph = plane.GetHeight(), pp = plane.GetPitch(), rp = raster.GetPitch();
-    const int64_t rw = std::min<int64_t>(rasterWidth, raster.GetWidth());
-    const int64_t rh = std::min<int64_t>(rasterHeight, raster.GetHeight());
-    const int64_t n = int64_t(plane.discSpans.size());
-    const std::vector<int32_t>& h = plane.discSpans;
-    // The disc's half widths grow towards its centre row f and shrink after
-    // it, so over rows a..b the widest is the one nearest f.
-    auto widest = [&](int64_t a, int64_t b) { return h[size_t(f < a ? a : (f > b ? b : f))]; };
-    std::vector<std::pair<int64_t, int64_t>> runs;
-    for (int64_t y = 0; y < rh;) {
-        const uint8_t* row = r0 + y * rp;
-        runs.clear();
-        for (int64_t x = 0; x < rw;) {
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
-            const int64_t x0 = x;
-            while (x < rw && row[x]) ++x;
-            runs.emplace_back(x0, x);
-        }
-        // Rows below with the same ink form a block of k rows.
-        int64_t k = 1;
-        while (y + k < rh && std::memcmp(r0 + (y + k) * rp, row, size_t(rw)) == 0) ++k;
-        if (!runs.empty()) {
-            // Plane row y + t gets mask rows i with y + t - i inside the block; the
-            // same runs grown by several widths nest, so only the widest counts.
-            for (int64_t t = 0; t < k + n - 1; ++t) {
-                const int64_t py = y + t;
-                if (py < 0 || py >= ph) continue;
-                const int64_t w = widest(std::max<int64_t>(0, t - k + 1), std::min<int64_t>(n - 1, t));
-                if (w < 0) continue;
-                uint8_t* prow = p0 + py * pp;
-                for (const auto& [x0, x1] : runs) {
-                    const int64_t a = std::max<int64_t>(0, x0 + f - w), b = std::min<int64_t>(pw, x1 - 1 + f + w + 1);
-                    if (a < b) std::memset(prow + a, 255, size_t(b - a));
-                }
-            }
-        }
-        y += k;
+    if (!r0) {
+        BuildDiscMask(plane, r);
+        return;
     }
+    InkRows ink;
+    PackInk(ink, r0, raster.GetPitch(), std::min(rasterWidth, raster.GetWidth()),
+            std::min(rasterHeight, raster.GetHeight()), false);
+    Dilate(plane, ink, r, false);
 }
 
-void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWidth, int32_t sourceHeight) {
+void Dilate(CSurface8bpp& plane, const InkRows& raster, float r, bool simd) {
+    BuildDiscMask(plane, r);
+    if (!plane.HasPixel()) return;
+    // The disc is a stack of horizontal runs, so each raster row is grown
+    // sideways once per distinct run width, 64 pixels to an operation, and
+    // the grown rows are ORed into the plane rows they reach.
+    GrowInk(plane.GrowInto(), raster, plane.discSpans, plane.GetWidth(), plane.GetHeight(), plane.inkScratch, simd);
+}
+
+void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWidth, int32_t sourceHeight,
+                       bool simd) {
     uint8_t* d0 = destination.GetPixelAddress(0, 0);
     const uint8_t* s0 = source.GetPixelAddress(0, 0);
     if (!d0 || !s0) return;
@@ -136,7 +111,26 @@ void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWi
         const uint8_t* c = b + sp;
         const uint8_t* e = c + sp;
         const int64_t whole = std::min<int64_t>(dw, sw / 4);
-        for (int64_t X = 0; X < whole; ++X) {
+        int64_t X0 = 0;
+        if (simd) {
+            const __m128i z = _mm_setzero_si128(), ones = _mm_set1_epi16(1), colour = _mm_set1_epi32(0x00FFFFFF);
+            for (; X0 + 4 <= whole; X0 += 4) {
+                // Sixteen columns of the four rows as 16-bit sums, then groups of four.
+                const int64_t x = 4 * X0;
+                auto load = [&](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)); };
+                const __m128i ra = load(a), rb = load(b), rc = load(c), re = load(e);
+                const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(ra, z), _mm_unpacklo_epi8(rb, z)),
+                                                 _mm_add_epi16(_mm_unpacklo_epi8(rc, z), _mm_unpacklo_epi8(re, z)));
+                const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(ra, z), _mm_unpackhi_epi8(rb, z)),
+                                                 _mm_add_epi16(_mm_unpackhi_epi8(rc, z), _mm_unpackhi_epi8(re, z)));
+                const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(lo, ones), _mm_madd_epi16(hi, ones));
+                const __m128i sums = _mm_madd_epi16(pairs, ones);
+                __m128i* px = reinterpret_cast<__m128i*>(d + 4 * X0);
+                const __m128i kept = _mm_and_si128(_mm_loadu_si128(px), colour);
+                _mm_storeu_si128(px, _mm_or_si128(kept, _mm_slli_epi32(_mm_srli_epi32(sums, 4), 24)));
+            }
+        }
+        for (int64_t X = X0; X < whole; ++X) {
             const int64_t x = 4 * X;
             const int sum = a[x] + a[x + 1] + a[x + 2] + a[x + 3] + b[x] + b[x + 1] + b[x + 2] + b[x + 3] + c[x] +
                             c[x + 1] + c[x + 2] + c[x + 3] + e[x] + e[x + 1] + e[x + 2] + e[x + 3];
@@ -149,6 +143,8 @@ void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWi
         }
     }
 }
+
+GlyphRenderer::GlyphRenderer() : simd_(cpu::IsSSESupported() && cpu::IsSSE2Supported()) {}
 
 GlyphRenderer::~GlyphRenderer() { GlyphRenderer::Reset(); }
 
@@ -167,6 +163,9 @@ void GlyphRenderer::Reset() {
     body_.discSpans.clear();
     edge_.discSpans.clear();
     body_.discRadius = edge_.discRadius = 0.0f;
+    body_.inkScratch = InkScratch();
+    edge_.inkScratch = InkScratch();
+    rasterInk_ = InkRows();
     raster_.Release();
     rasterW_ = rasterH_ = 0;
     SafeRelease(graph_);
@@ -182,8 +181,13 @@ bool GlyphRenderer::SizeRaster(int64_t w4, int64_t h4) {
     }
     rasterW_ = int32_t(w4);
     rasterH_ = int32_t(h4);
-    if (w4 > 0)
-        for (int64_t y = 0; y < h4; ++y) std::memset(raster_.GetPixelAddress(0, int(y)), 0, size_t(w4));
+    if (w4 > 0 && h4 > 0) {
+        // Rows that fill their pitch are one run of bytes.
+        if (w4 == raster_.GetPitch())
+            std::memset(raster_.GetPixelAddress(0, 0), 0, size_t(w4 * h4));
+        else
+            for (int64_t y = 0; y < h4; ++y) std::memset(raster_.GetPixelAddress(0, int(y)), 0, size_t(w4));
+    }
     return true;
 }
 
@@ -194,11 +198,24 @@ bool GlyphRenderer::PreparePlane(CSurface8bpp& plane, int64_t w, int64_t h, int6
         if (!plane.Allocate(int(std::max<int64_t>(W, plane.GetWidth())), int(std::max<int64_t>(H, plane.GetHeight()))))
             return false;
     }
-    for (int64_t y = 0; y < H; ++y) std::memset(plane.GetPixelAddress(0, int(y)), 0, size_t(W));
+    plane.Prepare(int32_t(W), int32_t(H));
     plane.margin = int32_t(margin);
     plane.usedWidth = int32_t(W);
     plane.usedHeight = int32_t(H);
     return true;
+}
+
+void GlyphRenderer::PackRaster() {
+    PackInk(rasterInk_, raster_.GetPixelAddress(0, 0), raster_.GetPitch(), rasterW_, rasterH_, simd_);
+}
+
+void GlyphRenderer::DownsamplePlane(ISurface& destination, CSurface8bpp& plane) {
+    // A prepared plane's used area is 255 exactly where its ink bits are set,
+    // so its average comes straight from the bits.
+    if (const InkRows* ink = plane.PreparedInk())
+        DownsampleInk(destination, *ink, plane.usedWidth, plane.usedHeight, simd_);
+    else
+        DownsampleToAlpha(destination, plane, plane.usedWidth, plane.usedHeight, simd_);
 }
 
 bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int32_t e) {
@@ -212,23 +229,23 @@ bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int3
         if (b > 0) {
             t = factory_->Create(body_.usedWidth / scale_, body_.usedHeight / scale_, 32);
             if (!t) return false;
-            DownsampleToAlpha(*t, body_, body_.usedWidth, body_.usedHeight);
+            DownsamplePlane(*t, body_);
             o = e - b;
         } else {
             t = factory_->Create(rasterW_ / scale_, rasterH_ / scale_, 32);
             if (!t) return false;
-            DownsampleToAlpha(*t, raster_, rasterW_, rasterH_);
+            DownsampleToAlpha(*t, raster_, rasterW_, rasterH_, simd_);
             o = e;
         }
         graph_->BlendAMapColor(d, o, o, t, 0, 0, t->GetWidth(), t->GetHeight(), style.r, style.g, style.b);
         t->Release();
-        DownsampleToAlpha(*d, edge_, edge_.usedWidth, edge_.usedHeight);
+        DownsamplePlane(*d, edge_);
     } else {
         graph_->FillWithAlpha(d, 0, 0, w, h, style.r, style.g, style.b, 0);
         if (b > 0)
-            DownsampleToAlpha(*d, body_, body_.usedWidth, body_.usedHeight);
+            DownsamplePlane(*d, body_);
         else
-            DownsampleToAlpha(*d, raster_, rasterW_, rasterH_);
+            DownsampleToAlpha(*d, raster_, rasterW_, rasterH_, simd_);
     }
     return true;
 }
@@ -242,10 +259,11 @@ ISurface* GlyphRenderer::RenderText(int W, int H, const TextStyle& style) {
     const int64_t h4 = h * 4, t = std::max<int64_t>(1, h4 / 12), first = (h4 - t) >> 1;
     for (int64_t y = std::max<int64_t>(first, 0); y < std::min(first + t, h4); ++y)
         std::memset(raster_.GetPixelAddress(0, int(y)), 255, size_t(w * 4));
+    if (b > 0 || e > 0) PackRaster();
     if (!PreparePlane(body_, w, h, b)) return nullptr;
-    if (b > 0) Dilate(body_, raster_, rasterW_, rasterH_, style.boldWeight);
+    if (b > 0) Dilate(body_, rasterInk_, style.boldWeight, simd_);
     if (!PreparePlane(edge_, w, h, e)) return nullptr;
-    if (e > 0) Dilate(edge_, raster_, rasterW_, rasterH_, style.edgeWeight);
+    if (e > 0) Dilate(edge_, rasterInk_, style.edgeWeight, simd_);
     if (!factory_) return nullptr;
     ISurface* d = factory_->Create(W, H, 32);
     if (!d) return nullptr;
@@ -328,13 +346,14 @@ ISurface* FontGlyphRenderer::RenderGlyph(const TextStyle& style, const std::stri
     const int32_t b = int32_t(std::min<int64_t>(CeilI(style.boldWeight), size));
     const int32_t e = int32_t(std::min<int64_t>(CeilI(style.edgeWeight), size));
     const float rb = std::min(float(b), style.boldWeight), re = std::min(float(e), style.edgeWeight);
+    if (b > 0 || e > 0) PackRaster();
     if (b > 0) {
         if (!PreparePlane(body_, cw, ch, b)) return nullptr;
-        Dilate(body_, raster_, rasterW_, rasterH_, rb);
+        Dilate(body_, rasterInk_, rb, simd_);
     }
     if (e > 0) {
         if (!PreparePlane(edge_, cw, ch, e)) return nullptr;
-        Dilate(edge_, raster_, rasterW_, rasterH_, re);
+        Dilate(edge_, rasterInk_, re, simd_);
     }
     const int64_t m = std::max(b, e);
     const int64_t dw = cw + 2 * m, dh = ch + 2 * m;

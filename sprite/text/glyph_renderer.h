@@ -23,16 +23,22 @@ int32_t CellWidth(const std::string& text, const TextStyle& style);
 // One byte: that byte; two: first x 256 + second; any other length 0.
 int32_t CharCode(const std::string& text);
 
-// Grows every ink pixel of the raster's used area into the plane by the disc of radius r.
+// Grows every ink pixel of the raster's used area into the plane by the disc
+// of radius r (the scalar form).
 void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t rasterHeight, float r);
+// The same from the raster's ink already packed into bits; the plane keeps
+// the growth as bits until its bytes are read. simd: with SSE2 shifts.
+void Dilate(CSurface8bpp& plane, const InkRows& raster, float r, bool simd);
 // Builds (or keeps) the plane's disc mask for radius r.
 void BuildDiscMask(CSurface8bpp& plane, float r);
 // Alpha of every destination pixel = the sum of its 4x4 source bytes >> 4.
-void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWidth, int32_t sourceHeight);
+// simd: four pixels at a time with SSE2 (the same sums).
+void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWidth, int32_t sourceHeight,
+                       bool simd = false);
 
 class GlyphRenderer {
 public:
-    GlyphRenderer() = default;
+    GlyphRenderer();
     virtual ~GlyphRenderer();
     GlyphRenderer(const GlyphRenderer&) = delete;
     GlyphRenderer& operator=(const GlyphRenderer&) = delete;
@@ -53,6 +59,9 @@ protected:
     bool SizeRaster(int64_t w4, int64_t h4);
     bool PreparePlane(CSurface8bpp& plane, int64_t w, int64_t h, int64_t margin);
     bool Compose(ISurface* destination, const TextStyle& style, int32_t b, int32_t e);
+    // The raster's used area as bits, grown from by both planes.
+    void PackRaster();
+    void DownsamplePlane(ISurface& destination, CSurface8bpp& plane);
 
     ISurfaceFactory* factory_ = nullptr;
     IGraph3* graph_ = nullptr;
@@ -61,6 +70,9 @@ protected:
     int32_t scale_ = kRasterScale;
     int32_t shift_ = 4;
     CSurface8bpp body_, edge_;
+    InkRows rasterInk_;
+    // The SSE2 forms, as the processor probes allow when the renderer is made.
+    bool simd_;
 };
 
 class FontGlyphRenderer final : public GlyphRenderer {

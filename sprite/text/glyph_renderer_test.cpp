@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <set>
 
 #include "include/ref.h"
@@ -276,6 +278,195 @@ TEST_F(GlyphRendering, RasterAndPlanesOnlyGrowAndAreClearedBetweenGlyphs) {
         EXPECT_EQ(AlphaOf(small1.Get()), AlphaOf(fresh.Get()));
         fresh = nullptr;
         other.Reset();
+    }
+}
+
+// Random pictures grown and composed against the per-pixel model: every size
+// and weight mix of the benchmark and beyond, in both processor forms. The
+// expected surface is built with the same pixel-engine calls from the model's
+// planes, so every byte is compared.
+class RandomGlyphs : public dravel::testing::TextFixture {
+protected:
+    struct Picture {
+        char ch;
+        int w4;
+        std::vector<std::string> rows;
+    };
+    static std::vector<Picture> Pictures(int size, std::mt19937& rng) {
+        const int h4 = 4 * size;
+        std::vector<Picture> out;
+        auto blank = [&](int w4) { return std::vector<std::string>(size_t(h4), std::string(size_t(w4), '.')); };
+        // Noise of a third ink, on a width that is no multiple of 4.
+        Picture noise{'A', 4 * size - 1, blank(4 * size - 1)};
+        for (auto& row : noise.rows)
+            for (char& c : row) c = rng() % 3 == 0 ? '#' : '.';
+        out.push_back(noise);
+        // Overlapping rectangles: long blocks of equal rows, runs of every length.
+        Picture blobs{'B', 2 * size + 1, blank(2 * size + 1)};
+        for (int k = 0; k < 6; ++k) {
+            const int x0 = int(rng() % uint32_t(blobs.w4)), y0 = int(rng() % uint32_t(h4));
+            const int x1 = std::min(blobs.w4, x0 + 1 + int(rng() % 40)), y1 = std::min(h4, y0 + 1 + int(rng() % 30));
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) blobs.rows[size_t(y)][size_t(x)] = '#';
+        }
+        out.push_back(blobs);
+        // Solid ink to every border, and single pixels in the corners.
+        Picture full{'C', 4 * size, std::vector<std::string>(size_t(h4), std::string(size_t(4 * size), '#'))};
+        out.push_back(full);
+        Picture dots{'D', 4 * size + 3, blank(4 * size + 3)};
+        for (int y : {0, h4 - 1})
+            for (int x : {0, 4 * size + 2}) dots.rows[size_t(y)][size_t(x)] = '#';
+        dots.rows[size_t(h4 / 2)][size_t(2 * size)] = '#';
+        out.push_back(dots);
+        return out;
+    }
+    // The surface the rules give for a raster of ink, as ARGB words.
+    std::vector<uint32_t> Expected(Plane& raster, const dravel::TextStyle& style) {
+        const int b = std::min(int(std::ceil(style.boldWeight)), style.size);
+        const int e = std::min(int(std::ceil(style.edgeWeight)), style.size);
+        const float rb = std::min(float(b), style.boldWeight), re = std::min(float(e), style.edgeWeight);
+        const int m = std::max(b, e), w = raster.w / 4 + 2 * m, h = raster.h / 4 + 2 * m;
+        Ref<ISurface> d = Ref<ISurface>::Adopt(factory->Create(w, h, 32));
+        auto setAlpha = [](ISurface* s, const std::vector<uint8_t>& a) {
+            for (int y = 0; y < s->GetHeight(); ++y)
+                for (int x = 0; x < s->GetWidth(); ++x) s->GetPixelAddress(x, y)[3] = a[size_t(y * s->GetWidth() + x)];
+        };
+        Plane body = b > 0 ? ModelDilate(raster, rb, b) : raster;
+        if (e > 0 && e > b) {
+            graph->FillWithAlpha(d.Get(), 0, 0, w, h, style.edgeR, style.edgeG, style.edgeB, 0);
+            Ref<ISurface> t = Ref<ISurface>::Adopt(factory->Create(body.w / 4, body.h / 4, 32));
+            setAlpha(t.Get(), ModelAlpha(body));
+            const int o = b > 0 ? e - b : e;
+            graph->BlendAMapColor(d.Get(), o, o, t.Get(), 0, 0, t->GetWidth(), t->GetHeight(), style.r, style.g,
+                                  style.b);
+            Plane edge = ModelDilate(raster, re, e);
+            setAlpha(d.Get(), ModelAlpha(edge));
+        } else {
+            graph->FillWithAlpha(d.Get(), 0, 0, w, h, style.r, style.g, style.b, 0);
+            setAlpha(d.Get(), ModelAlpha(body));
+        }
+        return Pixels(d.Get());
+    }
+    static std::vector<uint32_t> Pixels(ISurface* s) {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < s->GetHeight(); ++y)
+            for (int x = 0; x < s->GetWidth(); ++x) {
+                uint32_t p;
+                std::memcpy(&p, s->GetPixelAddress(x, y), 4);
+                v.push_back(p);
+            }
+        return v;
+    }
+};
+
+TEST_F(RandomGlyphs, MatchTheModelInBothForms) {
+    std::mt19937 rng(36);
+    const std::vector<int> sizes = {5, 8, 16, 24, 32};
+    fixtures::FnaFontSpec font;
+    std::vector<std::vector<Picture>> pictures;
+    for (int size : sizes) {
+        pictures.push_back(Pictures(size, rng));
+        fixtures::FnaSizeSpec s{4 * size, 2, 159, {}};
+        for (const Picture& p : pictures.back())
+            s.glyphs.push_back({p.ch - 0x20, uint16_t(p.w4), fixtures::FnaRows(p.rows, p.w4, 4 * size)});
+        font.sizes.push_back(s);
+    }
+    fixtures::FnaFileSpec spec;
+    spec.fonts.push_back(font);
+    TempGameFolder game;
+    const std::vector<uint8_t> bytes = fixtures::WriteFna(spec);
+    game.Put("random.fnl", std::string(bytes.begin(), bytes.end()));
+    const struct {
+        float bold, edge;
+    } weights[] = {{0, 0}, {1, 0}, {0, 1}, {0, 2}, {1, 2}, {0.5f, 0}, {0, 0.3f}, {2, 1},
+                   {1.5f, 2.5f}, {3, 3}, {0.25f, 3.75f}, {2.5f, 0}, {0, 5}};
+    for (const char* form : {"scalar", "sse2"}) {
+        setenv("MOORVALE_CPU", form, 1);
+        dravel::FontGlyphRenderer renderer;  // reads the probes when made
+        unsetenv("MOORVALE_CPU");
+        renderer.Bind(factory, graph);
+        renderer.SetFontPath("random.fnl");
+        for (size_t k = 0; k < sizes.size(); ++k)
+            for (const Picture& p : pictures[k]) {
+                Plane raster = dravel::testing::PictureRaster(p.rows, (p.w4 + 3) / 4 * 4, 4 * sizes[k]);
+                for (const auto& wt : weights) {
+                    SCOPED_TRACE(::testing::Message() << form << " size " << sizes[k] << " glyph " << p.ch << " bold "
+                                                      << wt.bold << " edge " << wt.edge);
+                    dravel::TextStyle style;
+                    style.fontType = 256;
+                    style.size = sizes[k];
+                    style.r = 200, style.g = 100, style.b = 50;
+                    style.edgeR = 10, style.edgeG = 20, style.edgeB = 30;
+                    style.boldWeight = wt.bold;
+                    style.edgeWeight = wt.edge;
+                    Ref<ISurface> s = Ref<ISurface>::Adopt(renderer.RenderGlyph(style, std::string(1, p.ch)));
+                    ASSERT_TRUE(s);
+                    ASSERT_EQ(Pixels(s.Get()), Expected(raster, style));
+                    // The planes' bytes, read back, are the model's too.
+                    const int e = std::min(int(std::ceil(wt.edge)), sizes[k]);
+                    if (p.ch == 'A' && e > 0) {
+                        Plane edge = ModelDilate(raster, std::min(float(e), wt.edge), e);
+                        dravel::CSurface8bpp& plane = renderer.EdgePlane();
+                        ASSERT_EQ(plane.usedWidth, edge.w);
+                        for (int y = 0; y < edge.h; ++y)
+                            ASSERT_EQ(std::memcmp(plane.GetPixelAddress(0, y), &edge.at(0, y), size_t(edge.w)), 0) << y;
+                    }
+                }
+            }
+        renderer.Reset();
+    }
+}
+
+// Growing straight from a byte raster: random rasters, radii whole and
+// fractional, planes larger than needed (the rest stays 0) and smaller (cut).
+TEST_F(RandomGlyphs, DilateMatchesTheModelAndClips) {
+    std::mt19937 rng(5115);
+    for (int round = 0; round < 40; ++round) {
+        const int rw = 1 + int(rng() % 150), rh = 1 + int(rng() % 90);
+        const float r = std::vector<float>{0.2f, 0.5f, 1.0f, 1.3f, 2.0f, 2.75f, 4.0f, 17.0f}[rng() % 8];
+        const int c = int(std::ceil(r));
+        SCOPED_TRACE(::testing::Message() << rw << "x" << rh << " r " << r);
+        Plane raster(rw, rh);
+        const int density = 1 + int(rng() % 8);
+        for (uint8_t& v : raster.v) v = rng() % 16 < uint32_t(density) ? uint8_t(1 + rng() % 255) : 0;
+        // Long equal rows too.
+        if (round % 3 == 0)
+            for (int y = 1; y < rh; ++y)
+                if (rng() % 4) std::copy_n(&raster.at(0, y - 1), rw, &raster.at(0, y));
+        dravel::CDIBSurface dib;
+        ASSERT_TRUE(dib.Create(rw + 16, rh + 3));  // wider: bytes past the used width must not count
+        for (int y = 0; y < rh + 3; ++y)
+            for (int x = 0; x < rw + 16; ++x)
+                dib.GetPixelAddress(x, y)[0] = (x < rw && y < rh) ? raster.at(x, y) : 255;
+        for (uint8_t& v : raster.v) v = v ? 255 : 0;
+        Plane model = ModelDilate(raster, r, c);
+        const int extra = int(rng() % 3) - 1;  // plane short by 5, exact, or 7 over
+        const int pw = model.w + (extra < 0 ? -5 : extra * 7), ph = model.h + (extra < 0 ? -5 : extra * 7);
+        dravel::CSurface8bpp plane;
+        ASSERT_TRUE(plane.Allocate(std::max(pw, 1), std::max(ph, 1)));
+        for (int y = 0; y < plane.GetHeight(); ++y) std::memset(plane.GetPixelAddress(0, y), 0, size_t(plane.GetWidth()));
+        dravel::Dilate(plane, dib, rw, rh, r);
+        for (int y = 0; y < plane.GetHeight(); ++y)
+            for (int x = 0; x < plane.GetWidth(); ++x) {
+                const uint8_t want = (x < model.w && y < model.h) ? model.at(x, y) : 0;
+                ASSERT_EQ(plane.GetPixelAddress(x, y)[0], want) << x << "," << y;
+            }
+        // A radius of -1 or less is no disc: nothing changes (equal rows once read out of bounds).
+        {
+            dravel::CSurface8bpp none;
+            ASSERT_TRUE(none.Allocate(rw + 8, rh + 8));
+            for (int y = 0; y < none.GetHeight(); ++y) std::memset(none.GetPixelAddress(0, y), 0, size_t(none.GetWidth()));
+            dravel::Dilate(none, dib, rw, rh, -1.5f);
+            for (int y = 0; y < none.GetHeight(); ++y)
+                for (int x = 0; x < none.GetWidth(); ++x) ASSERT_EQ(none.GetPixelAddress(x, y)[0], 0);
+        }
+        // Growing again ORs onto what is there: radius 0 is the raster itself at (0, 0).
+        dravel::Dilate(plane, dib, rw, rh, 0.0f);
+        for (int y = 0; y < plane.GetHeight(); ++y)
+            for (int x = 0; x < plane.GetWidth(); ++x) {
+                const bool ink = (x < model.w && y < model.h && model.at(x, y)) || (x < rw && y < rh && raster.at(x, y));
+                ASSERT_EQ(plane.GetPixelAddress(x, y)[0], ink ? 255 : 0) << x << "," << y;
+            }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sprite/text/raster.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,8 @@ int CSurface8bpp::Release() {
 }
 
 void CSurface8bpp::Free() {
+    clearPending_ = inkPending_ = false;
+    ink_ = InkRows();
     buffer_.reset();
     base_ = nullptr;
     width_ = height_ = pitch_ = 0;
@@ -44,6 +47,28 @@ bool CSurface8bpp::Allocate(int width, int height) {
     height_ = height;
     pitch_ = (width + 15) & ~15;
     return true;
+}
+
+void CSurface8bpp::Prepare(int32_t width, int32_t height) {
+    if (!base_) return;
+    inkPending_ = false;
+    ink_.Reset(0, 0);
+    clearPending_ = true;
+    clearWidth_ = std::clamp(width, 0, width_);
+    clearHeight_ = std::clamp(height, 0, height_);
+}
+
+InkRows& CSurface8bpp::GrowInto() {
+    if (inkPending_) WriteBytes();
+    inkPending_ = base_ != nullptr;
+    return ink_;
+}
+
+void CSurface8bpp::WriteBytes() {
+    if (base_ && clearPending_)
+        for (int64_t y = 0; y < clearHeight_; ++y) std::memset(base_ + y * pitch_, 0, size_t(clearWidth_));
+    if (base_ && inkPending_) ExpandInk(base_, pitch_, ink_);
+    clearPending_ = inkPending_ = false;
 }
 
 int CDIBSurface::Release() {

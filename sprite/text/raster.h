@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "include/surface.h"
+#include "sprite/text/ink.h"
 
 namespace dravel {
 
@@ -20,7 +21,9 @@ class CSurface8bpp final : public ISurface {
 public:
     int AddRef() override { return ++count_; }
     int Release() override;
+    // Settles the bytes first (see Prepare).
     uint8_t* GetPixelAddress(int x, int y) override {
+        Settle();
         return base_ ? base_ + int64_t(y) * pitch_ + x : nullptr;
     }
     uint8_t* GetAMapAddress(int, int) override { return nullptr; }
@@ -36,6 +39,19 @@ public:
     bool Allocate(int width, int height);
     void Free();
 
+    // The first width bytes of the first height rows become 0. Rendering
+    // mostly reads its planes as bits, so this and the growth after it are
+    // only written into the bytes when something asks for their address.
+    void Prepare(int32_t width, int32_t height);
+    // The ink a growth ORs into the bytes (an earlier growth is written first).
+    InkRows& GrowInto();
+    // The ink, while the prepared area holds exactly it (0 elsewhere); else null.
+    const InkRows* PreparedInk() const { return clearPending_ ? &ink_ : nullptr; }
+    // Writes what is pending into the bytes.
+    void Settle() {
+        if (clearPending_ || inkPending_) WriteBytes();
+    }
+
     int32_t usedWidth = 0, usedHeight = 0;
     int32_t margin = 0;
     int32_t scale = kRasterScale;
@@ -44,9 +60,16 @@ public:
     float discRadius = 0.0f;
     // Per mask row, the half width of its run of 255 around the centre (-1: none).
     std::vector<int32_t> discSpans;
+    // The growth's working memory.
+    InkScratch inkScratch;
 
 private:
+    void WriteBytes();
+
     int count_ = 1;
+    InkRows ink_;
+    bool clearPending_ = false, inkPending_ = false;
+    int32_t clearWidth_ = 0, clearHeight_ = 0;
     std::unique_ptr<uint8_t[]> buffer_;
     uint8_t* base_ = nullptr;
     int32_t width_ = 0, height_ = 0, pitch_ = 0;
