@@ -2,7 +2,6 @@
 // whose code.vdb vdbasm assembles from a script that pumps and sleeps in a loop.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +13,9 @@
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_game.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,28 +37,7 @@ main:
 }
 )";
 
-// Runs argv with the environment changed as given (an empty value unsets); the exit code, -1 for a signal.
-int Spawn(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        bool replaced = false;
-        for (const auto& [k, _] : env) replaced = replaced || v.rfind(k + "=", 0) == 0;
-        if (!replaced) vars.push_back(v);
-    }
-    for (const auto& [k, value] : env)
-        if (!value.empty()) vars.push_back(k + "=" + value);
-    std::vector<char*> envp, args;
-    for (auto& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -2;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int Spawn(std::vector<std::string> argv, const testspawn::EnvChanges& env) { return testspawn::Run(std::move(argv), env); }
 
 // The program started in the background; Wait gives its exit code, -1 for a
 // signal, -3 when it had to be killed after the given time.
@@ -79,23 +56,9 @@ struct Running {
     bool Alive() { return waitpid(pid, nullptr, WNOHANG) == 0; }
 };
 
-Running Start(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        bool replaced = false;
-        for (const auto& [k, _] : env) replaced = replaced || v.rfind(k + "=", 0) == 0;
-        if (!replaced) vars.push_back(v);
-    }
-    for (const auto& [k, value] : env)
-        if (!value.empty()) vars.push_back(k + "=" + value);
-    std::vector<char*> envp, args;
-    for (auto& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
+Running Start(std::vector<std::string> argv, const testspawn::EnvChanges& env) {
     Running r;
-    if (posix_spawnp(&r.pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) r.pid = 0;
+    r.pid = testspawn::Start(std::move(argv), env);
     return r;
 }
 

@@ -4,8 +4,6 @@
 // in both modes with the script switching between them. Every presented frame
 // is recorded (MOORVALE_HEADLESS_FRAMES) and read back.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,40 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/spawn.h"
 #include "tests/support/temp_game.h"
 #include "tests/support/test_env.h"
 #include "tests/support/transition_scenes_test_support.h"
 #include "tests/view_run/view_run_test_support.h"
 #include "tools/vdbasm/vdbasm.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace view_run;
 
-// Runs argv with the environment changed as given; the exit code, -1 for a signal.
-int Spawn(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& env) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        bool replaced = false;
-        for (const auto& [k, _] : env) replaced = replaced || v.rfind(k + "=", 0) == 0;
-        if (!replaced) vars.push_back(v);
-    }
-    for (const auto& [k, value] : env)
-        if (!value.empty()) vars.push_back(k + "=" + value);
-    std::vector<char*> envp, args;
-    for (auto& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return -2;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int Spawn(std::vector<std::string> argv, const testspawn::EnvChanges& env) { return testspawn::Run(std::move(argv), env); }
 
 class ViewRun : public ::testing::Test {
 protected:
