@@ -203,22 +203,8 @@ TEST_F(TextFunctions, ALineOfJapaneseTextMatchesTheGolden) {
 
     CSpriteManager& m = Manager();
     m.Renderer()->RenderView(&main.surface, m.OffsetX(), m.OffsetY(), m.Current());
-    const char* src = std::getenv("MOORVALE_SOURCE_DIR");
-    const std::string golden = std::string(src ? src : ".") + "/tests/fixtures/sprite/text_line.png";
-    const std::string out = ::testing::TempDir() + "sprite_text_line.png";
-    ASSERT_TRUE(platform::win::headless::WritePng(out, 240, 40, main.surface.GetPixelAddress(0, 0),
-                                                  main.surface.GetPitch()));
-    if (const char* update = std::getenv("MOORVALE_UPDATE_GOLDENS"); update && *update == '1') {
-        ASSERT_TRUE(platform::win::headless::WritePng(golden, 240, 40, main.surface.GetPixelAddress(0, 0),
-                                                      main.surface.GetPitch()));
-    }
-    const char* py = std::getenv("MOORVALE_PYTHON");
-    const std::string cmd = std::string(py ? py : "python3") +
-                            " -c \"import sys; from PIL import Image; "
-                            "a = Image.open(sys.argv[1]).convert('RGBA'); b = Image.open(sys.argv[2]).convert('RGBA'); "
-                            "sys.exit(0 if a.size == b.size and a.tobytes() == b.tobytes() else 1)\" " +
-                            out + " " + golden;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << "differs from " << golden << ": see " << out;
+    ExpectMatchesGolden(main.surface.GetPixelAddress(0, 0), main.surface.GetPitch(), 240, 40, "sprite/text_line.png",
+                        "sprite_text_line.png");
 }
 
 }  // namespace
