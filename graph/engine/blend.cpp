@@ -96,6 +96,8 @@ void CGraph::BlendAMapColor(GRAPH_BLOCK_ARGS, int r, int g, int b) {
     if (w <= 0 || h <= 0) return;
     const uint8_t* const* mul = mulRows_.data();
     const uint8_t col[3] = {uint8_t(b), uint8_t(g), uint8_t(r)};
+    // The same bytes four pixels at a time; capped probes keep the table form.
+    if (sse2_) return simd::BlendAMapColorExact(GRAPH_BLOCK, col);
     px::EachPixel(GRAPH_BLOCK, [&](uint8_t* d, const uint8_t* s) { LayColour(mul, d, s[3], col); });
 }
 

@@ -398,5 +398,88 @@ TEST(Exhaustive, BlendEveryRate) {
     }
 }
 
+// BlendAMapColor's SSE2 form against its table form and the formula, over
+// every (alpha, colour, destination) triple: source alpha = column, each
+// destination channel and alpha a different function of the row, and each
+// colour channel a different function of the colour step, so every channel
+// meets every colour value.
+TEST(Exhaustive, BlendAMapColorFormsAgree) {
+    GuardedSurface s(256, 256, true, true);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) SetPixel(s, x, y, 255 - x, y, x ^ 0x55, x);
+    GuardedSurface d(256, 256, true, true);
+    auto dest = [](int y) { return std::vector<int>{y, 255 - y, (y * 7) & 255, (y * 13 + 5) & 255}; };
+    auto fill = [&] {
+        for (int y = 0; y < 256; ++y) {
+            const auto v = dest(y);
+            for (int x = 0; x < 256; ++x) SetPixel(d, x, y, v[0], v[1], v[2], v[3]);
+        }
+    };
+    for (int c = 0; c < 256; ++c) {
+        const int r = c, g = 255 - c, b = (c * 3 + 1) & 255;
+        fill();
+        Engine("scalar").BlendAMapColor(&d, 0, 0, &s, 0, 0, 256, 256, r, g, b);
+        const auto table = d.Snapshot();
+        fill();
+        Engine("sse2").BlendAMapColor(&d, 0, 0, &s, 0, 0, 256, 256, r, g, b);
+        if (table != d.Snapshot()) FAIL() << "forms differ at colour step " << c;
+        for (int y = 0; y < 256; ++y) {
+            const auto v = dest(y);
+            for (int a = 0; a < 256; ++a) {
+                const int col[3] = {b, g, r};
+                const uint8_t* p = d.Pixel(a, y);
+                for (int k = 0; k < 3; ++k) {
+                    const int want = (255 - a) * v[k] / 255 + col[k] * a / 255;
+                    if (p[k] != want)
+                        FAIL() << "channel " << k << " a " << a << " d " << v[k] << " col " << col[k] << ": "
+                               << int(p[k]) << " want " << want;
+                }
+                if (p[3] != v[3]) FAIL() << "alpha byte changed at a " << a << " row " << y;
+            }
+        }
+    }
+}
+
+// The same agreement on random surfaces: odd widths, rows that start off the
+// 16-byte grid, tight rows, a destination with and without AMap, colour
+// arguments outside a byte, and source and destination as one surface with
+// overlapping rectangles.
+TEST(RandomSurfaces, BlendAMapColorFormsAgree) {
+    std::mt19937 rng(99);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int t = 0; t < 400; ++t) {
+        const int w = 2 * uni(0, 30) + 1, h = uni(1, 7);
+        const bool same = t % 5 == 4;
+        const Layout dl = uni(0, 2) == 0 ? Layout::Tight : Layout::Standard;
+        const Layout sl = uni(0, 2) == 0 ? Layout::Tight : Layout::Standard;
+        const int dw = w + uni(0, 5), dh = h + uni(0, 3), shift = 8 * uni(0, 1);
+        const bool amap = uni(0, 1);
+        const int sw = w + uni(0, 5), sh = h + uni(0, 3), sshift = 8 * uni(0, 1);
+        const int dx = uni(0, dw - w), dy = uni(0, dh - h);
+        const int sx = same ? std::clamp(dx + uni(-2, 2), 0, dw - w) : uni(0, sw - w);
+        const int sy = same ? std::clamp(dy + uni(-1, 1), 0, dh - h) : uni(0, sh - h);
+        const int r = uni(-300, 600), g = uni(0, 255), b = uni(0, 255);
+        const unsigned seed = unsigned(rng());
+        std::vector<uint8_t> got[2];
+        int k = 0;
+        for (const char* form : {"scalar", "sse2"}) {
+            GuardedSurface dst(dw, dh, true, amap, dl, shift);
+            GuardedSurface src(sw, sh, true, true, sl, sshift);
+            std::mt19937 fill(seed);
+            dst.Randomise(fill);
+            src.Randomise(fill);
+            GuardedSurface& from = same ? dst : src;
+            const auto srcBefore = src.Snapshot();
+            Engine(form).BlendAMapColor(&dst, dx, dy, &from, sx, sy, w, h, r, g, b);
+            if (!same) {
+                EXPECT_EQ(srcBefore, src.Snapshot()) << form << " wrote into its source";
+            }
+            got[k++] = dst.Snapshot();
+        }
+        ASSERT_EQ(got[0], got[1]) << "trial " << t << ": " << w << "x" << h << " at " << dx << "," << dy << " from "
+                                  << sx << "," << sy << " same " << same << " amap " << amap;
+    }
+}
+
 }  // namespace
 }  // namespace graph

@@ -238,4 +238,25 @@ void BlendAMapExact(const px::Block& b) {
     });
 }
 
+// The two products of the table form, each floored by itself; with SA = 0 the
+// first keeps Dc and the second is 0, with SA = 255 the first is 0 and the
+// second is the colour, so the shortcuts need no branch. The alpha lanes weigh
+// the destination by 255 and a zero colour: byte 3 comes out as it was.
+void BlendAMapColorExact(const px::Block& b, const uint8_t col[3]) {
+    const __m128i k255 = _mm_set1_epi16(255);
+    const __m128i colEven = _mm_set1_epi32(int(col[0]) | int(col[2]) << 16);
+    const __m128i colOdd = _mm_set1_epi32(int(col[1]));
+    const __m128i alphaKeep = _mm_set1_epi32(255 << 16);
+    Walk(b, [=](__m128i s, __m128i d) {
+        const __m128i a = PerPixel(_mm_srli_epi32(s, 24));
+        const __m128i ia = _mm_sub_epi16(k255, a);
+        const __m128i iaOdd = _mm_or_si128(_mm_and_si128(ia, kOddColour), alphaKeep);
+        const __m128i even = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_and_si128(d, kLowBytes), ia)),
+                                           Div255(_mm_mullo_epi16(colEven, a)));
+        const __m128i odd = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_srli_epi16(d, 8), iaOdd)),
+                                          Div255(_mm_mullo_epi16(colOdd, a)));
+        return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
+    });
+}
+
 }  // namespace graph::simd

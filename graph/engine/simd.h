@@ -30,5 +30,8 @@ void BlendExact(const px::Block& b, int rate);
 void CopyColourExact(const px::Block& b);  // bytes 0-2 of the source, byte 3 left
 void FillColourExact(uint8_t* d, ptrdiff_t pitch, int w, int h, uint32_t colour);
 void BlendAMapExact(const px::Block& b);
+// Dc = floor((255 - SA) x Dc / 255) + floor(col x SA / 255), col = {b, g, r}:
+// the table form's bytes, its SA = 0 and 255 shortcuts included.
+void BlendAMapColorExact(const px::Block& b, const uint8_t col[3]);
 
 }  // namespace graph::simd
