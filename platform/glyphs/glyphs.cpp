@@ -20,6 +20,10 @@ bool DrawFirstCharacter(int face, int em, std::string_view cp932, const GlyphRas
     return Glyphs().Draw(face, em, cp932, raster);
 }
 
+bool DrawFirstCharacterBits(int face, int em, std::string_view cp932, const GlyphBits& raster) {
+    return Glyphs().DrawBits(face, em, cp932, raster);
+}
+
 bool GetFaceMetrics(int face, int em, int* ascent, int* descent) { return Glyphs().Metrics(face, em, ascent, descent); }
 
 std::string GetFaceFile(int face) { return Glyphs().FaceFile(face); }
@@ -34,14 +38,9 @@ std::string_view FirstCharacter(std::string_view s) {
     return s.substr(0, lead && s.size() >= 2 ? 2 : 1);
 }
 
-// Bit 7 - i of a byte becomes byte i of the word (0 or 255).
-constexpr auto kSpread = [] {
-    std::array<uint64_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        for (int i = 0; i < 8; ++i)
-            if (b & (0x80 >> i)) t[b] |= uint64_t(0xFF) << (8 * i);
-    return t;
-}();
+MonoBitmap Mono(const FT_Bitmap& bm) {
+    return {bm.buffer, int64_t(bm.pitch), int64_t(bm.width), int64_t(bm.rows)};
+}
 
 class FreeTypeGlyphs final : public GlyphService {
 public:
@@ -54,15 +53,21 @@ public:
 
     bool Draw(int face, int em, std::string_view cp932, const GlyphRaster& raster) override {
         std::lock_guard<std::mutex> lock(mu_);
-        Face* f = Sized(face, em);
-        if (!f) return false;
-        uint32_t code = 0;
-        if (!ToUnicode(FirstCharacter(cp932), &code)) return true;
-        if (FT_Load_Char(f->face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | FT_LOAD_NO_BITMAP))
-            return true;
-        const FT_GlyphSlot g = f->face->glyph;
-        if (g->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return true;
-        Blit(g->bitmap, g->bitmap_left, f->ascent - g->bitmap_top, raster);
+        FT_GlyphSlot g = nullptr;
+        int ascent = 0;
+        if (!Load(face, em, cp932, &g, &ascent)) return false;
+        if (!g) return true;
+        BlitMono(Mono(g->bitmap), g->bitmap_left, ascent - g->bitmap_top, raster);
+        return true;
+    }
+
+    bool DrawBits(int face, int em, std::string_view cp932, const GlyphBits& raster) override {
+        std::lock_guard<std::mutex> lock(mu_);
+        FT_GlyphSlot g = nullptr;
+        int ascent = 0;
+        if (!Load(face, em, cp932, &g, &ascent)) return false;
+        if (!g) return true;
+        BlitMonoBits(Mono(g->bitmap), g->bitmap_left, ascent - g->bitmap_top, raster);
         return true;
     }
 
@@ -179,30 +184,20 @@ private:
         return true;
     }
 
-    // ORs the 1-bit bitmap, placed with its top-left at (left, top), into the raster.
-    static void Blit(const FT_Bitmap& bm, int left, int top, const GlyphRaster& r) {
-        const int64_t x0 = std::max<int64_t>(0, left), x1 = std::min<int64_t>(r.width, int64_t(left) + bm.width);
-        const int64_t y0 = std::max<int64_t>(0, top), y1 = std::min<int64_t>(r.height, int64_t(top) + bm.rows);
-        if (x0 >= x1 || y0 >= y1) return;
-        for (int64_t y = y0; y < y1; ++y) {
-            const uint8_t* src = bm.buffer + (y - top) * bm.pitch;
-            uint8_t* dst = r.bits + y * r.pitch;
-            auto one = [&](int64_t x) {
-                const int64_t sx = x - left;
-                if (src[sx >> 3] & (0x80 >> (sx & 7))) dst[x] = 255;
-            };
-            int64_t x = x0;
-            for (; x < x1 && ((x - left) & 7); ++x) one(x);
-            // Whole bytes of the bitmap: eight pixels at once, blank ones
-            // included (ORing 0 costs less than a guess at which are blank).
-            for (; x + 8 <= x1; x += 8) {
-                uint64_t v;
-                std::memcpy(&v, dst + x, 8);
-                v |= kSpread[src[(x - left) >> 3]];
-                std::memcpy(dst + x, &v, 8);
-            }
-            for (; x < x1; ++x) one(x);
-        }
+    // The first character rendered in monochrome, and the face's ascent; the
+    // slot stays null when there is nothing to draw. False when the face or
+    // the size cannot be had. Called with mu_ held.
+    bool Load(int face, int em, std::string_view cp932, FT_GlyphSlot* slot, int* ascent) {
+        Face* f = Sized(face, em);
+        if (!f) return false;
+        *ascent = f->ascent;
+        uint32_t code = 0;
+        if (!ToUnicode(FirstCharacter(cp932), &code)) return true;
+        if (FT_Load_Char(f->face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | FT_LOAD_NO_BITMAP))
+            return true;
+        const FT_GlyphSlot g = f->face->glyph;
+        if (g->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) *slot = g;
+        return true;
     }
 
     std::mutex mu_;
@@ -212,6 +207,80 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// Bit 7 - i of a byte becomes byte i of the word (0 or 255).
+constexpr auto kSpread = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (0x80 >> i)) t[b] |= uint64_t(0xFF) << (8 * i);
+    return t;
+}();
+
+}  // namespace
+
+// The bitmap's bytes are most significant bit first, the raster's words
+// least significant first: eight bytes at a time have the bits of each byte
+// reversed, are cut to the raster's columns and shifted into place.
+void BlitMonoBits(const MonoBitmap& bm, int left, int top, const GlyphBits& r) {
+    const int64_t x0 = std::max<int64_t>(0, left), x1 = std::min<int64_t>(r.width, int64_t(left) + bm.width);
+    const int64_t y0 = std::max<int64_t>(0, top), y1 = std::min<int64_t>(r.height, int64_t(top) + bm.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const int64_t sx0 = x0 - left, sx1 = x1 - left;  // bitmap columns drawn
+    const int64_t b0 = sx0 >> 3, b1 = (sx1 + 7) >> 3;  // bitmap bytes holding them
+    constexpr uint64_t m1 = 0x5555555555555555ull, m2 = 0x3333333333333333ull, m4 = 0x0F0F0F0F0F0F0F0Full;
+    for (int64_t y = y0; y < y1; ++y) {
+        const uint8_t* src = bm.bits + (y - top) * bm.pitch;
+        uint64_t* dst = r.words + y * r.wordsPerRow;
+        for (int64_t k = b0; k < b1; k += 8) {
+            uint64_t v = 0;
+            std::memcpy(&v, src + k, size_t(std::min<int64_t>(8, b1 - k)));
+            if (!v) continue;
+            v = ((v >> 1) & m1) | ((v & m1) << 1);
+            v = ((v >> 2) & m2) | ((v & m2) << 2);
+            v = ((v >> 4) & m4) | ((v & m4) << 4);
+            // Bit i is bitmap column 8k + i; columns outside sx0 .. sx1 - 1 are dropped.
+            const int64_t lo = sx0 - 8 * k, hi = sx1 - 8 * k;
+            if (lo > 0) v &= ~uint64_t(0) << lo;
+            if (hi < 64) v &= (uint64_t(1) << hi) - 1;
+            const int64_t p = int64_t(left) + 8 * k;  // raster column of bit 0, at least -7
+            if (p < 0) {
+                dst[0] |= v >> -p;  // the bits shifted out were cut above
+                continue;
+            }
+            const int64_t word = p >> 6, bit = p & 63;
+            dst[word] |= v << bit;
+            if (bit && (v >> (64 - bit))) dst[word + 1] |= v >> (64 - bit);
+        }
+    }
+}
+
+void BlitMono(const MonoBitmap& bm, int left, int top, const GlyphRaster& r) {
+    const int64_t x0 = std::max<int64_t>(0, left), x1 = std::min<int64_t>(r.width, int64_t(left) + bm.width);
+    const int64_t y0 = std::max<int64_t>(0, top), y1 = std::min<int64_t>(r.height, int64_t(top) + bm.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int64_t y = y0; y < y1; ++y) {
+        const uint8_t* src = bm.bits + (y - top) * bm.pitch;
+        uint8_t* dst = r.bits + y * r.pitch;
+        auto one = [&](int64_t x) {
+            const int64_t sx = x - left;
+            if (src[sx >> 3] & (0x80 >> (sx & 7))) dst[x] = 255;
+        };
+        int64_t x = x0;
+        for (; x < x1 && ((x - left) & 7); ++x) one(x);
+        // Whole bytes of the bitmap: eight pixels at once, blank ones
+        // included (ORing 0 costs less than a guess at which are blank).
+        for (; x + 8 <= x1; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, dst + x, 8);
+            v |= kSpread[src[(x - left) >> 3]];
+            std::memcpy(dst + x, &v, 8);
+        }
+        for (; x < x1; ++x) one(x);
+    }
+}
 
 std::unique_ptr<GlyphService> MakeFreeTypeGlyphs() { return std::make_unique<FreeTypeGlyphs>(); }
 

@@ -23,12 +23,24 @@ struct GlyphRaster {
     int height;
 };
 
+// A 1-bit raster: pixel (x, y) is bit x % 64 of word x / 64 of row y, rows
+// wordsPerRow words apart; wordsPerRow x 64 >= width.
+struct GlyphBits {
+    uint64_t* words;
+    int64_t wordsPerRow;
+    int width;
+    int height;
+};
+
 // Draws the first character of a CP932 text with its pen at x 0 and its
 // baseline at the face's Windows ascent, setting its ink pixels to 255 and
 // leaving the others as they are; everything outside the raster is clipped.
 // False when the face cannot be had or em lies outside 1..kMaxGlyphEm. A text
 // whose first character has no Unicode form, or an empty text, draws nothing.
 bool DrawFirstCharacter(int face, int em, std::string_view cp932, const GlyphRaster& raster);
+// The same character as bits: its ink bits are set, the others left, nothing
+// written at or past width; the ink is the pixels the call above sets to 255.
+bool DrawFirstCharacterBits(int face, int em, std::string_view cp932, const GlyphBits& raster);
 // The face's Windows ascent and descent at em, in pixels.
 bool GetFaceMetrics(int face, int em, int* ascent, int* descent);
 // The font file serving the face (what fontconfig chose), empty when none.
@@ -39,6 +51,7 @@ class GlyphService {
 public:
     virtual ~GlyphService() = default;
     virtual bool Draw(int face, int em, std::string_view cp932, const GlyphRaster& raster) = 0;
+    virtual bool DrawBits(int face, int em, std::string_view cp932, const GlyphBits& raster) = 0;
     virtual bool Metrics(int face, int em, int* ascent, int* descent) = 0;
     virtual std::string FaceFile(int face) = 0;
 };

@@ -166,13 +166,14 @@ void GlyphRenderer::Reset() {
     body_.inkScratch = InkScratch();
     edge_.inkScratch = InkScratch();
     rasterInk_ = InkRows();
+    rasterIsInk_ = false;
     raster_.Release();
     rasterW_ = rasterH_ = 0;
     SafeRelease(graph_);
     SafeRelease(factory_);
 }
 
-bool GlyphRenderer::SizeRaster(int64_t w4, int64_t h4) {
+bool GlyphRenderer::SizeRaster(int64_t w4, int64_t h4, bool inkOnly) {
     if (w4 < 0 || h4 < 0 || w4 > INT_MAX || h4 > INT_MAX) return false;
     if (raster_.GetWidth() < w4 || raster_.GetHeight() < h4) {
         // The raster only grows: keep the larger of each side.
@@ -181,6 +182,11 @@ bool GlyphRenderer::SizeRaster(int64_t w4, int64_t h4) {
     }
     rasterW_ = int32_t(w4);
     rasterH_ = int32_t(h4);
+    rasterIsInk_ = inkOnly;
+    if (inkOnly) {
+        rasterInk_.Reset(w4, h4);
+        return true;
+    }
     if (w4 > 0 && h4 > 0) {
         // Rows that fill their pitch are one run of bytes.
         if (w4 == raster_.GetPitch())
@@ -206,7 +212,15 @@ bool GlyphRenderer::PreparePlane(CSurface8bpp& plane, int64_t w, int64_t h, int6
 }
 
 void GlyphRenderer::PackRaster() {
+    if (rasterIsInk_) return;
     PackInk(rasterInk_, raster_.GetPixelAddress(0, 0), raster_.GetPitch(), rasterW_, rasterH_, simd_);
+}
+
+void GlyphRenderer::DownsampleRaster(ISurface& destination) {
+    if (rasterIsInk_)
+        DownsampleInk(destination, rasterInk_, rasterW_, rasterH_, simd_);
+    else
+        DownsampleToAlpha(destination, raster_, rasterW_, rasterH_, simd_);
 }
 
 void GlyphRenderer::DownsamplePlane(ISurface& destination, CSurface8bpp& plane) {
@@ -234,7 +248,7 @@ bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int3
         } else {
             t = factory_->Create(rasterW_ / scale_, rasterH_ / scale_, 32);
             if (!t) return false;
-            DownsampleToAlpha(*t, raster_, rasterW_, rasterH_, simd_);
+            DownsampleRaster(*t);
             o = e;
         }
         graph_->BlendAMapColor(d, o, o, t, 0, 0, t->GetWidth(), t->GetHeight(), style.r, style.g, style.b);
@@ -245,7 +259,7 @@ bool GlyphRenderer::Compose(ISurface* d, const TextStyle& style, int32_t b, int3
         if (b > 0)
             DownsamplePlane(*d, body_);
         else
-            DownsampleToAlpha(*d, raster_, rasterW_, rasterH_, simd_);
+            DownsampleRaster(*d);
     }
     return true;
 }
@@ -335,12 +349,14 @@ ISurface* FontGlyphRenderer::RenderGlyph(const TextStyle& style, const std::stri
     } else {
         cw = CellWidth(text, style);
         ch = text.empty() ? 0 : style.size;
-        if (!SizeRaster(cw * 4, ch * 4)) return nullptr;
+        // The face's bitmap is already bits: they go straight into the ink the
+        // planes grow from and the averages read, never through the bytes.
+        if (!SizeRaster(cw * 4, ch * 4, true)) return nullptr;
         if (!SelectFont(style)) return nullptr;
         // Only the first character's cell is ever read: draw just it, clipped to the cell.
-        if (rasterW_ > 0 && rasterH_ > 0)
-            platform::DrawFirstCharacter(face_, fontHeight_, text,
-                                         {raster_.GetPixelAddress(0, 0), raster_.GetPitch(), rasterW_, rasterH_});
+        if (rasterInk_.Width() > 0)
+            platform::DrawFirstCharacterBits(face_, fontHeight_, text,
+                                             {rasterInk_.Row(0), rasterInk_.Words(), rasterW_, rasterH_});
     }
     const int64_t size = style.size;
     const int32_t b = int32_t(std::min<int64_t>(CeilI(style.boldWeight), size));

@@ -49,6 +49,8 @@ public:
     ISurface* RenderText(int width, int height, const TextStyle& style);
     void Reset();
 
+    // The raster's bytes hold the bar and font-file characters; a system
+    // face's character is drawn into the ink bits alone.
     CDIBSurface& Raster() { return raster_; }
     int32_t RasterUsedWidth() const { return rasterW_; }
     int32_t RasterUsedHeight() const { return rasterH_; }
@@ -56,11 +58,15 @@ public:
     CSurface8bpp& EdgePlane() { return edge_; }
 
 protected:
-    bool SizeRaster(int64_t w4, int64_t h4);
+    // Sizes the raster's used area, cleared; with inkOnly its bytes are left as
+    // they are and the area is rasterInk_, cleared, instead.
+    bool SizeRaster(int64_t w4, int64_t h4, bool inkOnly = false);
     bool PreparePlane(CSurface8bpp& plane, int64_t w, int64_t h, int64_t margin);
     bool Compose(ISurface* destination, const TextStyle& style, int32_t b, int32_t e);
     // The raster's used area as bits, grown from by both planes.
     void PackRaster();
+    // The destination's alpha from the raster's used area.
+    void DownsampleRaster(ISurface& destination);
     void DownsamplePlane(ISurface& destination, CSurface8bpp& plane);
 
     ISurfaceFactory* factory_ = nullptr;
@@ -71,6 +77,8 @@ protected:
     int32_t shift_ = 4;
     CSurface8bpp body_, edge_;
     InkRows rasterInk_;
+    // The character was drawn as bits into rasterInk_ only: the raster's bytes are not it.
+    bool rasterIsInk_ = false;
     // The SSE2 forms, as the processor probes allow when the renderer is made.
     bool simd_;
 };

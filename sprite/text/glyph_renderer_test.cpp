@@ -320,6 +320,14 @@ protected:
         out.push_back(dots);
         return out;
     }
+    static dravel::TextStyle Style(int size) {
+        dravel::TextStyle style;
+        style.fontType = 256;
+        style.size = size;
+        style.r = 200, style.g = 100, style.b = 50;
+        style.edgeR = 10, style.edgeG = 20, style.edgeB = 30;
+        return style;
+    }
     // The surface the rules give for a raster of ink, as ARGB words.
     std::vector<uint32_t> Expected(Plane& raster, const dravel::TextStyle& style) {
         const int b = std::min(int(std::ceil(style.boldWeight)), style.size);
@@ -413,6 +421,43 @@ TEST_F(RandomGlyphs, MatchTheModelInBothForms) {
                     }
                 }
             }
+        renderer.Reset();
+    }
+}
+
+// The system faces, whose ink reaches the renderer as bits: every byte of
+// the surface against the model grown from the character drawn as bytes, at
+// the benchmark's sizes and others, in both processor forms.
+TEST_F(RandomGlyphs, SystemFacesMatchTheModelOfTheirBytes) {
+    if (platform::GetFaceFile(platform::kGothicFace).empty()) GTEST_SKIP() << "no Gothic face installed";
+    const struct {
+        float bold, edge;
+    } weights[] = {{0, 0}, {1, 0}, {0, 1}, {0, 2}, {1, 2}, {0.5f, 1.5f}, {2, 0}};
+    const std::vector<std::string> texts = {"\x82\xA0", "\x96\xBC", "\x81\x7C", "A", "j", "W", "\x81\x40"};
+    for (const char* form : {"scalar", "sse2"}) {
+        setenv("MOORVALE_CPU", form, 1);
+        dravel::FontGlyphRenderer renderer;  // reads the probes when made
+        unsetenv("MOORVALE_CPU");
+        renderer.Bind(factory, graph);
+        for (int type : {0, 1})
+            for (int size : {5, 16, 24, 32, 33})
+                for (const std::string& text : texts) {
+                    const int face = type == 1 ? platform::kMinchoFace : platform::kGothicFace;
+                    Plane raster(dravel::CellWidth(text, Style(size)) * 4, size * 4);
+                    ASSERT_TRUE(platform::DrawFirstCharacter(face, size * 4, text,
+                                                             {raster.v.data(), raster.w, raster.w, raster.h}));
+                    for (const auto& wt : weights) {
+                        SCOPED_TRACE(::testing::Message() << form << " type " << type << " size " << size << " text "
+                                                          << text << " bold " << wt.bold << " edge " << wt.edge);
+                        dravel::TextStyle style = Style(size);
+                        style.fontType = type;
+                        style.boldWeight = wt.bold;
+                        style.edgeWeight = wt.edge;
+                        Ref<ISurface> s = Ref<ISurface>::Adopt(renderer.RenderGlyph(style, text));
+                        ASSERT_TRUE(s);
+                        ASSERT_EQ(Pixels(s.Get()), Expected(raster, style));
+                    }
+                }
         renderer.Reset();
     }
 }
