@@ -21,6 +21,7 @@ void WaitForProcessExit(int pid, const std::function<void()>& pump, int pumpInte
 int64_t TempFolderFreeBytes();
 
 // Starts a program found on PATH with these arguments, without a shell; does not wait.
+// The arguments are program text (CP932), converted for the system as file names are.
 // Headless runs only record the request (program first, then the arguments).
 bool SpawnDetached(const std::string& program, const std::vector<std::string>& args);
 std::vector<std::vector<std::string>>& SpawnRecords();

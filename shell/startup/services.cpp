@@ -9,6 +9,7 @@
 #include "base/usernotice.h"
 #include "platform/pathmap.h"
 #include "platform/process/process.h"
+#include "platform/textcodec.h"
 
 namespace startup {
 
@@ -145,8 +146,9 @@ void OpenManual(const std::string& gameFolder) {
     if (!HasManual(gameFolder)) return;
     std::string native;
     if (!platform::MapPath(GetManualPath(gameFolder), &native)) return;
-    // An argument vector, never a shell.
-    platform::SpawnDetached("xdg-open", {native});
+    // An argument vector, never a shell. Arguments are program text (CP932);
+    // the mapped path goes back to it so a Japanese folder survives the trip.
+    platform::SpawnDetached("xdg-open", {platform::Utf8ToCp932Name(native)});
 }
 
 }  // namespace startup

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "shell/startup/debug_host.h"
 #include "shell/startup/orvane_path.h"
@@ -283,6 +284,41 @@ TEST(SmallServices, OpenWebWordingAndNoShell) {
     ASSERT_EQ(platform::SpawnRecords().size(), 1u);
     EXPECT_EQ(platform::SpawnRecords()[0], (V{"xdg-open", "http://example.org/a b;$(rm)"}));
     platform::responder::Reset();
+}
+
+// The manual goes to the viewer as one argument in the program's text form
+// (the desktop back end turns it into the system's): spaces, quotes, ';' and
+// Japanese in the game's folder reach it whole, and the on-disk spelling of a
+// differently cased manual is the one named.
+TEST(SmallServices, ManualReachesTheViewerAsOneArgument) {
+    test::TempDir dir;
+    const std::string folder = "ゲーム表 'a' \"b\"; $(rm -rf x) & y";  // program text
+    struct Case {
+        const char* onDisk;
+    } cases[] = {{"Manual/Index.html"}, {"MANUAL/index.HTML"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onDisk);
+        const fs::path game = fs::path(dir.Path()) / platform::Cp932ToUtf8Name(folder);
+        fs::remove_all(game);
+        fs::create_directories((game / c.onDisk).parent_path());
+        std::ofstream(game / c.onDisk) << "<html></html>";
+        const std::string gameFolder = Prog(game.string()) + "\\";
+        ASSERT_TRUE(HasManual(gameFolder));
+        platform::SpawnRecords().clear();
+        OpenManual(gameFolder);
+        ASSERT_EQ(platform::SpawnRecords().size(), 1u);
+        const V& r = platform::SpawnRecords()[0];
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[0], "xdg-open");
+        EXPECT_EQ(r[1], dir.Path() + "/" + folder + "/" + c.onDisk);
+        EXPECT_EQ(platform::Cp932ToUtf8Name(r[1]), (game / c.onDisk).string());
+    }
+    // No manual: nothing is started.
+    fs::remove_all(fs::path(dir.Path()) / platform::Cp932ToUtf8Name(folder));
+    platform::SpawnRecords().clear();
+    OpenManual(Prog((fs::path(dir.Path()) / platform::Cp932ToUtf8Name(folder)).string()) + "\\");
+    OpenManual("");
+    EXPECT_TRUE(platform::SpawnRecords().empty());
 }
 
 TEST(SmallServices, VersionBoxAndTempSpace) {

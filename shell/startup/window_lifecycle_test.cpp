@@ -7,10 +7,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "shell/startup/ini_file.h"
 #include "shell/startup/main_system.h"
 #include "include/main_window_services.h"
 #include "tests/support/startup_test_support.h"
+#include "platform/menu/menu.h"
+#include "platform/pathmap.h"
+#include "platform/process/process.h"
+#include "platform/textcodec.h"
 #include "platform/window/headless.h"
 #include "shell/startup/window_adapter.h"
 
@@ -95,6 +101,40 @@ TEST(WindowLifecycle, RestartsKeepTheWindowAndCloseEndsInOrder) {
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir.Path()) / "docs/VelqSoft/W/SaveData/WindowSetting.sav"),
               48u);
     unsetenv("MOORVALE_DOCUMENTS_DIR");
+}
+
+// The Help menu's manual item, wired as start-up wires it: enabled when the
+// game folder holds the manual, and choosing it hands the viewer the manual's
+// path whole, however the folder is named.
+TEST(WindowLifecycle, TheManualItemHandsTheGamesManualToTheViewer) {
+    namespace fs = std::filesystem;
+    namespace hl = platform::win::headless;
+    test::TempDir dir;
+    const fs::path game = fs::path(dir.Path()) / platform::Cp932ToUtf8Name("説明書 'a'; \"b\" $(x) &");
+    fs::create_directories(game / "Manual");
+    std::ofstream(game / "Manual" / "Index.html") << "<html></html>";
+    hl::Reset();
+    CIniFile ini;
+    MainWindowContext c;
+    c.ini = &ini;
+    c.gameFolder = platform::ToProgramPath(game.string()) + "\\";
+    {
+        MainWindowAdapter window;
+        ASSERT_TRUE(window.CreateMainWindow(c));
+        ASSERT_TRUE(window.CreateBackBuffer(800, 600));
+        EXPECT_TRUE(platform::menu::IsMenuItemEnabled(window.Window().Menu(), 40097, platform::menu::MF_BYCOMMAND));
+        platform::SpawnRecords().clear();
+        std::string err;
+        ASSERT_TRUE(hl::AddScript("at 10 menu 40097\n", &err)) << err;
+        while (hl::Now() < 20) {
+            ASSERT_TRUE(window.PumpMessages());
+            platform::win::Sleep(1);
+        }
+        const std::vector<std::string> want{"xdg-open",
+                                            platform::Utf8ToCp932Name((game / "Manual" / "Index.html").string())};
+        EXPECT_EQ(platform::SpawnRecords(), std::vector<std::vector<std::string>>{want});
+    }
+    hl::Reset();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/mixer.h"
 #include "platform/display/display.h"
 #include "platform/menu/menu.h"
 #include "platform/responder.h"
@@ -24,6 +26,7 @@ class MenuWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         hl::Reset();
+        platform::audio::SetProgramFocus(true);  // process-wide: a focus loss must not leak between tests
         hl::SetScreenSize(1920, 1080);
         dir = (std::filesystem::temp_directory_path() /
                ("moorvale-menuwin-" + std::to_string(getpid()) + "-" +
@@ -35,6 +38,7 @@ protected:
     void TearDown() override {
         win.reset();
         hl::Reset();
+        platform::audio::SetProgramFocus(true);
         hl::SetScreenSize(1920, 1080);
         std::filesystem::remove_all(dir);
     }
@@ -302,6 +306,37 @@ TEST_F(MenuWindowTest, FocusToAnotherProgramGivesTheModeBackButNotToOurBox) {
     EXPECT_FALSE(pw::IsIconic(win->GetHandle()));
     EXPECT_TRUE(win->IsFullScreen());
     EXPECT_EQ(pd::headless::Log().back(), "set 800x600x32");
+}
+
+// The sound's focus follows the program, not the main window: a box of ours
+// keeps a buffer without global focus heard; another program silences it.
+TEST_F(MenuWindowTest, OurBoxKeepsTheSoundsFocusAnotherProgramTakesIt) {
+    Create();
+    audio_test::SteppedDevice dev;
+    const std::vector<int16_t> tone(2 * 64, 1000);
+    Ref<dsound::IDirectSoundBuffer> b = dev.MakeWith(audio_test::Pcm(2, 16, 44100), audio_test::Bytes16(tone));
+    ASSERT_EQ(b->Play(0, 0, dsound::DSBPLAY_LOOPING), dsound::DS_OK);
+    struct Step {
+        const char* event;
+        bool heard;
+    } steps[] = {
+        {"focus box", true}, {"focus gained", true}, {"focus lost", false}, {"focus gained", true},
+        {"focus box", true},  // a box after focus came back from another program
+    };
+    uint64_t t = 10;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.event);
+        Script("at " + std::to_string(t) + " " + s.event + "\n");
+        ASSERT_TRUE(RunUntil(t + 5));
+        t += 10;
+        EXPECT_EQ(platform::audio::ProgramFocus(), s.heard);
+        dev.sink->ClearRecorded();
+        dev.sink->Step(16);
+        const std::vector<int16_t> out = dev.sink->Recorded();
+        ASSERT_EQ(out.size(), 32u);
+        for (int16_t v : out) ASSERT_EQ(v, s.heard ? 1000 : 0);
+    }
+    EXPECT_FALSE(pw::IsIconic(win->GetHandle())) << "windowed: focus loss does not minimise";
 }
 
 TEST_F(MenuWindowTest, FullScreenBarSlidesInAndGoesAfterACommand) {

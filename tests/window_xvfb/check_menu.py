@@ -2,8 +2,8 @@
 #   menu: the view with the menu bar above it and the first menu open over its
 #         top left corner (light back, the first item highlighted, dark text),
 #         the rest of the view untouched;
-#   fullscreen: the whole screen: the view scaled to fit between black bars,
-#               no menu bar.
+#   fullscreen, maximised: the whole screen: the view scaled to fit between
+#               black bars, no menu bar.
 import sys
 from PIL import Image
 

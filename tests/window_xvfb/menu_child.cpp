@@ -5,8 +5,13 @@
 //     screenshot of the X screen with the menu open.
 //   menu_child fullscreen SHOT: Alt+Enter goes to full screen (SHOT is taken
 //     there) and Alt+Enter comes back; the framed window must be where it was.
+//   menu_child maximised SHOT: the child plays the window manager and
+//     maximises the window (its maximise button); the window must ask to be
+//     restored as it goes to full screen (SHOT), and Alt+Enter brings it
+//     back, unmaximised, where it was before.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/menu/menu.h"
 #include "shell/window/main_window.h"
@@ -27,6 +34,62 @@ namespace {
 
 orvane::CMainWindow* g_win = nullptr;
 
+// The window manager's part of the window state (_NET_WM_STATE), kept by the
+// child where no window manager runs: the requests SDL sends to the root
+// window are applied to the property, as a window manager would.
+struct WmState {
+    Display* d = nullptr;
+    Window window = 0;
+    Atom state = 0, vert = 0, horz = 0;
+    std::vector<Atom> atoms;
+    int restoreRequests = 0;
+
+    void Start(Display* display, Window w) {
+        d = display;
+        window = w;
+        state = XInternAtom(d, "_NET_WM_STATE", False);
+        vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    }
+    void Write() {
+        XChangeProperty(d, window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), int(atoms.size()));
+        XFlush(d);
+    }
+    // The maximise button: the manager sets the state and the program hears of it.
+    void Maximise() {
+        for (Atom a : {vert, horz})
+            if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
+        Write();
+    }
+    bool Maximised() const {
+        return std::find(atoms.begin(), atoms.end(), vert) != atoms.end() ||
+               std::find(atoms.begin(), atoms.end(), horz) != atoms.end();
+    }
+    void Serve() {
+        if (!d) return;
+        bool changed = false;
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type != ClientMessage || e.xclient.message_type != state || e.xclient.window != window) continue;
+            const long action = e.xclient.data.l[0];  // 0 remove, 1 add, 2 toggle
+            for (int k = 1; k <= 2; ++k) {
+                const Atom a = Atom(e.xclient.data.l[k]);
+                if (!a) continue;
+                auto at = std::find(atoms.begin(), atoms.end(), a);
+                const bool has = at != atoms.end();
+                if (action == 0 && (a == vert || a == horz)) ++restoreRequests;
+                if ((action == 0 || action == 2) && has) atoms.erase(at);
+                else if ((action == 1 || action == 2) && !has) atoms.push_back(a);
+            }
+            changed = true;
+        }
+        if (changed) Write();
+    }
+} g_wm;
+
 void Present() {
     auto& s = g_win->Surface();
     s.UpdateRect(0, 0, s.GetWidth(), s.GetHeight());
@@ -34,6 +97,7 @@ void Present() {
 
 void Pump(int rounds) {
     for (int i = 0; i < rounds; ++i) {
+        g_wm.Serve();
         g_win->PumpMessages();
         Present();
         usleep(10000);
@@ -93,7 +157,8 @@ Window FindWindow(Display* d, const char* title) {
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    const bool fullScreen = std::strcmp(argv[1], "fullscreen") == 0;
+    const bool maximised = std::strcmp(argv[1], "maximised") == 0;
+    const bool fullScreen = maximised || std::strcmp(argv[1], "fullscreen") == 0;
     setenv("MOORVALE_PLATFORM", "sdl", 1);
     orvane::CMainWindow win;
     g_win = &win;
@@ -129,8 +194,26 @@ int main(int argc, char** argv) {
     }
     platform::win::Rect before;
     platform::win::GetClientScreenRect(win.GetHandle(), before);
-    AltEnter(d, target);
-    Pump(30);
+    if (maximised) {
+        // A second display connection plays the manager, so its events stay apart from SDL's.
+        Display* wm = XOpenDisplay(nullptr);
+        if (!wm) return 4;
+        g_wm.Start(wm, target);
+        g_wm.Maximise();
+        Pump(30);
+        if (!win.IsFullScreen()) {
+            std::fprintf(stderr, "menu_child: maximising did not go to full screen\n");
+            return 8;
+        }
+        std::printf("restore requests %d, maximised %d\n", g_wm.restoreRequests, int(g_wm.Maximised()));
+        if (g_wm.restoreRequests == 0 || g_wm.Maximised()) {
+            std::fprintf(stderr, "menu_child: the maximised window was not restored before full screen\n");
+            return 12;
+        }
+    } else {
+        AltEnter(d, target);
+        Pump(30);
+    }
     if (!win.IsFullScreen()) {
         std::fprintf(stderr, "menu_child: Alt+Enter did not go to full screen\n");
         return 8;
@@ -147,5 +230,6 @@ int main(int argc, char** argv) {
     std::printf("back %d %d %d %d\n", after.left, after.top, after.right, after.bottom);
     if (win.IsFullScreen()) return 9;
     if (full.Width() != 1280 || full.Height() != 1024) return 10;
+    if (maximised && g_wm.Maximised()) return 13;
     return after == before ? 0 : 11;
 }

@@ -82,4 +82,8 @@ TEST(Xvfb, MenuOpenedFromTheKeyboardIsDrawn) { MenuChildRun("menu"); }
 
 TEST(Xvfb, AltEnterGoesToFullScreenAndBackToTheSamePlace) { MenuChildRun("fullscreen"); }
 
+// The desktop's maximise button: full screen, with the window asked back out
+// of its maximised state first, and Alt+Enter returns it where it was.
+TEST(Xvfb, MaximisedByTheDesktopIsRestoredBeforeFullScreen) { MenuChildRun("maximised"); }
+
 }  // namespace
