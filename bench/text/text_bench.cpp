@@ -2,7 +2,8 @@
 // composition into a new surface), the text-sprite cache on a hit, and
 // FreeType alone loading and rendering the same characters at the same em
 // (size x 4) in the same monochrome mode, timed alternately in one run.
-//     text_bench [rounds, default 5]
+//     text_bench [rounds, default 5] [size] [style]
+// A size and a style (as named in the table) limit the run to that cell, for profiling.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <iconv.h>
@@ -64,6 +65,8 @@ double Seconds(F f) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int onlySize = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::string onlyStyle = argc > 3 ? argv[3] : "";
     surfacefactory::CreateComponent();
     graph::CreateComponent();
     ISurfaceFactory* factory = surfacefactory::GetInterface(IID_SurfaceFactoryShared);
@@ -90,7 +93,9 @@ int main(int argc, char** argv) {
         float bold, edge;
     } cases[] = {{"plain", 0, 0}, {"bold 1", 1, 0}, {"edge 1", 0, 1}, {"edge 2", 0, 2}, {"bold 1 edge 2", 1, 2}};
     for (int size : {16, 24, 32}) {
+        if (onlySize && size != onlySize) continue;
         for (const Case& c : cases) {
+            if (!onlyStyle.empty() && onlyStyle != c.name) continue;
             dravel::TextStyle style;
             style.size = size;
             style.boldWeight = c.bold;

@@ -85,6 +85,30 @@ void Dilate(CSurface8bpp& plane, const InkRows& raster, float r, bool simd) {
     GrowInk(plane.GrowInto(), raster, plane.discSpans, plane.GetWidth(), plane.GetHeight(), plane.inkScratch, simd);
 }
 
+void DilateAround(CSurface8bpp& plane, const InkRows& raster, CSurface8bpp& body, float r, bool simd) {
+    BuildDiscMask(plane, r);
+    if (!plane.HasPixel()) return;
+    // Growth is associative: when this disc is the body's grown by some
+    // stack of runs, the body's rows (the raster already grown) need only
+    // that much more, which is less work than the whole disc again.
+    const InkRows* grown = body.PreparedInk();
+    const int64_t fb = int64_t(body.discSpans.size()) / 2;
+    if (grown && !body.discSpans.empty() && grown->Width() == raster.Width() + 2 * fb &&
+        grown->Height() == raster.Height() + 2 * fb && raster.Width() > 0) {
+        if (plane.splitInner != body.discRadius || plane.splitOuter != r) {
+            plane.splitExact = SplitGrowth(plane.discSpans, body.discSpans, plane.splitSpans);
+            plane.splitInner = body.discRadius;
+            plane.splitOuter = r;
+        }
+        if (plane.splitExact) {
+            GrowInk(plane.GrowInto(), *grown, plane.splitSpans, plane.GetWidth(), plane.GetHeight(), plane.inkScratch,
+                    simd);
+            return;
+        }
+    }
+    GrowInk(plane.GrowInto(), raster, plane.discSpans, plane.GetWidth(), plane.GetHeight(), plane.inkScratch, simd);
+}
+
 void DownsampleToAlpha(ISurface& destination, ISurface& source, int32_t sourceWidth, int32_t sourceHeight,
                        bool simd) {
     uint8_t* d0 = destination.GetPixelAddress(0, 0);
@@ -163,6 +187,9 @@ void GlyphRenderer::Reset() {
     body_.discSpans.clear();
     edge_.discSpans.clear();
     body_.discRadius = edge_.discRadius = 0.0f;
+    edge_.splitSpans.clear();
+    edge_.splitInner = edge_.splitOuter = -1.0f;
+    edge_.splitExact = false;
     body_.inkScratch = InkScratch();
     edge_.inkScratch = InkScratch();
     rasterInk_ = InkRows();
@@ -369,7 +396,10 @@ ISurface* FontGlyphRenderer::RenderGlyph(const TextStyle& style, const std::stri
     }
     if (e > 0) {
         if (!PreparePlane(edge_, cw, ch, e)) return nullptr;
-        Dilate(edge_, rasterInk_, re, simd_);
+        if (b > 0)
+            DilateAround(edge_, rasterInk_, body_, re, simd_);
+        else
+            Dilate(edge_, rasterInk_, re, simd_);
     }
     const int64_t m = std::max(b, e);
     const int64_t dw = cw + 2 * m, dh = ch + 2 * m;

@@ -29,6 +29,9 @@ void Dilate(CSurface8bpp& plane, ISurface& raster, int32_t rasterWidth, int32_t 
 // The same from the raster's ink already packed into bits; the plane keeps
 // the growth as bits until its bytes are read. simd: with SSE2 shifts.
 void Dilate(CSurface8bpp& plane, const InkRows& raster, float r, bool simd);
+// The same growth of raster, from body's ink when body holds raster grown by
+// a smaller disc that this one splits over (else as Dilate).
+void DilateAround(CSurface8bpp& plane, const InkRows& raster, CSurface8bpp& body, float r, bool simd);
 // Builds (or keeps) the plane's disc mask for radius r.
 void BuildDiscMask(CSurface8bpp& plane, float r);
 // Alpha of every destination pixel = the sum of its 4x4 source bytes >> 4.

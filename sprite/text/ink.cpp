@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 
 namespace dravel {
@@ -102,6 +103,34 @@ int64_t StepCount(int64_t d) {
     int64_t n = 0;
     for (int64_t c = 0; c < d; c += std::min(c + 1, d - c)) ++n;
     return n;
+}
+
+// ORs each block's grown rows into the out rows they reach. Out row y + t
+// takes the disc rows i with y + t - i inside the block; their runs nest, so
+// only the widest (the row nearest the centre) counts: rows t < f take disc
+// row t, the k rows from f the centre row, the f rows after them disc row
+// t - k + 1. discRows[i] is disc row i's grown rows (stride apart, one per
+// block); rows outside i0 .. i1 add nothing. W: the out row's words when
+// known (1 to 4), else 0.
+template <int W>
+void OrBlocks(uint64_t* out0, int64_t outWords, int64_t oh, const uint64_t* const* discRows, int64_t f, int64_t i0,
+              int64_t i1, const int32_t* blocks, int64_t count, int64_t stride) {
+    const int64_t ow = W ? W : outWords;
+    auto orRow = [ow](uint64_t* o, const uint64_t* g) {
+        for (int64_t q = 0; q < (W ? W : ow); ++q) o[q] |= g[q];
+    };
+    for (int64_t b = 0; b < count; ++b) {
+        const int64_t y = blocks[2 * b], k = blocks[2 * b + 1], at = b * stride;
+        // Out rows t from i0 to the last one disc row i1 reaches, within out.
+        const int64_t end = std::min(i1 + k, oh - y);
+        const int64_t upper = std::min(f, end), middle = std::min(f + k, end);
+        uint64_t* o = out0 + (y + i0) * ow;
+        int64_t t = i0;
+        for (; t < upper; ++t, o += ow) orRow(o, discRows[t] + at);
+        const uint64_t* centre = discRows[f] + at;
+        for (; t < middle; ++t, o += ow) orRow(o, centre);
+        for (; t < end; ++t, o += ow) orRow(o, discRows[t - k + 1] + at);
+    }
 }
 
 }  // namespace
@@ -205,16 +234,14 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     const int32_t* levelOf = scratch.levelOf.data();
     const int64_t outWords = out.Words(), oh = out.Height();
     uint64_t* const out0 = out.Row(0);
-    auto orRow = [outWords](uint64_t* o, const uint64_t* g) {
-        switch (outWords) {
-            case 4: o[3] |= g[3]; [[fallthrough]];
-            case 3: o[2] |= g[2]; [[fallthrough]];
-            case 2: o[1] |= g[1]; [[fallthrough]];
-            case 1: o[0] |= g[0]; break;
-            default:
-                for (int64_t q = 0; q < outWords; ++q) o[q] |= g[q];
-        }
-    };
+    // Disc rows without a run read rows of zeros, so the loops below never branch on them.
+    if (scratch.zeroRow.size() < size_t(length)) scratch.zeroRow.assign(size_t(length), 0);
+    std::vector<const uint64_t*>& discRows = scratch.discRows;
+    discRows.resize(size_t(n));
+    // Rows outside the first and last run add nothing.
+    int64_t i0 = 0, i1 = n - 1;
+    while (levelOf[i0] < 0) ++i0;
+    while (levelOf[i1] < 0) --i1;
     for (int64_t b0 = 0; b0 < count; b0 += chunk) {
         const int64_t cc = std::min(chunk, count - b0);
         auto set = [&](int64_t i) { return RowSet{scratch.rows.data() + i * length, cc, words}; };
@@ -243,33 +270,57 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
             }
             first[size_t(j)] = previous.Row(0);
         }
-        // Out row y + t takes the disc rows i with y + t - i inside the block;
-        // their runs nest, so only the widest (the row nearest the centre) counts.
-        for (int64_t b = 0; b < cc; ++b) {
-            const int64_t y = blocks[size_t(2 * (b0 + b))], k = blocks[size_t(2 * (b0 + b) + 1)], at = b * stride;
-            // Rows t < f take disc row t, the k rows from f the centre row,
-            // the f rows after them disc row t - k + 1.
-            const int64_t end = std::min(k + 2 * f, oh - y);
-            uint64_t* o = out0 + y * outWords;
-            int64_t t = 0;
-            for (; t < std::min(f, end); ++t, o += outWords)
-                if (const int32_t j = levelOf[t]; j >= 0) orRow(o, first[size_t(j)] + at);
-            if (const int32_t j = levelOf[f]; j >= 0) {
-                const uint64_t* g = first[size_t(j)] + at;
-                for (; t < std::min(f + k, end); ++t, o += outWords) orRow(o, g);
-            } else {
-                const int64_t skip = std::max<int64_t>(0, std::min(f + k, end) - t);
-                t += skip;
-                o += skip * outWords;
-            }
-            for (; t < end; ++t, o += outWords)
-                if (const int32_t j = levelOf[t - k + 1]; j >= 0) orRow(o, first[size_t(j)] + at);
+        for (int64_t i = 0; i < n; ++i)
+            discRows[size_t(i)] = levelOf[i] >= 0 ? first[size_t(levelOf[i])] : scratch.zeroRow.data();
+        switch (outWords) {
+            case 1: OrBlocks<1>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride); break;
+            case 2: OrBlocks<2>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride); break;
+            case 3: OrBlocks<3>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride); break;
+            case 4: OrBlocks<4>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride); break;
+            default: OrBlocks<0>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride);
         }
     }
     if (const int64_t tail = out.Width() & 63) {
         const uint64_t mask = (uint64_t(1) << tail) - 1;
         for (int64_t y = 0; y < oh; ++y) out.Row(y)[outWords - 1] &= mask;
     }
+}
+
+bool SplitGrowth(const std::vector<int32_t>& outer, const std::vector<int32_t>& inner, std::vector<int32_t>& rest) {
+    rest.clear();
+    const int64_t no = int64_t(outer.size()), ni = int64_t(inner.size());
+    if (no % 2 == 0 || ni % 2 == 0 || ni > no) return false;
+    const int64_t fo = no / 2, fi = ni / 2, fr = fo - fi;
+    auto at = [](const std::vector<int32_t>& v, int64_t i) { return i >= 0 && i < int64_t(v.size()) ? v[size_t(i)] : -1; };
+    // Row r of the rest: the widest run that no inner row p carries past outer row r + p.
+    std::vector<int32_t> r(size_t(2 * fr + 1), -1);
+    bool anyInner = false;
+    for (int64_t i = 0; i < 2 * fr + 1; ++i) {
+        int64_t m = INT32_MAX;
+        for (int64_t p = 0; p < ni; ++p) {
+            if (inner[size_t(p)] < 0) continue;
+            anyInner = true;
+            const int32_t o = at(outer, i + p);  // outer row (i - fr) + (p - fi), offset by fo
+            m = std::min<int64_t>(m, o < 0 ? -1 : int64_t(o) - inner[size_t(p)]);
+        }
+        r[size_t(i)] = int32_t(std::max<int64_t>(-1, m));
+    }
+    if (!anyInner) return false;
+    // GrowInk's shape: runs widening to the centre row, narrowing after it.
+    for (int64_t i = 0; i < fr; ++i)
+        if (r[size_t(i)] > r[size_t(i + 1)] || r[size_t(2 * fr - i)] > r[size_t(2 * fr - i - 1)]) return false;
+    if (r[size_t(fr)] < 0) return false;
+    // Inner then rest must give every outer row exactly.
+    for (int64_t o = 0; o < no; ++o) {
+        int64_t m = -1;
+        for (int64_t p = 0; p < ni; ++p) {
+            const int32_t sr = at(r, o - p);
+            if (inner[size_t(p)] >= 0 && sr >= 0) m = std::max<int64_t>(m, int64_t(inner[size_t(p)]) + sr);
+        }
+        if (m != outer[size_t(o)]) return false;
+    }
+    rest = std::move(r);
+    return true;
 }
 
 void ExpandInk(uint8_t* bytes, int64_t pitch, const InkRows& ink) {

@@ -42,10 +42,17 @@ struct InkScratch {
     int64_t budgetWords = int64_t(1) << 19;
     std::vector<uint64_t> rows;
     std::vector<int32_t> widths, levelOf, blocks;
-    std::vector<const uint64_t*> levelRows;
+    std::vector<const uint64_t*> levelRows, discRows;
+    std::vector<uint64_t> zeroRow;
 };
 void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans, int64_t limitWidth,
              int64_t limitHeight, InkScratch& scratch, bool simd);
+
+// Spans (as GrowInk takes them) that grow ink already grown by inner into
+// exactly what growing it by outer gives, when some do: the largest such,
+// checked row by row. False, with rest empty, when none does (or outer is
+// not wider than inner by whole rows either way).
+bool SplitGrowth(const std::vector<int32_t>& outer, const std::vector<int32_t>& inner, std::vector<int32_t>& rest);
 
 // ORs 255 into every byte (rows pitch apart) whose bit is set. Writes whole
 // 8-byte groups: the rows must have the ink's width raised to 8 bytes.

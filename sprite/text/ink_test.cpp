@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "sprite/text/glyph_renderer.h"
+#include "sprite/text/raster.h"
 #include "tests/support/text_test_support.h"
 
 namespace {
@@ -79,6 +81,101 @@ TEST(Ink, GrowMatchesTheRunsInEveryForm) {
                     for (int x = 0; x < out.Words() * 64; ++x)
                         ASSERT_EQ(Bit(out, x, y), x < out.Width() && model[size_t(y * fullW + x)]) << x << "," << y;
             }
+    }
+}
+
+// Offsets (row, column) of a stack of runs, as GrowInk reads them.
+std::vector<std::pair<int, int>> Cells(const std::vector<int32_t>& spans) {
+    std::vector<std::pair<int, int>> out;
+    const int f = int(spans.size()) / 2;
+    for (int i = 0; i < int(spans.size()); ++i)
+        for (int j = -spans[size_t(i)]; j <= spans[size_t(i)]; ++j) out.emplace_back(i - f, j);
+    return out;
+}
+
+// Cells of a grown by b, as a sorted set.
+std::vector<std::pair<int, int>> Sum(const std::vector<std::pair<int, int>>& a, const std::vector<std::pair<int, int>>& b) {
+    std::vector<std::pair<int, int>> out;
+    for (auto p : a)
+        for (auto q : b) out.emplace_back(p.first + q.first, p.second + q.second);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<int32_t> RandomRuns(std::mt19937& rng, int f) {
+    std::vector<int32_t> spans(size_t(2 * f + 1), -1);
+    int32_t s = int32_t(rng() % 3) - 1;
+    for (int i = 0; i <= f; ++i) spans[size_t(i)] = s = std::min<int32_t>(3 * f, s + int32_t(rng() % 4));
+    spans[size_t(f)] = s = std::max(s, 0);  // a stack with no run at all grows nothing
+    for (int i = f + 1; i < 2 * f + 1; ++i) spans[size_t(i)] = s = std::max<int32_t>(-1, s - int32_t(rng() % 4));
+    return spans;
+}
+
+// A split, when found, gives the outer cells exactly; one is found whenever
+// the outer stack was made as the inner grown by another; real discs split
+// (or not) as their cells say; and growing in two steps gives the bits of one.
+TEST(Ink, SplitGrowthIsExact) {
+    std::mt19937 rng(41);
+    int found = 0;
+    for (int round = 0; round < 300; ++round) {
+        const std::vector<int32_t> inner = RandomRuns(rng, int(rng() % 5)), extra = RandomRuns(rng, int(rng() % 5));
+        std::vector<int32_t> outer;
+        if (round % 2) {
+            // Made by growth: the stack of the summed cells' rows.
+            const auto cells = Sum(Cells(inner), Cells(extra));
+            const int f = int(inner.size() + extra.size() - 2) / 2;
+            outer.assign(size_t(2 * f + 1), -1);
+            for (auto c : cells) outer[size_t(c.first + f)] = std::max(outer[size_t(c.first + f)], c.second);
+        } else {
+            outer = RandomRuns(rng, int(inner.size() / 2) + int(rng() % 4));
+        }
+        std::vector<int32_t> rest{7};
+        const bool split = dravel::SplitGrowth(outer, inner, rest);
+        auto made = Cells(outer);
+        std::sort(made.begin(), made.end());
+        if (round % 2) {
+            ASSERT_TRUE(split) << "round " << round << " " << ::testing::PrintToString(inner) << " "
+                               << ::testing::PrintToString(extra) << " " << ::testing::PrintToString(outer);
+            ASSERT_EQ(rest.size(), extra.size());
+        }
+        if (split) {
+            ++found;
+            ASSERT_EQ(Sum(Cells(inner), Cells(rest)), made) << "round " << round;
+        } else {
+            ASSERT_TRUE(rest.empty());
+        }
+    }
+    EXPECT_GT(found, 150);
+    // Discs at four times the size: bold 1 under edge 2 (or 3) splits, under 1.5 it cannot.
+    struct Pair {
+        float inner, outer;
+        bool split;
+    } pairs[] = {{1, 2, true}, {1, 3, true}, {1, 1.5f, false}, {0.5f, 2, false}, {2, 3, false}};
+    for (const Pair& p : pairs) {
+        dravel::CSurface8bpp a, b;
+        dravel::BuildDiscMask(a, p.inner);
+        dravel::BuildDiscMask(b, p.outer);
+        std::vector<int32_t> rest;
+        EXPECT_EQ(dravel::SplitGrowth(b.discSpans, a.discSpans, rest), p.split) << p.inner << " " << p.outer;
+        // Two growths of random ink, through the rest, give the bits of the one.
+        if (!p.split) continue;
+        InkRows in;
+        in.Reset(70, 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 70; ++x)
+                if (rng() % 6 == 0) in.Row(y)[x >> 6] |= uint64_t(1) << (x & 63);
+        for (bool simd : {false, true}) {
+            dravel::InkScratch scratch;
+            InkRows once, first, twice;
+            dravel::GrowInk(once, in, b.discSpans, 1 << 20, 1 << 20, scratch, simd);
+            dravel::GrowInk(first, in, a.discSpans, 1 << 20, 1 << 20, scratch, simd);
+            dravel::GrowInk(twice, first, rest, 1 << 20, 1 << 20, scratch, simd);
+            ASSERT_EQ(twice.Width(), once.Width());
+            ASSERT_EQ(twice.Height(), once.Height());
+            for (int y = 0; y < once.Height(); ++y)
+                for (int q = 0; q < once.Words(); ++q) ASSERT_EQ(twice.Row(y)[q], once.Row(y)[q]) << y << " " << simd;
+        }
     }
 }
 

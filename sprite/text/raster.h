@@ -62,6 +62,11 @@ public:
     std::vector<int32_t> discSpans;
     // The growth's working memory.
     InkScratch inkScratch;
+    // The spans that grow ink grown by splitInner's disc into this disc
+    // (splitOuter), when splitExact.
+    std::vector<int32_t> splitSpans;
+    float splitInner = -1.0f, splitOuter = -1.0f;
+    bool splitExact = false;
 
 private:
     void WriteBytes();
