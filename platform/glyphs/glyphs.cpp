@@ -236,7 +236,12 @@ void BlitMonoBits(const MonoBitmap& bm, int left, int top, const GlyphBits& r) {
         uint64_t* dst = r.words + y * r.wordsPerRow;
         for (int64_t k = b0; k < b1; k += 8) {
             uint64_t v = 0;
-            std::memcpy(&v, src + k, size_t(std::min<int64_t>(8, b1 - k)));
+            // Eight bytes whenever the buffer has them (a fixed-size copy is
+            // one load); bytes past the drawn ones are masked off below.
+            if (k + 8 <= b1 || (bm.pitch > 0 && (bm.height - (y - top)) * bm.pitch - k >= 8))
+                std::memcpy(&v, src + k, 8);
+            else
+                std::memcpy(&v, src + k, size_t(b1 - k));
             if (!v) continue;
             v = ((v >> 1) & m1) | ((v & m1) << 1);
             v = ((v >> 2) & m2) | ((v & m2) << 2);
