@@ -201,15 +201,16 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     const int64_t inWords = in.Words();
     std::vector<int32_t>& blocks = scratch.blocks;
     blocks.clear();
-    auto same = [inWords](const uint64_t* a, const uint64_t* b) {
-        for (int64_t q = 0; q < inWords; ++q)
-            if (a[q] != b[q]) return false;
-        return true;
+    // Whole rows compared without a branch per word: only the row's end is a guess.
+    auto differs = [inWords](const uint64_t* a, const uint64_t* b) {
+        uint64_t d = 0;
+        for (int64_t q = 0; q < inWords; ++q) d |= a[q] ^ b[q];
+        return d != 0;
     };
     for (int64_t y = 0; y < in.Height();) {
         const uint64_t* row = in.Row(y);
         int64_t k = 1;
-        while (y + k < in.Height() && same(row, in.Row(y + k))) ++k;
+        while (y + k < in.Height() && !differs(row, in.Row(y + k))) ++k;
         uint64_t any = 0;
         for (int64_t q = 0; q < inWords; ++q) any |= row[q];
         if (any) {
@@ -280,7 +281,8 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
             default: OrBlocks<0>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride);
         }
     }
-    if (const int64_t tail = out.Width() & 63) {
+    // Runs no wider than f never reach past the full width, so a full-width out has nothing to cut.
+    if (const int64_t tail = out.Width() & 63; tail && (out.Width() < fullWidth || widths.back() > f)) {
         const uint64_t mask = (uint64_t(1) << tail) - 1;
         for (int64_t y = 0; y < oh; ++y) out.Row(y)[outWords - 1] &= mask;
     }
