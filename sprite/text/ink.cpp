@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 namespace dravel {
 
@@ -112,12 +113,21 @@ int64_t StepCount(int64_t d) {
 // t - k + 1. discRows[i] is disc row i's grown rows (stride apart, one per
 // block); rows outside i0 .. i1 add nothing. W: the out row's words when
 // known (1 to 4), else 0.
-template <int W>
+template <int W, bool Simd>
 void OrBlocks(uint64_t* out0, int64_t outWords, int64_t oh, const uint64_t* const* discRows, int64_t f, int64_t i0,
               int64_t i1, const int32_t* blocks, int64_t count, int64_t stride) {
     const int64_t ow = W ? W : outWords;
     auto orRow = [ow](uint64_t* o, const uint64_t* g) {
-        for (int64_t q = 0; q < (W ? W : ow); ++q) o[q] |= g[q];
+        int64_t q = 0;
+        if constexpr (Simd) {
+            // Two words to an operation.
+            for (; q + 2 <= (W ? W : ow); q += 2) {
+                __m128i* to = reinterpret_cast<__m128i*>(o + q);
+                _mm_storeu_si128(to, _mm_or_si128(_mm_loadu_si128(to),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + q))));
+            }
+        }
+        for (; q < (W ? W : ow); ++q) o[q] |= g[q];
     };
     for (int64_t b = 0; b < count; ++b) {
         const int64_t y = blocks[2 * b], k = blocks[2 * b + 1], at = b * stride;
@@ -273,13 +283,23 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
         }
         for (int64_t i = 0; i < n; ++i)
             discRows[size_t(i)] = levelOf[i] >= 0 ? first[size_t(levelOf[i])] : scratch.zeroRow.data();
-        switch (outWords) {
-            case 1: OrBlocks<1>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride); break;
-            case 2: OrBlocks<2>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride); break;
-            case 3: OrBlocks<3>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride); break;
-            case 4: OrBlocks<4>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride); break;
-            default: OrBlocks<0>(out0, outWords, oh, discRows.data(), f, i0, i1, blocks.data() + 2 * b0, cc, stride);
-        }
+        const auto orBlocks = [&](auto w, auto simdForm) {
+            OrBlocks<decltype(w)::value, decltype(simdForm)::value>(out0, outWords, oh, discRows.data(), f, i0, i1,
+                                                                    blocks.data() + 2 * b0, cc, stride);
+        };
+        const auto withWords = [&](auto simdForm) {
+            switch (outWords) {
+                case 1: orBlocks(std::integral_constant<int, 1>(), simdForm); break;
+                case 2: orBlocks(std::integral_constant<int, 2>(), simdForm); break;
+                case 3: orBlocks(std::integral_constant<int, 3>(), simdForm); break;
+                case 4: orBlocks(std::integral_constant<int, 4>(), simdForm); break;
+                default: orBlocks(std::integral_constant<int, 0>(), simdForm);
+            }
+        };
+        if (simd)
+            withWords(std::true_type());
+        else
+            withWords(std::false_type());
     }
     // Runs no wider than f never reach past the full width, so a full-width out has nothing to cut.
     if (const int64_t tail = out.Width() & 63; tail && (out.Width() < fullWidth || widths.back() > f)) {
