@@ -210,25 +210,30 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     // Raster rows equal to the one above form blocks; only blocks with ink count.
     const int64_t inWords = in.Words();
     std::vector<int32_t>& blocks = scratch.blocks;
-    blocks.clear();
-    // Whole rows compared without a branch per word: only the row's end is a guess.
-    auto differs = [inWords](const uint64_t* a, const uint64_t* b) {
+    // Where each block starts, then the blocks with ink, both found without
+    // a branch per row: rows of a glyph change too irregularly to guess.
+    const int64_t h = in.Height();
+    blocks.resize(size_t(3 * h + 3));
+    int32_t* const starts = blocks.data() + 2 * h + 2;
+    int64_t nb = 0;
+    for (int64_t y = 0; y < h; ++y) {
+        const uint64_t *row = in.Row(y), *above = in.Row(y ? y - 1 : 0);
         uint64_t d = 0;
-        for (int64_t q = 0; q < inWords; ++q) d |= a[q] ^ b[q];
-        return d != 0;
-    };
-    for (int64_t y = 0; y < in.Height();) {
-        const uint64_t* row = in.Row(y);
-        int64_t k = 1;
-        while (y + k < in.Height() && !differs(row, in.Row(y + k))) ++k;
+        for (int64_t q = 0; q < inWords; ++q) d |= row[q] ^ above[q];
+        starts[nb] = int32_t(y);
+        nb += (d != 0) | (y == 0);
+    }
+    starts[nb] = int32_t(h);
+    int64_t kept = 0;
+    for (int64_t i = 0; i < nb; ++i) {
+        const uint64_t* row = in.Row(starts[i]);
         uint64_t any = 0;
         for (int64_t q = 0; q < inWords; ++q) any |= row[q];
-        if (any) {
-            blocks.push_back(int32_t(y));
-            blocks.push_back(int32_t(k));
-        }
-        y += k;
+        blocks[size_t(2 * kept)] = starts[i];
+        blocks[size_t(2 * kept + 1)] = starts[i + 1] - starts[i];
+        kept += any != 0;
     }
+    blocks.resize(size_t(2 * kept));
     const int64_t count = int64_t(blocks.size()) / 2;
     if (count == 0) return;
     // Each block's row grown by each distinct half width, many blocks at
