@@ -216,12 +216,22 @@ void GrowInk(InkRows& out, const InkRows& in, const std::vector<int32_t>& spans,
     blocks.resize(size_t(3 * h + 3));
     int32_t* const starts = blocks.data() + 2 * h + 2;
     int64_t nb = 0;
-    for (int64_t y = 0; y < h; ++y) {
-        const uint64_t *row = in.Row(y), *above = in.Row(y ? y - 1 : 0);
-        uint64_t d = 0;
-        for (int64_t q = 0; q < inWords; ++q) d |= row[q] ^ above[q];
-        starts[nb] = int32_t(y);
-        nb += (d != 0) | (y == 0);
+    const auto findStarts = [&](auto w) {
+        constexpr int64_t W = decltype(w)::value;  // the row's words when known, else 0
+        const int64_t rw = W ? W : inWords;
+        starts[nb++] = 0;
+        for (int64_t y = 1; y < h; ++y) {
+            const uint64_t *row = in.Row(y), *above = row - rw;
+            uint64_t d = 0;
+            for (int64_t q = 0; q < (W ? W : rw); ++q) d |= row[q] ^ above[q];
+            starts[nb] = int32_t(y);
+            nb += d != 0;
+        }
+    };
+    switch (inWords) {
+        case 2: findStarts(std::integral_constant<int64_t, 2>()); break;
+        case 3: findStarts(std::integral_constant<int64_t, 3>()); break;
+        default: findStarts(std::integral_constant<int64_t, 0>());
     }
     starts[nb] = int32_t(h);
     int64_t kept = 0;
