@@ -446,6 +446,13 @@ L_PUSH_THIS_PAGE:
         sp[-1] = (expr);   \
         NEXT();            \
     }
+// The ten integer operations, for every family that has a form of each:
+// F(arg, name, expression of a and b).
+#define INT_BINARY_OPS(F, arg)                                                               \
+    F(arg, ADD, arith::Add(a, b)) F(arg, SUB, arith::Sub(a, b)) F(arg, MUL, arith::Mul(a, b))  \
+    F(arg, DIV, arith::Div(a, b)) F(arg, MOD, arith::Mod(a, b)) F(arg, AND, a & b)             \
+    F(arg, OR, a | b) F(arg, XOR, a ^ b) F(arg, LSHIFT, arith::Shl(a, b))                      \
+    F(arg, RSHIFT, arith::Sar(a, b))
 #define BINARY(label, expr)  \
     label : {                \
         NEED(2);             \
@@ -455,21 +462,13 @@ L_PUSH_THIS_PAGE:
         --sp;                \
         NEXT();              \
     }
+#define PLAIN_BINARY(unused, op, expr) BINARY(L_##op, expr)
     UNARY(L_NEG, arith::Neg(a))
     UNARY(L_NOT, a == 0)
     UNARY(L_COMPL, ~a)
     UNARY(L_ITOB, a != 0)
     UNARY(L_ITOLI, a > 0 ? a : 0)
-    BINARY(L_ADD, arith::Add(a, b))
-    BINARY(L_SUB, arith::Sub(a, b))
-    BINARY(L_MUL, arith::Mul(a, b))
-    BINARY(L_DIV, arith::Div(a, b))
-    BINARY(L_MOD, arith::Mod(a, b))
-    BINARY(L_AND, a & b)
-    BINARY(L_OR, a | b)
-    BINARY(L_XOR, a ^ b)
-    BINARY(L_LSHIFT, arith::Shl(a, b))
-    BINARY(L_RSHIFT, arith::Sar(a, b))
+    INT_BINARY_OPS(PLAIN_BINARY, _)
     COMPARE(L_LT, a < b)
     COMPARE(L_GT, a > b)
     COMPARE(L_LTE, a <= b)
@@ -923,31 +922,13 @@ L_SH_LOCAL_OUTSIDE: {
 #define STORE_ASSIGN(old, r) ((void)(old), (r))
 #define STORE_PLUSA(old, r) arith::Add(old, r)
 #define STORE_MINUSA(old, r) arith::Sub(old, r)
-#define LOCAL_STORES(store)                                                                 \
-    LOCAL_STORE(store##_LOCAL_ADD, STORE_##store, arith::Add(a, b))                         \
-    LOCAL_STORE(store##_LOCAL_SUB, STORE_##store, arith::Sub(a, b))                         \
-    LOCAL_STORE(store##_LOCAL_MUL, STORE_##store, arith::Mul(a, b))                         \
-    LOCAL_STORE(store##_LOCAL_DIV, STORE_##store, arith::Div(a, b))                         \
-    LOCAL_STORE(store##_LOCAL_MOD, STORE_##store, arith::Mod(a, b))                         \
-    LOCAL_STORE(store##_LOCAL_AND, STORE_##store, a & b)                                    \
-    LOCAL_STORE(store##_LOCAL_OR, STORE_##store, a | b)                                     \
-    LOCAL_STORE(store##_LOCAL_XOR, STORE_##store, a ^ b)                                    \
-    LOCAL_STORE(store##_LOCAL_LSHIFT, STORE_##store, arith::Shl(a, b))                      \
-    LOCAL_STORE(store##_LOCAL_RSHIFT, STORE_##store, arith::Sar(a, b))
+#define LOCAL_STORE_OP(store, op, expr) LOCAL_STORE(store##_LOCAL_##op, STORE_##store, expr)
+#define LOCAL_STORES(store) INT_BINARY_OPS(LOCAL_STORE_OP, store)
     LOCAL_STORES(ASSIGN)
     LOCAL_STORES(PLUSA)
     LOCAL_STORES(MINUSA)
-#define SH_STORES(store)                                                                    \
-    SH_STORE(store##_SH_ADD, STORE_##store, arith::Add(a, b))                               \
-    SH_STORE(store##_SH_SUB, STORE_##store, arith::Sub(a, b))                               \
-    SH_STORE(store##_SH_MUL, STORE_##store, arith::Mul(a, b))                               \
-    SH_STORE(store##_SH_DIV, STORE_##store, arith::Div(a, b))                               \
-    SH_STORE(store##_SH_MOD, STORE_##store, arith::Mod(a, b))                               \
-    SH_STORE(store##_SH_AND, STORE_##store, a & b)                                          \
-    SH_STORE(store##_SH_OR, STORE_##store, a | b)                                           \
-    SH_STORE(store##_SH_XOR, STORE_##store, a ^ b)                                          \
-    SH_STORE(store##_SH_LSHIFT, STORE_##store, arith::Shl(a, b))                            \
-    SH_STORE(store##_SH_RSHIFT, STORE_##store, arith::Sar(a, b))
+#define SH_STORE_OP(store, op, expr) SH_STORE(store##_SH_##op, STORE_##store, expr)
+#define SH_STORES(store) INT_BINARY_OPS(SH_STORE_OP, store)
     SH_STORES(ASSIGN)
     SH_STORES(PLUSA)
     SH_STORES(MINUSA)
@@ -991,16 +972,8 @@ L_SH_LOCAL_OUTSIDE: {
         ip += 16;                                                                            \
         NEXT();                                                                              \
     }
-    LOCAL_BINARY(LOCAL_ADD, arith::Add(a, b))
-    LOCAL_BINARY(LOCAL_SUB, arith::Sub(a, b))
-    LOCAL_BINARY(LOCAL_MUL, arith::Mul(a, b))
-    LOCAL_BINARY(LOCAL_DIV, arith::Div(a, b))
-    LOCAL_BINARY(LOCAL_MOD, arith::Mod(a, b))
-    LOCAL_BINARY(LOCAL_AND, a & b)
-    LOCAL_BINARY(LOCAL_OR, a | b)
-    LOCAL_BINARY(LOCAL_XOR, a ^ b)
-    LOCAL_BINARY(LOCAL_LSHIFT, arith::Shl(a, b))
-    LOCAL_BINARY(LOCAL_RSHIFT, arith::Sar(a, b))
+#define LOCAL_BINARY_OP(unused, op, expr) LOCAL_BINARY(LOCAL_##op, expr)
+    INT_BINARY_OPS(LOCAL_BINARY_OP, _)
 // The same as a call's last argument, or a local slot read and returned:
 // the pushed word, then the call or the return as the plain instruction does it.
 #define CALL_LOCAL_BINARY(name, expr)                                                        \
@@ -1013,16 +986,8 @@ L_SH_LOCAL_OUTSIDE: {
         ip += 22;                                                                            \
         goto call_with_word;                                                                 \
     }
-    CALL_LOCAL_BINARY(CALL_LOCAL_ADD, arith::Add(a, b))
-    CALL_LOCAL_BINARY(CALL_LOCAL_SUB, arith::Sub(a, b))
-    CALL_LOCAL_BINARY(CALL_LOCAL_MUL, arith::Mul(a, b))
-    CALL_LOCAL_BINARY(CALL_LOCAL_DIV, arith::Div(a, b))
-    CALL_LOCAL_BINARY(CALL_LOCAL_MOD, arith::Mod(a, b))
-    CALL_LOCAL_BINARY(CALL_LOCAL_AND, a & b)
-    CALL_LOCAL_BINARY(CALL_LOCAL_OR, a | b)
-    CALL_LOCAL_BINARY(CALL_LOCAL_XOR, a ^ b)
-    CALL_LOCAL_BINARY(CALL_LOCAL_LSHIFT, arith::Shl(a, b))
-    CALL_LOCAL_BINARY(CALL_LOCAL_RSHIFT, arith::Sar(a, b))
+#define CALL_LOCAL_BINARY_OP(unused, op, expr) CALL_LOCAL_BINARY(CALL_LOCAL_##op, expr)
+    INT_BINARY_OPS(CALL_LOCAL_BINARY_OP, _)
 F_LOCAL_REF_CALL: {
     const int32_t k = Word(ip + 2);
     if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();
@@ -1071,16 +1036,8 @@ call_with_word: {
         op = OP_RETURN;                            \
         goto L_RETURN;                             \
     }
-    BINARY_RETURN(RETURN_ADD, arith::Add(a, b))
-    BINARY_RETURN(RETURN_SUB, arith::Sub(a, b))
-    BINARY_RETURN(RETURN_MUL, arith::Mul(a, b))
-    BINARY_RETURN(RETURN_DIV, arith::Div(a, b))
-    BINARY_RETURN(RETURN_MOD, arith::Mod(a, b))
-    BINARY_RETURN(RETURN_AND, a & b)
-    BINARY_RETURN(RETURN_OR, a | b)
-    BINARY_RETURN(RETURN_XOR, a ^ b)
-    BINARY_RETURN(RETURN_LSHIFT, arith::Shl(a, b))
-    BINARY_RETURN(RETURN_RSHIFT, arith::Sar(a, b))
+#define BINARY_RETURN_OP(unused, op, expr) BINARY_RETURN(RETURN_##op, expr)
+    INT_BINARY_OPS(BINARY_RETURN_OP, _)
 F_LOCAL_REF_RETURN: {
     const int32_t k = Word(ip + 2);
     if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || sp > room2)) FALLBACK();
@@ -1121,16 +1078,8 @@ F_LOCAL_REF_RETURN: {
         ip += 6;                                                    \
         NEXT();                                                     \
     }
-    CONST_BINARY(CONST_ADD, arith::Add(a, b))
-    CONST_BINARY(CONST_SUB, arith::Sub(a, b))
-    CONST_BINARY(CONST_MUL, arith::Mul(a, b))
-    CONST_BINARY(CONST_DIV, arith::Div(a, b))
-    CONST_BINARY(CONST_MOD, arith::Mod(a, b))
-    CONST_BINARY(CONST_AND, a & b)
-    CONST_BINARY(CONST_OR, a | b)
-    CONST_BINARY(CONST_XOR, a ^ b)
-    CONST_BINARY(CONST_LSHIFT, arith::Shl(a, b))
-    CONST_BINARY(CONST_RSHIFT, arith::Sar(a, b))
+#define CONST_BINARY_OP(unused, op, expr) CONST_BINARY(CONST_##op, expr)
+    INT_BINARY_OPS(CONST_BINARY_OP, _)
 // A store whose result the POP drops, into a slot of the local or global page.
 #define STORE_POP(name, expr)                                                                \
     F_##name : {                                                                             \
@@ -1163,17 +1112,23 @@ F_LOCAL_REF_RETURN: {
 #undef STORE_PLUSA
 #undef STORE_MINUSA
 #undef LOCAL_STORES
+#undef LOCAL_STORE_OP
 #undef STORE_FORM
 #undef SH_STORE
 #undef SH_STORES
+#undef SH_STORE_OP
 #undef INC_SH_JUMP
 #undef SLOT_READ
 #undef LOCAL_BINARY
+#undef LOCAL_BINARY_OP
 #undef CALL_LOCAL_BINARY
+#undef CALL_LOCAL_BINARY_OP
 #undef BINARY_RETURN
+#undef BINARY_RETURN_OP
 #undef LOCAL_STEP
 #undef PAIR
 #undef CONST_BINARY
+#undef CONST_BINARY_OP
 #undef STORE_POP
 
     // ------------------------------------------------------------ native calls
@@ -1258,6 +1213,8 @@ leave:
 #undef OUT_OF_LINE
 #undef UNARY
 #undef BINARY
+#undef PLAIN_BINARY
+#undef INT_BINARY_OPS
 #undef SLOT_OF
 #undef COMPOUND
 
