@@ -18,7 +18,6 @@
 #include "tests/support/temp_game.h"
 #include "tests/support/transition_scenes_test_support.h"
 #include "tests/view_run/view_run_test_support.h"
-#include "tools/vdbasm/vdbasm.h"
 #include "vm/machine/pellam_vm.h"
 #include "vm/syscalls/system_calls.h"
 
@@ -50,11 +49,7 @@ protected:
     }
     // Runs the program on the script; the frames it presented.
     std::vector<Frame> Run(const ScriptBuilder& script, bool everyFrame = false) {
-        std::vector<uint8_t> image;
-        std::string error;
-        EXPECT_TRUE(AssembleVdb(script.Source(), &image, &error)) << error;
-        game_.Put("code.vdb", std::string(image.begin(), image.end()));
-        game_.Put("input.txt", "at 3600000 close\nanswer yes\n");
+        PutScript(game_, script);
         const std::string frames = game_.Root() + "/frames";
         setenv("MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt").c_str(), 1);
         setenv("MOORVALE_HEADLESS_FRAMES", frames.c_str(), 1);

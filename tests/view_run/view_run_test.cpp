@@ -17,7 +17,6 @@
 #include "tests/support/test_env.h"
 #include "tests/support/transition_scenes_test_support.h"
 #include "tests/view_run/view_run_test_support.h"
-#include "tools/vdbasm/vdbasm.h"
 
 namespace {
 
@@ -32,13 +31,7 @@ protected:
     // Runs the program on the script; the frames it presented, consecutive
     // repeats of one picture taken as one.
     std::vector<Frame> Run(const ScriptBuilder& script) {
-        std::vector<uint8_t> image;
-        std::string error;
-        EXPECT_TRUE(AssembleVdb(script.Source(), &image, &error)) << error;
-        game_.Put("code.vdb", std::string(image.begin(), image.end()));
-        // Boxes take their first button; a run that cannot end by itself is closed
-        // long after any of these scripts is done.
-        game_.Put("input.txt", "at 3600000 close\nanswer yes\n");
+        PutScript(game_, script);
         const std::string frames = game_.Root() + "/frames";
         const int rc = Spawn({BinDir() + "/moorvale", game_.GameDir()},
                              {{"MOORVALE_PLATFORM", "headless"},

@@ -15,6 +15,7 @@
 #include "tests/fixtures/cg_fixtures.h"
 #include "tests/support/temp_game.h"
 #include "tests/support/transition_scenes_test_support.h"
+#include "tools/vdbasm/vdbasm.h"
 
 namespace view_run {
 
@@ -153,6 +154,17 @@ private:
     bool pending_ = false;
     int labels_ = 0;
 };
+
+// The assembled script as the game's code.vdb, and the headless input file:
+// boxes take their first button, and a run that cannot end by itself is
+// closed long after any of these scripts is done.
+inline void PutScript(TempGameFolder& game, const ScriptBuilder& script) {
+    std::vector<uint8_t> image;
+    std::string error;
+    EXPECT_TRUE(AssembleVdb(script.Source(), &image, &error)) << error;
+    game.Put("code.vdb", std::string(image.begin(), image.end()));
+    game.Put("input.txt", "at 3600000 close\nanswer yes\n");
+}
 
 struct Frame {
     std::string name;

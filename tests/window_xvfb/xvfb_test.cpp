@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,22 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/spawn.h"
 #include "tests/support/test_env.h"
-
-extern char** environ;
 
 namespace {
 
-int Spawn(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int Spawn(std::vector<std::string> argv) { return testspawn::Run(std::move(argv), {}); }
 
 TEST(Xvfb, ClientAreaHoldsThePresentedView) {
     if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
