@@ -13,15 +13,11 @@
 namespace {
 
 using orvanevm::testing::MachineRun;
+using orvanevm::testing::Page;
+using orvanevm::testing::Store;
 
 // Globals: results r0..r11, then the ADV arrays and structs.
 constexpr int kSave = 12, kScene = 13, kOut = 14;
-
-std::string Store(int g, const std::string& code) {
-    return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(g) + "\n" + code + "  ASSIGN\n  POP\n";
-}
-
-std::string Page(int g) { return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(g) + "\n  REF\n"; }
 
 const char* kItem =
     "Item { int a  int b  int c  string t  int d0  int d1  int d2  int d3  int d4  int d5  int d6  int d7"

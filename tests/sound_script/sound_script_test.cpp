@@ -15,10 +15,7 @@ namespace {
 
 using namespace sound_engine_test;
 using orvanevm::testing::MachineRun;
-
-std::string Store(int g, const std::string& code) {
-    return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(g) + "\n" + code + "  ASSIGN\n  POP\n";
-}
+using orvanevm::testing::Store;
 
 const char kDeclarations[] =
     "HLL0 { PelkoSoundEngine {\n"

@@ -14,10 +14,7 @@
 namespace {
 
 using orvanevm::testing::MachineRun;
-
-std::string Store(int g, const std::string& code) {
-    return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(g) + "\n" + code + "  ASSIGN\n  POP\n";
-}
+using orvanevm::testing::Store;
 
 TEST(DrawPluginScript, LoadAndIsLoadFromAScript) {
     app::UseProgramLibraryRegistry();

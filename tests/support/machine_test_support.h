@@ -144,4 +144,11 @@ inline std::string MainEnded(int stack, int pages) {
     return buf;
 }
 
+// Assembler lines: the value code leaves on the stack stored into global g,
+// and the page global g holds pushed.
+inline std::string Store(int g, const std::string& code) {
+    return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(g) + "\n" + code + "  ASSIGN\n  POP\n";
+}
+inline std::string Page(int g) { return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(g) + "\n  REF\n"; }
+
 }  // namespace orvanevm::testing
