@@ -10,6 +10,7 @@
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
 #include "include/graph.h"
+#include "include/log_viewer.h"
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"
 #include "include/sprite_engine.h"
@@ -49,7 +50,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kZCXLoaderComponent,
     &kNotBuiltComponent<"DPAnalysis", true>,
     &kNotBuiltComponent<"DPVariable", true>,
-    &kNotBuiltComponent<"DPLogViewer", true>,
+    &kDPLogViewerComponent,
     &kNotBuiltComponent<"DPSprite", true>,
     &kNotBuiltComponent<"DPParts", true>,
 };

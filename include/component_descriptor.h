@@ -9,6 +9,8 @@
 
 #include "include/guid.h"
 
+class IPellamDebugPlugin;
+
 // One identifier of the component supplier and the getter that answers it.
 struct SupplierRow {
     InterfaceID id;
@@ -24,6 +26,9 @@ struct ComponentDescriptor {
     void (*release)() = nullptr;
     const SupplierRow* supplierRows = nullptr;  // the supplier identifiers it answers
     size_t supplierRowCount = 0;
+    // A debugger plug-in component: its current plug-in object with a reference
+    // for the caller, or null when it has none (the debug host asks by name).
+    IPellamDebugPlugin* (*debugPlugin)() = nullptr;
 };
 
 // A slot of the fixed order whose component is not built yet: named, created

@@ -8,19 +8,31 @@ namespace {
 
 const char* const kPluginNames[] = {"DPAnalysis", "DPVariable", "DPLogViewer", "DPSprite", "DPParts"};
 
-// Each debugger plug-in joins here when its component is built.
+bool IsPluginName(const std::string& name) {
+    for (const char* n : kPluginNames)
+        if (name == n) return true;
+    return false;
+}
+
 struct BuiltInSource : DebugPluginSource {
-    bool Known(const std::string& name) override {
-        for (const char* n : kPluginNames)
-            if (name == n) return true;
-        return false;
-    }
+    bool Known(const std::string& name) override { return IsPluginName(name); }
     IPellamDebugPlugin* Find(const std::string&) override { return nullptr; }
 };
 
 const char kPopupText[] = "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)";
 
 }  // namespace
+
+bool ComponentDebugPlugins::Known(const std::string& name) { return IsPluginName(name); }
+
+IPellamDebugPlugin* ComponentDebugPlugins::Find(const std::string& name) {
+    if (!IsPluginName(name)) return nullptr;
+    for (size_t i = 0; i < count_; ++i) {
+        const ComponentDescriptor* c = components_[i];
+        if (c && c->debugPlugin && name == c->name) return c->debugPlugin();
+    }
+    return nullptr;
+}
 
 DebugPluginSource* BuiltInDebugPlugins() {
     static BuiltInSource source;

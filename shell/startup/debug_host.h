@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "include/component_descriptor.h"
 #include "include/shell_services.h"
 
 namespace startup {
@@ -25,7 +26,21 @@ struct DebugPluginSource {
     virtual IPellamDebugPlugin* Find(const std::string& name) = 0;
 };
 
-// The five built-in plug-ins, reached through the component table.
+// The five built-in plug-ins, reached through the component table: a
+// component of a plug-in's name hands out its object (`debugPlugin`).
+class ComponentDebugPlugins final : public DebugPluginSource {
+public:
+    ComponentDebugPlugins(const ComponentDescriptor* const* components, size_t count)
+        : components_(components), count_(count) {}
+    bool Known(const std::string& name) override;
+    IPellamDebugPlugin* Find(const std::string& name) override;
+
+private:
+    const ComponentDescriptor* const* components_;
+    size_t count_;
+};
+
+// The five names, with no component behind them.
 DebugPluginSource* BuiltInDebugPlugins();
 
 class DebugPluginHost {

@@ -22,7 +22,8 @@ CMainSystem::CMainSystem(const MainSystemParts& parts)
       supplierRows_(parts.supplierRows),
       supplierRowCount_(parts.supplierRowCount),
       machineFactory_(parts.machineFactory),
-      debugHost_(parts.debugPlugins ? parts.debugPlugins : BuiltInDebugPlugins()),
+      componentPlugins_(parts.components, parts.components ? parts.componentCount : 0),
+      debugHost_(parts.debugPlugins ? parts.debugPlugins : &componentPlugins_),
       debugMode_(this),
       reset_(&restart_, [this] { window_->ClearAndPresent(); }) {}
 

@@ -101,6 +101,7 @@ private:
     CGameVersion gameVersion_;
     std::string gameName_;
     CPellamDebug pellamDebug_;
+    ComponentDebugPlugins componentPlugins_;
     DebugPluginHost debugHost_;
     DebugModeService debugMode_;
     bool restart_ = false;

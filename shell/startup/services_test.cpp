@@ -412,6 +412,32 @@ TEST(DebugHost, AttachMenuAndDetach) {
     EXPECT_TRUE(test::Messages().empty());
 }
 
+// The built-in source finds a plug-in through the component of its name,
+// which hands out its current object with a reference.
+Plugin* g_componentPlugin = nullptr;
+IPellamDebugPlugin* ComponentPlugin() {
+    if (g_componentPlugin) g_componentPlugin->AddRef();
+    return g_componentPlugin;
+}
+
+TEST(DebugHost, ComponentsHandOutTheirPlugins) {
+    V log;
+    Plugin viewer("DPLogViewer", &log);
+    const ComponentDescriptor withPlugin{.name = "DPLogViewer", .debugPlugin = ComponentPlugin};
+    const ComponentDescriptor sameNameElsewhere{.name = "DPSprite"};
+    const ComponentDescriptor* table[] = {&sameNameElsewhere, &withPlugin};
+    ComponentDebugPlugins source(table, std::size(table));
+    g_componentPlugin = &viewer;
+    EXPECT_EQ(source.Find("DPLogViewer"), &viewer);
+    EXPECT_EQ(viewer.refs, 2);
+    EXPECT_EQ(source.Find("DPSprite"), nullptr);     // its component has no plug-in yet
+    EXPECT_EQ(source.Find("SomethingElse"), nullptr);  // not one of the five
+    EXPECT_TRUE(source.Known("DPParts"));
+    EXPECT_FALSE(source.Known("SomethingElse"));
+    g_componentPlugin = nullptr;
+    EXPECT_EQ(source.Find("DPLogViewer"), nullptr);  // no current object
+}
+
 // The popup on the real window's menu bar: the third entry, whose items reach
 // the plug-ins; grey after a run without debug mode.
 TEST(DebugHost, PopupOnTheWindowsMenuBar) {
