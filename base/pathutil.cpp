@@ -58,4 +58,24 @@ std::string StripTrailingBackslash(std::string_view path) {
 
 std::string GetFolderNoBackslash(std::string_view path) { return StripTrailingBackslash(GetDirectoryPart(path)); }
 
+bool StaysInsideFolder(std::string_view name) {
+    if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    // Components split at separators that are not Shift-JIS trail bytes.
+    size_t start = 0;
+    for (size_t k = 0; k <= name.size(); ++k) {
+        const bool end = k == name.size();
+        if (!end && IsSjisLead(static_cast<unsigned char>(name[k])) && k + 1 < name.size()) {
+            ++k;
+            continue;
+        }
+        if (end || name[k] == '\\' || name[k] == '/') {
+            std::string_view part = name.substr(start, k - start);
+            if (part == "..") return false;
+            start = k + 1;
+        }
+    }
+    return true;
+}
+
 }  // namespace base

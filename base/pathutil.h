@@ -19,4 +19,9 @@ std::string StripTrailingBackslash(std::string_view path);
 // GetDirectoryPart without its trailing '\'.
 std::string GetFolderNoBackslash(std::string_view path);
 
+// A name joined under a folder that stays inside it: not empty, no root, no
+// drive, and no ".." component (separators '\\' and '/', CP932-aware). The
+// save files of the machine and of the script libraries are held to it.
+bool StaysInsideFolder(std::string_view name);
+
 }  // namespace base

@@ -1,5 +1,5 @@
 #pragma once
-// zlib helpers for readers whose format fixes the unpacked size.
+// zlib helpers for readers of stored streams.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,3 +12,8 @@ inline bool UnpackedSizePlausible(uint64_t unpacked, uint64_t packed) {
 // Inflates one zlib stream that must fill dst exactly: a stream that ends
 // early, runs long, or fails its checksum is refused.
 bool InflateExact(void* dst, size_t dstLen, const void* src, size_t srcLen);
+
+// Inflates one complete zlib stream into at most dstLen bytes; *produced
+// tells how many it filled. A stream that needs more room, is cut short or
+// fails its checksum is refused.
+bool InflateUpTo(void* dst, size_t dstLen, const void* src, size_t srcLen, size_t* produced);

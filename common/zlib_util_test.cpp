@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/zlib_util.h"
@@ -26,6 +27,22 @@ TEST(InflateExact, AcceptsOnlyTheExactSize) {
     EXPECT_FALSE(InflateExact(out.data(), out.size(), z.data(), z.size() - 1));
     z[z.size() - 1] ^= 0xFF;  // Adler-32 trailer
     EXPECT_FALSE(InflateExact(out.data(), out.size(), z.data(), z.size()));
+}
+
+TEST(InflateUpTo, TellsWhatAShorterStreamFilled) {
+    std::vector<uint8_t> data(1000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+    auto z = Deflate(data);
+    std::vector<uint8_t> out(1500, 0xEE);
+    size_t n = 1;
+    EXPECT_TRUE(InflateUpTo(out.data(), out.size(), z.data(), z.size(), &n));
+    EXPECT_EQ(n, 1000u);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+    EXPECT_TRUE(InflateUpTo(out.data(), 1000, z.data(), z.size(), &n));
+    EXPECT_FALSE(InflateUpTo(out.data(), 999, z.data(), z.size(), &n));
+    EXPECT_FALSE(InflateUpTo(out.data(), out.size(), z.data(), z.size() - 1, &n));
+    z[z.size() - 1] ^= 0xFF;
+    EXPECT_FALSE(InflateUpTo(out.data(), out.size(), z.data(), z.size(), &n));
 }
 
 TEST(UnpackedSizePlausible, Bound) {

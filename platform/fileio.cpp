@@ -210,8 +210,25 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry>* out) {
     return true;
 }
 
+namespace {
+bool MatchUnits(std::string_view pat, std::string_view name);
+bool HasDot(std::string_view name) {
+    for (size_t i = 0; i < name.size(); i += UnitLen(name, i))
+        if (name[i] == '.') return true;
+    return false;
+}
+}  // namespace
+
 bool MatchPattern(std::string_view pat, std::string_view name) {
     if (pat == "*.*") pat = "*";  // Windows reads it as every name, dotted or not
+    if (MatchUnits(pat, name)) return true;
+    // A final dot also stands for the end of a name that has none: "*." is
+    // every name without an extension.
+    return pat.size() > 1 && pat.back() == '.' && !HasDot(name) && MatchUnits(pat.substr(0, pat.size() - 1), name);
+}
+
+namespace {
+bool MatchUnits(std::string_view pat, std::string_view name) {
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
         if (p < pat.size() && pat[p] == '*') {
@@ -237,6 +254,7 @@ bool MatchPattern(std::string_view pat, std::string_view name) {
     while (p < pat.size() && pat[p] == '*') ++p;
     return p == pat.size();
 }
+}  // namespace
 
 bool FindEntry(std::string_view path, EntryFilter filter, FolderEntry* out) {
     std::string_view folder, last;
@@ -402,11 +420,38 @@ bool DeleteTreeAt(int parent, const std::string& name) {
     return ok && unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
+// The path with "." and ".." taken away by the names alone, as Windows reads
+// a path before it acts on it; false when nothing named is left to delete
+// (the path comes to its own start, a root, or a climb above it).
+bool ResolveDots(std::string_view path, std::string* out) {
+    const bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    std::vector<std::string_view> parts;
+    for (size_t i = 0; i < path.size();) {
+        const size_t start = i;
+        while (i < path.size() && path[i] != '\\' && path[i] != '/') i += UnitLen(path, i);
+        const std::string_view part = path.substr(start, i - start);
+        if (i < path.size()) ++i;
+        if (part.empty() || part == ".") continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else if (part != ".." || !rooted) {
+            parts.push_back(part);
+        }
+    }
+    if (parts.empty() || parts.back() == "..") return false;
+    out->assign(rooted ? "\\" : "");
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k) *out += '\\';
+        out->append(parts[k]);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool DeleteFolderTree(std::string_view path) {
-    std::string native;
-    if (!MapPath(path, &native)) return false;
+    std::string resolved, native;
+    if (!ResolveDots(path, &resolved) || !MapPath(resolved, &native)) return false;
     while (native.size() > 1 && native.back() == '/') native.pop_back();
     size_t slash = native.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);

@@ -72,7 +72,8 @@ bool ListFolder(std::string_view folder, std::vector<FolderEntry>* out);
 enum class EntryFilter { Any, FilesOnly, FoldersOnly };
 bool FindEntry(std::string_view path, EntryFilter filter, FolderEntry* out);
 
-// Windows pattern match: '*' any run, '?' one character (a CP932 pair counts as one).
+// Windows pattern match: '*' any run, '?' one character (a CP932 pair counts
+// as one); a final '.' also matches the end of a name without a dot.
 bool MatchPattern(std::string_view pattern, std::string_view name);
 
 bool MakeFolder(std::string_view path);  // one level
@@ -109,6 +110,8 @@ bool ToLocalTime(int64_t seconds, LocalTime* out);
 // read-only file refuses, so its folder stays. Symbolic links are never
 // followed: a link to a folder is removed as the link, the folder it names
 // is left alone, and a path that is itself such a link removes just the link.
+// "." and ".." are resolved by name first ("x\y\.." is x); a path that
+// comes to the current folder or a root deletes nothing.
 bool DeleteFolderTree(std::string_view path);
 
 // Test hook: the next `count` renames that put written files in place fail.

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "common/zlib_util.h"
 #include "include/ref.h"
 
 namespace lomba {
@@ -56,20 +57,10 @@ int CZlibDecompressor::Release() {
 
 bool CZlibDecompressor::Decompress(void* dst, int32_t dstLen, const void* src, int32_t srcLen) {
     if (dstLen < 0 || srcLen < 0) return false;
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return false;
-    zs.next_in = static_cast<Bytef*>(const_cast<void*>(src));
-    zs.avail_in = uInt(srcLen);
-    // zlib refuses a null destination even for a stream of nothing.
-    Bytef spare = 0;
-    zs.next_out = dst ? static_cast<Bytef*>(dst) : &spare;
-    zs.avail_out = dst ? uInt(dstLen) : 0;
-    int rc = inflate(&zs, Z_FINISH);
     // A complete stream that fills less than the destination is a success:
     // several formats size the destination generously.
-    if (rc == Z_STREAM_END || rc == Z_OK) return inflateEnd(&zs) == Z_OK;
-    inflateEnd(&zs);
-    return false;
+    size_t produced = 0;
+    return InflateUpTo(dst, size_t(dstLen), src, size_t(srcLen), &produced);
 }
 
 IInterface* CreateInterface(const InterfaceID& id) {

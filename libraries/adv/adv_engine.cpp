@@ -119,10 +119,13 @@ std::vector<int32_t> ADVEngineState::SaveLog() const {
 bool ADVEngineState::LoadLog(const std::vector<int32_t>& ints) {
     if (!Header(ints, 76, 0)) return false;
     // Read everything into a fresh backlog first: an array cut short, a
-    // negative count or a page without lines leaves the backlog as it was.
+    // negative line count or a page without lines leaves the backlog as it
+    // was. A negative page count loads no pages, as the loop runs no times.
     Ints in(ints, 5);
     int32_t n = 0;
-    if (!in.Count(&n, 2)) return false;
+    if (!in.Next(&n)) return false;
+    if (n < 0) n = 0;
+    if (static_cast<size_t>(n) > (ints.size() - 6) / 2) return false;  // each page needs two ints at least
     std::deque<ADVLog> pages(1);
     for (int32_t k = 0; k < n; ++k) {
         ADVLog page;

@@ -30,10 +30,14 @@ PackedRead ReadPackedFile(const std::vector<uint8_t>& file, std::string_view tag
         body->clear();
         return PackedRead::Failed;
     }
-    if (!InflateExact(body->data(), body->size(), file.data() + start, size_t(packed))) {
+    // The decompressor is lenient: a stream that ends before the stated size
+    // is a body of what it holds, and only those bytes are parsed.
+    size_t produced = 0;
+    if (!InflateUpTo(body->data(), body->size(), file.data() + start, size_t(packed), &produced)) {
         body->clear();
         return PackedRead::Failed;
     }
+    body->resize(produced);
     return PackedRead::Body;
 }
 

@@ -13,13 +13,13 @@ namespace fileimage {
 inline constexpr int32_t kMaxPackedBodySize = 64 << 20;
 
 enum class PackedRead {
-    Body,     // *body holds exactly the stated number of bytes
+    Body,     // *body holds what the stream inflates to, at most the stated size
     NoBody,   // a stated size is 0: nothing to read, not an error
     Failed,   // wrong tag or version, short header, body out of the file, bad stream
 };
 
-// Reads the header and inflates the body, which must fill the stated size
-// exactly: a shorter stream is refused, never parsed.
+// Reads the header and inflates the body into at most the stated size; a
+// stream that needs more room is refused, a shorter one gives a shorter body.
 PackedRead ReadPackedFile(const std::vector<uint8_t>& file, std::string_view tag, std::vector<uint8_t>* body);
 
 // The whole file for a body; false when it cannot be compressed.

@@ -12,10 +12,10 @@ bool ParseMskFile(const std::vector<uint8_t>& file, int32_t messageCount, std::v
     ByteReader r(file.data(), file.size());
     std::string tag, id;
     int32_t version, stored, n;
-    if (!r.ReadString(&tag) || tag != "MSK" || !r.ReadInt(&version) || version != 0 || !r.ReadString(&id) ||
-        !r.ReadInt(&stored) || !r.ReadInt(&n) || n <= 0 || r.Remaining() < size_t(n))
-        return false;
+    if (!r.ReadString(&tag) || tag != "MSK" || !r.ReadInt(&version) || version != 0 || !r.ReadString(&id)) return false;
+    // The identity counts once read, so a file damaged after it keeps its identity.
     *identity = id;
+    if (!r.ReadInt(&stored) || !r.ReadInt(&n) || n <= 0 || r.Remaining() < size_t(n)) return false;
     std::fill(bits->begin(), bits->end(), 0);
     const int64_t k = (int64_t(std::min(stored, messageCount)) + 7) / 8;
     if (k > int64_t(bits->size()) || k > n) return false;

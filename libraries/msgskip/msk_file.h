@@ -11,7 +11,8 @@ namespace msgskip {
 
 // Loads a file image into *bits (sized for the game's count already): the
 // bits are cleared, then the stored bytes covering the smaller of the two
-// counts are copied. False for a damaged file, with the bits left clear.
+// counts are copied. False for a damaged file, with the bits left clear;
+// *identity takes the file's identity as soon as it is read.
 bool ParseMskFile(const std::vector<uint8_t>& file, int32_t messageCount, std::vector<uint8_t>* bits,
                   std::string* identity);
 

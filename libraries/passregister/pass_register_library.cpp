@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/fileutil.h"
+#include "base/pathutil.h"
 #include "base/usernotice.h"
 #include "include/component.h"
 #include "include/interface_map.h"
@@ -50,7 +51,10 @@ PassRegisterRecord* Find(int32_t number) {
     }
 }
 
+// Empty (no path) also for a name that would leave the save folder, which
+// the machine's own save files refuse alike.
 std::string PathOf(const PassRegisterRecord& rec) {
+    if (!base::StaysInsideFolder(rec.fileName)) return {};
     auto* sys = static_cast<IMainSystem*>(GetGlobalInterface(IID_MainSystem));
     if (!sys) return {};
     auto* path = static_cast<IOrvanePath*>(sys->GetInterface(IID_OrvanePath));

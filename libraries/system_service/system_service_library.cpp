@@ -203,8 +203,9 @@ bool GetWindowSetting(int index, int* value) {
     State* s = Bind();
     int v = 0;
     if (!s) return true;
+    // A refused read leaves the script's variable as it was.
     const bool ok = s->windowSetting->Get(index, &v);
-    if (value) *value = v;
+    if (ok && value) *value = v;
     return ok;
 }
 
@@ -217,8 +218,9 @@ bool GetMouseCursorConfig(int index, int* value) {
     State* s = Bind();
     int v = 0;
     if (!s) return true;
+    // A refused read leaves the script's variable as it was.
     const bool ok = s->cursorConfig->Get(index, &v);
-    if (value) *value = v;
+    if (ok && value) *value = v;
     return ok;
 }
 

@@ -21,8 +21,9 @@ namespace platform::win {
 namespace {
 
 struct Core {
-    std::unique_ptr<Backend> backend;
+    // Declared before the back end, which still reads the list while it goes.
     std::vector<WindowRec*> windows;
+    std::unique_ptr<Backend> backend;
     std::mutex postedLock;  // PostMessage may come from another thread
     std::deque<Msg> posted;
     std::deque<Msg> input;
@@ -34,6 +35,18 @@ struct Core {
     int cursorCount = 0;
     std::vector<InputEvent> events;
     std::function<void()> onTerminate;
+
+    // At exit with windows still open: the back end takes its leave of each
+    // (the headless one keeps its last frame), the records go, then the back
+    // end. No message is sent: the handlers' objects may be gone already.
+    ~Core() {
+        for (WindowRec* w : windows) {
+            if (backend) backend->DestroyNative(*w);
+            delete w;
+        }
+        windows.clear();
+        backend.reset();
+    }
 };
 
 // Set by the signal handlers, acted on by the pump on the main thread.

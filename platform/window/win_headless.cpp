@@ -52,8 +52,9 @@ struct HeadlessState {
     uint64_t wallFrom = 0;  // monotonic milliseconds
 };
 
+// Never destroyed: the window layer's own clean-up at exit still reads it.
 HeadlessState& S() {
-    static HeadlessState s;
+    static HeadlessState& s = *new HeadlessState;
     return s;
 }
 
@@ -71,6 +72,28 @@ void KeepPace() {
     const uint64_t ms = due - wall;
     timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000};
     while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+// Moves the clock on to `until`. Paced, it moves with the wall clock on the
+// way instead of at once, so the sound threads that read it through a long
+// sleep see time pass as the sound plays (a fade falls as it would in a real
+// run); unpaced, it jumps.
+void AdvanceTo(uint64_t until) {
+    HeadlessState& s = S();
+    if (!s.paced) {
+        if (until > s.now) s.now = until;
+        return;
+    }
+    while (s.now < until) {
+        const uint64_t reached = s.pacedFrom + (WallMs() - s.wallFrom);
+        if (reached > s.now) {
+            s.now = std::min(until, reached);
+            continue;
+        }
+        timespec t{0, 1000000};
+        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        }
     }
 }
 
@@ -459,15 +482,15 @@ public:
     }
     uint64_t Now() override { return S().now; }
     void Sleep(uint32_t ms) override {
-        S().now += ms;
         KeepPace();
+        AdvanceTo(S().now + ms);
     }
     void WaitInput(uint32_t ms) override {
         HeadlessState& s = S();
         uint64_t until = s.now + ms;
         if (!s.events.empty()) until = std::min(until, std::max<uint64_t>(s.events.front().at, s.now));
-        s.now = until;
         KeepPace();
+        AdvanceTo(until);
     }
     bool CreateNative(WindowRec&) override { return true; }
     void DestroyNative(WindowRec& w) override { FlushLast(w); }

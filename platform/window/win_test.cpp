@@ -75,6 +75,20 @@ protected:
     pw::WindowHandle w = nullptr;
 };
 
+// The program may end with windows still open: the layer's own clean-up at
+// exit then reads nothing freed and leaves no record behind (ASan and
+// LeakSanitizer see to both).
+TEST_F(WinTest, ExitWithWindowsStillOpenIsClean) {
+    EXPECT_EXIT(
+        {
+            pw::WindowDesc d;
+            d.title = "second";
+            pw::CreateWindow(d, &LoggingProc, nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(WinTest, PostedShutdownNumberReachesTheHandler) {
     ASSERT_TRUE(pw::PostMessage(w, 0x7FFF, 5, 6));
     const auto got = Drain();

@@ -81,7 +81,6 @@ TEST(AdvBacklog, BadArraysChangeNothing) {
         {"too short for the header", {65, 68, 76}},
         {"cut inside a page", {65, 68, 76, 0, 0, 1, 2, 'a', 0}},
         {"no recording flag", {65, 68, 76, 0, 0, 0}},
-        {"negative page count", {65, 68, 76, 0, 0, -1, 1}},
         {"a page without lines", {65, 68, 76, 0, 0, 1, 0, 0, 1}},
         {"a negative line count", {65, 68, 76, 0, 0, 1, -4, 0, 1}},
         {"huge page count", {65, 68, 76, 0, 0, 0x7FFFFFFF, 1}},
@@ -90,6 +89,19 @@ TEST(AdvBacklog, BadArraysChangeNothing) {
     for (const Case& c : cases) {
         EXPECT_FALSE(s.LoadLog(c.ints)) << c.what;
         EXPECT_EQ(s.SaveLog(), good) << c.what;
+    }
+}
+
+TEST(AdvBacklog, NegativePageCountLoadsNoPagesAndCompletes) {
+    for (int32_t rec : {0, 1}) {
+        ADVEngineState s;
+        s.AddText("gone");
+        s.AddNewPage();
+        s.AddText("too");
+        ASSERT_TRUE(s.LoadLog({65, 68, 76, 0, 0, -1, rec})) << rec;
+        // The reset's one fresh page, and the recording flag that follows.
+        EXPECT_EQ(s.SaveLog(), (Ints{65, 68, 76, 0, 0, 1, 1, 0, 0, rec}));
+        EXPECT_EQ(s.IsEnable(), rec != 0);
     }
 }
 

@@ -282,6 +282,12 @@ TEST_F(Libraries, SystemServiceMixerRangeAndForwards) {
     EXPECT_EQ(Call(kSystemServiceLibrary, "SetWindowSetting", {Int(1), Int(7)}).i, 1);
     EXPECT_EQ(Call(kSystemServiceLibrary, "GetWindowSetting", {Int(1), Slot(&w)}).i, 1);
     EXPECT_EQ(w, 7);
+    // A refused read leaves the script's variable as it was.
+    w = -1;
+    EXPECT_EQ(Call(kSystemServiceLibrary, "GetWindowSetting", {Int(9), Slot(&w)}).i, 0);
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(Call(kSystemServiceLibrary, "GetMouseCursorConfig", {Int(3), Slot(&w)}).i, 0);
+    EXPECT_EQ(w, -1);
     EXPECT_EQ(Call(kSystemServiceLibrary, "RestrainScreensaver").i, 1);
     EXPECT_EQ(sys.screensaver.sets, 1);
     EXPECT_EQ(Call(kSystemServiceLibrary, "InitMainWindowPosAndSize").i, 1);

@@ -206,6 +206,42 @@ TEST_F(FileOperation, DeleteFolderNeverFollowsALink) {
     EXPECT_FALSE(Do("DeleteFolder", "outside\\precious.txt"));  // not a folder
 }
 
+TEST_F(FileOperation, DeleteFolderResolvesDotsBeforeActing) {
+    struct Case {
+        const char* path;
+        bool result;
+        std::vector<std::string> left;  // what the game folder holds afterwards
+    } cases[] = {
+        {"x\\y\\..", true, {"keep"}},           // names x: x goes, whole
+        {"x\\.\\y", true, {"keep", "x"}},       // names x\y
+        {"x\\y\\..\\z", true, {"keep", "x"}},
+        {"x\\..", false, {"keep", "x"}},         // the current folder: nothing is done
+        {"x\\y\\..\\..\\..", false, {"keep", "x"}},
+        {".", false, {"keep", "x"}},
+    };
+    for (const Case& c : cases) {
+        for (const char* f : {"x\\y\\1.txt", "x\\z\\2.txt", "x\\3.txt", "keep\\4.txt"}) game.Put(f, "x");
+        EXPECT_EQ(Do("DeleteFolder", c.path), c.result) << c.path;
+        EXPECT_EQ(Cp932Names(""), c.left) << c.path;
+        EXPECT_TRUE(game.Exists("keep\\4.txt")) << c.path;
+        if (std::string(c.path) == "x\\.\\y") {
+            EXPECT_EQ(Cp932Names("x"), (std::vector<std::string>{"3.txt", "z"}));
+        }
+        if (!c.result) {
+            EXPECT_TRUE(game.Exists("x\\y\\1.txt")) << c.path;
+        }
+    }
+}
+
+TEST_F(FileOperation, StarDotMatchesNamesWithoutAnExtension) {
+    game.Put("w\\a.txt", "x");
+    EXPECT_FALSE(Do("ExistFile", "w\\*."));
+    game.Put("w\\noext", "x");
+    EXPECT_TRUE(Do("ExistFile", "w\\*."));
+    EXPECT_TRUE(Do("ExistFile", "w\\no*."));
+    EXPECT_FALSE(Do("ExistFile", "w\\a*."));
+}
+
 TEST(InstallInfo, TheKnownTitleAndTheMachineKey) {
     TempGameFolder game;
     const std::string known = "試験用";  // a test title; the build supplies the real one

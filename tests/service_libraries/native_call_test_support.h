@@ -49,7 +49,9 @@ inline NativeRet Call(const NativeLibrary& lib, const char* name, std::initializ
     const NativeFunction* f = FindNativeFunction(lib, name);
     EXPECT_NE(f, nullptr) << name;
     std::vector<NativeArg> v(args);
-    if (f) EXPECT_EQ(size_t(f->paramCount), v.size()) << name;
+    if (f) {
+        EXPECT_EQ(size_t(f->paramCount), v.size()) << name;
+    }
     NativeRet r{};
     if (f) f->thunk(v.data(), &r);
     return r;

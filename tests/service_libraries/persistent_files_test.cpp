@@ -246,6 +246,19 @@ TEST_F(FileLibraries, MskDamagedFilesStartClearAndAreKeptBeforeTheyAreReplaced) 
     }
 }
 
+TEST_F(FileLibraries, MskIdentityReadBeforeTheDamageIsKept) {
+    const std::vector<uint8_t> damaged = LeBytes().Str("MSK").I32(0).Str("Game-ID").I32(24).I32(3).U8(0xFF);
+    game.Put("i.msk", S(damaged));
+    sys.machine.messages.count = 16;
+    Text name("i.msk");
+    ASSERT_TRUE(Yes(kMsgSkipLibrary, "Init", {Str(&name)}));
+    EXPECT_EQ(Call(kMsgSkipLibrary, "GetNumofFlag").i, 0);
+    Call(kMsgSkipLibrary, "SetFlag", {Int(0)});
+    Restart();
+    EXPECT_EQ(File("i.msk.bak"), damaged);
+    EXPECT_EQ(File("i.msk"), (LeBytes().Str("MSK").I32(0).Str("Game-ID").I32(16).I32(2).U8(0x80).U8(0).Bytes()));
+}
+
 TEST_F(FileLibraries, MskInitNeedsTheMachinesMessages) {
     Text name("x.msk");
     sys.machine.answersMessages = false;
@@ -328,6 +341,24 @@ TEST_F(FileLibraries, CsdEmptyStoreWithAPathWritesACountOfZero) {
     EXPECT_EQ(fixtures::InflatePackedBody(File("e.csd")), LeBytes().I32(0).Bytes());
 }
 
+TEST_F(FileLibraries, CsdBodyShorterThanItsStatedSizeLoadsWhatItHolds) {
+    game.Put("s.csd", S(fixtures::WritePackedFile(CsdBodyAB(), {.tag = "CSD", .unpackedSize = int64_t(CsdBodyAB().size()) + 40})));
+    Text path("s.csd"), a("a"), b("b"), before("before");
+    Call(kCommonSystemDataLibrary, "SetFullPathSaveFileName", {Str(&path)});
+    Yes(kCommonSystemDataLibrary, "SetDataInt", {Str(&before), Int(1)});
+    ASSERT_TRUE(Yes(kCommonSystemDataLibrary, "LoadAtStartup"));
+    int32_t v = 0, on = 0;
+    EXPECT_FALSE(Yes(kCommonSystemDataLibrary, "GetDataInt", {Str(&before), Slot(&v)}));
+    EXPECT_TRUE(Yes(kCommonSystemDataLibrary, "GetDataInt", {Str(&a), Slot(&v)}));
+    EXPECT_EQ(v, -1);
+    EXPECT_TRUE(Yes(kCommonSystemDataLibrary, "GetDataBool", {Str(&b), Slot(&on)}));
+    EXPECT_EQ(on, 1);
+    // The rewrite keeps the values read, and nothing needed keeping aside.
+    Restart();
+    EXPECT_EQ(fixtures::InflatePackedBody(File("s.csd")), CsdBodyAB());
+    EXPECT_FALSE(game.Exists("s.csd.bak"));
+}
+
 TEST_F(FileLibraries, CsdDamagedFiles) {
     const std::vector<uint8_t> body = CsdBodyAB();
     const std::vector<uint8_t> typeFive = LeBytes().I32(2).Str("a").I32(1).I32(-1).Str("c").I32(5).I32(0);
@@ -344,7 +375,8 @@ TEST_F(FileLibraries, CsdDamagedFiles) {
         {"body past the end", fixtures::WritePackedFile(body, {.tag = "CSD", .packedSize = 4096}), false, true, false},
         {"body cut short", fixtures::WritePackedFile(body, {.tag = "CSD", .truncateTo = 30}), false, true, false},
         {"no body after the header", fixtures::WritePackedFile(body, {.tag = "CSD", .truncateTo = 16}), false, true, false},
-        {"stream shorter than stated", fixtures::WritePackedFile(body, {.tag = "CSD", .streamOf = body.size() - 1}), false, true, false},
+        // A stream that ends before the stated size is read as what it holds.
+        {"stream cut inside the last value", fixtures::WritePackedFile(body, {.tag = "CSD", .streamOf = body.size() - 1}), false, false, true},
         {"stream longer than stated", fixtures::WritePackedFile(body, {.tag = "CSD", .unpackedSize = int64_t(body.size()) - 4}), false, true, false},
         {"size beyond any stream", fixtures::WritePackedFile(body, {.tag = "CSD", .unpackedSize = 0x7FFFFFFF}), false, true, false},
         {"negative size", fixtures::WritePackedFile(body, {.tag = "CSD", .unpackedSize = -5 & 0xFFFFFFFFll}), false, true, false},
@@ -372,7 +404,9 @@ TEST_F(FileLibraries, CsdDamagedFiles) {
         Restart();
         // A file that did not load is kept before the store replaces it.
         EXPECT_EQ(game.Exists("d.csd.bak"), !c.loads) << c.what;
-        if (!c.loads) EXPECT_EQ(File("d.csd.bak"), c.file) << c.what;
+        if (!c.loads) {
+            EXPECT_EQ(File("d.csd.bak"), c.file) << c.what;
+        }
         EXPECT_FALSE(fixtures::InflatePackedBody(File("d.csd")).empty()) << c.what;
     }
 }
@@ -475,6 +509,25 @@ TEST_F(PassRegisters, AFailedWriteKeepsTheChange) {
     EXPECT_FALSE(Yes(kPassRegisterLibrary, "ExistNumber", {Int(3), Int(4)}));
 }
 
+TEST_F(PassRegisters, NamesThatLeaveTheSaveFolderAreRefused) {
+    int reg = 10;
+    for (const char* outside : {"..\\escape.psr", "sub\\..\\..\\escape.psr", "\\escape.psr", "C:escape.psr", ".."}) {
+        Text name(outside);
+        EXPECT_TRUE(Yes(kPassRegisterLibrary, "SetFileName", {Int(reg), Str(&name)})) << outside;
+        EXPECT_FALSE(Yes(kPassRegisterLibrary, "RegistNumber", {Int(reg), Int(1)})) << outside;
+        EXPECT_FALSE(Yes(kPassRegisterLibrary, "ExistNumber", {Int(reg), Int(1)})) << outside;
+        ++reg;
+    }
+    EXPECT_FALSE(std::filesystem::exists(game.Root() + "/save/escape.psr"));
+    EXPECT_TRUE(responder.BoxTexts().empty());
+    // A sub-folder of the save folder is inside it.
+    std::filesystem::create_directories(game.Root() + "/save/SaveData/sub");
+    Text inside("sub\\in.psr");
+    Yes(kPassRegisterLibrary, "SetFileName", {Int(1), Str(&inside)});
+    EXPECT_TRUE(Yes(kPassRegisterLibrary, "RegistNumber", {Int(1), Int(1)}));
+    EXPECT_TRUE(SavedExists("sub/in.psr"));
+}
+
 TEST_F(PassRegisters, DamagedFiles) {
     const std::vector<uint8_t> body = LeBytes().I32(1).I32(42).I32(1).Str("x");
     struct Case {
@@ -487,7 +540,8 @@ TEST_F(PassRegisters, DamagedFiles) {
         {"version 1", fixtures::WritePackedFile(body, {.tag = "PSR", .version = 1}), false, false},
         {"header cut short", fixtures::WritePackedFile(body, {.tag = "PSR", .truncateTo = 10}), false, false},
         {"body past the end", fixtures::WritePackedFile(body, {.tag = "PSR", .packedSize = 999}), false, false},
-        {"stream shorter than stated", fixtures::WritePackedFile(body, {.tag = "PSR", .streamOf = 6}), false, false},
+        {"stream cut inside the numbers", fixtures::WritePackedFile(body, {.tag = "PSR", .streamOf = 6}), false, false},
+        {"stream shorter than stated", fixtures::WritePackedFile(body, {.tag = "PSR", .unpackedSize = int64_t(body.size()) + 9}), true, true},
         {"size beyond any stream", fixtures::WritePackedFile(body, {.tag = "PSR", .unpackedSize = 0x40000000}), false, false},
         {"damaged stream", fixtures::WritePackedFile(body, {.tag = "PSR", .flipStreamByte = true}), false, false},
         {"numbers cut short", fixtures::WritePackedFile(LeBytes().I32(2).I32(42), {.tag = "PSR"}), false, true},

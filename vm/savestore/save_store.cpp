@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/fileutil.h"
+#include "base/pathutil.h"
 #include "include/sjis.h"
 #include "common/zlib_util.h"
 #include "include/bytereader.h"
@@ -137,25 +138,7 @@ bool ReadGDContainer(const SaveCompressors& c, std::string_view path, SaveBuffer
 
 // ---------------------------------------------------------------- SaveFolder
 
-bool SaveFolder::IsSafeDiskName(std::string_view name) {
-    if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
-    if (name.size() >= 2 && name[1] == ':') return false;
-    // Components split at separators that are not Shift-JIS trail bytes.
-    size_t start = 0;
-    for (size_t k = 0; k <= name.size(); ++k) {
-        const bool end = k == name.size();
-        if (!end && IsSjisLead(static_cast<unsigned char>(name[k])) && k + 1 < name.size()) {
-            ++k;
-            continue;
-        }
-        if (end || name[k] == '\\' || name[k] == '/') {
-            std::string_view part = name.substr(start, k - start);
-            if (part == "..") return false;
-            start = k + 1;
-        }
-    }
-    return true;
-}
+bool SaveFolder::IsSafeDiskName(std::string_view name) { return base::StaysInsideFolder(name); }
 
 std::string SaveFolder::Join(std::string_view folder, std::string_view name) {
     std::string path(folder);
