@@ -6,8 +6,9 @@
 #include "libraries/install_info/install_info.h"
 #include "platform/settingsstore.h"
 
+// The other game's title (three two-byte characters); a build may name another.
 #ifndef MOORVALE_INSTALLED_GAME_TITLE
-#define MOORVALE_INSTALLED_GAME_TITLE ""
+#define MOORVALE_INSTALLED_GAME_TITLE "ハルヴ"
 #endif
 
 namespace installinfo {

@@ -259,4 +259,14 @@ TEST(InstallInfo, TheKnownTitleAndTheMachineKey) {
     EXPECT_FALSE(Yes(kInstallInfoLibrary, "IsInstalledGame", {Str(&empty)}));
 }
 
+TEST(InstallInfo, TheDefaultBuildKnowsItsTitle) {
+    TempGameFolder game;
+    std::ofstream(game.Root() + "/machine.ini") << "[SOFTWARE\\VelqSoftGames\\Halvegrin]\n";
+    const std::string title(installinfo::KnownTitle());
+    ASSERT_EQ(title, "ハルヴ");
+    EXPECT_EQ(title.size(), 6u);  // three two-byte characters
+    Text t(title);
+    EXPECT_TRUE(Yes(kInstallInfoLibrary, "IsInstalledGame", {Str(&t)}));
+}
+
 }  // namespace
