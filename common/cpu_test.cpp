@@ -20,3 +20,15 @@ TEST(Cpu, OverrideCapsTheReportedExtensions) {
     unsetenv("MOORVALE_CPU");
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(cpu::IsSSE2Supported());  // every x86-64 has SSE2
 }
+
+TEST(Cpu, AVX2OnlyUncappedAndWhereTheProcessorHasIt) {
+    const bool has = __builtin_cpu_supports("avx2");
+    for (const char* cap : {"scalar", "mmx", "sse", "sse2"}) {
+        setenv("MOORVALE_CPU", cap, 1);
+        EXPECT_FALSE(cpu::IsAVX2Supported()) << cap;
+    }
+    setenv("MOORVALE_CPU", "avx2", 1);
+    EXPECT_EQ(cpu::IsAVX2Supported(), has);
+    unsetenv("MOORVALE_CPU");
+    EXPECT_EQ(cpu::IsAVX2Supported(), has);
+}

@@ -46,6 +46,7 @@ void CGraph::BlendAMap(GRAPH_BLOCK_ARGS) {
     if (w <= 0 || h <= 0) return;
     const px::Block b = GRAPH_BLOCK;
     if (!dst->HasAMap()) {
+        if (avx2_) return simd::BlendAMapAVX2(b);
         if (sse2_) return simd::BlendAMapSSE2(b);
         if (mmxSse_) return simd::BlendAMapMMX(b);
     }

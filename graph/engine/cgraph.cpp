@@ -45,8 +45,9 @@ void CGraph::SetCPUExtensions(bool enable) {
         mmx_ = cpu::IsMMXSupported();
         mmxSse_ = mmx_ && cpu::IsSSESupported();
         sse2_ = cpu::IsSSESupported() && cpu::IsSSE2Supported();
+        avx2_ = sse2_ && cpu::IsAVX2Supported();
     } else {
-        mmx_ = mmxSse_ = sse2_ = false;
+        mmx_ = mmxSse_ = sse2_ = avx2_ = false;
     }
 }
 

@@ -119,6 +119,7 @@ private:
     bool mmx_ = false;
     bool mmxSse_ = false;
     bool sse2_ = false;
+    bool avx2_ = false;
 };
 
 }  // namespace graph

@@ -344,10 +344,10 @@ TEST(Exhaustive, BlendAMapEveryForm) {
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) SetPixel(s, x, y, x, x, x, 0);
     GuardedSurface d(256, 256, true, false);
-    for (const char* form : {"scalar", "sse", "sse2"}) {
+    for (const char* form : {"scalar", "sse", "sse2", "avx2"}) {
         CGraph& g = Engine(form);
         const std::string f = form;
-        const int kind = f == "scalar" ? 0 : f == "sse" ? 1 : 2;  // scalar, MMX, SSE2 form
+        const int kind = f == "scalar" ? 0 : f == "sse" ? 1 : 2;  // scalar, MMX, SSE2 or AVX2 form
         for (int a = 0; a < 256; ++a) {
             for (int y = 0; y < 256; ++y)
                 for (int x = 0; x < 256; ++x) {
@@ -371,6 +371,43 @@ TEST(Exhaustive, BlendAMapEveryForm) {
                                << int(p[3]) << " want " << wantC << "/" << wantA;
                 }
         }
+    }
+}
+
+// The AVX2 form against the SSE2 form on random pixels, over widths and
+// offsets that leave every mix of aligned blocks and single pixels, and over
+// overlapping rectangles.
+TEST(Forms, BlendAMapAVX2EqualsSSE2) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(7);
+    auto fill = [&](GuardedSurface& g) {
+        for (int y = 0; y < g.GetHeight(); ++y)
+            for (int x = 0; x < g.GetWidth(); ++x) SetPixel(g, x, y, rng() & 255, rng() & 255, rng() & 255, rng() & 255);
+    };
+    GuardedSurface s(80, 12, true, true);
+    fill(s);
+    for (int w : {1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 70})
+        for (int dx : {0, 1, 3, 5}) {
+            GuardedSurface a(80, 12, true, false), b(80, 12, true, false);
+            fill(a);
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 80; ++x) std::copy_n(a.Pixel(x, y), 4, b.Pixel(x, y));
+            Engine("sse2").BlendAMap(&a, dx, 1, &s, 2, 0, w, 10);
+            Engine("avx2").BlendAMap(&b, dx, 1, &s, 2, 0, w, 10);
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 80; ++x)
+                    ASSERT_EQ(Px(a, x, y), Px(b, x, y)) << "w " << w << " dx " << dx << " at " << x << "," << y;
+        }
+    // One surface as source and destination, shifted by a pixel each way.
+    for (int shift : {-1, 1}) {
+        GuardedSurface a(80, 4, true, false), b(80, 4, true, false);
+        fill(a);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 80; ++x) std::copy_n(a.Pixel(x, y), 4, b.Pixel(x, y));
+        Engine("sse2").BlendAMap(&a, 10 + shift, 0, &a, 10, 0, 40, 4);
+        Engine("avx2").BlendAMap(&b, 10 + shift, 0, &b, 10, 0, 40, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 80; ++x) ASSERT_EQ(Px(a, x, y), Px(b, x, y)) << "shift " << shift;
     }
 }
 

@@ -11,6 +11,7 @@ namespace graph::simd {
 void CopySSE2(const px::Block& b);                        // whole pixels
 void FillSSE2(uint8_t* d, ptrdiff_t pitch, int w, int h, uint32_t pixel);
 void BlendAMapSSE2(const px::Block& b);                   // DA = 0
+void BlendAMapAVX2(const px::Block& b);                   // the SSE2 form's bytes, eight pixels at a time
 void BlendAMapMMX(const px::Block& b);                    // DA blended as a colour byte
 void BlendAMapAlphaSSE2(const px::Block& b, int rate);    // DA = 0
 void AddSaturWithAlphaMapSSE2(const px::Block& b);
