@@ -414,7 +414,11 @@ HRESULT Direct3D::CreateDevice(uint32_t adapter, D3DDEVTYPE type, pw::WindowHand
 // ---------------------------------------------------------------- the device
 
 Device::Device(Direct3D* d3d, pw::WindowHandle window, const PresentParameters& params)
-    : d3d_(d3d), window_(window), params_(params), simd_(::cpu::IsSSESupported() && ::cpu::IsSSE2Supported()) {
+    : d3d_(d3d),
+      window_(window),
+      params_(params),
+      simd_(::cpu::IsSSESupported() && ::cpu::IsSSE2Supported()),
+      avx2_(simd_ && ::cpu::IsAVX2Supported()) {
     d3d_->AddRef();
 }
 
@@ -962,6 +966,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint3
     ds.shader = shader_ != nullptr;
     ds.shaderConstants = shaderConstants_;
     ds.simd = simd_;
+    ds.avx2 = avx2_;
     Rasterizer r;
     if (!r.Prepare(ds)) return D3DERR_INVALIDCALL;
 

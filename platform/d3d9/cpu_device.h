@@ -211,6 +211,7 @@ private:
     float shaderConstants_[kShaderConstantCount][4] = {};
     bool inScene_ = false;
     bool simd_;  // the processor probes, read once when the device is made
+    bool avx2_;
     bool lost_ = false;
     int lostPolls_ = 0;
 };

@@ -8,6 +8,10 @@
 #include "platform/d3d9/pixel_math.h"
 #include "platform/d3d9/shader.h"
 
+namespace d3d9::cpu {
+void CopyRowAVX2(uint32_t* dst, const uint32_t* src, int n);
+}
+
 namespace d3d9::test {
 namespace {
 
@@ -1339,6 +1343,23 @@ TEST_F(DeviceTest, ScalingShaderOnASingleTexelAndAgainstAReference) {
             }
         }
     EXPECT_LE(worst, 1);
+}
+
+// The AVX2 row copy of the 1:1 quads: every length and destination offset
+// that mixes its head, blocks and tail, with nothing written past the row.
+TEST(RowCopy, AVX2FormCopiesExactlyTheRow) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+    std::vector<uint32_t> src(200), dst(240);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint32_t(i * 2654435761u);
+    for (int off = 0; off < 9; ++off)
+        for (int n = 0; n <= 150; ++n) {
+            std::fill(dst.begin(), dst.end(), 0xDEADBEEFu);
+            cpu::CopyRowAVX2(dst.data() + off, src.data() + 1, n);
+            for (int i = 0; i < int(dst.size()); ++i) {
+                const bool inside = i >= off && i < off + n;
+                ASSERT_EQ(dst[size_t(i)], inside ? src[size_t(i - off + 1)] : 0xDEADBEEFu) << "n " << n << " off " << off;
+            }
+        }
 }
 
 }  // namespace

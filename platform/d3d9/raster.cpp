@@ -1284,7 +1284,7 @@ public:
 
 // A row copy, 64 bytes a step: faster than the C library's copy on rows of a
 // few thousand bytes.
-void CopyRow(uint32_t* dst, const uint32_t* src, int n) {
+void CopyRowSSE2(uint32_t* dst, const uint32_t* src, int n) {
     int k = 0;
     for (; k + 16 <= n; k += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
@@ -1300,6 +1300,8 @@ void CopyRow(uint32_t* dst, const uint32_t* src, int n) {
 }
 
 }  // namespace
+
+void CopyRowAVX2(uint32_t* dst, const uint32_t* src, int n);
 
 void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t t, int64_t r, int64_t b) {
     const int W = st_.target.width, H = st_.target.height;
@@ -1395,8 +1397,10 @@ void Rasterizer::DrawRect(const Vertex& tl, const Vertex& br, int64_t l, int64_t
         if (direct) {
             const uint32_t* src = rows[0].Fetch(int(py), dst);
             if (src != dst) {
-                if (st_.simd)
-                    CopyRow(dst, src, n);
+                if (st_.avx2)
+                    CopyRowAVX2(dst, src, n);
+                else if (st_.simd)
+                    CopyRowSSE2(dst, src, n);
                 else
                     std::memcpy(dst, src, static_cast<size_t>(n) * 4);
             }

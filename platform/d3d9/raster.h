@@ -34,6 +34,7 @@ struct DrawState {
     ImageView depth;  // bits null: no depth surface
     bool shader = false;
     bool simd = true;  // the SSE2 forms of the sampler's row loops (else their scalar form)
+    bool avx2 = false;  // the AVX2 row copy (with simd)
     const float (*shaderConstants)[4] = nullptr;
 };
 
