@@ -17,9 +17,9 @@ using testing::TestSurface;
 // What the fake Direct3D parts were asked to do, across objects.
 struct D3DLog {
     int pluginsMade = 0, pluginsGone = 0, shutdowns = 0, viewsMade = 0, viewsGone = 0;
-    int builds = 0, transitionsTaken = 0, begins = 0, updates = 0, ends = 0;
+    int builds = 0, transitionsTaken = 0, begins = 0, updates = 0, ends = 0, removals = 0;
     int lastAntialias = -1;
-    bool registerOk = true, makeView = true, buildOk = true, endOk = true;
+    bool registerOk = true, makeView = true, buildOk = true, endOk = true, removeOk = true;
     std::vector<std::string> order;
 };
 D3DLog g_log;
@@ -69,6 +69,10 @@ public:
     }
     void CombineTexture() override {}
     void ReleaseCombinedTexture() override {}
+    bool RemovePluginObject(IInterface*) override {
+        ++g_log.removals;
+        return g_log.removeOk;
+    }
 
 private:
     IInterface* transition_ = nullptr;
@@ -206,6 +210,21 @@ TEST_F(ViewTest, ModeOneSwitchValidatesRollsBackAndCreatesOnce) {
     EXPECT_EQ(g_log.pluginsGone, 3);
     EXPECT_EQ(g_log.viewsGone, 2);
     EXPECT_EQ(g_d3dTransition.count, 1);
+}
+
+// RemovePlugin reaches the Direct3D view when there is one, and answers its result.
+TEST_F(ViewTest, RemovePluginTellsTheDirect3DView) {
+    ASSERT_TRUE(Init());
+    CDrawD3DPluginManager& plugins = Manager().D3DPlugins();
+    TestSurface object(1, 1);
+    EXPECT_TRUE(plugins.RemovePlugin(&object));  // software view: nobody else to tell
+    EXPECT_EQ(g_log.removals, 0);
+    SetDirect3DParts(&kParts);
+    ASSERT_TRUE(Manager().SetViewMode(1));
+    EXPECT_TRUE(plugins.RemovePlugin(&object));
+    g_log.removeOk = false;
+    EXPECT_FALSE(plugins.RemovePlugin(&object));
+    EXPECT_EQ(g_log.removals, 2);
 }
 
 TEST_F(ViewTest, PresentResultFailsOnlyTheDirect3DFrame) {

@@ -147,7 +147,7 @@ public:
     bool OnLostDevice();
     bool OnResetDevice();
     void ReleaseDeviceObjects();
-    bool RemovePluginObject(IInterface* object);
+    bool RemovePluginObject(IInterface* object) override;
 
     D3DSpriteSet& CurrentSet() { return current_; }
     D3DSpriteSet& PreviousSet() { return previous_; }
