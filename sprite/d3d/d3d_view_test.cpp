@@ -261,9 +261,9 @@ TEST_F(D3DViewTest, EqualZGoesByWidthThenHeight) {
     ASSERT_TRUE(view->Build(0, 0, set, previous));
     const auto& list = view->CurrentSet().DrawList();
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0]->sprite->number, 3);
-    EXPECT_EQ(list[1]->sprite->number, 2);
-    EXPECT_EQ(list[2]->sprite->number, 1);
+    EXPECT_EQ(list[0]->number, 3);
+    EXPECT_EQ(list[1]->number, 2);
+    EXPECT_EQ(list[2]->number, 1);
 }
 
 TEST_F(D3DViewTest, LostDeviceRecoversToTheSameFrame) {
@@ -426,6 +426,71 @@ TEST_F(D3DViewTest, ReleasingCombinedTexturesGivesOwnTexturesBack) {
     EXPECT_EQ(Frame(), own);
     EXPECT_FALSE(view->CurrentSet().HasTexture(2));
     EXPECT_NE(view->CurrentSet().Find(2)->ownTexture.Texture(), nullptr);
+}
+
+// The sprite debugger asks between builds, when the records the set was built
+// from may be gone: the answer comes from the Direct3D sprites alone.
+TEST_F(D3DViewTest, HasTextureNeedsNoSpriteRecord) {
+    for (int i = 0; i < 3; ++i) Add(1 + i, Surface(8, 8, true, 10 + i), i * 9, 0, 0);
+    view->CurrentSet().CombineTexture();
+    (void)Frame();
+    set.Delete(2);  // frees the record
+    set.Delete(3);
+    EXPECT_TRUE(view->CurrentSet().HasTexture(2));  // still in the draw list until the next build
+    EXPECT_TRUE(view->CurrentSet().HasTexture(1));
+    EXPECT_FALSE(view->CurrentSet().HasTexture(7));
+    (void)Frame();
+    EXPECT_FALSE(view->CurrentSet().HasTexture(2));
+    EXPECT_TRUE(view->CurrentSet().HasTexture(1));
+}
+
+// A per-sprite object that gives the combined textures back from inside its
+// build: the sprites it frees are not walked afterwards, every object still
+// gets its build, and the frame comes out as with own textures.
+class ReleasingPlugin final : public ID3DSpritePlugin {
+public:
+    int AddRef() override { return ++count; }
+    int Release() override { return --count; }
+    bool Build() override {
+        ++builds;
+        if (view && release) view->ReleaseCombinedTexture();
+        return true;
+    }
+    bool Draw() override { return ++draws, true; }
+    CD3DView* view = nullptr;
+    bool release = false;
+    int count = 1, builds = 0, draws = 0;
+};
+
+TEST_F(D3DViewTest, PluginBuildThatReleasesCombinedTexturesIsSafe) {
+    for (int i = 0; i < 4; ++i) Add(1 + i, Surface(8, 8, true, 10 + i), i * 9, 0, i);
+    ReleasingPlugin first, second;
+    first.view = view.get();
+    first.release = true;
+    Sprite& a = Add(10, Surface(8, 8, true, 30), 0, 20, 5);
+    Sprite& b = Add(11, Surface(8, 8, true, 31), 10, 20, 6);
+    a.pluginObject = &first;
+    first.AddRef();
+    b.pluginObject = &second;
+    second.AddRef();
+    const std::vector<uint32_t> own = Frame();
+    first.release = false;
+    view->CurrentSet().CombineTexture();
+    (void)Frame();
+    ASSERT_TRUE(view->CurrentSet().HasTexture(2));
+    first.release = true;
+    const std::vector<uint32_t> after = Frame();
+    EXPECT_EQ(first.builds, 3);
+    EXPECT_EQ(second.builds, 3);
+    EXPECT_EQ(view->CurrentSet().Pages().PageCount(), 0);
+    EXPECT_EQ(view->CurrentSet().DrawList().size(), 6u);
+    EXPECT_EQ(after, own);
+    EXPECT_EQ(first.draws, 3);
+    EXPECT_EQ(second.draws, 3);
+    view.reset();
+    set.Clear();
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(second.count, 1);
 }
 
 TEST_F(D3DViewTest, OversizedSurfaceWarnsAndGoesOn) {
