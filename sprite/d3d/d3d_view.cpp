@@ -320,7 +320,10 @@ bool D3DSpriteSet::Draw() {
 }
 
 void D3DSpriteSet::OnLostDevice() {
-    for (auto& [n, s] : sprites_) s->ownTexture.ReleaseObject();
+    for (auto& [n, s] : sprites_) {
+        s->ownTexture.ReleaseObject();
+        s->white = nullptr;  // borrowed from the set, released below
+    }
     pages_.ReleaseTextures();
     // The capacity stays so that the reset makes the buffer again at that size.
     const int32_t capacity = vertices_.Capacity();
@@ -330,6 +333,9 @@ void D3DSpriteSet::OnLostDevice() {
 }
 
 bool D3DSpriteSet::OnResetDevice() {
+    // A build between the loss and the reset made its objects on the lost
+    // device: let everything go again, so that all is made on the new one.
+    OnLostDevice();
     for (auto& [n, s] : sprites_) {
         if (s->page) continue;
         if (s->surface && !s->ownTexture.LoadSurface(s->surface)) return false;

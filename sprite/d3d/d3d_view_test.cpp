@@ -289,6 +289,59 @@ TEST_F(D3DViewTest, LostDeviceRecoversToTheSameFrame) {
     EXPECT_EQ(Frame(), before);
 }
 
+// The script's frames go on between the loss and the reset: a build then must
+// leave nothing that the view draws with on the lost device, and the first
+// frame after the reset is the one a view that never lost its device gives.
+TEST_F(D3DViewTest, BuildBetweenLossAndResetLeavesNothingOnTheLostDevice) {
+    Add(1, Surface(40, 30, false, 1), 4, 3, 0);
+    Sprite& multiplied = Add(2, Surface(20, 20, true, 2), 10, 8, 1);
+    multiplied.drawMethod = 2;  // drawn with the white texture
+    multiplied.blendRate = 150;
+    for (int i = 0; i < 4; ++i) Add(10 + i, Surface(8, 8, true, 50 + i), 40 + i * 5, 30, 2);
+    view->CurrentSet().CombineTexture();
+    (void)Frame();
+
+    EXPECT_TRUE(view->OnLostDevice());
+    EXPECT_TRUE(view->OnLostDevice());
+    for (int n : {1, 2, 10}) EXPECT_EQ(view->CurrentSet().Find(n)->white, nullptr) << n;  // released with the set's
+    // A new sprite, a new picture and a build while the lost device is still the shared one.
+    Add(20, Surface(16, 16, true, 77), 30, 30, 3);
+    Sprite& other = Add(21, Surface(8, 8, false, 78), 2, 40, 4);
+    other.drawMethod = 2;
+    view->CurrentSet().CombineTexture();
+    ASSERT_TRUE(view->Build(0, 0, set, previous));
+    Ref<IDirect3DDevice9> lost = device;
+    SetSharedDevice(nullptr);
+    device = MakeDevice(true);
+    ASSERT_TRUE(device);
+    SetSharedDevice(device.Get());
+    ASSERT_TRUE(view->OnResetDevice());
+    const std::vector<uint32_t> after = Frame();
+
+    auto onDevice = [&](IDirect3DResource9* r) {
+        Ref<IDirect3DDevice9> d;
+        return r && Succeeded(r->GetDevice(d.Put())) && d.Get() == device.Get();
+    };
+    for (D3DSprite* sp : view->CurrentSet().DrawList()) {
+        EXPECT_TRUE(onDevice(sp->TextureInUse())) << sp->number;
+        if (sp->drawMethod == 2) EXPECT_TRUE(onDevice(sp->white)) << sp->number;
+    }
+    EXPECT_TRUE(onDevice(view->CurrentSet().Vertices().Buffer()));
+
+    // The same sprites on a view that never lost its device.
+    std::unique_ptr<CD3DView> fresh =
+        std::make_unique<CD3DView>(surfacefactory::GetInterface(IID_SurfaceFactoryUnshared), graph3, kW, kH);
+    transition.AddRef();
+    fresh->SetTransition(&transition);
+    fresh->CurrentSet().CombineTexture();
+    std::swap(view, fresh);
+    (void)Frame();
+    const std::vector<uint32_t> want = Frame();
+    std::swap(view, fresh);
+    EXPECT_EQ(after, want);
+    fresh.reset();
+}
+
 TEST_F(D3DViewTest, WithoutADeviceBuildSucceedsAndDrawFails) {
     Add(1, Surface(8, 8, false, 1), 0, 0, 0);
     SetSharedDevice(nullptr);
