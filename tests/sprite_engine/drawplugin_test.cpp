@@ -59,6 +59,7 @@ TEST_F(DrawPluginModules, AModuleIsFoundWithOrWithoutItsExtension) {
         EXPECT_EQ(manager->IsLoaded(name), found) << name;
     }
     EXPECT_EQ(manager->PluginCount(), 4u);
+    manager->SetReleasePlugins(true);  // as the engine asks for it
     manager->UnloadAll();
     platform::FreeLibraryHandle(module);
 }
