@@ -184,7 +184,9 @@ bool CPLAX::SP_RenderView(int n) {
     if (!readsItself) return renderer->RenderView(target, m.OffsetX(), m.OffsetY(), m.Current());
     if (!factory_ || !graph_) return false;
     const int w = target->GetWidth(), h = target->GetHeight();
-    ISurface* before = target->HasAMap() ? factory_->Create(w, h, 32) : factory_->CreatePixelOnly(w, h, 32);
+    ISurface* before = !target->HasPixel() ? factory_->CreateAMapOnly(w, h)
+                       : target->HasAMap() ? factory_->Create(w, h, 32)
+                                           : factory_->CreatePixelOnly(w, h, 32);
     if (!before) return false;
     graph_->CopyWithAlphaMap(before, 0, 0, target, 0, 0, w, h);
     // The record holds the copy only for the render; the target keeps the
