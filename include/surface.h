@@ -28,6 +28,18 @@ protected:
     ~ISurfaceFactory() = default;
 };
 
+// The one cap on surfaces whose size comes from outside (a script's SP_Create,
+// SP_CreatePixelOnly, SP_SetDashTextSprite, a transition's Create): at most
+// 16384 a side and 2^26 pixels (256 MiB of 32-bit pixels). Callers test it
+// before they allocate, so an absurd size is refused at once instead of
+// committing gigabytes; README.md lists it with the other limits.
+inline constexpr int64_t kMaxOutsideSurfaceSide = 16384;
+inline constexpr int64_t kMaxOutsideSurfacePixels = int64_t(1) << 26;
+constexpr bool OutsideSurfaceSizeFits(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxOutsideSurfaceSide && height <= kMaxOutsideSurfaceSide &&
+           width * height <= kMaxOutsideSurfacePixels;
+}
+
 inline constexpr InterfaceID IID_SurfaceFactoryUnshared = MakeID("{D6433348-4DB3-11D4-BEB2-00C0F6B0E9BE}");
 inline constexpr InterfaceID IID_SurfaceFactoryShared = MakeID("{65C9F15F-260C-474E-8712-F6990745B61F}");
 inline constexpr InterfaceID IID_SurfaceFactoryShared2 = MakeID("{F27189F4-9CA4-40A3-BE22-A332E2F192F8}");

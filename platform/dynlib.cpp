@@ -95,6 +95,10 @@ LibraryHandle FindLoadedLibrary(const std::string& name) {
     std::string base = Cp932ToUtf8Name(slash == std::string::npos ? name : name.substr(slash + 1));
     if (base.empty()) return nullptr;
     LoadedSearch search;
+    // As the system's module lookup does, a name without any extension means
+    // the ".dll" one; a name ending in a point means none.
+    if (base.find('.') == std::string::npos) base += ".dll";
+    else if (base.back() == '.') base.pop_back();
     if (EndsWithDll(base)) {
         std::string stem = base.substr(0, base.size() - 4);
         search.names = {stem + ".so", "lib" + stem + ".so"};

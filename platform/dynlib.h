@@ -11,8 +11,9 @@ using LibraryHandle = void*;
 // A path without a folder is left to the loader's own search. Null when nothing loads.
 LibraryHandle LoadLibraryPath(const std::string& path);
 // A library already in the process under one of the names LoadLibraryPath tries
-// (file name compared without regard to ASCII case), never loading one. The
-// handle holds one more reference on it, given back by FreeLibraryHandle.
+// (file name compared without regard to ASCII case), never loading one. A name
+// without an extension is taken as X.dll. The handle holds one more reference
+// on it, given back by FreeLibraryHandle.
 LibraryHandle FindLoadedLibrary(const std::string& name);
 // Null when the library has no such export.
 void* FindLibrarySymbol(LibraryHandle lib, const char* name);

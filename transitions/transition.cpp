@@ -49,6 +49,7 @@ bool CTransition::Create(int width, int height) {
     ISurfaceFactory* factory = surfacefactory::GetInterface(IID_SurfaceFactoryShared);
     IGraph3* graph = graph::GetInterface(IID_Graph2);
     if (!factory || !graph) return false;
+    if (!OutsideSurfaceSizeFits(width, height)) return false;
     factory_ = factory;
     context_.graph = graph;
     before_ = factory->CreatePixelOnly(width, height, 32);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <typeinfo>
 
@@ -20,6 +21,12 @@ using testing::Colour;
 using testing::Engines;
 using testing::Pattern;
 using testing::View;
+
+double Seconds() {
+    std::timespec t;
+    std::timespec_get(&t, TIME_UTC);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 class Transition : public ::testing::Test {
 protected:
@@ -102,6 +109,25 @@ TEST_F(Transition, CreateWithoutTheEnginesFails) {
     graph::CreateComponent();
     EXPECT_TRUE(t->Create(8, 8));
     EXPECT_FALSE(t->Create(0, 8));  // no surface of no size
+    EXPECT_EQ(t->Release(), 0);
+}
+
+// The two pictures take the view's size: beyond the cap on outside sizes
+// Create answers false at once, holding nothing, and the last good pictures
+// are gone as with any other failed Create.
+TEST_F(Transition, CreateIsHeldToTheSurfaceCap) {
+    auto* t = static_cast<IViewTransition*>(CreateInterface(IID_ViewTransition));
+    const double start = Seconds();
+    const std::pair<int, int> refused[] = {{16385, 1}, {1, 16385}, {8192, 8193}, {100000, 100000}, {65536, 65536}};
+    for (auto [w, h] : refused) {
+        ASSERT_TRUE(t->Create(16384, 1));
+        EXPECT_FALSE(t->Create(w, h)) << w << " x " << h;
+        EXPECT_EQ(t->GetBeforeSurface(), nullptr);
+        EXPECT_EQ(t->GetAfterSurface(), nullptr);
+    }
+    EXPECT_LT(Seconds() - start, 2.0);  // no gigabytes committed and filled
+    ASSERT_TRUE(t->Create(1, 16384));
+    EXPECT_EQ(t->GetBeforeSurface()->GetHeight(), 16384);
     EXPECT_EQ(t->Release(), 0);
 }
 

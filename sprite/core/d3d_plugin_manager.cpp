@@ -23,6 +23,9 @@ bool CDrawD3DPluginManager::ReleaseSpritePlugin(int n) {
 bool CDrawD3DPluginManager::RemovePlugin(IInterface* object) {
     owner_->Current().RemovePluginObject(object);
     owner_->Previous().RemovePluginObject(object);
+    // The view's sprites hold their own references until the next build, and
+    // the shell may present the built frame before that.
+    if (D3DViewPart* view = owner_->Direct3DView()) return view->RemovePluginObject(object);
     return true;
 }
 

@@ -236,7 +236,7 @@ bool CPLAX::MakeSurface(int n, int w, int h, bool withAlpha, int r, int g, int b
 }
 
 bool CPLAX::SP_Create(int n, int w, int h, int r, int g, int b, int blend) {
-    if (w < 1 || h < 1)
+    if (!OutsideSurfaceSizeFits(w, h))
         return Refuse(base::FormatString(
             "SP_Create\nサイズ指定エラー\nnSP     = %d\nnWidth  = %d\nnHeight = %d\nrgb=(%d,%d,%d)\nblend = %d\n", n, w, h,
             r, g, b, blend));
@@ -244,7 +244,7 @@ bool CPLAX::SP_Create(int n, int w, int h, int r, int g, int b, int blend) {
 }
 
 bool CPLAX::SP_CreatePixelOnly(int n, int w, int h) {
-    if (w < 1 || h < 1)
+    if (!OutsideSurfaceSizeFits(w, h))
         return Refuse(base::FormatString(
             "SP_CreatePixelOnly\nサイズ指定エラー\nnSP     = %d\nnWidth  = %d\nnHeight = %d\n", n, w, h));
     return MakeSurface(n, w, h, false, 0, 0, 0, 0);

@@ -111,11 +111,20 @@ void SpriteSet::GetUnsuspendedNumbers(std::vector<int32_t>& out) const {
 int32_t SpriteSet::GetUnusedNumber(int32_t n) const {
     auto it = map_.find(n);
     if (it == map_.end()) return n;
-    // Walk the run of taken numbers from n upward; 64 bits so that a run
-    // ending at INT32_MAX does not wrap into taken negative numbers.
-    int64_t candidate = int64_t(it->first) + 1;
-    for (++it; it != map_.end() && it->first == candidate; ++it) candidate = int64_t(it->first) + 1;
-    return candidate > INT32_MAX ? n : int32_t(candidate);
+    // Walk the run of taken numbers from n upward. The number after INT32_MAX
+    // is INT32_MIN, so a run reaching the top goes on from the bottom; the set
+    // can never hold all 2^32 numbers, so the walk ends on a free one.
+    int32_t candidate = n;
+    for (;;) {
+        if (candidate == INT32_MAX) {
+            candidate = INT32_MIN;
+            it = map_.begin();
+        } else {
+            ++candidate;
+            ++it;
+        }
+        if (it == map_.end() || it->first != candidate) return candidate;
+    }
 }
 
 void SpriteSet::CollectDrawList(std::vector<Sprite*>& out) const {

@@ -59,7 +59,7 @@ bool CSpriteManager::SetCGFromFile(int32_t n, const char* path) {
 }
 
 bool CSpriteManager::Create(int32_t n, int32_t w, int32_t h, int32_t r, int32_t g, int32_t b, int32_t blend) {
-    if (!factory_ || !graph_ || !mainSurface_) return false;
+    if (!factory_ || !graph_ || !mainSurface_ || !OutsideSurfaceSizeFits(w, h)) return false;
     ISurface* s = factory_->Create(w, h, mainSurface_->GetBitsPerPixel());
     if (!s) return false;
     graph_->Fill(s, 0, 0, w, h, r, g, b);
@@ -68,7 +68,7 @@ bool CSpriteManager::Create(int32_t n, int32_t w, int32_t h, int32_t r, int32_t 
 }
 
 bool CSpriteManager::CreatePixelOnly(int32_t n, int32_t w, int32_t h) {
-    if (!factory_ || !mainSurface_) return false;
+    if (!factory_ || !mainSurface_ || !OutsideSurfaceSizeFits(w, h)) return false;
     ISurface* s = factory_->CreatePixelOnly(w, h, mainSurface_->GetBitsPerPixel());
     return s && GiveSurface(n, s);
 }

@@ -5,13 +5,21 @@
 
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "sprite/core/engine_fixture_test_support.h"
 
 namespace dravel {
 namespace {
+
+double Seconds() {
+    std::timespec t;
+    std::timespec_get(&t, TIME_UTC);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 class SurfaceOpsTest : public testing::EngineFixture {
 protected:
@@ -182,6 +190,56 @@ TEST_F(SurfaceOpsTest, PixelReadsAndCopies) {
     EXPECT_FALSE(m.SaveCG(9, "x.qnt", nullptr));
     EXPECT_FALSE(m.SaveCG(0, "x.qnt", nullptr));
     EXPECT_FALSE(Engine().SP_SaveCG(9, "x.qnt"));
+}
+
+// Sizes from the script are held to the one cap before anything is
+// allocated: a refused size answers at once, changes no sprite, and SP_Create
+// and SP_CreatePixelOnly say so with their size message.
+TEST_F(SurfaceOpsTest, ScriptSizedSurfacesAreHeldToTheCap) {
+    static_assert(OutsideSurfaceSizeFits(8192, 8192) && OutsideSurfaceSizeFits(16384, 4096));
+    static_assert(!OutsideSurfaceSizeFits(8192, 8193) && !OutsideSurfaceSizeFits(16385, 1));
+    ASSERT_TRUE(Init());
+    CPLAX& e = Engine();
+    CSpriteManager& m = Manager();
+    struct Case {
+        int w, h;
+        bool fits;
+    } cases[] = {
+        {16384, 1, true},       {1, 16384, true},        {16385, 1, false},          {1, 16385, false},
+        {8192, 8193, false},    {8193, 8192, false},     {65536, 65536, false},      {100000, 100000, false},
+        {INT_MAX, INT_MAX, false}, {INT_MAX, 1, false},
+    };
+    const double start = Seconds();
+    int n = 10;
+    std::vector<std::string> want;
+    for (const Case& c : cases) {
+        const std::string size = "\nnWidth  = " + std::to_string(c.w) + "\nnHeight = " + std::to_string(c.h) + "\n";
+        EXPECT_EQ(e.SP_Create(n, c.w, c.h, 1, 2, 3, 4), c.fits) << c.w << " x " << c.h;
+        if (!c.fits) want.push_back("SP_Create\nサイズ指定エラー\nnSP     = " + std::to_string(n) + size + "rgb=(1,2,3)\nblend = 4\n");
+        EXPECT_EQ(m.Current().Exists(n), c.fits);
+        ++n;
+        EXPECT_EQ(e.SP_CreatePixelOnly(n, c.w, c.h), c.fits) << c.w << " x " << c.h;
+        if (!c.fits) want.push_back("SP_CreatePixelOnly\nサイズ指定エラー\nnSP     = " + std::to_string(n) + size);
+        EXPECT_EQ(m.Current().Exists(n), c.fits);
+        ++n;
+        // The manager's own operations, which the parts engine calls, refuse alike.
+        EXPECT_EQ(m.Create(n, c.w, c.h, 0, 0, 0, 0), c.fits);
+        EXPECT_EQ(m.CreatePixelOnly(n + 1, c.w, c.h), c.fits);
+        if (!c.fits) EXPECT_FALSE(m.SetDashTextSprite(n + 2, c.w, c.h)) << c.w << " x " << c.h;
+        n += 3;
+        m.Current().Clear();
+    }
+    // A sprite that had a surface keeps it when a new size is refused.
+    ASSERT_TRUE(m.Create(1, 3, 3, 0, 0, 0, 0));
+    ISurface* kept = SurfaceOf(1);
+    EXPECT_FALSE(e.SP_Create(1, 65536, 65536, 0, 0, 0, 0));
+    EXPECT_EQ(SurfaceOf(1), kept);
+    // A custom sprite makes no surface at all.
+    EXPECT_TRUE(e.SP_CreateCustom(2));
+    EXPECT_EQ(m.Current().Find(2)->surface, nullptr);
+    want.push_back("SP_Create\nサイズ指定エラー\nnSP     = 1\nnWidth  = 65536\nnHeight = 65536\nrgb=(0,0,0)\nblend = 0\n");
+    EXPECT_EQ(main.machine.dialogs, want);
+    EXPECT_LT(Seconds() - start, 2.0);  // no gigabytes committed and filled
 }
 
 }  // namespace

@@ -168,20 +168,33 @@ bool CPLAX::SP_RenderView(int n) {
     ISurface* target = m.GetWritableSurface(n);
     if (!target) return false;
     CSoftRenderer* renderer = m.Renderer();
-    if (!renderer || !factory_ || !graph_) return false;
-    // The sprite's surface would be drawn into while it is read (as the
-    // sprite itself or as a clipper): draw into a scratch surface of the same
-    // kind without the sprite, then copy it over whole.
-    const int w = target->GetWidth(), h = target->GetHeight();
-    ISurface* scratch = target->HasAMap() ? factory_->Create(w, h, 32) : factory_->CreatePixelOnly(w, h, 32);
-    if (!scratch) return false;
+    if (!renderer) return false;
+    // The set is drawn straight into the target, so its alpha plane is left as
+    // the renderer's clear leaves it. Sprite n is in the set: where its surface
+    // is read (as the sprite or as a clipper) while being written, the reads go
+    // to a copy of its picture taken before the render.
     Sprite* self = m.Current().Find(n);
-    const bool shown = self->show;
-    self->show = false;
-    const bool ok = renderer->RenderView(scratch, m.OffsetX(), m.OffsetY(), m.Current());
-    self->show = shown;
-    if (ok) graph_->CopyWithAlphaMap(target, 0, 0, scratch, 0, 0, w, h);
-    scratch->Release();
+    bool readsItself = self->show && self->blendRate > 0;
+    std::vector<int32_t> numbers;
+    m.Current().GetNumbers(numbers);
+    for (size_t i = 0; i < numbers.size() && !readsItself; ++i) {
+        const Sprite* s = m.Current().Find(numbers[i]);
+        readsItself = s->alphaClipper == n && s->show && s->blendRate > 0;
+    }
+    if (!readsItself) return renderer->RenderView(target, m.OffsetX(), m.OffsetY(), m.Current());
+    if (!factory_ || !graph_) return false;
+    const int w = target->GetWidth(), h = target->GetHeight();
+    ISurface* before = !target->HasPixel() ? factory_->CreateAMapOnly(w, h)
+                       : target->HasAMap() ? factory_->Create(w, h, 32)
+                                           : factory_->CreatePixelOnly(w, h, 32);
+    if (!before) return false;
+    graph_->CopyWithAlphaMap(before, 0, 0, target, 0, 0, w, h);
+    // The record holds the copy only for the render; the target keeps the
+    // record's reference throughout.
+    self->surface = before;
+    const bool ok = renderer->RenderView(target, m.OffsetX(), m.OffsetY(), m.Current());
+    self->surface = target;
+    before->Release();
     return ok;
 }
 

@@ -40,6 +40,8 @@ public:
     // flag for the next build, or give the sprites their own textures back.
     virtual void CombineTexture() = 0;
     virtual void ReleaseCombinedTexture() = 0;
+    // Every Direct3D sprite that holds this per-sprite plug-in object lets it go.
+    virtual bool RemovePluginObject(IInterface* object) = 0;
 };
 
 struct Direct3DParts {

@@ -2,6 +2,7 @@
 // previous view, the transition calls and the view rendered into a sprite.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@ using testing::TestSurface;
 // What the fake Direct3D parts were asked to do, across objects.
 struct D3DLog {
     int pluginsMade = 0, pluginsGone = 0, shutdowns = 0, viewsMade = 0, viewsGone = 0;
-    int builds = 0, transitionsTaken = 0, begins = 0, updates = 0, ends = 0;
+    int builds = 0, transitionsTaken = 0, begins = 0, updates = 0, ends = 0, removals = 0;
     int lastAntialias = -1;
-    bool registerOk = true, makeView = true, buildOk = true, endOk = true;
+    bool registerOk = true, makeView = true, buildOk = true, endOk = true, removeOk = true;
     std::vector<std::string> order;
 };
 D3DLog g_log;
@@ -68,6 +69,10 @@ public:
     }
     void CombineTexture() override {}
     void ReleaseCombinedTexture() override {}
+    bool RemovePluginObject(IInterface*) override {
+        ++g_log.removals;
+        return g_log.removeOk;
+    }
 
 private:
     IInterface* transition_ = nullptr;
@@ -207,6 +212,21 @@ TEST_F(ViewTest, ModeOneSwitchValidatesRollsBackAndCreatesOnce) {
     EXPECT_EQ(g_d3dTransition.count, 1);
 }
 
+// RemovePlugin reaches the Direct3D view when there is one, and answers its result.
+TEST_F(ViewTest, RemovePluginTellsTheDirect3DView) {
+    ASSERT_TRUE(Init());
+    CDrawD3DPluginManager& plugins = Manager().D3DPlugins();
+    TestSurface object(1, 1);
+    EXPECT_TRUE(plugins.RemovePlugin(&object));  // software view: nobody else to tell
+    EXPECT_EQ(g_log.removals, 0);
+    SetDirect3DParts(&kParts);
+    ASSERT_TRUE(Manager().SetViewMode(1));
+    EXPECT_TRUE(plugins.RemovePlugin(&object));
+    g_log.removeOk = false;
+    EXPECT_FALSE(plugins.RemovePlugin(&object));
+    EXPECT_EQ(g_log.removals, 2);
+}
+
 TEST_F(ViewTest, PresentResultFailsOnlyTheDirect3DFrame) {
     ASSERT_TRUE(Init());
     CSpriteManager& m = Manager();
@@ -289,31 +309,59 @@ TEST_F(ViewTest, PreviousViewIsRenewedOnlyByDrawnFrames) {
     EXPECT_TRUE(m.EndTransition());
 }
 
-TEST_F(ViewTest, RenderViewLeavesTheSpriteOutAndCopiesWhenShared) {
+// The whole current set goes into sprite 3's own surface, sprite 3 included:
+// it and the sprite that takes it as a clipper read the picture it had before
+// the render. The target's alpha plane is left as the clear leaves it: only a
+// sprite drawn by the unweighted normal method writes alpha bytes.
+TEST_F(ViewTest, RenderViewDrawsTheWholeSetIntoTheSpriteAndKeepsItsAlpha) {
     ASSERT_TRUE(Init());
     CSpriteManager& m = Manager();
     CPLAX& e = Engine();
-    Solid(1, 64, 48, 0, 0, 0, 0, 200);  // background
-    Solid(2, 8, 8, 4, 4, 255, 255, 255);
+    IGraph3* graph = graph::GetInterface(IID_Graph3);
+    Solid(1, 64, 48, 0, 0, 0, 0, 200);  // background, weighted: the alpha bytes stay
+    e.SP_SetBlendRate(1, 250);
+    Solid(2, 8, 8, 4, 4, 255, 255, 255);  // unweighted: its own alpha bytes land
     e.SP_SetZ(2, 1);
-    // Sprite 3 shows sprite 2's surface too (a shared CG would look the same).
-    ISurface* shared = m.Current().Find(2)->surface;
-    ASSERT_TRUE(m.SetSpriteSurface(3, shared));
-    e.SP_SetPos(3, 0, 0);
+    ASSERT_TRUE(e.SP_Create(3, 16, 16, 10, 120, 30, 200));
+    for (int y = 0; y < 16; ++y) graph->Fill(m.Current().Find(3)->surface, 0, y, 16, 1, 10, 120, 8 * y);
+    e.SP_SetPos(3, 6, 5);
     e.SP_SetZ(3, 2);
+    // Sprite 4 shows sprite 3's surface too (a shared CG would look the same).
+    ISurface* shared = m.Current().Find(3)->surface;
+    ASSERT_TRUE(m.SetSpriteSurface(4, shared));
+    e.SP_SetPos(4, 12, 0);
+    e.SP_SetZ(4, 3);
+    Solid(5, 6, 6, 9, 9, 250, 40, 40);
+    m.Current().Find(5)->alphaClipper = 3;
+    e.SP_SetZ(5, 4);
+    // What the set looks like before the call, rendered elsewhere.
+    ISurface* want = surfacefactory::GetInterface(IID_SurfaceFactoryShared)->Create(16, 16, 32);
+    ASSERT_NE(want, nullptr);
+    graph->FillAMap(want, 0, 0, 16, 16, 200);
+    ASSERT_TRUE(m.Renderer()->RenderView(want, m.OffsetX(), m.OffsetY(), m.Current()));
+
     ASSERT_TRUE(e.SP_RenderView(3));
     ISurface* own = m.Current().Find(3)->surface;
-    EXPECT_NE(own, shared);  // sprite 3 got its own copy; sprite 2 keeps the old one
-    EXPECT_EQ(m.Current().Find(2)->surface, shared);
-    // Sprite 3's own old picture is not in it: the view at (0, 0) is the background.
-    auto at = [](ISurface* s, int x, int y) {
-        const uint8_t* p = s->GetPixelAddress(x, y);
-        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-    };
-    EXPECT_EQ(at(own, 0, 0), 0x0000C8u);
-    EXPECT_EQ(at(own, 4, 4), 0xFFFFFFu);  // sprite 2 drawn at its place
-    EXPECT_EQ(at(shared, 0, 0), 0xFFFFFFu);
+    EXPECT_NE(own, shared);  // sprite 3 got its own copy; sprite 4 keeps the old one
+    EXPECT_EQ(m.Current().Find(4)->surface, shared);
+    int differing = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t* p = own->GetPixelAddress(x, y);
+            const uint8_t* q = want->GetPixelAddress(x, y);
+            if (std::memcmp(p, q, 4) != 0) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(own->GetPixelAddress(0, 0)[3], 200);
+    EXPECT_EQ(own->GetPixelAddress(15, 15)[3], 200);
+    EXPECT_EQ(own->GetPixelAddress(4, 4)[3], want->GetPixelAddress(4, 4)[3]);
+    // Sprite 3 itself is in the picture, blended at its alpha over sprite 2.
+    const uint8_t* drawn = own->GetPixelAddress(7, 6);
+    EXPECT_NE(drawn[0], 255);
+    EXPECT_NE(drawn[2], 0);
+    EXPECT_EQ(shared->GetPixelAddress(0, 15)[0], 120);  // the old picture is untouched
     EXPECT_TRUE(m.Current().Find(3)->show);
+    want->Release();
     EXPECT_FALSE(e.SP_RenderView(9));  // no such sprite
 }
 

@@ -41,7 +41,7 @@ bool D3DSprite::UpdateTexture(ISurface* s) {
 }
 
 bool D3DSprite::Update(Sprite& r, IDirect3DTexture9* whiteTexture) {
-    sprite = &r;
+    number = r.number;
     if (!UpdateTexture(r.surface)) return false;
     x = r.x, y = r.y, z = r.z;
     width = r.width, height = r.height;
@@ -119,8 +119,9 @@ bool D3DSprite::CanJoin(const D3DSprite& h) const {
 }
 
 bool D3DSpriteBefore(const D3DSprite* a, const D3DSprite* b) {
-    const Sprite& p = *a->sprite;
-    const Sprite& q = *b->sprite;
+    // The values copied from the records at this build.
+    const D3DSprite& p = *a;
+    const D3DSprite& q = *b;
     if (p.z != q.z) return p.z < q.z;
     if (p.width != q.width) return p.width < q.width;
     if (p.height != q.height) return p.height < q.height;
@@ -136,6 +137,7 @@ D3DSprite* D3DSpriteSet::Find(int32_t n) const {
 }
 
 void D3DSpriteSet::Clear() {
+    ++generation_;
     drawList_.clear();
     sprites_.clear();
     pages_.Clear();
@@ -225,7 +227,7 @@ bool D3DSpriteSet::FillVertices() {
     return true;
 }
 
-bool D3DSpriteSet::Build(SpriteSet& set) {
+bool D3DSpriteSet::BuildSprites(SpriteSet& set) {
     std::vector<int32_t> numbers;
     set.GetUnsuspendedNumbers(numbers);
     for (auto it = sprites_.begin(); it != sprites_.end();) {
@@ -242,15 +244,32 @@ bool D3DSpriteSet::Build(SpriteSet& set) {
     if (combine_) AssignPages();
     const int64_t needed = 6 * int64_t(drawList_.size());
     if (needed > vertices_.Capacity() && !vertices_.Create(int32_t(needed))) return false;
-    if (!FillVertices()) return false;
-    for (D3DSprite* s : drawList_) {
-        if (!s->pluginObject) continue;
-        if (!static_cast<ID3DSpritePlugin*>(s->pluginObject)->Build()) {
-            base::ShowErrorMessage("Direct3Dプラグインのビルドに失敗しました");
-            return false;
+    return FillVertices();
+}
+
+bool D3DSpriteSet::Build(SpriteSet& set) {
+    if (!BuildSprites(set)) return false;
+    // An object's build may reach back into the view (ReleaseCombinedTexture
+    // drops Direct3D sprites and their references): the walk holds its own
+    // reference to every object instead of reading the sprites.
+    std::vector<IInterface*> objects;
+    for (D3DSprite* s : drawList_)
+        if (s->pluginObject) {
+            s->pluginObject->AddRef();
+            objects.push_back(s->pluginObject);
         }
-    }
-    return true;
+    const uint64_t generation = generation_;
+    bool ok = true;
+    for (IInterface* object : objects)
+        if (ok && !static_cast<ID3DSpritePlugin*>(object)->Build()) {
+            base::ShowErrorMessage("Direct3Dプラグインのビルドに失敗しました");
+            ok = false;
+        }
+    for (IInterface* object : objects) object->Release();
+    if (!ok) return false;
+    // Sprites dropped meanwhile are made again (with own textures), without
+    // building the objects a second time.
+    return generation == generation_ || BuildSprites(set);
 }
 
 void D3DSpriteSet::DrawBatch(DXStateCache& cache, const D3DSprite* head, int32_t count, const D3DSprite* previous) {
@@ -270,7 +289,15 @@ bool D3DSpriteSet::Draw() {
             if (head) DrawBatch(cache, head, count, previous);
             head = nullptr;
             previous = nullptr;
-            if (!static_cast<ID3DSpritePlugin*>(s->pluginObject)->Draw()) return false;
+            IInterface* object = s->pluginObject;
+            object->AddRef();
+            const uint64_t generation = generation_;
+            const bool drawn = static_cast<ID3DSpritePlugin*>(object)->Draw();
+            object->Release();
+            if (!drawn) return false;
+            // The object gave the combined textures back: the rest of this
+            // list is gone, and the next build makes it again.
+            if (generation != generation_) return true;
             cache.Reset();  // the object may have changed any state
             continue;
         }
@@ -293,7 +320,10 @@ bool D3DSpriteSet::Draw() {
 }
 
 void D3DSpriteSet::OnLostDevice() {
-    for (auto& [n, s] : sprites_) s->ownTexture.ReleaseObject();
+    for (auto& [n, s] : sprites_) {
+        s->ownTexture.ReleaseObject();
+        s->white = nullptr;  // borrowed from the set, released below
+    }
     pages_.ReleaseTextures();
     // The capacity stays so that the reset makes the buffer again at that size.
     const int32_t capacity = vertices_.Capacity();
@@ -303,6 +333,9 @@ void D3DSpriteSet::OnLostDevice() {
 }
 
 bool D3DSpriteSet::OnResetDevice() {
+    // A build between the loss and the reset made its objects on the lost
+    // device: let everything go again, so that all is made on the new one.
+    OnLostDevice();
     for (auto& [n, s] : sprites_) {
         if (s->page) continue;
         if (s->surface && !s->ownTexture.LoadSurface(s->surface)) return false;
@@ -322,6 +355,7 @@ bool D3DSpriteSet::RemovePluginObject(IInterface* object) {
 }
 
 void D3DSpriteSet::ReleaseCombinedTextures() {
+    ++generation_;
     pages_.Clear();
     drawList_.clear();
     for (auto it = sprites_.begin(); it != sprites_.end();) {
@@ -332,7 +366,7 @@ void D3DSpriteSet::ReleaseCombinedTextures() {
 
 bool D3DSpriteSet::HasTexture(int32_t number) const {
     for (const D3DSprite* s : drawList_)
-        if (s->sprite && s->sprite->number == number) return s->page != nullptr;
+        if (s->number == number) return s->page != nullptr;
     return false;
 }
 

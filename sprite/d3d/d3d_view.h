@@ -55,7 +55,8 @@ public:
     bool SetStates(DXStateCache& cache, const D3DSprite* previous) const;
     bool CanJoin(const D3DSprite& head) const;
 
-    Sprite* sprite = nullptr;
+    // The record's number only: the record itself may be freed before the next build.
+    int32_t number = 0;
     ISurface* surface = nullptr;
     int32_t x = 0, y = 0, z = 0;
     int32_t width = 0, height = 0;
@@ -113,12 +114,17 @@ public:
 
 private:
     bool UpdateSprite(int32_t n, Sprite& record);
+    // Every step of a build up to the per-sprite plug-in objects' own builds.
+    bool BuildSprites(SpriteSet& set);
     void MakeWhiteTexture();
     void AssignPages();
     bool FillVertices();
     void DrawBatch(DXStateCache& cache, const D3DSprite* head, int32_t count, const D3DSprite* previous);
 
     bool combine_ = false;
+    // Counts the times the Direct3D sprites were dropped, so that a walk that
+    // calls out to a plug-in object can tell that its list is gone.
+    uint64_t generation_ = 0;
     std::map<int32_t, std::unique_ptr<D3DSprite>> sprites_;
     std::vector<D3DSprite*> drawList_;
     DXVertexBuffer vertices_;
@@ -147,7 +153,7 @@ public:
     bool OnLostDevice();
     bool OnResetDevice();
     void ReleaseDeviceObjects();
-    bool RemovePluginObject(IInterface* object);
+    bool RemovePluginObject(IInterface* object) override;
 
     D3DSpriteSet& CurrentSet() { return current_; }
     D3DSpriteSet& PreviousSet() { return previous_; }

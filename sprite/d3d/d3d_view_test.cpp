@@ -261,9 +261,9 @@ TEST_F(D3DViewTest, EqualZGoesByWidthThenHeight) {
     ASSERT_TRUE(view->Build(0, 0, set, previous));
     const auto& list = view->CurrentSet().DrawList();
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0]->sprite->number, 3);
-    EXPECT_EQ(list[1]->sprite->number, 2);
-    EXPECT_EQ(list[2]->sprite->number, 1);
+    EXPECT_EQ(list[0]->number, 3);
+    EXPECT_EQ(list[1]->number, 2);
+    EXPECT_EQ(list[2]->number, 1);
 }
 
 TEST_F(D3DViewTest, LostDeviceRecoversToTheSameFrame) {
@@ -287,6 +287,59 @@ TEST_F(D3DViewTest, LostDeviceRecoversToTheSameFrame) {
     EXPECT_EQ(transition.device, device.Get());
     EXPECT_EQ(view->CurrentSet().Vertices().Capacity(), 36);
     EXPECT_EQ(Frame(), before);
+}
+
+// The script's frames go on between the loss and the reset: a build then must
+// leave nothing that the view draws with on the lost device, and the first
+// frame after the reset is the one a view that never lost its device gives.
+TEST_F(D3DViewTest, BuildBetweenLossAndResetLeavesNothingOnTheLostDevice) {
+    Add(1, Surface(40, 30, false, 1), 4, 3, 0);
+    Sprite& multiplied = Add(2, Surface(20, 20, true, 2), 10, 8, 1);
+    multiplied.drawMethod = 2;  // drawn with the white texture
+    multiplied.blendRate = 150;
+    for (int i = 0; i < 4; ++i) Add(10 + i, Surface(8, 8, true, 50 + i), 40 + i * 5, 30, 2);
+    view->CurrentSet().CombineTexture();
+    (void)Frame();
+
+    EXPECT_TRUE(view->OnLostDevice());
+    EXPECT_TRUE(view->OnLostDevice());
+    for (int n : {1, 2, 10}) EXPECT_EQ(view->CurrentSet().Find(n)->white, nullptr) << n;  // released with the set's
+    // A new sprite, a new picture and a build while the lost device is still the shared one.
+    Add(20, Surface(16, 16, true, 77), 30, 30, 3);
+    Sprite& other = Add(21, Surface(8, 8, false, 78), 2, 40, 4);
+    other.drawMethod = 2;
+    view->CurrentSet().CombineTexture();
+    ASSERT_TRUE(view->Build(0, 0, set, previous));
+    Ref<IDirect3DDevice9> lost = device;
+    SetSharedDevice(nullptr);
+    device = MakeDevice(true);
+    ASSERT_TRUE(device);
+    SetSharedDevice(device.Get());
+    ASSERT_TRUE(view->OnResetDevice());
+    const std::vector<uint32_t> after = Frame();
+
+    auto onDevice = [&](IDirect3DResource9* r) {
+        Ref<IDirect3DDevice9> d;
+        return r && Succeeded(r->GetDevice(d.Put())) && d.Get() == device.Get();
+    };
+    for (D3DSprite* sp : view->CurrentSet().DrawList()) {
+        EXPECT_TRUE(onDevice(sp->TextureInUse())) << sp->number;
+        if (sp->drawMethod == 2) EXPECT_TRUE(onDevice(sp->white)) << sp->number;
+    }
+    EXPECT_TRUE(onDevice(view->CurrentSet().Vertices().Buffer()));
+
+    // The same sprites on a view that never lost its device.
+    std::unique_ptr<CD3DView> fresh =
+        std::make_unique<CD3DView>(surfacefactory::GetInterface(IID_SurfaceFactoryUnshared), graph3, kW, kH);
+    transition.AddRef();
+    fresh->SetTransition(&transition);
+    fresh->CurrentSet().CombineTexture();
+    std::swap(view, fresh);
+    (void)Frame();
+    const std::vector<uint32_t> want = Frame();
+    std::swap(view, fresh);
+    EXPECT_EQ(after, want);
+    fresh.reset();
 }
 
 TEST_F(D3DViewTest, WithoutADeviceBuildSucceedsAndDrawFails) {
@@ -426,6 +479,71 @@ TEST_F(D3DViewTest, ReleasingCombinedTexturesGivesOwnTexturesBack) {
     EXPECT_EQ(Frame(), own);
     EXPECT_FALSE(view->CurrentSet().HasTexture(2));
     EXPECT_NE(view->CurrentSet().Find(2)->ownTexture.Texture(), nullptr);
+}
+
+// The sprite debugger asks between builds, when the records the set was built
+// from may be gone: the answer comes from the Direct3D sprites alone.
+TEST_F(D3DViewTest, HasTextureNeedsNoSpriteRecord) {
+    for (int i = 0; i < 3; ++i) Add(1 + i, Surface(8, 8, true, 10 + i), i * 9, 0, 0);
+    view->CurrentSet().CombineTexture();
+    (void)Frame();
+    set.Delete(2);  // frees the record
+    set.Delete(3);
+    EXPECT_TRUE(view->CurrentSet().HasTexture(2));  // still in the draw list until the next build
+    EXPECT_TRUE(view->CurrentSet().HasTexture(1));
+    EXPECT_FALSE(view->CurrentSet().HasTexture(7));
+    (void)Frame();
+    EXPECT_FALSE(view->CurrentSet().HasTexture(2));
+    EXPECT_TRUE(view->CurrentSet().HasTexture(1));
+}
+
+// A per-sprite object that gives the combined textures back from inside its
+// build: the sprites it frees are not walked afterwards, every object still
+// gets its build, and the frame comes out as with own textures.
+class ReleasingPlugin final : public ID3DSpritePlugin {
+public:
+    int AddRef() override { return ++count; }
+    int Release() override { return --count; }
+    bool Build() override {
+        ++builds;
+        if (view && release) view->ReleaseCombinedTexture();
+        return true;
+    }
+    bool Draw() override { return ++draws, true; }
+    CD3DView* view = nullptr;
+    bool release = false;
+    int count = 1, builds = 0, draws = 0;
+};
+
+TEST_F(D3DViewTest, PluginBuildThatReleasesCombinedTexturesIsSafe) {
+    for (int i = 0; i < 4; ++i) Add(1 + i, Surface(8, 8, true, 10 + i), i * 9, 0, i);
+    ReleasingPlugin first, second;
+    first.view = view.get();
+    first.release = true;
+    Sprite& a = Add(10, Surface(8, 8, true, 30), 0, 20, 5);
+    Sprite& b = Add(11, Surface(8, 8, true, 31), 10, 20, 6);
+    a.pluginObject = &first;
+    first.AddRef();
+    b.pluginObject = &second;
+    second.AddRef();
+    const std::vector<uint32_t> own = Frame();
+    first.release = false;
+    view->CurrentSet().CombineTexture();
+    (void)Frame();
+    ASSERT_TRUE(view->CurrentSet().HasTexture(2));
+    first.release = true;
+    const std::vector<uint32_t> after = Frame();
+    EXPECT_EQ(first.builds, 3);
+    EXPECT_EQ(second.builds, 3);
+    EXPECT_EQ(view->CurrentSet().Pages().PageCount(), 0);
+    EXPECT_EQ(view->CurrentSet().DrawList().size(), 6u);
+    EXPECT_EQ(after, own);
+    EXPECT_EQ(first.draws, 3);
+    EXPECT_EQ(second.draws, 3);
+    view.reset();
+    set.Clear();
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(second.count, 1);
 }
 
 TEST_F(D3DViewTest, OversizedSurfaceWarnsAndGoesOn) {

@@ -388,8 +388,15 @@ TEST(SpriteSets, NumbersOrderAndSharedReferences) {
     set.Delete(2000);
     set.Delete(2003);
     EXPECT_EQ(set.GetUnusedNumber(2000), 2000);
+    // The walk past INT32_MAX wraps to INT32_MIN and goes on over the numbers in
+    // use there: the answer is never a number that a sprite has.
     set.Create(2147483647);
-    EXPECT_EQ(set.GetUnusedNumber(2147483647), 2147483647);  // nothing above: no wrap into negatives
+    EXPECT_EQ(set.GetUnusedNumber(2147483647), -2147483647 - 1);
+    set.Create(2147483646);
+    for (int n : {-2147483647 - 1, -2147483647, -2147483646}) set.Create(n);
+    EXPECT_EQ(set.GetUnusedNumber(2147483646), -2147483645);
+    EXPECT_EQ(set.GetUnusedNumber(-2147483647 - 1), -2147483645);
+    for (int n : {-2147483647 - 1, -2147483647, -2147483646, 2147483646, 2147483647}) set.Delete(n);
 
     // Equal z: smaller y first, then smaller x.
     Sprite a(1, nullptr, nullptr), b(2, nullptr, nullptr), c(3, nullptr, nullptr);

@@ -66,6 +66,8 @@ bool CSpriteManager::SetTextSprite(int32_t n, const std::string& text) {
 }
 
 bool CSpriteManager::SetDashTextSprite(int32_t n, int32_t width, int32_t height) {
+    // The bar is drawn on a raster four times the size each way: refuse before it grows.
+    if (!OutsideSurfaceSizeFits(width, height)) return false;
     ISurface* s = dashRenderer_->RenderText(width, height, textStyle_);
     if (!s) return false;
     const bool ok = SetSpriteSurface(n, s);

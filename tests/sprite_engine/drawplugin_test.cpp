@@ -43,6 +43,27 @@ TEST_F(DrawPluginModules, ALoadedModuleIsBoundAndHearsTheServicesInOrder) {
     platform::FreeLibraryHandle(module);
 }
 
+// The module lookup takes a name with or without its ".dll", in any case, as
+// the system's own module lookup does; other names and extensions find nothing.
+TEST_F(DrawPluginModules, AModuleIsFoundWithOrWithoutItsExtension) {
+    platform::LibraryHandle module = platform::LoadLibraryPath(std::string(DRAW_PLUGIN_DIR) + "/TestDrawPlugin.so");
+    ASSERT_NE(module, nullptr);
+    auto* manager = drawpluginmanager::CurrentManager();
+    const std::pair<const char*, bool> names[] = {
+        {"TestDrawPlugin", true},      {"testdrawplugin", true},     {"TestDrawPlugin.dll", true},
+        {"TESTDRAWPLUGIN.DLL", true},  {"TestDrawPlug", false},      {"TestDrawPlugin.bin", false},
+        {"TestDrawPlugin.", false},    {"TestDrawPluginX", false},   {"", false},
+    };
+    for (auto [name, found] : names) {
+        EXPECT_EQ(manager->Load(name), found) << name;
+        EXPECT_EQ(manager->IsLoaded(name), found) << name;
+    }
+    EXPECT_EQ(manager->PluginCount(), 4u);
+    manager->SetReleasePlugins(true);  // as the engine asks for it
+    manager->UnloadAll();
+    platform::FreeLibraryHandle(module);
+}
+
 TEST_F(DrawPluginModules, AModuleWithoutCreateInterfaceIsRefused) {
     TakeShownMessages();
     platform::LibraryHandle module = platform::LoadLibraryPath(std::string(DRAW_PLUGIN_DIR) + "/NoCreate.so");
