@@ -225,7 +225,9 @@ TEST_F(SurfaceOpsTest, ScriptSizedSurfacesAreHeldToTheCap) {
         // The manager's own operations, which the parts engine calls, refuse alike.
         EXPECT_EQ(m.Create(n, c.w, c.h, 0, 0, 0, 0), c.fits);
         EXPECT_EQ(m.CreatePixelOnly(n + 1, c.w, c.h), c.fits);
-        if (!c.fits) EXPECT_FALSE(m.SetDashTextSprite(n + 2, c.w, c.h)) << c.w << " x " << c.h;
+        if (!c.fits) {
+            EXPECT_FALSE(m.SetDashTextSprite(n + 2, c.w, c.h)) << c.w << " x " << c.h;
+        }
         n += 3;
         m.Current().Clear();
     }

@@ -324,7 +324,9 @@ TEST_F(D3DViewTest, BuildBetweenLossAndResetLeavesNothingOnTheLostDevice) {
     };
     for (D3DSprite* sp : view->CurrentSet().DrawList()) {
         EXPECT_TRUE(onDevice(sp->TextureInUse())) << sp->number;
-        if (sp->drawMethod == 2) EXPECT_TRUE(onDevice(sp->white)) << sp->number;
+        if (sp->drawMethod == 2) {
+            EXPECT_TRUE(onDevice(sp->white)) << sp->number;
+        }
     }
     EXPECT_TRUE(onDevice(view->CurrentSet().Vertices().Buffer()));
 
