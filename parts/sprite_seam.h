@@ -1,0 +1,12 @@
+#pragma once
+// The one way the parts engine reaches the sprite engine. Tests put a layer
+// in between that records what the engine pushes.
+#include "include/sprite_ops.h"
+
+namespace fenna {
+
+dravel::ISpriteOps& Sprites();
+// Null gives back the sprite engine's own.
+void SetSpriteOps(dravel::ISpriteOps* ops);
+
+}  // namespace fenna
