@@ -13,6 +13,17 @@ class IKeyState;
 
 namespace dravel {
 
+// What a refresh sets on one sprite besides its place, in one call.
+struct SpriteState {
+    int z;
+    bool show;
+    int blendRate;
+    int drawMethod;
+    int add[3];       // with an alpha term of 0
+    int multiply[3];
+    int alphaClipper;  // written into the record
+};
+
 class ISpriteOps {
 public:
     // The engine exists and its Init succeeded: records, view size and main surface are there.
@@ -40,6 +51,9 @@ public:
     virtual bool SetTransformMode(int n, int mode) = 0;
     // For corners top-left, top-right, bottom-left, bottom-right: x, y, z, w, u, v.
     virtual bool SetTransformPos(int n, const float values[24]) = 0;
+    // The same as SetZ, SetShow, SetBlendRate, SetDrawMethod, SetAddColor,
+    // SetMultiplyColor and SetAlphaClipper in that order.
+    virtual bool SetState(int n, const SpriteState& state) = 0;
     virtual bool IsPtIn(int n, int x, int y) = 0;
     virtual bool IsPtInRect(int n, int x, int y) = 0;
 

@@ -82,30 +82,12 @@ void CCGSprite::SetTransform(int x, int y, int originMode, float mx, float my, f
         holder_.SetPos(X - X % reductionSize_, Y - Y % reductionSize_);
         return;
     }
-    holder_.Place(x, y, originMode, Finite(mx), Finite(my), Finite(rx), Finite(ry), Finite(rz), width_, height_,
-                  *camera_);
-}
-
-void CCGSprite::SetZ(int z) {
-    if (holder_.number != -1) Sprites().SetZ(holder_.number, std::max(z, 1));
-}
-void CCGSprite::SetShow(bool show) {
-    if (holder_.number != -1) Sprites().SetShow(holder_.number, show);
-}
-void CCGSprite::SetBlendRate(int rate) {
-    if (holder_.number != -1) Sprites().SetBlendRate(holder_.number, std::clamp(rate, 0, 255));
-}
-void CCGSprite::SetDrawMethod(int method) {
-    if (holder_.number != -1) Sprites().SetDrawMethod(holder_.number, method);
-}
-void CCGSprite::SetAlphaClipperSpriteNumber(int n) {
-    if (holder_.number != -1) Sprites().SetAlphaClipper(holder_.number, n);
-}
-void CCGSprite::SetAddColor(int r, int g, int b) {
-    if (holder_.number != -1) Sprites().SetAddColor(holder_.number, r, g, b, 0);
-}
-void CCGSprite::SetMultiplyColor(int r, int g, int b) {
-    if (holder_.number != -1) Sprites().SetMultiplyColor(holder_.number, r, g, b);
+    mx = Finite(mx), my = Finite(my), rx = Finite(rx), ry = Finite(ry), rz = Finite(rz);
+    if (!placement_ && !IsPlainPlacement(mx, my, rx, ry, rz)) {
+        placement_ = std::make_unique<PlacementCache>();
+        placement_->viewWidth = -1;  // matches nothing yet
+    }
+    holder_.Place(x, y, originMode, mx, my, rx, ry, rz, width_, height_, *camera_, placement_.get());
 }
 
 bool CRectangleDetectionSprite::IsPtIn(int x, int y, bool) {

@@ -2,6 +2,7 @@
 // The state-sprite kinds a part's slots hold: the CG sprite (kind 1), the hit
 // rectangle (kind 7), and the kinds still to come, which hold nothing yet and
 // answer every query with its default.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "parts/camera.h"
 #include "parts/engine_fields.h"
 #include "parts/sprite_holder.h"
+#include "parts/sprite_seam.h"
 #include "include/parts_sprite.h"
 
 namespace fenna {
@@ -31,13 +33,28 @@ public:
     int GetType() override { return kKindCG; }
     void SetTransform(int x, int y, int originMode, float magX, float magY, float rotX, float rotY,
                       float rotZ) override;
-    void SetZ(int z) override;
-    void SetShow(bool show) override;
-    void SetBlendRate(int rate) override;
-    void SetDrawMethod(int method) override;
-    void SetAlphaClipperSpriteNumber(int n) override;
-    void SetAddColor(int r, int g, int b) override;
-    void SetMultiplyColor(int r, int g, int b) override;
+    // Inline: a part's refresh reaches them without a virtual call.
+    void SetZ(int z) override {
+        if (holder_.number != -1) Sprites().SetZ(holder_.number, z > 1 ? z : 1);
+    }
+    void SetShow(bool show) override {
+        if (holder_.number != -1) Sprites().SetShow(holder_.number, show);
+    }
+    void SetBlendRate(int rate) override {
+        if (holder_.number != -1) Sprites().SetBlendRate(holder_.number, rate < 0 ? 0 : rate > 255 ? 255 : rate);
+    }
+    void SetDrawMethod(int method) override {
+        if (holder_.number != -1) Sprites().SetDrawMethod(holder_.number, method);
+    }
+    void SetAlphaClipperSpriteNumber(int n) override {
+        if (holder_.number != -1) Sprites().SetAlphaClipper(holder_.number, n);
+    }
+    void SetAddColor(int r, int g, int b) override {
+        if (holder_.number != -1) Sprites().SetAddColor(holder_.number, r, g, b, 0);
+    }
+    void SetMultiplyColor(int r, int g, int b) override {
+        if (holder_.number != -1) Sprites().SetMultiplyColor(holder_.number, r, g, b);
+    }
     bool IsCreated() override { return holder_.number != -1; }
     int GetSpriteNumber() override { return holder_.number; }
     void GetSpriteNumbers(std::vector<int>& out) override { out.push_back(holder_.number); }
@@ -48,6 +65,16 @@ public:
         return true;
     }
     bool SetThumbnailMode(bool on) override;
+
+    // A refresh's values besides the place in one go: the same as SetZ,
+    // SetShow, SetBlendRate, SetDrawMethod, SetAddColor, SetMultiplyColor and
+    // SetAlphaClipperSpriteNumber.
+    void SetState(int z, bool show, int rate, int method, const int add[3], const int multiply[3], int clipper) {
+        if (holder_.number == -1) return;
+        const dravel::SpriteState s{z > 1 ? z : 1, show, rate < 0 ? 0 : rate > 255 ? 255 : rate, method,
+                                    {add[0], add[1], add[2]}, {multiply[0], multiply[1], multiply[2]}, clipper};
+        Sprites().SetState(holder_.number, s);
+    }
 
     SpriteHolder& Holder() { return holder_; }
 
@@ -61,6 +88,7 @@ private:
     bool thumbnailMode_ = false;
     // The sprite's size, read once per load: the refresh needs it every frame.
     int width_ = 0, height_ = 0;
+    std::unique_ptr<PlacementCache> placement_;  // made at the first transformed placement
     void ReadSize();
 };
 

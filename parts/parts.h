@@ -16,7 +16,7 @@ class CPartsList;
 // A part's values composed with its ancestors'.
 struct ComposedValues {
     int x = 0, y = 0, z = 0;
-    int alpha = 255;
+    int alpha = 255;  // for a parent's composition also its factor for the children
     int add[3] = {0, 0, 0};
     int multiply[3] = {255, 255, 255};
     float magX = 1.0f, magY = 1.0f;
@@ -53,10 +53,10 @@ public:
     int onCursorSoundNumber = 0, clickSoundNumber = 0;
     float magX = 1.0f, magY = 1.0f;
     float rotateX = 0.0f, rotateY = 0.0f, rotateZ = 0.0f;
-    Camera camera;
     bool pixelDecide = false;
     int inputState = 1;
     int alphaClipperPartsNumber = 0;
+    Camera camera;  // last: the refresh reads it only for turned placements
 
     // The slot's sprite, replaced by a new one of the kind when it holds
     // another; null for a slot outside 0..3.
@@ -82,14 +82,30 @@ public:
 
     // Composed up the chain; a parent without part is created. The link that
     // closes a cycle counts as no parent.
-    ComposedValues Compose(bool messageWindowShown);
+    // The values stay valid until the part's next composition.
+    const ComposedValues& Compose(bool messageWindowShown);
 
+    void ForgetComposition() { composedPass_ = 0; }
     uint32_t visitMark = 0;  // the list's walk stamp: finds a cycle in one pass up the chain
 
 private:
+    // The parent part (made when missing), null without parent; kept between
+    // lookups while no part of the list has been released.
+    CParts* ParentPart();
+    template <class Sprite>
+    void Push(Sprite* s, const ComposedValues& c, float mx, float my, bool show, int clipper);
+
     EngineFields* engine_;
     CPartsList* list_;
     Ref<ISprite> slots_[4];
+    int slotKinds_[4] = {};
+    // The composition of the current refresh pass (the list's pass stamp).
+    ComposedValues composed_;
+    uint32_t composedPass_ = 0;
+    int topState_ = 1;  // the input state of the top of the chain
+    CParts* parent_ = nullptr;
+    int parentNumber_ = 0;
+    uint32_t parentGeneration_ = 0;
 };
 
 // The view size a new part's camera is built for: the sprite engine's main

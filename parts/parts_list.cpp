@@ -23,16 +23,20 @@ ISprite* CPartsList::GetSprite(int number, int slot, int kind) {
     return p ? p->GetSprite(slot, kind) : nullptr;
 }
 
-void CPartsList::ReleaseParts(int number) { parts_.erase(number); }
+void CPartsList::ReleaseParts(int number) {
+    if (parts_.erase(number)) ++generation_;
+}
 
 void CPartsList::ReleaseAllParts() {
     // Taken out of the map first: a part's release never sees a half-emptied list.
     std::map<int, Ref<CParts>> gone;
     gone.swap(parts_);
+    ++generation_;
 }
 
 void CPartsList::ReleaseAllPartsWithoutSystem() {
     parts_.erase(parts_.begin(), parts_.lower_bound(kSystemPartsThreshold));
+    ++generation_;
 }
 
 void CPartsList::GetPartsNumberList(std::vector<int>& out) const {
@@ -51,11 +55,9 @@ uint32_t CPartsList::NextVisitMark() {
 template <class F>
 void CPartsList::Walk(F f) {
     // Map iterators stay valid while parts are added, and a part added above
-    // the current one comes later in the same walk.
-    for (auto it = parts_.begin(); it != parts_.end(); ++it) {
-        Ref<CParts> keep = it->second;
-        f(*keep);
-    }
+    // the current one comes later in the same walk. No pass releases a part
+    // (only the script does, between updates), so none is held extra.
+    for (auto it = parts_.begin(); it != parts_.end(); ++it) f(*it->second);
 }
 
 void CPartsList::StepPass(int elapsedMs) {
@@ -63,7 +65,14 @@ void CPartsList::StepPass(int elapsedMs) {
 }
 
 void CPartsList::RefreshPass(bool messageWindowShown) {
+    if (++lastPass_ == 0) {
+        // After the stamps wrap round, no part may keep one that looks current.
+        for (auto& [n, p] : parts_) p->ForgetComposition();
+        lastPass_ = 1;
+    }
+    passStamp_ = lastPass_;
     Walk([&](CParts& p) { p.Refresh(messageWindowShown); });
+    passStamp_ = 0;
 }
 
 bool CPartsList::SetThumbnailReductionSize(int size) {

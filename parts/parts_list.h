@@ -40,6 +40,10 @@ public:
 
     // A fresh stamp for one walk up a parent chain.
     uint32_t NextVisitMark();
+    // Non-zero during a refresh pass, a new value each pass.
+    uint32_t PassStamp() const { return passStamp_; }
+    // Counts releases: a part pointer kept from before a release may be gone.
+    uint32_t Generation() const { return generation_; }
     // Working room of the walk up a parent chain.
     std::vector<CParts*>& Scratch() { return scratch_; }
 
@@ -50,6 +54,8 @@ private:
     EngineFields* engine_;
     std::map<int, Ref<CParts>> parts_;
     uint32_t visitMark_ = 0;
+    uint32_t generation_ = 1;
+    uint32_t passStamp_ = 0, lastPass_ = 0;
     std::vector<CParts*> scratch_;
 };
 

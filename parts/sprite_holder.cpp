@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "include/component.h"
 #include "include/interface_map.h"
@@ -161,14 +162,6 @@ bool SpriteHolder::IsPtIn(int x, int y, bool pixel) {
     return pixel ? Sprites().IsPtIn(number, x, y) : Sprites().IsPtInRect(number, x, y);
 }
 
-namespace {
-bool WholeTurns(float r) { return r == std::trunc(r) && std::fmod(r, 360.0f) == 0.0f; }
-}  // namespace
-
-bool IsPlainPlacement(float mx, float my, float rx, float ry, float rz) {
-    return mx == 1.0f && my == 1.0f && WholeTurns(rx) && WholeTurns(ry) && WholeTurns(rz);
-}
-
 bool TransformedCorners(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int w, int h,
                         const Camera& cam, float out[24]) {
     using common::Matrix4;
@@ -211,8 +204,27 @@ bool TransformedCorners(int x, int y, int originMode, float mx, float my, float 
     return true;
 }
 
+bool PlacementCache::Matches(int px, int py, int origin, float zx, float zy, float ax, float ay, float az, int pw,
+                             int ph, const Camera& camera) const {
+    // Compared bit for bit, so a NaN never matches and -0 is not 0.
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return x == px && y == py && originMode == origin && w == pw && h == ph && same(mx, zx) && same(my, zy) &&
+           same(rx, ax) && same(ry, ay) && same(rz, az) && viewWidth == camera.width &&
+           viewHeight == camera.height && same(middleZ, camera.middleZ) &&
+           std::memcmp(&matrix, &camera.matrix, sizeof matrix) == 0;
+}
+
+void PlacementCache::Store(int px, int py, int origin, float zx, float zy, float ax, float ay, float az, int pw,
+                           int ph, const Camera& camera) {
+    x = px, y = py, originMode = origin, w = pw, h = ph;
+    mx = zx, my = zy, rx = ax, ry = ay, rz = az;
+    matrix = camera.matrix;
+    viewWidth = camera.width, viewHeight = camera.height;
+    middleZ = camera.middleZ;
+}
+
 void SpriteHolder::Place(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int w, int h,
-                         const Camera& camera) {
+                         const Camera& camera, PlacementCache* cache) {
     if (number == -1) return;
     if (IsPlainPlacement(mx, my, rx, ry, rz)) {
         SetTransformMode(0);
@@ -220,11 +232,20 @@ void SpriteHolder::Place(int x, int y, int originMode, float mx, float my, float
         return;
     }
     if (w <= 0 || h <= 0) return;
+    if (cache && cache->Matches(x, y, originMode, mx, my, rx, ry, rz, w, h, camera)) {
+        SetTransformMode(1);
+        SetTransformPos(cache->corners);
+        return;
+    }
     float corners[24];
     // A projection that gives no finite corner leaves the sprite where it was.
     if (!TransformedCorners(x, y, originMode, mx, my, rx, ry, rz, w, h, camera, corners)) return;
     SetTransformMode(1);
     SetTransformPos(corners);
+    if (cache) {
+        cache->Store(x, y, originMode, mx, my, rx, ry, rz, w, h, camera);
+        std::memcpy(cache->corners, corners, sizeof corners);
+    }
 }
 
 namespace {

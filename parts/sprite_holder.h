@@ -2,6 +2,8 @@
 // One sprite-engine sprite owned by a sprite kind, with the operations the
 // kinds share: loads, mirroring, fills, placement through the camera, the
 // folder strings.
+#include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,21 @@
 #include "parts/camera.h"
 
 namespace fenna {
+
+// The inputs and the result of the last transformed placement: an idle frame
+// hands the same corners on without working them out again.
+struct PlacementCache {
+    int x, y, originMode, w, h;
+    float mx, my, rx, ry, rz;
+    common::Matrix4 matrix;
+    int viewWidth, viewHeight;
+    float middleZ;
+    float corners[24];
+    bool Matches(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int w, int h,
+                 const Camera& camera) const;
+    void Store(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int w, int h,
+               const Camera& camera);
+};
 
 struct SpriteHolder {
     int number = -1;                           // -1: no sprite yet
@@ -47,8 +64,9 @@ struct SpriteHolder {
 
     // Places the sprite at (x, y) by the origin mode: plain for zoom 1 and
     // whole turns, else through the camera; w and h are the sprite's size.
+    // A cache, when given, spares working out unchanged corners again.
     void Place(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int w, int h,
-               const Camera& camera);
+               const Camera& camera, PlacementCache* cache = nullptr);
 
 private:
     template <class Load>
@@ -58,7 +76,10 @@ private:
 };
 
 // A placement is plain at zoom exactly 1 and rotations that are whole multiples of 360.
-bool IsPlainPlacement(float mx, float my, float rx, float ry, float rz);
+inline bool IsWholeTurns(float r) { return r == 0.0f || (r == std::trunc(r) && std::fmod(r, 360.0f) == 0.0f); }
+inline bool IsPlainPlacement(float mx, float my, float rx, float ry, float rz) {
+    return mx == 1.0f && my == 1.0f && IsWholeTurns(rx) && IsWholeTurns(ry) && IsWholeTurns(rz);
+}
 // The four corners (x, y, z, w, u, v each) of the transformed placement; false
 // when any value is not finite.
 bool TransformedCorners(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int w, int h,

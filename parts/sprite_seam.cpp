@@ -1,11 +1,8 @@
 #include "parts/sprite_seam.h"
 
 namespace fenna {
-namespace {
-dravel::ISpriteOps* g_ops = nullptr;
-}
+dravel::ISpriteOps* g_spriteOps = dravel::EngineSpriteOps();
 
-dravel::ISpriteOps& Sprites() { return g_ops ? *g_ops : *dravel::EngineSpriteOps(); }
-void SetSpriteOps(dravel::ISpriteOps* ops) { g_ops = ops; }
+void SetSpriteOps(dravel::ISpriteOps* ops) { g_spriteOps = ops ? ops : dravel::EngineSpriteOps(); }
 
 }  // namespace fenna

@@ -5,7 +5,8 @@
 
 namespace fenna {
 
-dravel::ISpriteOps& Sprites();
+extern dravel::ISpriteOps* g_spriteOps;
+inline dravel::ISpriteOps& Sprites() { return *g_spriteOps; }
 // Null gives back the sprite engine's own.
 void SetSpriteOps(dravel::ISpriteOps* ops);
 

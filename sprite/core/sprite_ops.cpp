@@ -71,6 +71,20 @@ public:
         CSpriteManager* m = Manager();
         return m && m->SetTransformPos(n, v);
     }
+    bool SetState(int n, const SpriteState& s) override {
+        CPLAX* e = CurrentEngine();
+        if (!e) return false;
+        bool ok = e->SP_SetZ(n, s.z);
+        ok = e->SP_Show(n, s.show) && ok;
+        ok = e->SP_SetBlendRate(n, s.blendRate) && ok;
+        ok = e->SP_SetDrawMethod(n, s.drawMethod) && ok;
+        ok = SP_SetAddColor(n, s.add[0], s.add[1], s.add[2], 0) && ok;
+        ok = SP_SetMultipleColor(n, s.multiply[0], s.multiply[1], s.multiply[2]) && ok;
+        Sprite* r = e->SpriteManager() ? e->SpriteManager()->Current().Find(n) : nullptr;
+        if (!r) return false;
+        r->alphaClipper = s.alphaClipper;
+        return ok;
+    }
     bool IsPtIn(int n, int x, int y) override {
         CPLAX* e = CurrentEngine();
         return e && e->SP_IsPtIn(n, x, y);

@@ -491,6 +491,7 @@ public:
         corners.emplace_back(v, v + 24);
         return real.SetTransformPos(n, v);
     }
+    bool SetState(int n, const dravel::SpriteState& s) override { return real.SetState(n, s); }
     bool IsPtIn(int n, int x, int y) override { return real.IsPtIn(n, x, y); }
     bool IsPtInRect(int n, int x, int y) override { return real.IsPtInRect(n, x, y); }
     bool SetSpriteSurface(int n, ISurface* s) override { return real.SetSpriteSurface(n, s); }
