@@ -9,6 +9,7 @@
 #include "include/compress.h"
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
+#include "include/fenna_gui_engine.h"
 #include "include/graph.h"
 #include "include/log_viewer.h"
 #include "include/service_libraries.h"
@@ -43,7 +44,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kCGManagerComponent,
     &kDravelSpriteEngineComponent,
     &kPelkoSoundEngineComponent,
-    &kNotBuiltComponent<"FennaGUIEngine">,
+    &kFennaGUIEngineComponent,
     &kSulvanADVEngineComponent,
     &kCommonSystemDataComponent,
     &kNotBuiltComponent<"BriselLogViewer", true>,

@@ -1,11 +1,13 @@
 #pragma once
 // Small numeric helpers of the transition effects: a two-dimensional array,
-// 4x4 matrices used with row vectors, a 3x3 determinant and a segment crossing.
+// 4x4 matrices used with row vectors (common/geometry.h), a 3x3 determinant and a segment crossing.
 // Single precision throughout.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
+
+#include "common/geometry.h"
 
 namespace viewtrans {
 
@@ -46,22 +48,16 @@ private:
 struct Vec2 {
     float x, y;
 };
-struct Vec3 {
-    float x, y, z;
-};
-// Row order: m[row][column]; translation in row 3.
-struct Matrix4 {
-    float m[4][4];
-};
+using common::Determinant3x3;
+using common::kPi;
+using common::Matrix4;
+using common::MatrixRotationX;
+using common::MatrixRotationY;
+using common::Radians;
+using common::Vec3;
+using common::Vec3TransformCoord;
+using common::Vec3TransformCoordInPlace;
 
-inline constexpr float kPi = 3.1415927f;
-inline float Radians(float degrees) { return degrees * kPi / 180.0f; }
-
-Vec3 Vec3TransformCoord(const Matrix4& m, const Vec3& p);
-void Vec3TransformCoordInPlace(const Matrix4& m, Vec3& p);
-void MatrixRotationX(Matrix4& m, float degrees);
-void MatrixRotationY(Matrix4& m, float degrees);
-float Determinant3x3(float a, float b, float c, float d, float e, float f, float g, float h, float i);
 // Where segment p..r crosses segment q..s; p when they are parallel or the
 // crossing lies outside either.
 Vec2 IntersectSegments(Vec2 p, Vec2 r, Vec2 q, Vec2 s);

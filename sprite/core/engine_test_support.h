@@ -125,7 +125,7 @@ public:
     FakeMachine machine;
     std::set<int> keysDown;
     bool cursorReadable = true;
-    std::string codeName = "code.vdb", gameFolder = "C:\\game\\";
+    std::string codeName = "code.vdb", gameFolder = "C:\\game\\", saveFolder;
     int keyStateRefs = 0;
     bool active = true, debugMode = false, updateResult = true;
     uint32_t videoFree = 0, videoTotal = 0;
@@ -180,7 +180,7 @@ public:
     uint32_t GetTotal() override { return videoTotal; }
     const char* GetGameFolder() override { return gameFolder.c_str(); }
     const char* GetModuleFolder() override { return gameFolder.c_str(); }
-    const char* GetSaveFolder() override { return ""; }
+    const char* GetSaveFolder() override { return saveFolder.c_str(); }
     bool IsDebugMode() override { return debugMode; }
     void Add(IInterface* object) override { callbacks.push_back(object); }
     const char* GetCodeName() override { return codeName.c_str(); }

@@ -1,0 +1,169 @@
+#include "parts/engine.h"
+
+#include "base/usernotice.h"
+#include "common/rand521.h"
+#include "include/compress.h"
+#include "include/fenna_gui_engine.h"
+#include "include/window_services.h"
+#include "parts/sprite_seam.h"
+
+namespace fenna {
+
+const JitterTables& SharedJitterTables() {
+    static const JitterTables tables = [] {
+        JitterTables t;
+        common::Rand521 generator;  // seeded with 0
+        for (float& v : t.x) v = float(generator.Next()) * 0x1p-32f;
+        for (float& v : t.y) v = float(generator.Next()) * 0x1p-32f;
+        return t;
+    }();
+    return tables;
+}
+
+CFennaGUIEngine::CFennaGUIEngine() : jitter_(&SharedJitterTables()) {}
+
+CFennaGUIEngine::~CFennaGUIEngine() { Release(); }
+
+void CFennaGUIEngine::Release() {
+    partsList_ = nullptr;
+    fields_.groupFlags.clear();
+    // The pool, the miss sound's channel and the movie archive come with part sounds and Flash.
+    SafeRelease(fields_.decompressor);
+    // The pixel engine and the surface factory are process-wide singletons held without a reference.
+    fields_.graph = nullptr;
+    fields_.surfaceFactory = nullptr;
+    missSoundNumber_ = clickedPartsNumber_ = pressedPartsNumber_ = 0;
+    mode_ = kIdle;
+}
+
+bool CFennaGUIEngine::Init() {
+    Release();
+    partsList_ = Ref<CPartsList>::Adopt(new CPartsList(&fields_));
+    fields_.surfaceFactory = surfacefactory::GetInterface(IID_SurfaceFactoryShared);
+    if (!fields_.surfaceFactory) return base::ShowErrorText("サーフェスファクトリの初期化に失敗しました");
+    fields_.graph = graph::GetInterface(IID_Graph3);
+    if (!fields_.graph) return base::ShowErrorText("グラフィックライブラリの初期化に失敗しました");
+    fields_.decompressor = static_cast<IDecompressor*>(lomba::CreateInterface(IID_Decompressor));
+    if (!fields_.decompressor) return base::ShowErrorText("圧縮ライブラリの初期化に失敗しました");
+    // The movie archive and the save-thumbnail table are read here once Flash
+    // and the part sounds' table are part of the engine.
+    return true;
+}
+
+void CFennaGUIEngine::Update(int elapsedMs, bool messageWindowShown) {
+    if (!partsList_) return;
+    switch (mode_) {
+    case kIdle:
+        partsList_->StepPass(elapsedMs);
+        partsList_->RefreshPass(messageWindowShown);
+        break;
+    case kClick:
+        partsList_->StepPass(elapsedMs);
+        partsList_->RefreshPass(messageWindowShown);
+        // The input and link passes come with click routing.
+        break;
+    case kMotion:
+        partsList_->StepPass(elapsedMs);
+        // The whole-screen vibration and the motion pass come with motions.
+        partsList_->RefreshPass(messageWindowShown);
+        break;
+    }
+}
+
+void CFennaGUIEngine::BeginClick() {
+    if (mode_ != kIdle) return;
+    mode_ = kClick;
+    pressedPartsNumber_ = clickedPartsNumber_ = 0;
+    ignoreHeldPress_ = false;
+    IInputDevice2* input = Sprites().InputDevice();
+    IKeyState* keys = Sprites().KeyState();
+    int x, y;
+    if (keys && input && keys->IsKeyDown(1)) ignoreHeldPress_ = input->GetCursorPos(&x, &y);
+}
+
+void CFennaGUIEngine::EndClick() {
+    if (mode_ != kClick) return;
+    missSoundNumber_ = pressedPartsNumber_ = clickedPartsNumber_ = 0;
+    ignoreHeldPress_ = false;
+    mode_ = kIdle;
+}
+
+void CFennaGUIEngine::BeginMotion() {
+    if (mode_ != kIdle) return;
+    motionTime_ = 0;
+    // Motion lists add their end times here once motions are part of the engine.
+    motionEndTime_ = 0;
+    mode_ = kMotion;
+}
+
+void CFennaGUIEngine::EndMotion() {
+    if (mode_ != kMotion) return;
+    Sprites().SetViewOffset(0, 0);
+    motionTime_ = motionEndTime_ = 0;
+    mode_ = kIdle;
+}
+
+std::string CFennaGUIEngine::GetPartsCGName(int number, int slot) {
+    CCGSprite* s = partsList_ ? partsList_->GetCGSprite(number, slot) : nullptr;
+    return s ? s->GetCGName() : std::string();
+}
+
+void CFennaGUIEngine::GetPartsAddColor(int number, int* r, int* g, int* b) {
+    if (!r || !g || !b || number <= 0 || !partsList_) return;
+    CParts* p = partsList_->GetParts(number);
+    *r = p->addColor[0], *g = p->addColor[1], *b = p->addColor[2];
+}
+
+void CFennaGUIEngine::GetPartsMultiplyColor(int number, int* r, int* g, int* b) {
+    if (!r || !g || !b || number <= 0 || !partsList_) return;
+    CParts* p = partsList_->GetParts(number);
+    *r = p->multiplyColor[0], *g = p->multiplyColor[1], *b = p->multiplyColor[2];
+}
+
+bool CFennaGUIEngine::HasPartsStateSprite(int number, int slot) {
+    if (!partsList_ || slot < 0 || slot > 3 || number <= 0) return false;
+    return partsList_->GetParts(number)->StateSprite(slot) != nullptr;
+}
+
+void CFennaGUIEngine::CollectPartsStateSpriteNumbers(int number, int slot, std::vector<int>& out) {
+    if (!partsList_ || slot < 0 || slot > 3) return;
+    CParts* p = partsList_->GetParts(number);
+    if (ISprite* s = p ? p->StateSprite(slot) : nullptr) s->GetSpriteNumbers(out);
+}
+
+void MirrorSurfaceLeftRight(IGraph3* graph, ISurface* dst, ISurface* src, int w, int h) {
+    if (!graph) return;
+    graph->CopyReverseLR(dst, 0, 0, src, 0, 0, w, h);
+    graph->CopyReverseAMapLR(dst, 0, 0, src, 0, 0, w, h);
+}
+
+void MirrorSurfaceUpDown(IGraph3* graph, ISurface* dst, ISurface* src, int w, int h) {
+    if (!graph) return;
+    graph->CopyReverseUD(dst, 0, 0, src, 0, 0, w, h);
+    graph->CopyReverseAMapUD(dst, 0, 0, src, 0, 0, w, h);
+}
+
+namespace {
+CFennaGUIEngine* g_engine = nullptr;
+}
+
+CFennaGUIEngine* Engine() { return g_engine; }
+
+bool CreateComponent() {
+    DestroyComponent();
+    g_engine = new CFennaGUIEngine();
+    return true;
+}
+
+void DestroyComponent() {
+    delete g_engine;
+    g_engine = nullptr;
+}
+
+}  // namespace fenna
+
+const ComponentDescriptor kFennaGUIEngineComponent{
+    .name = "FennaGUIEngine",
+    .create = [](void*) { return fenna::CreateComponent(); },
+    .release = fenna::DestroyComponent,
+};

@@ -1,0 +1,79 @@
+#pragma once
+// The GUI parts engine object: the modes (idle, click, motion), start-up and
+// release, the per-frame update with its passes, and the operations the
+// script library and the parts debugger reach through it.
+#include <string>
+#include <vector>
+
+#include "include/ref.h"
+#include "parts/engine_fields.h"
+#include "parts/parts_list.h"
+
+namespace fenna {
+
+// The vibration noise tables: the first 1024 draws of the 521-word generator
+// seeded with 0 as u * 2^-32 (x), then the next 1024 (y). Every part would fill
+// the same pair, so one immutable pair serves the engine and all parts.
+struct JitterTables {
+    float x[1024];
+    float y[1024];
+};
+const JitterTables& SharedJitterTables();
+
+class CFennaGUIEngine {
+public:
+    enum Mode { kIdle = 1, kClick = 2, kMotion = 3 };
+
+    CFennaGUIEngine();
+    ~CFennaGUIEngine();
+    CFennaGUIEngine(const CFennaGUIEngine&) = delete;
+    CFennaGUIEngine& operator=(const CFennaGUIEngine&) = delete;
+
+    bool Init();
+    void Release();
+    void Update(int elapsedMs, bool messageWindowShown);
+    void BeginClick();
+    void EndClick();
+    int GetClickPartsNumber() const { return clickedPartsNumber_; }
+    void BeginMotion();
+    void EndMotion();
+    void SetMotionTime(int t) { motionTime_ = t < motionEndTime_ ? t : motionEndTime_; }
+    bool IsMotion() const { return mode_ == kMotion && motionTime_ < motionEndTime_; }
+    int GetMotionEndTime() const { return motionEndTime_; }
+    int GetMode() const { return mode_; }
+    int GetMotionTime() const { return motionTime_; }
+    bool IgnoresHeldPress() const { return ignoreHeldPress_; }
+
+    // Null before Init.
+    CPartsList* PartsList() { return partsList_.Get(); }
+    EngineFields& Fields() { return fields_; }
+    const JitterTables& Jitter() const { return *jitter_; }
+
+    std::string GetPartsCGName(int number, int slot);
+    // The part's own colours (not composed); nothing for a null pointer or a number of 0 or less.
+    void GetPartsAddColor(int number, int* r, int* g, int* b);
+    void GetPartsMultiplyColor(int number, int* r, int* g, int* b);
+    bool HasPartsStateSprite(int number, int slot);
+    void CollectPartsStateSpriteNumbers(int number, int slot, std::vector<int>& out);
+
+private:
+    int mode_ = kIdle;
+    int pressedPartsNumber_ = 0;
+    int clickedPartsNumber_ = 0;
+    bool ignoreHeldPress_ = false;
+    int missSoundNumber_ = 0;
+    int motionTime_ = 0;
+    int motionEndTime_ = 0;
+    const JitterTables* jitter_;
+    EngineFields fields_;
+    Ref<CPartsList> partsList_;
+};
+
+// The one engine object; null before CreateComponent and after DestroyComponent.
+CFennaGUIEngine* Engine();
+
+// The pixel engine's mirrored copies of a whole width x height area; nothing without a pixel engine.
+void MirrorSurfaceLeftRight(IGraph3* graph, ISurface* dst, ISurface* src, int w, int h);
+void MirrorSurfaceUpDown(IGraph3* graph, ISurface* dst, ISurface* src, int w, int h);
+
+}  // namespace fenna

@@ -1,0 +1,159 @@
+#pragma once
+// The state-sprite kinds a part's slots hold: the CG sprite (kind 1), the hit
+// rectangle (kind 7), and the kinds still to come, which hold nothing yet and
+// answer every query with its default.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "include/ref.h"
+#include "parts/camera.h"
+#include "parts/engine_fields.h"
+#include "parts/sprite_holder.h"
+#include "parts/sprite_seam.h"
+#include "include/parts_sprite.h"
+
+namespace fenna {
+
+class CCGSprite final : public RefCounted<ISprite> {
+public:
+    static constexpr const char* kSavePrefix = "<save>";
+    CCGSprite(EngineFields* engine, const Camera* camera);
+    ~CCGSprite() override;
+
+    // Loads the CG (or, after "<save>", the image file of the save folder)
+    // with the mirror mode; false keeps name, mirror and image as they were.
+    bool SetCG(std::string_view name, int mirror);
+    const std::string& GetCGName() const { return name_; }
+    int GetMirror() const { return mirror_; }
+    int GetReductionSize() const { return reductionSize_; }
+    bool GetThumbnailMode() const { return thumbnailMode_; }
+
+    int GetType() override { return kKindCG; }
+    void SetTransform(int x, int y, int originMode, float magX, float magY, float rotX, float rotY,
+                      float rotZ) override;
+    // Inline: a part's refresh reaches them without a virtual call.
+    void SetZ(int z) override {
+        if (holder_.number != -1) Sprites().SetZ(holder_.number, z > 1 ? z : 1);
+    }
+    void SetShow(bool show) override {
+        if (holder_.number != -1) Sprites().SetShow(holder_.number, show);
+    }
+    void SetBlendRate(int rate) override {
+        if (holder_.number != -1) Sprites().SetBlendRate(holder_.number, rate < 0 ? 0 : rate > 255 ? 255 : rate);
+    }
+    void SetDrawMethod(int method) override {
+        if (holder_.number != -1) Sprites().SetDrawMethod(holder_.number, method);
+    }
+    void SetAlphaClipperSpriteNumber(int n) override {
+        if (holder_.number != -1) Sprites().SetAlphaClipper(holder_.number, n);
+    }
+    void SetAddColor(int r, int g, int b) override {
+        if (holder_.number != -1) Sprites().SetAddColor(holder_.number, r, g, b, 0);
+    }
+    void SetMultiplyColor(int r, int g, int b) override {
+        if (holder_.number != -1) Sprites().SetMultiplyColor(holder_.number, r, g, b);
+    }
+    bool IsCreated() override { return holder_.number != -1; }
+    int GetSpriteNumber() override { return holder_.number; }
+    void GetSpriteNumbers(std::vector<int>& out) override { out.push_back(holder_.number); }
+    bool IsPtIn(int x, int y, bool pixelDecide) override { return holder_.IsPtIn(x, y, pixelDecide); }
+    void Step(int) override {}
+    bool SetThumbnailReductionSize(int size) override {
+        reductionSize_ = size;
+        return true;
+    }
+    bool SetThumbnailMode(bool on) override;
+
+    // A refresh's values besides the place in one go: the same as SetZ,
+    // SetShow, SetBlendRate, SetDrawMethod, SetAddColor, SetMultiplyColor and
+    // SetAlphaClipperSpriteNumber.
+    void SetState(int z, bool show, int rate, int method, const int add[3], const int multiply[3], int clipper) {
+        if (holder_.number == -1) return;
+        const dravel::SpriteState s{z > 1 ? z : 1, show, rate < 0 ? 0 : rate > 255 ? 255 : rate, method,
+                                    {add[0], add[1], add[2]}, {multiply[0], multiply[1], multiply[2]}, clipper};
+        Sprites().SetState(holder_.number, s);
+    }
+
+    SpriteHolder& Holder() { return holder_; }
+
+private:
+    std::string name_;
+    int mirror_ = 0;
+    const Camera* camera_;
+    const std::map<int, int>* thumbnailTable_;
+    SpriteHolder holder_;
+    int reductionSize_ = 0;
+    bool thumbnailMode_ = false;
+    // The sprite's size, read once per load: the refresh needs it every frame.
+    int width_ = 0, height_ = 0;
+    std::unique_ptr<PlacementCache> placement_;  // made at the first transformed placement
+    void ReadSize();
+};
+
+class CRectangleDetectionSprite final : public RefCounted<ISprite> {
+public:
+    void SetSize(int w, int h) { width_ = w, height_ = h; }
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+
+    int GetType() override { return kKindRectangleDetection; }
+    void SetTransform(int x, int y, int, float, float, float, float, float) override { x_ = x, y_ = y; }
+    void SetZ(int) override {}
+    void SetShow(bool) override {}
+    void SetBlendRate(int) override {}
+    void SetDrawMethod(int) override {}
+    void SetAlphaClipperSpriteNumber(int) override {}
+    void SetAddColor(int, int, int) override {}
+    void SetMultiplyColor(int, int, int) override {}
+    bool IsCreated() override { return true; }
+    int GetSpriteNumber() override { return -1; }
+    void GetSpriteNumbers(std::vector<int>&) override {}
+    bool IsPtIn(int x, int y, bool) override;
+    void Step(int) override {}
+    bool SetThumbnailReductionSize(int) override { return true; }
+    bool SetThumbnailMode(bool) override { return true; }
+
+private:
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+};
+
+// A kind whose own behaviour is not built yet: it owns no engine sprite, has
+// nothing to show and never hits, so a part shows the slot fallback instead.
+template <int Kind>
+class CPendingSprite final : public RefCounted<ISprite> {
+public:
+    int GetType() override { return Kind; }
+    void SetTransform(int, int, int, float, float, float, float, float) override {}
+    void SetZ(int) override {}
+    void SetShow(bool) override {}
+    void SetBlendRate(int) override {}
+    void SetDrawMethod(int) override {}
+    void SetAlphaClipperSpriteNumber(int) override {}
+    void SetAddColor(int, int, int) override {}
+    void SetMultiplyColor(int, int, int) override {}
+    bool IsCreated() override { return false; }
+    int GetSpriteNumber() override { return -1; }
+    void GetSpriteNumbers(std::vector<int>&) override {}
+    bool IsPtIn(int, int, bool) override { return false; }
+    void Step(int) override {}
+    bool SetThumbnailReductionSize(int) override { return true; }
+    bool SetThumbnailMode(bool) override { return true; }
+};
+
+using CLoopCGSprite = CPendingSprite<kKindLoopCG>;
+using CTextSprite = CPendingSprite<kKindText>;
+using CHGaugeSprite = CPendingSprite<kKindHGauge>;
+using CVGaugeSprite = CPendingSprite<kKindVGauge>;
+using CNumeralSprite = CPendingSprite<kKindNumeral>;
+using CFlashSprite = CPendingSprite<kKindFlash>;
+using CConstructionSprite = CPendingSprite<kKindConstruction>;
+
+// A new sprite of the kind for a part (null for a number outside 1..9).
+Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera);
+
+// A "<save>" name's rest is a plain name below the save folder: neither absolute nor with a ".." step.
+bool IsSafeSaveName(std::string_view rest);
+
+}  // namespace fenna

@@ -1,0 +1,90 @@
+#include "parts/parts_list.h"
+
+namespace fenna {
+
+CPartsList::~CPartsList() { ReleaseAllParts(); }
+
+CParts* CPartsList::GetParts(int number) {
+    if (number <= 0) return nullptr;
+    auto it = parts_.lower_bound(number);
+    if (it != parts_.end() && it->first == number) return it->second.Get();
+    it = parts_.emplace_hint(it, number, Ref<CParts>::Adopt(new CParts(number, engine_, this)));
+    return it->second.Get();
+}
+
+CParts* CPartsList::FindParts(int number) const {
+    auto it = parts_.find(number);
+    return it != parts_.end() ? it->second.Get() : nullptr;
+}
+
+ISprite* CPartsList::GetSprite(int number, int slot, int kind) {
+    if (number <= 0 || slot < 0 || slot > 3) return nullptr;
+    CParts* p = GetParts(number);
+    return p ? p->GetSprite(slot, kind) : nullptr;
+}
+
+void CPartsList::ReleaseParts(int number) {
+    if (parts_.erase(number)) ++generation_;
+}
+
+void CPartsList::ReleaseAllParts() {
+    // Taken out of the map first: a part's release never sees a half-emptied list.
+    std::map<int, Ref<CParts>> gone;
+    gone.swap(parts_);
+    ++generation_;
+}
+
+void CPartsList::ReleaseAllPartsWithoutSystem() {
+    parts_.erase(parts_.begin(), parts_.lower_bound(kSystemPartsThreshold));
+    ++generation_;
+}
+
+void CPartsList::GetPartsNumberList(std::vector<int>& out) const {
+    for (const auto& [n, p] : parts_) out.push_back(n);
+}
+
+uint32_t CPartsList::NextVisitMark() {
+    if (++visitMark_ == 0) {
+        // After the stamps wrap round, no part may keep an old one that looks new.
+        for (auto& [n, p] : parts_) p->visitMark = 0;
+        visitMark_ = 1;
+    }
+    return visitMark_;
+}
+
+template <class F>
+void CPartsList::Walk(F f) {
+    // Map iterators stay valid while parts are added, and a part added above
+    // the current one comes later in the same walk. No pass releases a part
+    // (only the script does, between updates), so none is held extra.
+    for (auto it = parts_.begin(); it != parts_.end(); ++it) f(*it->second);
+}
+
+void CPartsList::StepPass(int elapsedMs) {
+    Walk([&](CParts& p) { p.Step(elapsedMs); });
+}
+
+void CPartsList::RefreshPass(bool messageWindowShown) {
+    if (++lastPass_ == 0) {
+        // After the stamps wrap round, no part may keep one that looks current.
+        for (auto& [n, p] : parts_) p->ForgetComposition();
+        lastPass_ = 1;
+    }
+    passStamp_ = lastPass_;
+    Walk([&](CParts& p) { p.Refresh(messageWindowShown); });
+    passStamp_ = 0;
+}
+
+bool CPartsList::SetThumbnailReductionSize(int size) {
+    for (auto& [n, p] : parts_)
+        if (!p->SetThumbnailReductionSize(size)) return false;
+    return true;
+}
+
+bool CPartsList::SetThumbnailMode(bool on) {
+    for (auto& [n, p] : parts_)
+        if (!p->SetThumbnailMode(on)) return false;
+    return true;
+}
+
+}  // namespace fenna

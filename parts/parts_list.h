@@ -1,0 +1,62 @@
+#pragma once
+// All parts by number: a number comes to life at its first use, and the
+// per-frame passes walk the parts in ascending number.
+#include <map>
+#include <vector>
+
+#include "include/ref.h"
+#include "parts/engine_fields.h"
+#include "parts/parts.h"
+
+namespace fenna {
+
+class CPartsList final : public RefCounted<IInterface> {
+public:
+    static constexpr int kSystemPartsThreshold = 1000000000;
+    explicit CPartsList(EngineFields* engine) : engine_(engine) {}
+    ~CPartsList() override;
+
+    // Null for a number of 0 or below; else the part, made when missing.
+    CParts* GetParts(int number);
+    // The part if it exists; never creates one.
+    CParts* FindParts(int number) const;
+    ISprite* GetSprite(int number, int slot, int kind);
+    CCGSprite* GetCGSprite(int number, int slot) { return static_cast<CCGSprite*>(GetSprite(number, slot, kKindCG)); }
+    CRectangleDetectionSprite* GetRectangleDetectionSprite(int number, int slot) {
+        return static_cast<CRectangleDetectionSprite*>(GetSprite(number, slot, kKindRectangleDetection));
+    }
+    void ReleaseParts(int number);
+    void ReleaseAllParts();
+    void ReleaseAllPartsWithoutSystem();
+    void GetPartsNumberList(std::vector<int>& out) const;
+    size_t Count() const { return parts_.size(); }
+
+    // Every pass walks the parts in ascending number; parts it creates above
+    // the current one are visited in the same pass.
+    void StepPass(int elapsedMs);
+    void RefreshPass(bool messageWindowShown);
+    bool SetThumbnailReductionSize(int size);
+    bool SetThumbnailMode(bool on);
+
+    // A fresh stamp for one walk up a parent chain.
+    uint32_t NextVisitMark();
+    // Non-zero during a refresh pass, a new value each pass.
+    uint32_t PassStamp() const { return passStamp_; }
+    // Counts releases: a part pointer kept from before a release may be gone.
+    uint32_t Generation() const { return generation_; }
+    // Working room of the walk up a parent chain.
+    std::vector<CParts*>& Scratch() { return scratch_; }
+
+private:
+    template <class F>
+    void Walk(F f);
+
+    EngineFields* engine_;
+    std::map<int, Ref<CParts>> parts_;
+    uint32_t visitMark_ = 0;
+    uint32_t generation_ = 1;
+    uint32_t passStamp_ = 0, lastPass_ = 0;
+    std::vector<CParts*> scratch_;
+};
+
+}  // namespace fenna
