@@ -189,7 +189,9 @@ bool FlashMovie::RunToEnd() {
     while (!ended_ && !reader_.Tags().empty()) {
         const int before = currentFrame_;
         if (!RunFrame()) return false;
-        if (currentFrame_ < before) break;
+        // A frame that did not move the number on jumped back; going on
+        // could loop for ever (a jump to the frame before the jumping one).
+        if (currentFrame_ <= before) break;
     }
     return true;
 }
