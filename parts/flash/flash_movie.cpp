@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <emmintrin.h>
+#include <cstring>
 #include <new>
 
 #include "base/usernotice.h"
@@ -13,24 +15,6 @@ namespace fenna {
 namespace {
 
 constexpr int64_t kFrameUnits = 256000;
-
-// Un-premultiplied channel c under alpha a, clamped: malformed data whose
-// colour exceeds its alpha must not wrap around.
-struct Unpremultiply {
-    std::array<uint8_t, 256 * 256> table{};
-    Unpremultiply() {
-        for (int a = 1; a < 255; ++a)
-            for (int c = 0; c < 256; ++c) table[size_t(a) * 256 + size_t(c)] = uint8_t(std::min(255, c * 255 / a));
-        for (int c = 0; c < 256; ++c) {
-            table[size_t(c)] = uint8_t(c);
-            table[255 * 256 + size_t(c)] = uint8_t(c);
-        }
-    }
-};
-const Unpremultiply& UnpremultiplyTable() {
-    static const Unpremultiply t;
-    return t;
-}
 
 void PutLE16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
@@ -44,6 +28,52 @@ void PutLE32(uint8_t* p, uint32_t v) {
 int32_t ClampInt(int64_t v, int64_t lo, int64_t hi) { return int32_t(std::clamp(v, lo, hi)); }
 
 }  // namespace
+
+void ConvertBitmapRow(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlpha) {
+    int i = 0;
+    if (hasAlpha) {
+        // Four pixels at a time: c x (255 / a) in single precision, plus a
+        // margin below the smallest distance (1 / 254) of a true quotient from
+        // the next integer, truncates to exactly c x 255 / a for every pair.
+        const __m128i low = _mm_set1_epi32(0xFF);
+        const __m128 limit = _mm_set1_ps(255.0f), margin = _mm_set1_ps(0.001f);
+        for (; i + 4 <= count; i += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + size_t(i) * 4));
+            const __m128i a = _mm_and_si128(px, low);
+            const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(a, _mm_setzero_si128()), _mm_cmpeq_epi32(a, low));
+            const __m128 scale = _mm_div_ps(limit, _mm_cvtepi32_ps(_mm_or_si128(a, _mm_and_si128(keep, low))));
+            auto channel = [&](__m128i c) {
+                const __m128 f = _mm_min_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), scale), margin), limit);
+                return _mm_or_si128(_mm_and_si128(keep, c), _mm_andnot_si128(keep, _mm_cvttps_epi32(f)));
+            };
+            const __m128i r = channel(_mm_and_si128(_mm_srli_epi32(px, 8), low));
+            const __m128i g = channel(_mm_and_si128(_mm_srli_epi32(px, 16), low));
+            const __m128i b = channel(_mm_srli_epi32(px, 24));
+            const __m128i out = _mm_or_si128(_mm_or_si128(b, _mm_slli_epi32(g, 8)),
+                                             _mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(a, 24)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bgra + size_t(i) * 4), out);
+        }
+    }
+    if (!hasAlpha) {
+        for (; i < count; ++i) {
+            uint32_t p;
+            std::memcpy(&p, argb + size_t(i) * 4, 4);
+            p = __builtin_bswap32(p) | 0xFF000000u;
+            std::memcpy(bgra + size_t(i) * 4, &p, 4);
+        }
+        return;
+    }
+    for (; i < count; ++i) {
+        const uint8_t* s = argb + size_t(i) * 4;
+        uint8_t* d = bgra + size_t(i) * 4;
+        const int a = s[0];
+        for (int c = 0; c < 3; ++c) {
+            const int v = s[3 - c];
+            d[c] = uint8_t(a == 0 || a == 255 ? v : std::min(255, v * 255 / a));
+        }
+        d[3] = uint8_t(a);
+    }
+}
 
 std::vector<uint8_t> BuildWaveImage(const CSWFTagDefineSound& tag) {
     uint32_t rate;
@@ -113,7 +143,9 @@ bool FlashMovie::LoadMovie(const std::string& name) {
 }
 
 bool FlashMovie::DefinitionPass() {
-    for (const auto& t : reader_.Tags()) {
+    const auto& tags = reader_.Tags();
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const auto& t = tags[i];
         switch (t->type) {
         case kTagDefineShape: {
             const auto& shape = static_cast<const CSWFTagDefineShape&>(*t);
@@ -129,6 +161,8 @@ bool FlashMovie::DefinitionPass() {
         }
         case kTagDefineBitsLossless2:
             if (!DefineBitmap(static_cast<const CSWFTagDefineBitsLossless2&>(*t))) return false;
+            // The surface holds the picture now; its memory serves the next one.
+            reader_.DropPixels(i);
             break;
         case kTagDefineSound:
             if (!DefineSound(static_cast<const CSWFTagDefineSound&>(*t))) return false;
@@ -313,26 +347,7 @@ bool FlashMovie::DefineBitmap(const CSWFTagDefineBitsLossless2& tag) {
     const uint8_t* src = tag.pixels.data();
     const int pitch = s->GetPitch();
     uint8_t* row = s->GetPixelAddress(0, 0);
-    const auto& un = UnpremultiplyTable().table;
-    for (int y = 0; y < h; ++y, row += pitch) {
-        uint8_t* d = row;
-        if (tag.hasAlpha) {
-            for (int x = 0; x < w; ++x, src += 4, d += 4) {
-                const size_t a = src[0];
-                d[0] = un[a * 256 + src[3]];
-                d[1] = un[a * 256 + src[2]];
-                d[2] = un[a * 256 + src[1]];
-                d[3] = uint8_t(a);
-            }
-        } else {
-            for (int x = 0; x < w; ++x, src += 4, d += 4) {
-                d[0] = src[3];
-                d[1] = src[2];
-                d[2] = src[1];
-                d[3] = 255;
-            }
-        }
-    }
+    for (int y = 0; y < h; ++y, row += pitch, src += size_t(w) * 4) ConvertBitmapRow(src, row, w, tag.hasAlpha);
     bitmaps_[tag.characterId] = s;
     return true;
 }

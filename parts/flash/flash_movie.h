@@ -49,6 +49,11 @@ struct SWFActionState {
     std::vector<SWFValue> stack;  // the back is the top
 };
 
+// One row of a lossless bitmap into a surface row: A, R, G, B in, B, G, R, A
+// out; with alpha the colour is un-premultiplied (c x 255 / a, clamped to 255)
+// where a is neither 0 nor 255; without it alpha becomes 255.
+void ConvertBitmapRow(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlpha);
+
 // The WAVE file image of a DefineSound: 44 header bytes, then the samples;
 // empty for an unknown rate code.
 std::vector<uint8_t> BuildWaveImage(const CSWFTagDefineSound& tag);

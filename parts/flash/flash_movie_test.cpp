@@ -391,6 +391,36 @@ TEST(FlashMovie, BitmapsAreUnpremultipliedIntoBlueGreenRedAlpha) {
     EXPECT_EQ(expected(true, 3), (std::array<int, 4>{255, 0, 255, 1}));
 }
 
+TEST(FlashMovie, RowConversionMatchesTheIntegerFormulaForEveryAlphaAndColour) {
+    // Every (alpha, colour) pair in every channel position, rows of odd length
+    // so both the four-pixel and the single-pixel steps run.
+    std::vector<uint8_t> in, out;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) in.insert(in.end(), {uint8_t(a), uint8_t(c), uint8_t(255 - c), uint8_t(c ^ 0x5A)});
+    const int n = int(in.size() / 4);
+    out.assign(in.size(), 0);
+    for (bool alpha : {true, false}) {
+        for (int start = 0; start < n; start += 4093)
+            ConvertBitmapRow(in.data() + size_t(start) * 4, out.data() + size_t(start) * 4, std::min(4093, n - start),
+                             alpha);
+        int wrong = 0;
+        for (int i = 0; i < n && wrong < 5; ++i) {
+            const uint8_t* s = &in[size_t(i) * 4];
+            const int a = s[0];
+            for (int ch = 0; ch < 3; ++ch) {
+                const int v = s[3 - ch];
+                const int want = !alpha || a == 0 || a == 255 ? v : std::min(255, v * 255 / a);
+                if (out[size_t(i) * 4 + size_t(ch)] != want) {
+                    ADD_FAILURE() << "alpha " << alpha << " a " << a << " v " << v << " got "
+                                  << int(out[size_t(i) * 4 + size_t(ch)]) << " want " << want;
+                    ++wrong;
+                }
+            }
+            EXPECT_EQ(out[size_t(i) * 4 + 3], alpha ? a : 255);
+        }
+    }
+}
+
 // ---- geometry and colours against an independent affine model
 
 struct Affine {

@@ -60,6 +60,11 @@ void SWFReader::Clear() {
     bit_ = 0;
 }
 
+void SWFReader::DropPixels(size_t index) {
+    if (index < tags_.size() && tags_[index]->type == kTagDefineBitsLossless2)
+        ZeroedBytes().swap(static_cast<CSWFTagDefineBitsLossless2&>(*tags_[index]).pixels);
+}
+
 // ---- primitives
 
 void SWFReader::Align() {
@@ -478,7 +483,7 @@ bool SWFReader::ReadDefineBitsLossless(uint16_t code, uint32_t length) {
     tag->width = width;
     tag->height = height;
     tag->hasAlpha = code == kTagDefineBitsLossless2;
-    tag->pixels.assign(size_t(bytes), 0);
+    tag->pixels.resize(size_t(bytes));
     if (!decompressor_->Decompress(tag->pixels.data(), int32_t(bytes), cursor_, int32_t(packed))) return false;
     tags_.push_back(std::move(tag));
     return true;

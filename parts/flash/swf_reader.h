@@ -33,6 +33,8 @@ public:
     void Clear();
 
     const std::vector<std::unique_ptr<CSWFTag>>& Tags() const { return tags_; }
+    // Frees a bitmap tag's pixels once they live in a surface; nothing reads them again.
+    void DropPixels(size_t index);
     uint16_t FrameRate() const { return frameRate_; }
     int32_t Left() const { return left_; }
     int32_t Right() const { return right_; }

@@ -257,7 +257,7 @@ TEST(SWFReader, LosslessBitmapsInflateToFourBytesAPixel) {
     EXPECT_EQ(b.width, 3);
     EXPECT_EQ(b.height, 2);
     EXPECT_EQ(b.hasAlpha, 1);
-    EXPECT_EQ(b.pixels, argb);
+    EXPECT_EQ(Bytes(b.pixels.begin(), b.pixels.end()), argb);
     EXPECT_EQ(p.At<CSWFTagDefineBitsLossless2>(1).hasAlpha, 0);
     EXPECT_EQ(p.At<CSWFTagDefineBitsLossless2>(1).type, 36);
     const auto& shortOne = p.At<CSWFTagDefineBitsLossless2>(2);

@@ -1,8 +1,11 @@
 #pragma once
 // The tags and actions of a movie as the reader leaves them for the player.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fenna {
@@ -17,6 +20,33 @@ struct SWFColourTransform {
     int32_t hasMultiply = 0, mulR = 0, mulG = 0, mulB = 0, mulA = 0;  // 8.8, 256 = 1.0
     int32_t hasAdd = 0, addR = 0, addG = 0, addB = 0, addA = 0;
 };
+
+// Bytes that start out zero without a pass that writes the zeros: fresh
+// pages from calloc are zero already, and a bitmap buffer is written whole by
+// its inflation right after.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    // Value-initialisation would write the zeros again.
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+using ZeroedBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 enum SWFValueType : int32_t { kSWFString = 0, kSWFInteger = 7, kSWFConstant = 8 };
 
@@ -143,7 +173,7 @@ public:
     uint8_t format = 0;
     uint16_t width = 0, height = 0;
     uint8_t hasAlpha = 0;
-    std::vector<uint8_t> pixels;  // width x height x 4: A, R, G, B
+    ZeroedBytes pixels;  // width x height x 4: A, R, G, B
 };
 class CSWFTagDefineSprite final : public CSWFTag {
 public:
