@@ -1,5 +1,6 @@
 #include "base/pathutil.h"
 
+#include "common/sjis_path.h"
 #include "include/sjis.h"
 
 namespace base {
@@ -27,28 +28,16 @@ size_t LastSingle(std::string_view s, char c, bool* lastIs = nullptr) {
 
 }  // namespace
 
-std::string GetDirectoryPart(std::string_view path) {
-    size_t p = LastSingle(path, '\\');
-    return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));
-}
+std::string GetDirectoryPart(std::string_view path) { return sjis_path::GetDirectoryPart(path); }
 
-std::string AddTrailingBackslash(std::string_view path) {
-    bool ends;
-    LastSingle(path, '\\', &ends);
-    std::string out(path);
-    if (!ends) out += '\\';
-    return out;
-}
+std::string AddTrailingBackslash(std::string_view path) { return sjis_path::AddTrailingBackslash(path); }
 
 std::string RemoveExtension(std::string_view name) {
     size_t p = LastSingle(name, '.');
     return std::string(p == std::string_view::npos ? name : name.substr(0, p));
 }
 
-std::string GetFileNamePart(std::string_view path) {
-    size_t p = LastSingle(path, '\\');
-    return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
-}
+std::string GetFileNamePart(std::string_view path) { return sjis_path::GetFileNamePart(path); }
 
 std::string StripTrailingBackslash(std::string_view path) {
     bool ends;

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -34,6 +35,7 @@ struct Token {
     bool option = false;
     bool valueIsString = false;
     int line = 0;
+    size_t pos = 0;     // byte offset of the token in the source
 };
 
 class Lexer {
@@ -157,6 +159,7 @@ private:
         }
         Token t;
         t.line = line_;
+        t.pos = p_;
         if (p_ >= s_.size()) return t;
         char c = s_[p_];
         if (c == '{' || c == '}') {
@@ -238,6 +241,7 @@ const Schema kHllLibSchema{1, &kHllFuncSchema};
 struct CodeItem {
     enum Kind { Instr, U8, U16, I32, F32, Bytes } kind = Instr;
     int line = 0;
+    int32_t offset = 0;  // from the start of the code block
     const orvanevm::OpcodeInfo* op = nullptr;
     std::vector<Token> operands;
     Token value;
@@ -330,6 +334,9 @@ public:
 
     const std::map<std::string, Token>& ContainerOptions() const { return container_; }
 
+    // The debug information of what Run assembled (see vdbasm.h).
+    void WriteDebugInfo(const std::string& source, const std::string& sourceName, VdbDebugInfo* out);
+
 private:
     // -- parsing
     const Token& Peek() const { return toks_[i_]; }
@@ -393,11 +400,13 @@ private:
                 std::string name = t.text.substr(0, t.text.size() - 1);
                 if (labels_.count(name)) throw AsmError(t.line, "label defined twice: " + name);
                 labels_[name] = at;
+                labelLines_[name] = t.line;
                 continue;
             }
             CodeItem item;
             item.kind = CodeItem::Instr;
             item.line = t.line;
+            item.offset = at;
             static const std::map<std::string, std::pair<CodeItem::Kind, int>> raw = {
                 {"u8", {CodeItem::U8, 1}}, {"u16", {CodeItem::U16, 2}}, {"i32", {CodeItem::I32, 4}},
                 {"f32", {CodeItem::F32, 4}}, {"bytes", {CodeItem::Bytes, 0}}, {"str", {CodeItem::Bytes, 1}}};
@@ -754,12 +763,201 @@ private:
     std::map<std::string, Token> container_;
     std::map<std::string, int32_t> functions_, structs_, strings_, messages_, globals_, functionTypes_, groups_,
         labels_, switches_;
+    std::map<std::string, int> labelLines_;
     size_t groupCount_ = 0;
     std::map<std::string, std::pair<int32_t, std::map<std::string, int32_t>>> hll_;
     std::string libName_;
     int32_t version_ = 0;
     std::vector<uint8_t> out_;
 };
+
+// ---- debug information ----------------------------------------------------------
+
+// Little-endian words and NUL-ended texts, as both debug files store them.
+struct DebugOut {
+    std::vector<uint8_t> bytes;
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    }
+    void Str(const std::string& s) {
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        bytes.push_back(0);
+    }
+    void Raw(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
+};
+
+// Where the debug records name the source: a root folder, then the file.
+const char* const kDebugRoot = "src\\";
+
+void Assembler::WriteDebugInfo(const std::string& source, const std::string& sourceName, VdbDebugInfo* out) {
+    // The text is stored as Shift-JIS: a UTF-8 source is converted (lines
+    // stay where they are), anything else is taken as it is.
+    std::string text;
+    const bool convert = Utf8ToCp932(source, &text);
+    if (!convert) text = source;
+    std::string name;
+    if (!Utf8ToCp932(sourceName, &name)) name = sourceName;
+    const std::string path = kDebugRoot + name;
+
+    // Byte offsets of the source lines, for columns in the stored text.
+    std::vector<size_t> lineStart{0};
+    for (size_t i = 0; i < source.size(); ++i)
+        if (source[i] == '\n') lineStart.push_back(i + 1);
+    auto column = [&](const Token& t) {
+        const size_t begin = lineStart[size_t(t.line - 1)];
+        std::string prefix = source.substr(begin, t.pos - begin), conv;
+        return int32_t(convert && Utf8ToCp932(prefix, &conv) ? conv.size() : prefix.size());
+    };
+
+    std::vector<uint32_t> lines(lineStart.size(), 0xFFFFFFFFu);
+    uint32_t key = 0;
+    for (const Chunk& c : chunks_) {
+        if (c.tag == "KEYC") key = uint32_t(IntOf(c.arg));
+        if (c.tag != "CODE") continue;
+        for (const CodeItem& item : c.code) {
+            uint32_t& at = lines[size_t(item.line - 1)];
+            if (at == 0xFFFFFFFFu) at = uint32_t(item.offset);
+        }
+    }
+
+    auto typeOf = [&](const Node& n, const char* key) -> uint32_t {
+        const Token* t = n.Opt(key);
+        return t ? uint32_t(TypeOf(*t)) : 0;
+    };
+    auto structName = [](const Token* t) -> std::string {
+        return t && !ParseInt(t->text) ? t->text : std::string();
+    };
+    auto function = [&](DebugOut& o, const Node& n, int32_t number) {
+        const std::string& fname = n.pos[0].text;
+        o.U32(uint32_t(number));
+        o.Str(fname);
+        o.U32(0);
+        o.U32(typeOf(n, "ret"));
+        o.U32(0);
+        o.Str(structName(n.Opt("retstruct")));
+        o.U32(uint32_t(n.children.size()));
+        for (const Node& v : n.children) {
+            const int32_t type = TypeOf(v.pos[0]);
+            o.U32(uint32_t(type));
+            o.U32(uint32_t(OptInt(v, "rank", IsArrayType(type) ? 1 : 0)));
+            o.Str(structName(v.Opt("struct")));
+            o.Str(v.pos[1].text);
+        }
+        o.Str(path);
+        const Token* e = n.Opt("entry");
+        auto label = labelLines_.find(e ? e->text : fname);
+        o.U32(uint32_t(label != labelLines_.end() ? label->second : n.line));
+    };
+
+    // Methods ("Class@name") go with their struct; every other function in the list.
+    std::vector<std::pair<const Node*, int32_t>> plain;
+    std::vector<const Node*> classes;
+    std::map<std::string, std::vector<std::pair<const Node*, int32_t>>> methods;
+    for (const Chunk& c : chunks_) {
+        if (c.tag == "STRT")
+            for (const Node& n : c.records) classes.push_back(&n);
+    }
+    for (const Chunk& c : chunks_) {
+        if (c.tag != "FUNC") continue;
+        for (size_t i = 0; i < c.records.size(); ++i) {
+            const std::string& fname = c.records[i].pos[0].text;
+            const size_t at = fname.find('@');
+            const bool method = at != std::string::npos &&
+                                std::any_of(classes.begin(), classes.end(),
+                                            [&](const Node* k) { return k->pos[0].text == fname.substr(0, at); });
+            if (method) methods[fname.substr(0, at)].push_back({&c.records[i], int32_t(i)});
+            else plain.push_back({&c.records[i], int32_t(i)});
+        }
+    }
+
+    DebugOut p;
+    p.U32(1);  // one source: the assembled text
+    p.U32(uint32_t(lines.size()));
+    for (uint32_t v : lines) p.U32(v);
+    p.U32(1);
+    p.Str(name);
+    p.U32(uint32_t(text.size()));
+    p.Raw(text);
+    p.U32(uint32_t(plain.size()));
+    for (const auto& [n, number] : plain) function(p, *n, number);
+    p.U32(uint32_t(classes.size()));
+    for (const Node* k : classes) {
+        p.Str(k->pos[0].text);
+        p.Str(path);
+        p.U32(uint32_t(k->line));
+        const auto& list = methods[k->pos[0].text];
+        p.U32(uint32_t(list.size()));
+        for (const auto& [n, number] : list) function(p, *n, number);
+    }
+
+    // The symbol block: the declarations of globals and of function variables.
+    DebugOut occ;
+    uint32_t count = 0;
+    auto occurrence = [&](uint32_t kind, const Node& v, int32_t index, uint32_t fn) {
+        const Token& t = v.pos[1];
+        const int32_t col = column(t);
+        occ.U32(kind);
+        occ.Str(t.text);
+        occ.U32(uint32_t(col));
+        occ.U32(uint32_t(t.line - 1));
+        occ.U32(uint32_t(col + int32_t(t.text.size())));
+        occ.U32(0);
+        occ.U32(uint32_t(index));
+        occ.U32(uint32_t(TypeOf(v.pos[0])));
+        occ.U32(0);
+        occ.Str(structName(v.Opt("struct")));
+        occ.U32(fn);
+        occ.U32(0xFFFFFFFFu);  // version 1 fields: no constant value
+        occ.U32(0);
+        occ.U32(0);
+        occ.Str("");
+        ++count;
+    };
+    DebugOut groups;
+    uint32_t globalCount = 0;
+    for (const Chunk& c : chunks_) {
+        if (c.tag == "GLOB") {
+            for (size_t i = 0; i < c.records.size(); ++i) {
+                occurrence(0, c.records[i], int32_t(i), 0);
+                groups.Str(c.records[i].pos[1].text);
+                groups.Str(path);
+                groups.Raw(std::string(16, '\0'));
+                ++globalCount;
+            }
+        } else if (c.tag == "FUNC") {
+            for (size_t i = 0; i < c.records.size(); ++i)
+                for (size_t k = 0; k < c.records[i].children.size(); ++k)
+                    occurrence(1, c.records[i].children[k], int32_t(k), uint32_t(i));
+        }
+    }
+    p.Raw("VDG2");
+    p.U32(1);
+    p.U32(1);
+    p.U32(count);
+    p.bytes.insert(p.bytes.end(), occ.bytes.begin(), occ.bytes.end());
+
+    uLongf n = compressBound(uLong(p.bytes.size()));
+    std::vector<uint8_t> z(n);
+    if (compress2(z.data(), &n, p.bytes.data(), uLong(p.bytes.size()), 9) != Z_OK)
+        throw AsmError(0, "compression failed");
+    z.resize(n);
+    DebugOut a;
+    a.Raw("VDBG");
+    a.U32(3);
+    a.Raw("KEYC");
+    a.U32(key);
+    a.U32(uint32_t(z.size()));
+    a.U32(uint32_t(p.bytes.size()));
+    a.bytes.insert(a.bytes.end(), z.begin(), z.end());
+    out->debugA = std::move(a.bytes);
+
+    DebugOut v;
+    v.Raw("VDG3");
+    v.U32(1);
+    v.U32(globalCount);
+    v.bytes.insert(v.bytes.end(), groups.bytes.begin(), groups.bytes.end());
+    out->debugV = std::move(v.bytes);
+}
 
 void PutWord(std::vector<uint8_t>* v, size_t at, uint32_t w) {
     for (int i = 0; i < 4; ++i) (*v)[at + size_t(i)] = uint8_t(w >> (8 * i));
@@ -804,10 +1002,16 @@ bool AssembleVdbPayload(const std::string& source, std::vector<uint8_t>* payload
 }
 
 bool AssembleVdb(const std::string& source, std::vector<uint8_t>* image, std::string* error) {
+    return AssembleVdbWithDebugInfo(source, "", image, nullptr, error);
+}
+
+bool AssembleVdbWithDebugInfo(const std::string& source, const std::string& sourceName, std::vector<uint8_t>* image,
+                              VdbDebugInfo* debug, std::string* error) {
     try {
         Assembler a(source);
         std::vector<uint8_t> payload;
         a.Run(&payload);
+        if (debug) a.WriteDebugInfo(source, sourceName, debug);
         const auto& opts = a.ContainerOptions();
         auto opt = [&](const char* k) -> const Token* {
             auto it = opts.find(k);
