@@ -166,9 +166,34 @@ bool OutputFile::SetWriteTime(int64_t seconds, int32_t nanoseconds) {
     return futimens(fd_, times) == 0;
 }
 
-bool OutputFile::Seal() {
+bool OutputFile::CopyFrom(InputFile& in, uint64_t n) {
+    if (fd_ < 0 || failed_ || in.fd_ < 0) return false;
+    while (n > 0) {
+        const size_t part = n > (1u << 30) ? (1u << 30) : size_t(n);
+        ssize_t got = copy_file_range(in.fd_, nullptr, fd_, nullptr, part, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            // No copy in the kernel between these two: through a buffer.
+            std::vector<char> buf(part < (1u << 20) ? part : (1u << 20));
+            size_t read = 0;
+            if (!in.Read(buf.data(), buf.size(), &read) || read == 0) return false;
+            if (!Write(buf.data(), read)) return false;
+            n -= read;
+            continue;
+        }
+        if (got <= 0) {
+            failed_ = got < 0;
+            return false;
+        }
+        n -= uint64_t(got);
+    }
+    return true;
+}
+
+bool OutputFile::Seal(Flush flush) {
     if (fd_ < 0) return sealed_;
-    bool ok = !failed_ && fsync(fd_) == 0;
+    bool ok = !failed_;
+    if (ok && flush == Flush::Durable) ok = fsync(fd_) == 0;
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
     if (!ok) {

@@ -1,7 +1,5 @@
 #include "updater/update_worker.h"
 
-#include <zlib.h>
-
 #include "platform/fileio.h"
 #include "updater/format_string.h"
 #include "updater/install_list.h"
@@ -49,16 +47,6 @@ bool FolderExists(const std::string& path) {
 }
 
 }  // namespace
-
-uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t n) {
-    while (n > 0) {
-        const uInt part = n > (1u << 30) ? (1u << 30) : uInt(n);
-        crc = uint32_t(crc32(crc, data, part));
-        data += part;
-        n -= part;
-    }
-    return crc;
-}
 
 UpdateWorker::~UpdateWorker() { Stop(); }
 
@@ -196,23 +184,23 @@ bool UpdateWorker::CopyFile(size_t i, int start, int end) {
     if (!in.Open(t.source) || platform::IsReadOnly(t.destination)) return false;
     auto out = std::make_unique<platform::OutputFile>();
     if (!out->Open(t.destination)) return false;
-    if (buffer_.size() != kChunkSize) buffer_.assign(kChunkSize, 0);
     const uint64_t size = in.Size();
     uint64_t copied = 0;
     while (copied < size) {
         if (Cancelled(CheckPoint::CopyChunk, i)) return false;
         SetProgress(int(start + int64_t(end - start) * int64_t(copied) / int64_t(size)));
         const size_t chunk = size - copied < kChunkSize ? size_t(size - copied) : kChunkSize;
-        size_t got = 0;
-        if (!in.Read(buffer_.data(), chunk, &got) || got != chunk) return false;
-        if (!out->Write(buffer_.data(), chunk)) return false;
+        if (!out->CopyFrom(in, chunk)) return false;
         copied += chunk;
     }
     SetProgress(end);
     int64_t seconds = 0;
     int32_t nanoseconds = 0;
     if (in.GetWriteTime(&seconds, &nanoseconds)) out->SetWriteTime(seconds, nanoseconds);  // a failure is ignored
-    if (!out->Seal() || !in.Close()) return false;
+    // The copy is read back and verified before it replaces anything; waiting
+    // for each file to reach the disk would make the update many times slower
+    // than a plain copy, so its write-back is left to the system.
+    if (!out->Seal(platform::OutputFile::Flush::Deferred) || !in.Close()) return false;
     staged_[i] = std::move(out);
     return true;
 }

@@ -111,7 +111,9 @@ private:
     std::function<void(int)> progressHook_;
 };
 
-// The standard reflected CRC-32 (as in zlib and PNG).
+// The standard reflected CRC-32 (as in zlib and PNG), continued from crc.
 uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t n);
+// Tests: true makes Crc32 take zlib's path only.
+bool& CrcFallbackForTest();
 
 }  // namespace updater

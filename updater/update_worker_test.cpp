@@ -256,6 +256,29 @@ TEST_F(WorkerTest, TheUsersCancel) {
     EXPECT_FALSE(worker_.Failed());
 }
 
+TEST(Crc32, FoldedAndPlainPathsAgreeWithZlib) {
+    std::string bytes(5000, '\0');
+    uint32_t seed = 7;
+    for (auto& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    for (size_t len : {0, 1, 15, 16, 63, 64, 65, 79, 80, 127, 128, 200, 1000, 4096, 4999, 5000}) {
+        for (size_t offset : {0, 1, 7}) {
+            if (offset + len > bytes.size()) continue;
+            const std::string part = bytes.substr(offset, len);
+            const auto* p = reinterpret_cast<const uint8_t*>(part.data());
+            const uint32_t want = fixtures::Crc32Of(part);
+            EXPECT_EQ(Crc32(0, p, len), want) << len << " at " << offset;
+            // Continued from a running value, in two pieces.
+            EXPECT_EQ(Crc32(Crc32(0, p, len / 3), p + len / 3, len - len / 3), want) << len;
+            CrcFallbackForTest() = true;
+            EXPECT_EQ(Crc32(0, p, len), want) << len;
+            CrcFallbackForTest() = false;
+        }
+    }
+}
+
 TEST(Crc32, StandardCheckValue) {
     const std::string s = "123456789";
     EXPECT_EQ(Crc32(0, reinterpret_cast<const uint8_t*>(s.data()), s.size()), 0xCBF43926u);

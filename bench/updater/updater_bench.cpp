@@ -1,5 +1,5 @@
 // updater_bench [ROUNDS] [FOLDER]: makes an update package of 200 files
-// totalling 256 MiB (sizes from 64 KiB to about 2.5 MiB) in FOLDER (default:
+// totalling 256 MiB (sizes from 64 KiB to about 2.6 MiB) in FOLDER (default:
 // the system's temporary folder), then, ROUNDS times (default 5) in
 // alternating order, applies it to an installation with the update worker
 // (copy through temporary files, CRC-32 verify, rename, installed-file list)
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     std::vector<uint64_t> sizes(kFiles);
     uint64_t sum = 0;
     for (int i = 0; i < kFiles - 1; ++i) {
-        sizes[i] = (64u << 10) + uint64_t(i) * 13000;
+        sizes[i] = (64u << 10) + uint64_t(i) * 12831;
         sum += sizes[i];
     }
     sizes[kFiles - 1] = kTotal - sum;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     std::sort(cpArgs.begin() + 1, cpArgs.end());
     Spawn({"sync"});
 
-    std::vector<double> worker, cp;
+    std::vector<double> worker, cp, copyMs, verifyMs;
     for (int r = 0; r < rounds; ++r) {
         for (int which = 0; which < 2; ++which) {
             const bool workerFirst = r % 2 == 0;
@@ -102,10 +102,17 @@ int main(int argc, char** argv) {
                 fs::create_directories(dest / "InstallInfo");
                 std::ofstream(dest / "InstallInfo" / "InstallFiles.ini") << "#InstallFileList {\r\n}\r\n";
                 updater::UpdateWorker w;
+                double t40 = 0, t90 = 0;
+                w.SetProgressHookForTest([&](int p) {
+                    if (p >= 40 && !t40) t40 = NowMs();
+                    if (p >= 90 && !t90) t90 = NowMs();
+                });
                 const double t0 = NowMs();
                 if (!w.Start(dest.string(), (root / "pkg").string(), package.entries, "Software\\Bench")) return 1;
                 w.Join();
                 worker.push_back(NowMs() - t0);
+                copyMs.push_back(t40 - t0);
+                verifyMs.push_back(t90 - t40);
                 if (w.Failed()) {
                     std::fprintf(stderr, "updater_bench: the update failed\n");
                     return 1;
@@ -126,5 +133,7 @@ int main(int argc, char** argv) {
     const double mw = Median(worker), mc = Median(cp);
     std::printf("update of 200 files, 256 MiB: worker %.1f ms, cp %.1f ms (medians of %d), ratio %.2f (goal <= 2.00)\n",
                 mw, mc, rounds, mw / mc);
+    std::printf("  worker phases: copy %.1f ms, verify %.1f ms, list and renames %.1f ms\n", Median(copyMs),
+                Median(verifyMs), mw - Median(copyMs) - Median(verifyMs));
     return 0;
 }
