@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,9 @@ UpdaterRun::UpdaterRun() {
     package.newVersion = "1.01";
     package.confirmation = "Orvane 1.01 (100%) へ更新しますか？ %s %d";
     package.keys = {kKey};
-    package.mutex = "UpdaterTestGame";
+    // Tests run side by side: each run has a game lock of its own.
+    static int runs = 0;
+    package.mutex = "UpdaterTestGame-" + std::to_string(getpid()) + "-" + std::to_string(++runs);
 }
 
 void UpdaterRun::SetMachineConfig(const std::string& text) {
