@@ -120,6 +120,14 @@ bool InputFile::Seek(uint64_t offset) {
     return lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset);
 }
 
+bool InputFile::GetWriteTime(int64_t* seconds, int32_t* nanoseconds) const {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return false;
+    *seconds = st.st_mtim.tv_sec;
+    *nanoseconds = int32_t(st.st_mtim.tv_nsec);
+    return true;
+}
+
 bool OutputFile::Open(std::string_view path) {
     Abort();
     std::string native;
@@ -152,11 +160,75 @@ bool OutputFile::Write(const void* data, size_t n) {
     return true;
 }
 
-bool OutputFile::Commit() {
+bool OutputFile::SetWriteTime(int64_t seconds, int32_t nanoseconds) {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && fsync(fd_) == 0;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), long(nanoseconds)}};
+    return futimens(fd_, times) == 0;
+}
+
+bool OutputFile::CopyFrom(InputFile& in, uint64_t n) {
+    if (fd_ < 0 || failed_ || in.fd_ < 0) return false;
+    while (n > 0) {
+        const size_t part = n > (1u << 30) ? (1u << 30) : size_t(n);
+        ssize_t got = copy_file_range(in.fd_, nullptr, fd_, nullptr, part, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            // No copy in the kernel between these two: through a buffer.
+            std::vector<char> buf(part < (1u << 20) ? part : (1u << 20));
+            size_t read = 0;
+            if (!in.Read(buf.data(), buf.size(), &read) || read == 0) return false;
+            if (!Write(buf.data(), read)) return false;
+            n -= read;
+            continue;
+        }
+        if (got <= 0) {
+            failed_ = got < 0;
+            return false;
+        }
+        n -= uint64_t(got);
+    }
+    return true;
+}
+
+bool OutputFile::Seal(Flush flush) {
+    if (fd_ < 0) return sealed_;
+    bool ok = !failed_;
+    if (ok && flush == Flush::Durable) ok = fsync(fd_) == 0;
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
+    if (!ok) {
+        unlink(temp_.c_str());
+        temp_.clear();
+        target_.clear();
+        return false;
+    }
+    sealed_ = true;
+    return true;
+}
+
+bool OutputFile::OpenWritten(InputFile* in) const {
+    if (!sealed_ || !in->Close()) return false;
+    int fd = open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    in->fd_ = fd;
+    in->size_ = uint64_t(st.st_size);
+    return true;
+}
+
+bool OutputFile::Commit() {
+    if (fd_ < 0 && !sealed_) return false;
+    bool ok = true;
+    if (fd_ >= 0) {
+        ok = !failed_ && fsync(fd_) == 0;
+        ok = close(fd_) == 0 && ok;
+        fd_ = -1;
+    }
+    sealed_ = false;
     if (ok) {
         if (g_failRenames.load() > 0) {
             --g_failRenames;
@@ -172,9 +244,10 @@ bool OutputFile::Commit() {
 }
 
 void OutputFile::Abort() {
-    if (fd_ < 0) return;
-    close(fd_);
+    if (fd_ < 0 && !sealed_) return;
+    if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    sealed_ = false;
     unlink(temp_.c_str());
     temp_.clear();
     target_.clear();

@@ -23,8 +23,11 @@ public:
     // Reads up to n bytes; *got tells how many arrived. False on an error.
     bool Read(void* dst, size_t n, size_t* got);
     bool Seek(uint64_t offset);
+    // The file's last write, to the nanosecond.
+    bool GetWriteTime(int64_t* seconds, int32_t* nanoseconds) const;
 
 private:
+    friend class OutputFile;  // hands out its sealed temporary file
     int fd_ = -1;
     uint64_t size_ = 0;
 };
@@ -43,11 +46,25 @@ public:
     bool Open(std::string_view path);
     bool IsOpen() const { return fd_ >= 0; }
     bool Write(const void* data, size_t n);  // a failure makes Commit fail
+    // The next n bytes of an open input file, appended without passing through
+    // the caller (the kernel copies them where it can); false unless all n came.
+    bool CopyFrom(InputFile& in, uint64_t n);
+    bool SetWriteTime(int64_t seconds, int32_t nanoseconds);
+    // Closes the temporary file without putting it in place yet, so its bytes
+    // can be read back (OpenWritten) before Commit renames them over the target
+    // or Abort (or the destructor) drops them. Durable flushes the bytes to the
+    // disk first, as Commit does; Deferred leaves that to the system's own
+    // write-back (a crash of the program still never shows a half-written file).
+    enum class Flush { Durable, Deferred };
+    bool Seal(Flush flush = Flush::Durable);
+    bool Sealed() const { return sealed_; }
+    bool OpenWritten(InputFile* in) const;
     bool Commit();
     void Abort();
 
 private:
     int fd_ = -1;
+    bool sealed_ = false;
     bool failed_ = false;
     std::string target_;
     std::string temp_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_game.h"
+
 namespace platform {
 namespace {
 
@@ -20,6 +22,52 @@ TEST(MatchPattern, WindowsWildcards) {
         {"*.", "dot.", true},     {"a?.", "ab", true},
     };
     for (const auto& c : cases) EXPECT_EQ(MatchPattern(c.pat, c.name), c.match) << c.pat << " " << c.name;
+}
+
+// A sealed file is closed and readable but not yet in place: the target keeps
+// its old bytes until Commit, and Abort (or the destructor) leaves no trace.
+TEST(OutputFile, SealedThenCommittedOrDropped) {
+    TempGameFolder game;
+    game.Put("target.dat", "old");
+    game.Put("source.dat", "new bytes");
+    const std::string target = game.Native("target.dat");
+    for (bool keep : {false, true}) {
+        InputFile source;
+        ASSERT_TRUE(source.Open(game.Native("source.dat")));
+        OutputFile out;
+        ASSERT_TRUE(out.Open(target));
+        ASSERT_TRUE(out.CopyFrom(source, 4));
+        ASSERT_TRUE(out.Write("!", 1));
+        EXPECT_FALSE(out.CopyFrom(source, 100));  // fewer bytes are left than asked for
+        OutputFile second;
+        ASSERT_TRUE(second.Open(target));
+        ASSERT_TRUE(second.Write("new!", 4));
+        ASSERT_TRUE(second.SetWriteTime(1000000000, 5));
+        ASSERT_TRUE(second.Seal(OutputFile::Flush::Deferred));
+        EXPECT_TRUE(second.Sealed());
+        InputFile back;
+        ASSERT_TRUE(second.OpenWritten(&back));
+        char buf[8] = {};
+        size_t got = 0;
+        ASSERT_TRUE(back.Read(buf, sizeof buf, &got));
+        EXPECT_EQ(std::string(buf, got), "new!");
+        int64_t sec = 0;
+        int32_t ns = 0;
+        ASSERT_TRUE(back.GetWriteTime(&sec, &ns));
+        EXPECT_EQ(sec, 1000000000);
+        EXPECT_EQ(ns, 5);
+        back.Close();
+        EXPECT_EQ(game.Get("target.dat"), "old");
+        if (keep) {
+            ASSERT_TRUE(second.Commit());
+            EXPECT_EQ(game.Get("target.dat"), "new!");
+        } else {
+            second.Abort();
+            EXPECT_FALSE(second.OpenWritten(&back));
+        }
+        out.Abort();
+        EXPECT_EQ(game.NamesIn("").size(), 2u) << "a temporary file was left";
+    }
 }
 
 }  // namespace

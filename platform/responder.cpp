@@ -102,6 +102,11 @@ void AppendToRecordFile(const Record& r) {
         std::fprintf(f, "menu %s %d\n", r.result ? "chosen" : "opened", r.result);
     else
         std::fprintf(f, "dialog %d result %d\n", r.dialogId, r.result);
+    if (!r.progress.empty()) {
+        std::fprintf(f, "progress");
+        for (int p : r.progress) std::fprintf(f, " %d", p);
+        std::fprintf(f, "\n");
+    }
     std::fprintf(f, "caption %s\n%s\n--\n", Cp932ToUtf8(r.caption).c_str(), Cp932ToUtf8(r.text).c_str());
     std::fclose(f);
 }

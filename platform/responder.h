@@ -42,6 +42,10 @@ struct Record {
     std::vector<int> disabled;             // controls disabled when it opened
     std::vector<int> presses;              // what was pressed, in order
     std::vector<std::string> copied;       // clipboard texts set while it was open
+    // A dialog with a timer: each text a control was given after it opened,
+    // and each position its progress bars showed, in order.
+    std::vector<std::pair<int, std::string>> shown;
+    std::vector<int> progress;
     int result = 0;
 };
 

@@ -114,6 +114,24 @@ OpenDialog::OpenDialog(const DialogSpec& spec) : spec_(spec) {
     }
 }
 
+void OpenDialog::SetText(int id, std::string_view t) {
+    std::string& now = text_[id];
+    if (recording_ && now != t) textChanges_.emplace_back(id, std::string(t));
+    now.assign(t);
+}
+
+void OpenDialog::SetProgress(int id, int position) {
+    position = position < 0 ? 0 : position > 100 ? 100 : position;
+    auto it = progress_.emplace(id, 0).first;
+    if (recording_ && (it->second != position || progressChanges_.empty())) progressChanges_.push_back(position);
+    it->second = position;
+}
+
+int OpenDialog::Progress(int id) const {
+    auto it = progress_.find(id);
+    return it == progress_.end() ? 0 : it->second;
+}
+
 void OpenDialog::End(int result) {
     if (!ended_) {
         ended_ = true;

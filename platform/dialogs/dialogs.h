@@ -18,7 +18,8 @@ inline constexpr int kBoxCancel = 2;
 // null. Returns kBoxOk or kBoxCancel; 0 when no box could be shown.
 int ShowMessageBox(void* owner, std::string_view text, std::string_view caption, BoxButtons buttons);
 
-enum class ControlKind { Static, ListBox, Button, DefaultButton, Edit, CheckBox };
+// Progress: a bar from 0 to 100 (SetProgress), drawn as the common controls' bar.
+enum class ControlKind { Static, ListBox, Button, DefaultButton, Edit, CheckBox, Progress };
 struct ControlSpec {
     int id;
     ControlKind kind;
@@ -30,6 +31,9 @@ struct DialogSpec {
     std::string caption;
     int width = 0, height = 0;
     std::vector<ControlSpec> controls;
+    // Above 0: the handler's OnTimer runs this often while the dialog is open,
+    // and the SDL form is a real window (its state changes without a press).
+    int timerMs = 0;
 };
 
 // What a dialog's handler may do with the open dialog.
@@ -42,6 +46,7 @@ public:
     virtual bool IsChecked(int id) = 0;
     virtual void SetCheck(int id, bool checked) = 0;
     virtual void SetFocus(int id) = 0;
+    virtual void SetProgress(int id, int position) = 0;  // clamped to 0..100
     virtual void End(int result) = 0;
     virtual void* Native() = 0;  // the native window when there is one
 protected:
@@ -53,6 +58,7 @@ public:
     virtual bool OnInit(DialogView& view) = 0;
     virtual bool OnCommand(DialogView& view, int id) = 0;
     virtual bool OnClose(DialogView& view) = 0;
+    virtual void OnTimer(DialogView&) {}
 protected:
     ~DialogHandler() = default;
 };
@@ -61,7 +67,9 @@ inline constexpr int kCommandCancel = 2;  // the close box or Escape
 
 // Runs the dialog modally; returns the result given to End. A press on an
 // enabled button or check box (which toggles first) reaches OnCommand; the
-// close box reaches OnClose and, when that leaves it, OnCommand(2).
+// close box reaches OnClose and, when that leaves it, OnCommand(2). Headless,
+// a dialog with a timer takes its scripted presses after its first tick and,
+// without any, stays open until its handler ends it.
 int RunDialog(void* owner, const DialogSpec& spec, DialogHandler& handler);
 
 // The save-file dialog: the player names a file and chooses its type.

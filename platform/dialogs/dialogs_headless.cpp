@@ -2,6 +2,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/responder.h"
 
+#include <unistd.h>
+
 #include <string>
 
 namespace platform {
@@ -28,6 +30,7 @@ public:
     }
 
     int RunDialog(void*, const DialogSpec& spec, DialogHandler& handler) override {
+        if (spec.timerMs > 0) return RunTimed(spec, handler);
         OpenDialog d(spec);
         responder::BeginDialog();
         handler.OnInit(d);
@@ -59,6 +62,36 @@ public:
     }
 
 private:
+    // The timer runs in real time: what the handler watches (a worker thread)
+    // does too. Scripted presses come after the first tick.
+    static int RunTimed(const DialogSpec& spec, DialogHandler& handler) {
+        OpenDialog d(spec);
+        responder::BeginDialog();
+        handler.OnInit(d);
+        responder::Record r = MakeRecord(d);
+        d.StartRecordingChanges();
+        responder::Answer a;
+        const bool scripted = responder::TakeAnswer(&a);
+        bool ticked = false;
+        while (!d.ended()) {
+            usleep(useconds_t(spec.timerMs) * 1000);
+            handler.OnTimer(d);
+            if (!ticked && scripted) {
+                for (int p : a.presses) {
+                    if (d.ended()) break;
+                    r.presses.push_back(p);
+                    d.Press(handler, p);
+                }
+            }
+            ticked = true;
+        }
+        r.shown = d.TextChanges();
+        r.progress = d.ProgressChanges();
+        r.result = d.result();
+        responder::EndDialog(std::move(r));
+        return d.result();
+    }
+
     static responder::Record MakeRecord(const OpenDialog& d) {
         responder::Record r;
         r.kind = responder::Record::Kind::Dialog;

@@ -14,13 +14,14 @@ class OpenDialog final : public DialogView {
 public:
     explicit OpenDialog(const DialogSpec& spec);
 
-    void SetText(int id, std::string_view t) override { text_[id] = std::string(t); }
+    void SetText(int id, std::string_view t) override;
     std::string GetText(int id) override { return Text(id); }
     void AddListLine(int id, std::string_view t) override { lists_[id].emplace_back(t); }
     void Enable(int id, bool e) override { enabled_[id] = e; }
     bool IsChecked(int id) override { return Checked(id); }
     void SetCheck(int id, bool c) override { checked_[id] = c; }
     void SetFocus(int id) override { focus_ = id; }
+    void SetProgress(int id, int position) override;
     void End(int result) override;
     void* Native() override { return nullptr; }
 
@@ -28,6 +29,11 @@ public:
     bool ended() const { return ended_; }
     int result() const { return result_; }
     int focus() const { return focus_; }
+    int Progress(int id) const;
+    // From now on every change of a text or a bar's position is kept, in order.
+    void StartRecordingChanges() { recording_ = true; }
+    const std::vector<std::pair<int, std::string>>& TextChanges() const { return textChanges_; }
+    const std::vector<int>& ProgressChanges() const { return progressChanges_; }
     std::string Text(int id) const;
     const std::vector<std::string>& Lines(int id) const;
     bool Enabled(int id) const;
@@ -45,10 +51,19 @@ private:
     std::map<int, bool> enabled_;
     std::map<int, bool> checked_;
     std::map<int, std::vector<std::string>> lists_;
+    std::map<int, int> progress_;
+    bool recording_ = false;
+    std::vector<std::pair<int, std::string>> textChanges_;
+    std::vector<int> progressChanges_;
     int focus_ = 0;
     bool ended_ = false;
     int result_ = 0;
 };
+
+// The SDL form of a dialog with a timer or a progress bar: a real window run
+// until the handler ends the dialog. False, with OnInit not called, when no
+// window could be made.
+bool RunDialogInWindow(OpenDialog& d, DialogHandler& h);
 
 // The save-file dialog as a dialog of the controls above: the file name in an
 // edit control, one button per type, save and cancel. Both back ends run it.

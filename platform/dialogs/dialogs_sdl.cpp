@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/dialogs/dialogs_internal.h"
@@ -109,7 +110,20 @@ public:
 
     int RunDialog(void* owner, const DialogSpec& spec, DialogHandler& handler) override {
         OpenDialog d(spec);
+        const bool live = spec.timerMs > 0 || std::any_of(spec.controls.begin(), spec.controls.end(), [](auto& c) {
+                              return c.kind == ControlKind::Progress;
+                          });
+        if (live && RunDialogInWindow(d, handler)) return d.result();
         handler.OnInit(d);
+        if (live && spec.timerMs > 0) {
+            // No window to be had: the handler still gets its ticks, so what it waits for can end it.
+            ToStderr(spec.caption, d.Text(spec.controls.empty() ? 0 : spec.controls.front().id));
+            while (!d.ended()) {
+                SDL_Delay(Uint32(spec.timerMs));
+                handler.OnTimer(d);
+            }
+            return d.result();
+        }
         return d.ended() ? d.result() : RunAsBoxes(owner, d, handler);
     }
 
