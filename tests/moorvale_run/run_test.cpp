@@ -7,6 +7,7 @@
 
 #include <time.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -128,6 +129,33 @@ TEST_F(LoopGame, HeadlessRunDrivesEachMenuCommand) {
     auto utf8 = [](const char8_t* t) { return std::string(reinterpret_cast<const char*>(t)); };
     EXPECT_NE(all.find(utf8(u8"『LoopGame』を再起動しますか？")), std::string::npos);
     EXPECT_NE(all.find(utf8(u8"『LoopGame』を終了しますか？")), std::string::npos);
+}
+
+// Every answer word the README lists is known from the first line of the
+// script, before the dialog that uses it has ever opened.
+TEST_F(LoopGame, HeadlessScriptAcceptsTheSaveDialogsAnswersFromTheStart) {
+    game_.Put("input.txt",
+              "answer filter2 save\n"  // the screenshot dialog: JPEG, then save
+              "answer yes\n"           // the quit question
+              "answer save\n"          // left over: only read
+              "answer stop continue copy skip ok cancel no\n"
+              "at 100 key down alt\nat 101 key down S\nat 102 key up S\nat 103 key up alt\n"
+              "at 300 close\n");
+    const std::string record = game_.Native("record.txt");
+    const int rc = Spawn({BinDir() + "/moorvale", game_.GameDir()},
+                         {{"MOORVALE_PLATFORM", "headless"},
+                          {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")},
+                          {"MOORVALE_HEADLESS_RECORD", record}});
+    EXPECT_EQ(rc, 0) << "2: a word of the script was refused";
+    int jpegs = 0, bmps = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(game_.DocumentsDir(), ec)) {
+        const std::string ext = e.path().extension().string();
+        jpegs += ext == ".jpg";
+        bmps += ext == ".bmp";
+    }
+    EXPECT_EQ(jpegs, 1);
+    EXPECT_EQ(bmps, 0);
 }
 
 TEST_F(LoopGame, UnderXvfbRunEndsWhenTheWindowIsClosed) {
