@@ -79,7 +79,9 @@ bool InputFile::Open(std::string_view path) {
     if (!Close()) return false;
     std::string native;
     if (!MapPath(path, &native)) return false;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device under a game file's name would wait in
+    // open() for ever. Only regular files are read; O_NONBLOCK changes nothing for them.
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -405,7 +407,7 @@ bool CopyFileReplacing(std::string_view source, std::string_view destination) {
 bool GetFileTimes(std::string_view path, FileTimes* out) {
     std::string native;
     if (!MapPath(path, &native)) return false;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct statx sx{};
     bool ok = statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_ATIME | STATX_MTIME | STATX_BTIME,

@@ -1,6 +1,11 @@
 #include "platform/fileio.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "tests/support/temp_game.h"
 
@@ -68,6 +73,29 @@ TEST(OutputFile, SealedThenCommittedOrDropped) {
         out.Abort();
         EXPECT_EQ(game.NamesIn("").size(), 2u) << "a temporary file was left";
     }
+}
+
+// A FIFO (or a device) under a game file's name is refused at once: opening
+// it must not wait for a writer that never comes.
+TEST(InputFile, OnlyRegularFilesOpenAndNothingBlocks) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("moorvale-fileio-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "code.vdb").string(), plain = (dir / "VelqStart.ini").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(plain) << "GameName = \"x\"\n";
+    alarm(20);  // a hang ends the test instead of the suite's time
+    InputFile f;
+    EXPECT_FALSE(f.Open(fifo));
+    EXPECT_FALSE(f.IsOpen());
+    FileTimes t;
+    EXPECT_FALSE(GetFileTimes(fifo, &t));
+    EXPECT_FALSE(f.Open(dir.string()));  // a folder
+    EXPECT_TRUE(f.Open(plain));
+    EXPECT_EQ(f.Size(), 15u);
+    alarm(0);
+    f.Close();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/output.h"
@@ -7,12 +8,31 @@ namespace platform::audio {
 
 namespace {
 
+extern "C" void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA driver loads libasound, whose own handler prints every probe that
+// fails (no card, no "default" device) to stderr: eight lines before the one
+// that says the program goes on without sound. The library is taken once,
+// its handler silenced, and kept, as the handler lives in it.
+void SilenceAlsa() {
+    static const bool done = [] {
+        void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+        if (set) set(&SilentAlsaError);
+        return true;
+    }();
+    (void)done;
+}
+
 class SdlOutput final : public AudioOutput {
 public:
     ~SdlOutput() override { Stop(); }
 
     bool Start(Mixer& mixer) override {
         Stop();
+        SilenceAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         SDL_AudioSpec want{};
         want.freq = int(kOutputRate);

@@ -50,13 +50,7 @@ public:
     }
 
     bool RunSaveFileDialog(void* owner, SaveFileRequest& request) override {
-        static const bool named = [] {
-            responder::RegisterAnswerName("save", kSaveFileSave);
-            for (int i = 1; i <= 9; ++i)
-                responder::RegisterAnswerName("filter" + std::to_string(i), kSaveFileFilterBase + i);
-            return true;
-        }();
-        (void)named;
+        RegisterSaveFileAnswerNames();
         SaveFileDialog d(request);
         return RunDialog(owner, d.Spec(), d) == kSaveFileSave;
     }
@@ -109,6 +103,16 @@ private:
 };
 
 }  // namespace
+
+void RegisterSaveFileAnswerNames() {
+    static const bool named = [] {
+        responder::RegisterAnswerName("save", kSaveFileSave);
+        for (int i = 1; i <= 9; ++i)
+            responder::RegisterAnswerName("filter" + std::to_string(i), kSaveFileFilterBase + i);
+        return true;
+    }();
+    (void)named;
+}
 
 std::unique_ptr<DialogService> MakeHeadlessDialogs() { return std::make_unique<HeadlessDialogs>(); }
 

@@ -84,4 +84,8 @@ private:
     DialogSpec spec_;
 };
 
+// The save-file dialog's answer words ("save", "filter1" to "filter9") for the
+// headless responder: a script names them before any dialog has opened.
+void RegisterSaveFileAnswerNames();
+
 }  // namespace platform

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "platform/glyphs/glyphs_internal.h"
@@ -47,6 +49,8 @@ public:
     ~FreeTypeGlyphs() override {
         for (Face& f : faces_)
             if (f.face) FT_Done_Face(f.face);
+        for (auto& [file, f] : extra_)
+            if (f.face) FT_Done_Face(f.face);
         if (library_) FT_Done_FreeType(library_);
         if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
     }
@@ -55,7 +59,7 @@ public:
         std::lock_guard<std::mutex> lock(mu_);
         FT_GlyphSlot g = nullptr;
         int ascent = 0;
-        if (!Load(face, em, cp932, &g, &ascent)) return false;
+        if (!Load(face, em, cp932, raster.width, raster.height, &g, &ascent)) return false;
         if (!g) return true;
         BlitMono(Mono(g->bitmap), g->bitmap_left, ascent - g->bitmap_top, raster);
         return true;
@@ -65,7 +69,7 @@ public:
         std::lock_guard<std::mutex> lock(mu_);
         FT_GlyphSlot g = nullptr;
         int ascent = 0;
-        if (!Load(face, em, cp932, &g, &ascent)) return false;
+        if (!Load(face, em, cp932, raster.width, raster.height, &g, &ascent)) return false;
         if (!g) return true;
         BlitMonoBits(Mono(g->bitmap), g->bitmap_left, ascent - g->bitmap_top, raster);
         return true;
@@ -91,8 +95,13 @@ private:
         bool tried = false;
         FT_Face face = nullptr;
         std::string file;
+        bool japanese = false;  // the font says it covers Japanese
         int em = 0;
         int ascent = 0, descent = 0;
+    };
+    struct Found {
+        std::string file;
+        bool japanese = false;
     };
 
     // The face, opened on first use through fontconfig; null when none serves.
@@ -105,13 +114,52 @@ private:
             library_ = nullptr;
             return nullptr;
         }
-        f.file = Match(index == kMinchoFace ? "IPAMincho" : "IPAGothic");
+        const Found found = Match(Family(index), 0);
+        f.file = found.file;
+        f.japanese = found.japanese;
         if (f.file.empty() || FT_New_Face(library_, f.file.c_str(), 0, &f.face)) {
             f.face = nullptr;
             f.file.clear();
+            Tell("moorvale: fontconfig offers no font for text; text sprites and menus draw nothing. "
+                 "Install fonts-ipafont-gothic and fonts-ipafont-mincho\n");
             return nullptr;
         }
+        if (!f.japanese)
+            Tell(("moorvale: no installed font covers Japanese (fontconfig offers " + f.file +
+                  "); Japanese text shows gaps. Install fonts-ipafont-gothic and fonts-ipafont-mincho\n")
+                     .c_str());
         return &f;
+    }
+
+    static const char* Family(int index) { return index == kMinchoFace ? "IPAMincho" : "IPAGothic"; }
+
+    // Once per run, whichever face finds it out first.
+    void Tell(const char* text) {
+        if (told_) return;
+        told_ = true;
+        std::fputs(text, stderr);
+    }
+
+    // A face of another font for a character the face itself lacks, found by
+    // what fontconfig knows each font covers; null when no font has it.
+    Face* FaceFor(int index, uint32_t code) {
+        const uint64_t key = uint64_t(index == kMinchoFace) << 32 | code;
+        if (auto it = byCode_.find(key); it != byCode_.end()) return it->second;
+        Face* result = nullptr;
+        const Found found = Match(Family(index), code);
+        if (!found.file.empty()) {
+            Face& f = extra_[found.file];
+            if (!f.tried) {
+                f.tried = true;
+                f.file = found.file;
+                f.japanese = found.japanese;
+                if (FT_New_Face(library_, f.file.c_str(), 0, &f.face)) f.face = nullptr;
+            }
+            if (f.face && FT_Get_Char_Index(f.face, code)) result = &f;
+        }
+        // Bounded by the characters CP932 has.
+        byCode_[key] = result;
+        return result;
     }
 
     // The face at an em of em pixels, with its ascent and descent measured as
@@ -138,27 +186,78 @@ private:
     }
 
     // A configuration of its own, freed after the lookup: the process-wide
-    // one would stay allocated to the end.
-    static std::string Match(const char* family) {
-        std::string file;
+    // one would stay allocated to the end. The family's best font that covers
+    // Japanese (a family's substitutes may be any font at all, a symbol font
+    // among them); with a character (not 0), the best that has it. Without
+    // such a font the family's best match, marked as not covering Japanese.
+    static Found Match(const char* family, uint32_t code) {
+        Found found;
         FcConfig* config = FcInitLoadConfigAndFonts();
-        if (!config) return file;
+        if (!config) return found;
         if (FcPattern* pattern = FcPatternCreate()) {
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
             FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+            FcCharSet* wanted = nullptr;
+            if (code) {
+                wanted = FcCharSetCreate();
+                if (wanted) {
+                    FcCharSetAddChar(wanted, code);
+                    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+                }
+            }
             FcConfigSubstitute(config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-                FcChar8* path = nullptr;
-                if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-                    file = reinterpret_cast<const char*>(path);
-                FcPatternDestroy(match);
+            if (FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
+                std::string first;
+                for (int i = 0; i < set->nfont; ++i) {
+                    FcPattern* font = FcFontRenderPrepare(config, pattern, set->fonts[i]);
+                    if (!font) continue;
+                    FcChar8* path = nullptr;
+                    FcLangSet* langs = nullptr;
+                    FcCharSet* chars = nullptr;
+                    const bool hasPath = FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch && path;
+                    const bool ja = FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+                                    FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+                    const bool has = !code || (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch &&
+                                               chars && FcCharSetHasChar(chars, code));
+                    if (hasPath && first.empty() && !code) first = reinterpret_cast<const char*>(path);
+                    if (hasPath && has && (ja || code)) {
+                        found.file = reinterpret_cast<const char*>(path);
+                        found.japanese = ja;
+                        FcPatternDestroy(font);
+                        // With a character, a face covering Japanese is taken first when one has it.
+                        if (ja || !code) break;
+                        for (int k = i + 1; k < set->nfont; ++k) {
+                            FcPattern* other = FcFontRenderPrepare(config, pattern, set->fonts[k]);
+                            if (!other) continue;
+                            FcChar8* p = nullptr;
+                            FcLangSet* l = nullptr;
+                            FcCharSet* c = nullptr;
+                            if (FcPatternGetString(other, FC_FILE, 0, &p) == FcResultMatch && p &&
+                                FcPatternGetLangSet(other, FC_LANG, 0, &l) == FcResultMatch && l &&
+                                FcLangSetHasLang(l, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang &&
+                                FcPatternGetCharSet(other, FC_CHARSET, 0, &c) == FcResultMatch && c &&
+                                FcCharSetHasChar(c, code)) {
+                                found.file = reinterpret_cast<const char*>(p);
+                                found.japanese = true;
+                                FcPatternDestroy(other);
+                                break;
+                            }
+                            FcPatternDestroy(other);
+                        }
+                        break;
+                    }
+                    FcPatternDestroy(font);
+                }
+                if (found.file.empty() && !code) found.file = first;
+                FcFontSetDestroy(set);
             }
+            if (wanted) FcCharSetDestroy(wanted);
             FcPatternDestroy(pattern);
         }
         FcConfigDestroy(config);
-        return file;
+        return found;
     }
 
     bool ToUnicode(std::string_view ch, uint32_t* code) {
@@ -184,25 +283,66 @@ private:
         return true;
     }
 
-    // The first character rendered in monochrome, and the face's ascent; the
+    // The first character rendered in monochrome, and the baseline's row; the
     // slot stays null when there is nothing to draw. False when the face or
-    // the size cannot be had. Called with mu_ held.
-    bool Load(int face, int em, std::string_view cp932, FT_GlyphSlot* slot, int* ascent) {
+    // the size cannot be had. Called with mu_ held. A character the face lacks
+    // comes from another font that has it. A glyph of a font that does not
+    // cover Japanese was not drawn for these cells (it may be wider than a
+    // half-width cell or sit lower than the face's baseline): it is moved into
+    // the cell of cellW x cellH, and made smaller when it is larger than the cell.
+    bool Load(int face, int em, std::string_view cp932, int cellW, int cellH, FT_GlyphSlot* slot, int* ascent) {
         Face* f = Sized(face, em);
         if (!f) return false;
         *ascent = f->ascent;
         uint32_t code = 0;
         if (!ToUnicode(FirstCharacter(cp932), &code)) return true;
-        if (FT_Load_Char(f->face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | FT_LOAD_NO_BITMAP))
-            return true;
-        const FT_GlyphSlot g = f->face->glyph;
-        if (g->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) *slot = g;
+        Face* from = f;
+        if (!FT_Get_Char_Index(f->face, code))
+            if (Face* other = FaceFor(face, code)) from = other;
+        int drawEm = em;
+        if (from != f && !SizeAt(*from, em)) return true;
+        const FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | FT_LOAD_NO_BITMAP;
+        if (FT_Load_Char(from->face, code, flags)) return true;
+        FT_GlyphSlot g = from->face->glyph;
+        if (g->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return true;
+        if (!from->japanese && cellW > 0 && cellH > 0) {
+            const int64_t w = g->bitmap.width, h = g->bitmap.rows;
+            if (w > cellW || h > cellH) {
+                const double scale = std::min(double(cellW) / double(std::max<int64_t>(w, 1)),
+                                              double(cellH) / double(std::max<int64_t>(h, 1)));
+                drawEm = std::max(1, int(em * scale));
+                if (!SizeAt(*from, drawEm) || FT_Load_Char(from->face, code, flags)) return true;
+                g = from->face->glyph;
+                if (g->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return true;
+            }
+            // Moved so that the whole bitmap lies in the cell, left and top first.
+            const int64_t bw = g->bitmap.width, bh = g->bitmap.rows;
+            const int64_t left = std::clamp<int64_t>(g->bitmap_left, 0, std::max<int64_t>(0, cellW - bw));
+            const int64_t top = std::clamp<int64_t>(int64_t(*ascent) - g->bitmap_top, 0, std::max<int64_t>(0, cellH - bh));
+            g->bitmap_left = FT_Int(left);
+            g->bitmap_top = FT_Int(int64_t(*ascent) - top);
+        }
+        *slot = g;
+        return true;
+    }
+
+    // Another face at an em; the primary faces keep their own through Sized.
+    bool SizeAt(Face& f, int em) {
+        if (f.em == em) return true;
+        if (FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(em))) {
+            f.em = 0;
+            return false;
+        }
+        f.em = em;
         return true;
     }
 
     std::mutex mu_;
     FT_Library library_ = nullptr;
     Face faces_[2];
+    std::map<std::string, Face> extra_;       // other fonts, by file, for characters the faces lack
+    std::map<uint64_t, Face*> byCode_;        // (Mincho?, character) -> the face drawing it, or null
+    bool told_ = false;
     iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 

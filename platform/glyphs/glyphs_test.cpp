@@ -7,6 +7,12 @@
 
 #include "platform/glyphs/glyphs_internal.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,6 +115,98 @@ TEST(GlyphBits, SameInkAsTheBytes) {
     EXPECT_TRUE(DrawFirstCharacterBits(kGothicFace, 16, "", {&word, 1, 1, 1}));
     EXPECT_TRUE(DrawFirstCharacterBits(kGothicFace, 16, "\x85\x40", {&word, 1, 1, 1}));  // no Unicode form
     EXPECT_EQ(word, 0u);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A fontconfig world of its own: only the given font files, in a fresh folder.
+class FontWorld {
+public:
+    explicit FontWorld(const std::vector<std::string>& files) {
+        dir_ = std::filesystem::temp_directory_path() / ("moorvale-fonts-" + std::to_string(getpid()) + "-" +
+                                                        std::to_string(counter_++));
+        std::filesystem::create_directories(dir_ / "fonts");
+        for (const std::string& f : files)
+            std::filesystem::create_symlink(f, dir_ / "fonts" / std::filesystem::path(f).filename());
+        std::ofstream(dir_ / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (dir_ / "fonts").string()
+                                           << "</dir><cachedir>" << (dir_ / "cache").string()
+                                           << "</cachedir></fontconfig>\n";
+        const char* old = std::getenv("FONTCONFIG_FILE");
+        had_ = old != nullptr;
+        if (old) old_ = old;
+        setenv("FONTCONFIG_FILE", (dir_ / "fonts.conf").c_str(), 1);
+    }
+    ~FontWorld() {
+        if (had_) setenv("FONTCONFIG_FILE", old_.c_str(), 1);
+        else unsetenv("FONTCONFIG_FILE");
+        std::filesystem::remove_all(dir_);
+    }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path dir_;
+    bool had_ = false;
+    std::string old_;
+};
+
+struct Cell {
+    int w, h;
+    std::vector<uint8_t> px;
+    Cell(int w, int h) : w(w), h(h), px(size_t(w) * h) {}
+    GlyphRaster Raster() { return {px.data(), w, w, h}; }
+    int Ink() const { return int(std::count(px.begin(), px.end(), 255)); }
+    int InkInRow(int y) const { return int(std::count(px.begin() + y * w, px.begin() + (y + 1) * w, 255)); }
+};
+
+const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kSymbols = "/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf";
+const char* const kIpaGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+// Without a font that covers Japanese, ASCII still draws (from a face that has
+// it, never a symbol font's empty cells), stderr says once which package to
+// install, and what a Latin face draws for Japanese stays whole inside its cell.
+TEST(SystemFaces, WithoutAJapaneseFontTextStillDrawsInsideItsCells) {
+    for (const char* f : {kDejaVu, kSymbols})
+        if (access(f, R_OK) != 0) GTEST_SKIP() << "no " << f;
+    FontWorld world({kSymbols, kDejaVu});
+    auto glyphs = MakeFreeTypeGlyphs();
+    testing::internal::CaptureStderr();
+    for (const char* ascii : {"A", "g", "W", "1"}) {
+        Cell cell(32, 64);  // a one-byte character's cell at em 64
+        ASSERT_TRUE(glyphs->Draw(kGothicFace, 64, ascii, cell.Raster()));
+        EXPECT_GT(cell.Ink(), 40) << ascii;
+    }
+    Cell box(64, 64);
+    ASSERT_TRUE(glyphs->Draw(kMinchoFace, 64, "\x82\xA0", box.Raster()));  // あ
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("fonts-ipafont-gothic"), std::string::npos) << err;
+    EXPECT_EQ(err.find("fonts-ipafont-gothic"), err.rfind("fonts-ipafont-gothic")) << "told once: " << err;
+    // The substitute box is whole: its lowest ink row is an edge as wide as its top one.
+    int top = -1, bottom = -1;
+    for (int y = 0; y < box.h; ++y)
+        if (box.InkInRow(y)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    if (top >= 0) EXPECT_EQ(box.InkInRow(bottom), box.InkInRow(top)) << "cut at the bottom";
+}
+
+// With a Japanese face there the faces come from it, and nothing is said.
+TEST(SystemFaces, AJapaneseFaceIsPreferredToTheFamilysSubstitutes) {
+    for (const char* f : {kDejaVu, kSymbols, kIpaGothic})
+        if (access(f, R_OK) != 0) GTEST_SKIP() << "no " << f;
+    FontWorld world({kSymbols, kDejaVu, kIpaGothic});
+    auto glyphs = MakeFreeTypeGlyphs();
+    testing::internal::CaptureStderr();
+    EXPECT_NE(glyphs->FaceFile(kMinchoFace).find("ipag.ttf"), std::string::npos) << glyphs->FaceFile(kMinchoFace);
+    Cell cell(64, 64);
+    ASSERT_TRUE(glyphs->Draw(kMinchoFace, 64, "\x82\xA0", cell.Raster()));
+    EXPECT_GT(cell.Ink(), 200);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

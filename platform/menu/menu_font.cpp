@@ -1,6 +1,5 @@
 #include "platform/menu/menu_font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/glyphs/glyphs.h"
 #include "platform/textcodec.h"
 
 namespace platform::menu {
@@ -31,30 +31,10 @@ void Canvas::Frame(int x, int y, int w, int h, uint32_t rgb) {
 
 namespace {
 
-// The face file: the IPA Gothic the packages install, else what fontconfig
-// offers for Japanese.
-std::string FindFontFile() {
-    // A configuration of its own, given back whole once the file is known.
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return {};
-    std::string file;
-    for (const char* pattern : {"IPAGothic:lang=ja", "monospace:lang=ja", "sans-serif:lang=ja"}) {
-        FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-        if (!p) continue;
-        FcConfigSubstitute(config, p, FcMatchPattern);
-        FcDefaultSubstitute(p);
-        FcResult result = FcResultNoMatch;
-        FcPattern* m = FcFontMatch(config, p, &result);
-        FcChar8* f = nullptr;
-        if (m && FcPatternGetString(m, FC_FILE, 0, &f) == FcResultMatch && f) file = reinterpret_cast<char*>(f);
-        if (m) FcPatternDestroy(m);
-        FcPatternDestroy(p);
-        if (!file.empty()) break;
-    }
-    FcConfigDestroy(config);
-    FcFini();
-    return file;
-}
+// The face file: the text sprites' Gothic face, which fontconfig is asked
+// for as a font that covers Japanese (their lookup tells stderr when none is
+// installed).
+std::string FindFontFile() { return GetFaceFile(kGothicFace); }
 
 // UTF-8 to code points; a bad byte becomes U+FFFD.
 uint32_t NextCodepoint(const std::string& s, size_t& i) {

@@ -138,6 +138,22 @@ WParam MouseFlags() {
     return f;
 }
 
+// A framed window larger than the screen shows only in part; nothing else
+// would tell the player why (the view size comes from the game's INI file).
+void WarnIfLargerThanScreen(const WindowRec& w) {
+    static bool told = false;
+    if (told || w.fullScreen) return;
+    int sw = 0, sh = 0;
+    C().backend->ScreenSize(sw, sh);
+    const int bar = menu::internal::BarHeightOf(w);
+    if (sw <= 0 || sh <= 0 || (w.width <= sw && w.height + bar <= sh)) return;
+    told = true;
+    std::fprintf(stderr,
+                 "moorvale: the window (%d x %d, %d x %d with its menu bar) is larger than the screen (%d x %d) "
+                 "and shows only in part; full screen (Alt+Enter) shows all of the picture\n",
+                 w.width, w.height, w.width, w.height + bar, sw, sh);
+}
+
 void Queue(WindowHandle w, uint32_t msg, WParam wp, LParam lp) { C().input.push_back({w, msg, wp, lp}); }
 
 void ActivateWindow(WindowRec* w) {
@@ -702,6 +718,7 @@ bool ShowWindow(WindowHandle h, int cmd) {
         } else {
             w->visible = true;
             c.backend->ApplyVisibility(*w);
+            WarnIfLargerThanScreen(*w);
             if (!w->everShown) {
                 w->everShown = true;
                 w->paintPending = true;

@@ -14,6 +14,7 @@
 #include <errno.h>
 #include <time.h>
 
+#include "platform/dialogs/dialogs_internal.h"
 #include "platform/display/display.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
@@ -189,10 +190,12 @@ void ApplyController(const InputEvent& e) {
     }
 }
 
+// Every answer word a script may use is known before the first box or dialog opens.
 void RegisterYesNo() {
     static const bool once = [] {
         responder::RegisterAnswerName("yes", IDYES);
         responder::RegisterAnswerName("no", IDNO);
+        RegisterSaveFileAnswerNames();
         return true;
     }();
     (void)once;

@@ -85,6 +85,30 @@ bool ScreenPresenter::IsSurfaceSmallerThanClient() const {
 }
 
 bool ScreenPresenter::PresentRect(int x, int y, int width, int height, int shaderMode) {
+    const bool ok = PresentOnce(x, y, width, height, shaderMode);
+    if (layoutListener_ && !rebuilding_) {
+        const PictureLayout now = Layout();
+        if (!(now == toldLayout_)) {
+            toldLayout_ = now;
+            layoutListener_();
+        }
+    }
+    return ok;
+}
+
+PictureLayout ScreenPresenter::Layout() const {
+    PictureLayout l;
+    if (!SurfaceToClient(0, 0, &l.x, &l.y)) l.x = l.y = 0;
+    // A copied picture is shown 1:1; a scaling presentation knows its display size.
+    if (!gdiOnly_ && state_.setUp && state_.sourceWidth > 0 && state_.sourceHeight > 0 && state_.displayWidth > 0 &&
+        state_.displayHeight > 0) {
+        l.scaleX = static_cast<float>(state_.displayWidth) / static_cast<float>(state_.sourceWidth);
+        l.scaleY = static_cast<float>(state_.displayHeight) / static_cast<float>(state_.sourceHeight);
+    }
+    return l;
+}
+
+bool ScreenPresenter::PresentOnce(int x, int y, int width, int height, int shaderMode) {
     if (rebuilding_ || !surface_ || !surface_->HasPixel() || width < 1 || height < 1) return true;
     if (!gdiOnly_ && holder_ && !HandleLoss()) return false;
     PreparePresentation(shaderMode);

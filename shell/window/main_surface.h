@@ -2,6 +2,7 @@
 // The view's pixels, the main surface over them and the presenter that shows
 // them in the main window's client area.
 #include <cstdint>
+#include <functional>
 
 #include "shell/window/dx_holders.h"
 #include "shell/window/dx_system.h"
@@ -86,6 +87,14 @@ struct D3DPresentationState {
     static constexpr uint32_t kQuadFvf = 0x144;  // XYZRHW | DIFFUSE | TEX1
 };
 
+// Where the picture shows in the client area: the client point of the
+// surface's origin and the display size over the surface size.
+struct PictureLayout {
+    int x = 0, y = 0;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    bool operator==(const PictureLayout&) const = default;
+};
+
 class ScreenPresenter {
 public:
     void SetUp(platform::win::WindowHandle w, CMainSurface* surface, int shaderMode, void* instance = nullptr);
@@ -107,6 +116,10 @@ public:
     void PaintWindow(platform::win::WindowHandle w);
     bool ClientToSurface(int x, int y, int* sx, int* sy) const;
     bool SurfaceToClient(int x, int y, int* cx, int* cy) const;
+    PictureLayout Layout() const;
+    // Called after a presentation that placed or scaled the picture differently
+    // from the one before (a scaling presentation exists only from its first frame).
+    void SetLayoutListener(std::function<void()> f) { layoutListener_ = std::move(f); }
     // Makes the main surface hold the frame the Direct3D clients draw.
     bool CaptureToSurface();
     // Every Direct3D object of the presentation and the device reference.
@@ -119,6 +132,7 @@ public:
     CMainSurface* Surface() const { return surface_; }
 
 private:
+    bool PresentOnce(int x, int y, int width, int height, int shaderMode);
     bool PresentGDI(int x, int y, int w, int h);
     bool PreparePresentation(int shaderMode);
     bool SetUpPresentation(bool renderTargetMode, int shaderMode);
@@ -145,6 +159,8 @@ private:
     bool rebuilding_ = false;
     int clientW_ = 0, clientH_ = 0;
     int shaderMode_ = 0;
+    std::function<void()> layoutListener_;
+    PictureLayout toldLayout_;
 };
 
 class CUpdateResult final : public IUpdateResult {

@@ -70,6 +70,8 @@ CMainWindow::CMainWindow()
     dxSystem_.SetFactory(&ownFactory_);
     dxSystem_.SetOptions(&dxOption_);
     dxOption_.Attach(&dxSystem_, &presenter_);
+    // The composition follows the picture wherever a presentation puts it.
+    presenter_.SetLayoutListener([this] { UpdateImeScale(); });
     // The program's scaling shader, which the presenter loads as resource "PSO" 106.
     base::RegisterResource("PSO", 106, d3d9::kScalingShaderCode, sizeof d3d9::kScalingShaderCode);
 }
@@ -154,10 +156,8 @@ bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
 }
 
 void CMainWindow::UpdateImeScale() {
-    int x = 0, y = 0;
-    if (!presenter_.SurfaceToClient(0, 0, &x, &y)) x = y = 0;
-    // The picture is shown 1:1 until a scaling presenter reports its display size.
-    inputString_.UpdateScale(x, y, 1.0f, 1.0f);
+    const PictureLayout l = presenter_.Layout();
+    inputString_.UpdateScale(l.x, l.y, l.scaleX, l.scaleY);
 }
 
 void CMainWindow::SetUpPresenter() {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "shell/window/main_window.h"
+#include "platform/ime/ime.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
 
@@ -438,6 +439,38 @@ TEST_F(MainWindowTest, MaximiseEntersFullScreenAndRestoreLeavesIt) {
     pw::Rect r;
     pw::GetClientScreenRect(win->GetHandle(), r);
     EXPECT_EQ(r, (pw::Rect{560, 240, 1360, 840}));
+}
+
+// The composition sits over the picture point the script names and its font
+// grows with the picture: in full screen the 320 x 240 view is shown 4.5 times
+// as large from the first scaled frame on, at (240, 0).
+TEST_F(MainWindowTest, CompositionFollowsThePicturesScaleAndPlace) {
+    namespace ime = platform::ime;
+    ime::headless::Reset();
+    Create(320, 240);
+    auto& text = win->InputString();
+    text.SetFont(24, "IPAGothic", 400);
+    text.SetPos(100, 50);
+    EXPECT_EQ(ime::headless::Last().x, 100);
+    EXPECT_EQ(ime::headless::Last().font.height, -24);
+    ASSERT_TRUE(win->EnterFullScreen());
+    auto& s = win->Surface();
+    ASSERT_TRUE(s.UpdateRect(0, 0, 320, 240));
+    ASSERT_TRUE(s.UpdateRect(0, 0, 320, 240));
+    ASSERT_EQ(win->Presenter().State().displayWidth, 1440);
+    ime::headless::Record r = ime::headless::Last();
+    EXPECT_EQ(r.x, 690);
+    EXPECT_EQ(r.y, 225);
+    EXPECT_EQ(r.font.height, -108);
+    text.SetPos(0, 240);  // set again while scaled
+    EXPECT_EQ(ime::headless::Last().x, 240);
+    EXPECT_EQ(ime::headless::Last().y, 1080);
+    ASSERT_TRUE(win->LeaveFullScreen());
+    s.UpdateRect(0, 0, 320, 240);
+    r = ime::headless::Last();
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 240);
+    EXPECT_EQ(r.font.height, -24);
 }
 
 TEST_F(MainWindowTest, FocusToAnotherProgramInFullScreenMinimises) {

@@ -7,6 +7,7 @@
 
 #include <time.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -128,6 +129,151 @@ TEST_F(LoopGame, HeadlessRunDrivesEachMenuCommand) {
     auto utf8 = [](const char8_t* t) { return std::string(reinterpret_cast<const char*>(t)); };
     EXPECT_NE(all.find(utf8(u8"『LoopGame』を再起動しますか？")), std::string::npos);
     EXPECT_NE(all.find(utf8(u8"『LoopGame』を終了しますか？")), std::string::npos);
+}
+
+// Every answer word the README lists is known from the first line of the
+// script, before the dialog that uses it has ever opened.
+TEST_F(LoopGame, HeadlessScriptAcceptsTheSaveDialogsAnswersFromTheStart) {
+    game_.Put("input.txt",
+              "answer filter2 save\n"  // the screenshot dialog: JPEG, then save
+              "answer yes\n"           // the quit question
+              "answer save\n"          // left over: only read
+              "answer stop continue copy skip ok cancel no\n"
+              "at 100 key down alt\nat 101 key down S\nat 102 key up S\nat 103 key up alt\n"
+              "at 300 close\n");
+    const std::string record = game_.Native("record.txt");
+    const int rc = Spawn({BinDir() + "/moorvale", game_.GameDir()},
+                         {{"MOORVALE_PLATFORM", "headless"},
+                          {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")},
+                          {"MOORVALE_HEADLESS_RECORD", record}});
+    EXPECT_EQ(rc, 0) << "2: a word of the script was refused";
+    int jpegs = 0, bmps = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(game_.DocumentsDir(), ec)) {
+        const std::string ext = e.path().extension().string();
+        jpegs += ext == ".jpg";
+        bmps += ext == ".bmp";
+    }
+    EXPECT_EQ(jpegs, 1);
+    EXPECT_EQ(bmps, 0);
+}
+
+// The program run through sh with its stderr kept in a file: ended by SIGTERM
+// after termAfterMs (0: runs to its end). The exit code, and the file's text.
+int RunKeepingStderr(const std::vector<std::string>& argv, const testspawn::EnvChanges& env,
+                     const std::string& file, int termAfterMs, std::string* err) {
+    std::string line = "exec";
+    for (const std::string& a : argv) line += " '" + a + "'";
+    line += " 2>'" + file + "'";
+    Running r = Start({"sh", "-c", line}, env);
+    if (r.pid <= 0) return -2;
+    if (termAfterMs > 0) {
+        usleep(static_cast<useconds_t>(termAfterMs) * 1000);
+        kill(r.pid, SIGTERM);
+    }
+    const int rc = r.Wait(30000);
+    std::ifstream f(file);
+    err->assign(std::istreambuf_iterator<char>(f), {});
+    return rc;
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A view larger than the screen opens a window that shows only in part: the
+// program says so, once, on stderr.
+TEST_F(LoopGame, WindowLargerThanTheScreenIsToldOnce) {
+    game_.Put("VelqStart.ini", "GameName = \"LoopGame\"\nBootName = \"moorvale-loop-large\"\nCodeName = \"code.vdb\"\n"
+                               "ViewWidth = 4000\nViewHeight = 3000\n");
+    game_.Put("input.txt", "at 100 close\nanswer no\nat 200 key down alt\nat 201 key down Return\n"
+                           "at 202 key up Return\nat 203 key up alt\nat 300 key down alt\nat 301 key down Return\n"
+                           "at 302 key up Return\nat 303 key up alt\nat 400 close\nanswer yes\n");
+    std::string err;
+    EXPECT_EQ(RunKeepingStderr({BinDir() + "/moorvale", game_.GameDir()},
+                               {{"MOORVALE_PLATFORM", "headless"}, {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")}},
+                               game_.Native("stderr.txt"), 0, &err),
+              0);
+    EXPECT_EQ(CountOf(err, "is larger than the screen (1920 x 1080)"), 1) << err;
+    EXPECT_NE(err.find("4000 x 3000"), std::string::npos) << err;
+
+    // A view that fits says nothing.
+    game_.Put("VelqStart.ini", "GameName = \"LoopGame\"\nBootName = \"moorvale-loop-large\"\nCodeName = \"code.vdb\"\n"
+                               "ViewWidth = 1920\nViewHeight = 1060\n");
+    EXPECT_EQ(RunKeepingStderr({BinDir() + "/moorvale", game_.GameDir()},
+                               {{"MOORVALE_PLATFORM", "headless"}, {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")}},
+                               game_.Native("stderr.txt"), 0, &err),
+              0);
+    EXPECT_EQ(CountOf(err, "larger than the screen"), 0) << err;
+}
+
+// A save folder the file system cannot hold (a 16,000-byte "GameName" makes
+// one component of the path far beyond the limit) fails the save as the
+// script sees it: system.GlobalSave answers 0, which the script shows in a box.
+TEST(SavePath, OneTheFileSystemCannotHoldFailsTheSave) {
+    for (const bool tooLong : {false, true}) {
+        SCOPED_TRACE(tooLong);
+        TempGameFolder game;
+        game.Put("save.vdbs", R"(
+VERS 6
+STR0 { "k" "g.sav" }
+GLOB { int runs }
+FUNC { main }
+MAIN main
+CODE {
+main:
+  S_PUSH "k"
+  S_PUSH "g.sav"
+  CALLSYS 1
+  I_STRING
+  CALLSYS 7
+loop:
+  CALLSYS 20
+  PUSH 10
+  CALLSYS 21
+  JUMP loop
+}
+)");
+        ASSERT_EQ(Spawn({BinDir() + "/vdbasm", game.Native("save.vdbs"), "-o", game.Native("code.vdb")}, {}), 0);
+        game.Put("VelqStart.ini", "GameName = \"" + (tooLong ? std::string(16000, 'a') : std::string("Short")) +
+                                      "\"\nBootName = \"moorvale-save-path\"\nCodeName = \"code.vdb\"\n");
+        game.Put("input.txt", "answer ok\nat 100 close\nanswer yes\n");
+        const std::string record = game.Native("record.txt");
+        EXPECT_EQ(Spawn({BinDir() + "/moorvale", game.GameDir()},
+                        {{"MOORVALE_PLATFORM", "headless"},
+                         {"MOORVALE_HEADLESS_SCRIPT", game.Native("input.txt")},
+                         {"MOORVALE_HEADLESS_RECORD", record}}),
+                  0);
+        std::ifstream f(record);
+        std::string all((std::istreambuf_iterator<char>(f)), {});
+        const size_t box = all.find("box ok result 1\n");
+        ASSERT_NE(box, std::string::npos) << all.substr(0, 400);
+        const size_t text = all.find('\n', all.find("caption", box));
+        EXPECT_EQ(all.substr(text + 1, 2), tooLong ? "0\n" : "1\n");
+    }
+}
+
+// Without a sound card (no ALSA card here, the dummy video driver) the one line
+// about the null sink is all that reaches stderr: not the sound library's own.
+TEST(SoundCard, WithoutOneOnlyOurLineReachesStderr) {
+    TempGameFolder game;
+    const std::filesystem::path sample = std::filesystem::path(BinDir()) / ".." / "samples" / "game";
+    if (!std::filesystem::exists(sample / "code.vdb")) GTEST_SKIP() << "no sample game built";
+    for (const auto& e : std::filesystem::directory_iterator(sample))
+        std::filesystem::copy_file(e.path(), std::filesystem::path(game.GameDir()) / e.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    game.Put("VelqStart.ini", "GameName = \"Sound\"\nBootName = \"moorvale-no-sound-card\"\nCodeName = \"code.vdb\"\n"
+                              "ViewWidth = 320\nViewHeight = 240\n");
+    std::string err;
+    RunKeepingStderr({BinDir() + "/moorvale", game.GameDir()},
+                     {{"MOORVALE_PLATFORM", ""}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "alsa"},
+                      {"ASAN_OPTIONS", "detect_leaks=0"}},
+                     game.Native("stderr.txt"), 1500, &err);
+    if (err.find("no audio device") == std::string::npos) GTEST_SKIP() << "a sound card answered: " << err;
+    EXPECT_EQ(CountOf(err, "ALSA lib"), 0) << err;
+    EXPECT_EQ(CountOf(err, "\n"), 1) << err;
 }
 
 TEST_F(LoopGame, UnderXvfbRunEndsWhenTheWindowIsClosed) {
