@@ -33,7 +33,8 @@ enum : uint32_t {
     WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000, WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000,
     WS_OVERLAPPEDWINDOW = 0x00CF0000,
 };
-enum : uint32_t { WS_EX_TOPMOST = 0x00000008, WS_EX_TOOLWINDOW = 0x00000080, WS_EX_CLIENTEDGE = 0x00000200 };
+// WS_EX_TRANSPARENT: the mouse passes through the window (tool-tips).
+enum : uint32_t { WS_EX_TOPMOST = 0x00000008, WS_EX_TRANSPARENT = 0x00000020, WS_EX_TOOLWINDOW = 0x00000080, WS_EX_CLIENTEDGE = 0x00000200 };
 inline constexpr int CW_USEDEFAULT = INT_MIN;
 
 // Messages the kit adds to win.h's (Windows values).

@@ -24,7 +24,7 @@ std::vector<Logged> g_log;
 pw::ColorRef g_paint = pw::Rgb(255, 0, 0);
 
 bool Interesting(uint32_t m) {
-    return m != pw::WM_SETCURSOR && m != pw::WM_MOUSEMOVE && m != pw::WM_ACTIVATE && m != pw::WM_SHOWWINDOW;
+    return m != pw::WM_SETCURSOR && m != pw::WM_MOUSEMOVE && m != pw::WM_MOUSELEAVE && m != pw::WM_ACTIVATE && m != pw::WM_SHOWWINDOW;
 }
 
 pw::LResult LogProc(pw::WindowHandle w, uint32_t msg, pw::WParam wp, pw::LParam lp) {

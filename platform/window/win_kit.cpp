@@ -27,6 +27,10 @@ struct Kit {
     std::map<std::string, WindowClass> classes;
     bool standardDone = false;
     WindowRec* focus = nullptr;
+    WindowRec* hover = nullptr;  // the window the mouse was last over (WM_MOUSELEAVE)
+    WindowRec* lastDown = nullptr;  // the last left press, for double clicks
+    uint64_t lastDownAt = 0;
+    Point lastDownPt;
     uint32_t cursor = IDC_ARROW;
     ScrollTrack track;
 };
@@ -372,6 +376,24 @@ bool KitRoute(Msg& m) {
             return false;
         }
         if (!LiveRec(target)) return false;
+        if (m.message == WM_MOUSEMOVE && k.hover != target) {
+            WindowRec* old = LiveRec(k.hover);
+            k.hover = target;
+            if (old) SendMessage(old, WM_MOUSELEAVE, 0, 0);
+            if (!LiveRec(target)) return false;
+        }
+        if (m.message == WM_LBUTTONDOWN && (target->classStyle & 0x8)) {
+            const uint64_t now = TickCount64();
+            if (k.lastDown == target && now - k.lastDownAt <= 500 && std::abs(p.x - k.lastDownPt.x) <= 4 &&
+                std::abs(p.y - k.lastDownPt.y) <= 4) {
+                m.message = WM_LBUTTONDBLCLK;
+                k.lastDown = nullptr;
+            } else {
+                k.lastDown = target;
+                k.lastDownAt = now;
+                k.lastDownPt = p;
+            }
+        }
         const Point o = ClientOriginInTop(target);
         m.window = target;
         m.lParam = MakeLParam(p.x - o.x, p.y - o.y);
@@ -433,6 +455,8 @@ void KitForget(WindowRec* w) {
     Kit& k = K();
     if (k.focus && (k.focus == w || IsChild(w, k.focus))) k.focus = nullptr;
     if (k.track.window == w) k.track = {};
+    if (k.hover == w) k.hover = nullptr;
+    if (k.lastDown == w) k.lastDown = nullptr;
     if (CaptureWindow() == w) SetCaptureWindow(nullptr);
 }
 
@@ -564,6 +588,7 @@ WindowHandle CreateWindowEx(uint32_t exStyle, std::string_view className, std::s
     w->kit = true;
     w->child = child;
     w->className = cls.name;
+    w->classStyle = cls.style;
     w->proc = cls.proc;
     w->cursor = cls.cursor;
     w->background = cls.background;
@@ -835,7 +860,7 @@ WindowHandle ChildWindowFromPoint(WindowHandle w, Point p) {
         WindowRec* next = nullptr;
         for (auto it = r->children.rbegin(); it != r->children.rend(); ++it) {
             WindowRec* c = *it;
-            if (c->visible && Contains(ClipWindowInTop(c), t)) {
+            if (c->visible && !(c->exStyle & WS_EX_TRANSPARENT) && Contains(ClipWindowInTop(c), t)) {
                 next = c;
                 break;
             }
