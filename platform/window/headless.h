@@ -38,6 +38,20 @@ struct Frame {
 };
 Frame LastFrame(WindowHandle w);
 
+// Input at a client point of any window, a kit child too: the point goes to
+// its top-level window and reaches the child through the real hit testing,
+// as the player's mouse would. Queued at the present virtual time; the pump
+// delivers them. False for a bad handle or key name.
+bool MouseMoveTo(WindowHandle w, Point p);
+bool MouseButton(WindowHandle w, Point p, int button, bool down);  // 1 left, 2 middle, 3 right
+bool Click(WindowHandle w, Point p, int button = 1);
+bool TypeText(WindowHandle w, const std::string& utf8);
+bool PressKey(WindowHandle w, const std::string& keyName);  // down and up, a script key name
+// The picture's pixel at a client point of any window, as 0xRRGGBB.
+bool ReadPixel(WindowHandle w, Point p, uint32_t* rgb);
+// The mouse cursor's shape now (IDC_ numbers of kit.h).
+uint32_t CursorShape();
+
 bool CursorVisible();
 Point CursorPos();
 bool ScreensaverAllowed();

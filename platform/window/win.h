@@ -102,6 +102,11 @@ struct Msg {
 // What WM_NCCREATE and WM_CREATE carry in lParam.
 struct CreateStruct {
     void* createParams = nullptr;
+    // Kit windows (CreateWindowEx) also see what they were made with.
+    WindowHandle parent = nullptr;
+    uintptr_t id = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    uint32_t style = 0, exStyle = 0;
 };
 
 struct WindowDesc {

@@ -94,6 +94,8 @@ void ReportFirstPicture(const WindowRec& w) {
     }
 }
 
+}  // namespace
+
 void ResizeFrame(WindowRec& w) {
     // Whatever asked for the size, the frame never exceeds the documented limit.
     w.width = ClampSide(w.width);
@@ -101,6 +103,8 @@ void ResizeFrame(WindowRec& w) {
     w.frame.assign(static_cast<size_t>(w.width) * static_cast<size_t>(w.height) * 4, 0);
     for (size_t i = 3; i < w.frame.size(); i += 4) w.frame[i] = 255;
 }
+
+namespace {
 
 void SetKey(int vk, bool down, bool repeat) {
     if (vk < 0 || vk > 255) return;
@@ -172,6 +176,8 @@ void Translate(const InputEvent& e) {
     if (!w && !c.windows.empty() && e.kind != InputEvent::KeyDown && e.kind != InputEvent::KeyUp &&
         e.kind != InputEvent::Text)
         w = c.windows.front();
+    // Input arrives at top-level windows; the kit routes it to children as it is read.
+    while (w && w->child && w->parent) w = w->parent;
     switch (e.kind) {
     case InputEvent::KeyDown:
     case InputEvent::KeyUp: {
@@ -317,6 +323,13 @@ Backend& CurrentBackendObject() {
 }
 
 const std::vector<WindowRec*>& LiveWindows() { return C().windows; }
+void AddLiveWindow(WindowRec* w) { C().windows.push_back(w); }
+void RemoveLiveWindow(WindowRec* w) {
+    auto& ws = C().windows;
+    ws.erase(std::remove(ws.begin(), ws.end(), w), ws.end());
+}
+WindowRec* CaptureWindow() { return C().capture && Find(C().capture) ? C().capture : nullptr; }
+void SetCaptureWindow(WindowRec* w) { C().capture = w; }
 
 void ResetQueues() {
     Core& c = C();
@@ -366,11 +379,19 @@ bool DestroyWindow(WindowHandle h) {
     w->destroying = true;
     if (w->visible) ShowWindow(w, SW_HIDE);
     SendMessage(w, WM_DESTROY, 0, 0);
+    // Children go after their parent heard WM_DESTROY and before its WM_NCDESTROY,
+    // top of the z order first; each may already be gone by then.
+    while (!w->children.empty()) {
+        WindowRec* ch = w->children.back();
+        if (!DestroyWindow(ch)) w->children.pop_back();
+    }
     SendMessage(w, WM_NCDESTROY, 0, 0);
     if (c.capture == w) ReleaseCapture();
     if (c.active == w) c.active = nullptr;
+    KitForget(w);
+    if (WindowRec* p = w->child ? Find(w->parent) : nullptr) std::erase(p->children, w);
     menu::internal::WindowDestroyed(*w);
-    c.backend->DestroyNative(*w);
+    if (!w->child) c.backend->DestroyNative(*w);
     c.windows.erase(std::remove(c.windows.begin(), c.windows.end(), w), c.windows.end());
     {
         std::lock_guard<std::mutex> g(c.postedLock);
@@ -395,6 +416,10 @@ void SetWindowTitle(WindowHandle w, const std::string& cp932) {
 }
 
 LResult DefWindowProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
+    if (WindowRec* r = Find(w); r && r->kit) {
+        LResult out = 0;
+        if (KitDefault(r, msg, wp, lp, &out)) return out;
+    }
     switch (msg) {
     case WM_NCCREATE: return 1;
     case WM_CLOSE: DestroyWindow(w); return 0;
@@ -492,7 +517,9 @@ bool PeekMessage(Msg& out) {
         c.input.pop_front();
         // An open menu takes the input as it comes to be read, as the modal
         // menu loop would, so keys typed ahead reach it in their order.
-        if (WindowRec* w = Find(out.window); w && menu::internal::OfferMessage(*w, out)) continue;
+        WindowRec* w = Find(out.window);
+        if (w && menu::internal::OfferMessage(*w, out)) continue;
+        if (w && w->kit && !KitRoute(out)) continue;
         return true;
     }
     if (c.quitPending) {
@@ -500,8 +527,9 @@ bool PeekMessage(Msg& out) {
         out = {nullptr, WM_QUIT, static_cast<WParam>(c.quitCode), 0};
         return true;
     }
+    if (KitNextPaint(out)) return true;
     for (WindowRec* w : c.windows) {
-        if (w->paintPending && w->visible && !w->iconic) {
+        if (!w->kit && w->paintPending && w->visible && !w->iconic) {
             w->paintPending = false;
             out = {w, WM_PAINT, 0, 0};
             return true;
@@ -530,6 +558,7 @@ void WaitMessage(uint32_t timeoutMs) {
     if (!c.input.empty() || c.quitPending) return;
     for (WindowRec* w : c.windows)
         if (w->paintPending && w->visible && !w->iconic) return;
+    if (KitPaintWaiting()) return;
     const uint64_t now = b.Now();
     uint64_t limit = now + timeoutMs;
     for (WindowRec* w : c.windows)
@@ -583,10 +612,14 @@ bool KillTimer(WindowHandle w, uintptr_t id) {
 }
 
 void InvalidateWindow(WindowHandle w) {
-    if (Find(w)) w->paintPending = true;
+    if (!Find(w)) return;
+    if (w->kit) InvalidateRect(w, nullptr, true);
+    else w->paintPending = true;
 }
 void ValidateWindow(WindowHandle w) {
-    if (Find(w)) w->paintPending = false;
+    if (!Find(w)) return;
+    if (w->kit) ValidateRect(w, nullptr);
+    w->paintPending = false;
 }
 
 bool BlitToWindow(WindowHandle h, const uint8_t* pixels, int pitch, int sx, int sy, int width, int height, int dx,
@@ -679,6 +712,7 @@ bool ShowWindow(WindowHandle h, int cmd) {
     Core& c = C();
     WindowRec* w = Find(h);
     if (!w) return false;
+    if (w->child) return KitShowChild(w, cmd);
     const bool wasVisible = w->visible;
     switch (cmd) {
     case SW_HIDE:
@@ -764,7 +798,16 @@ WindowHandle GetForegroundWindow() {
 WindowHandle GetActiveWindow() { return C().active; }
 
 void SetFocus(WindowHandle h) {
-    if (WindowRec* w = Find(h); w && w->visible && !w->iconic) ActivateWindow(w);
+    WindowRec* w = Find(h);
+    if (w && w->kit) {
+        SetFocusWindow(w);
+        return;
+    }
+    if (w && w->visible && !w->iconic) ActivateWindow(w);
+}
+
+void ActivateTopLevel(WindowRec* w) {
+    if (Find(w) && !w->child && w->visible && !w->iconic) ActivateWindow(w);
 }
 
 Point ClientToScreen(WindowHandle h, Point p) {

@@ -40,6 +40,7 @@ struct HeadlessState {
     bool cursorVisible = true;
     bool screensaver = true;
     bool captured = false;
+    uint32_t cursorShape = IDC_ARROW;
     int screenW = 1920, screenH = 1080;
     bool altDown = false, ctrlDown = false, shiftDown = false;
     std::string framesDir;
@@ -549,6 +550,7 @@ public:
         return answer;
     }
     WindowRec* Focused() override { return GetActiveWindow(); }
+    void SetCursorShape(uint32_t idc) override { S().cursorShape = idc; }
 
 private:
     static void FlushLast(WindowRec& w) {
@@ -566,10 +568,10 @@ private:
             e.control = s.ctrlDown;
             e.shift = s.shiftDown;
         } else if (e.kind == InputEvent::MouseMove) {
-            if (WindowRec* w = Target()) s.cursor = {w->x + e.x, w->y + e.y};
+            if (WindowRec* w = e.window ? e.window : Target()) s.cursor = {w->x + e.x, w->y + e.y};
             else s.cursor = {e.x, e.y};
         } else if (e.kind == InputEvent::ButtonDown || e.kind == InputEvent::ButtonUp) {
-            if (WindowRec* w = Target()) {
+            if (WindowRec* w = e.window ? e.window : Target()) {
                 e.x = s.cursor.x - w->x;
                 e.y = s.cursor.y - w->y;
             }
@@ -631,6 +633,89 @@ Frame LastFrame(WindowHandle h) {
     }
     return f;
 }
+
+namespace {
+
+// A point of any window (a kit child too) in its top-level window's client pixels.
+WindowRec* TopPoint(WindowHandle w, Point& p) {
+    if (!IsWindow(w)) return nullptr;
+    WindowRec* top = w;
+    while (top->child && top->parent) top = top->parent;
+    if (w != top) {
+        const Point o = MapPoint(w, top, {0, 0});
+        p = {p.x + o.x, p.y + o.y};
+    }
+    return top;
+}
+
+void Now(const InputEvent& e) { AddEvent(S().now - S().epoch, e); }
+
+}  // namespace
+
+bool MouseMoveTo(WindowHandle w, Point p) {
+    WindowRec* top = TopPoint(w, p);
+    if (!top) return false;
+    InputEvent e;
+    e.kind = InputEvent::MouseMove;
+    e.window = top;
+    e.x = p.x;
+    e.y = p.y;
+    Now(e);
+    return true;
+}
+
+bool MouseButton(WindowHandle w, Point p, int button, bool down) {
+    if (button < 1 || button > 3 || !MouseMoveTo(w, p)) return false;
+    InputEvent e;
+    e.kind = down ? InputEvent::ButtonDown : InputEvent::ButtonUp;
+    e.window = TopPoint(w, p);
+    e.button = button;
+    Now(e);
+    return true;
+}
+
+bool Click(WindowHandle w, Point p, int button) {
+    return MouseButton(w, p, button, true) && MouseButton(w, p, button, false);
+}
+
+bool TypeText(WindowHandle w, const std::string& utf8) {
+    Point p;
+    WindowRec* top = TopPoint(w, p);
+    if (!top) return false;
+    InputEvent e;
+    e.kind = InputEvent::Text;
+    e.window = top;
+    e.text = utf8;
+    Now(e);
+    return true;
+}
+
+bool PressKey(WindowHandle w, const std::string& name) {
+    Point p;
+    WindowRec* top = TopPoint(w, p);
+    const int sc = ScancodeFromName(name);
+    if (!top || sc < 0) return false;
+    InputEvent e;
+    e.kind = InputEvent::KeyDown;
+    e.window = top;
+    e.scancode = sc;
+    Now(e);
+    e.kind = InputEvent::KeyUp;
+    Now(e);
+    return true;
+}
+
+bool ReadPixel(WindowHandle w, Point p, uint32_t* rgb) {
+    WindowRec* top = TopPoint(w, p);
+    if (!top || !rgb || p.x < 0 || p.y < 0 || p.x >= top->width || p.y >= top->height ||
+        top->frame.size() != static_cast<size_t>(top->width) * top->height * 4)
+        return false;
+    const uint8_t* px = top->frame.data() + (static_cast<size_t>(p.y) * top->width + p.x) * 4;
+    *rgb = (uint32_t(px[2]) << 16) | (uint32_t(px[1]) << 8) | px[0];
+    return true;
+}
+
+uint32_t CursorShape() { return S().cursorShape; }
 
 bool CursorVisible() { return S().cursorVisible; }
 Point CursorPos() { return S().cursor; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/kit.h"
 #include "platform/window/win.h"
 
 namespace platform::win {
@@ -34,6 +35,25 @@ struct WindowRec {
     std::vector<TimerRec> timers;
     uint64_t presents = 0;
     void* native = nullptr;  // back-end data
+
+    // Kit windows (CreateWindowEx): class, styles and the child tree.
+    bool kit = false;
+    bool child = false;  // WS_CHILD: no native window, drawn into the top-level picture
+    std::string className;
+    uint32_t classStyle = 0;  // CS_DBLCLKS (0x8): two quick presses make WM_LBUTTONDBLCLK
+    uint32_t style = 0, exStyle = 0;
+    uintptr_t id = 0;
+    Rect rect;  // a child's window rectangle in its parent's client pixels
+    std::vector<WindowRec*> children;  // bottom to top
+    bool enabled = true;
+    bool hasInvalid = false, erase = false;
+    Rect invalid;  // client pixels
+    bool dirty = false;  // a top-level picture drawn into since it was last shown
+    uint32_t cursor = 0;
+    uint32_t background = 0;
+    ScrollInfo scroll[2];
+    bool scrollShown[2] = {false, false};
+    std::shared_ptr<void> control;  // a control class's own state
 };
 
 // One input event of either back end, before it becomes window messages.
@@ -86,6 +106,8 @@ public:
     virtual WindowRec* Focused() = 0;
     // Folds the native window's real size and place into the record after a change.
     virtual void ReadBack(WindowRec&) {}
+    // The mouse cursor's shape (IDC_ numbers).
+    virtual void SetCursorShape(uint32_t) {}
 };
 
 Backend& CurrentBackendObject();
@@ -96,6 +118,29 @@ std::unique_ptr<Backend> MakeHeadlessBackend();
 const std::vector<WindowRec*>& LiveWindows();
 // Called by the headless back end when a presented frame should be written out.
 void OnFramePresented(WindowRec& w);
+
+// The kit's part of the pump (win_kit.cpp).
+// Input taken from the queue for a kit top-level window goes to the child
+// under the point, the capture or the focus; false: nobody gets it.
+bool KitRoute(Msg& m);
+// The next WM_PAINT of a kit window, showing finished pictures on the way.
+bool KitNextPaint(Msg& out);
+bool KitPaintWaiting();
+// A record leaves the core's list: the kit forgets focus, capture and tracking.
+void KitForget(WindowRec* w);
+// The core's live list and its capture, for the kit.
+void AddLiveWindow(WindowRec* w);
+void RemoveLiveWindow(WindowRec* w);
+WindowRec* CaptureWindow();
+void SetCaptureWindow(WindowRec* w);
+
+// Sizes the picture of a top-level window to its client size (clamped), opaque black.
+void ResizeFrame(WindowRec& w);
+bool KitShowChild(WindowRec* w, int cmd);
+// The kit's share of DefWindowProc; true when it answered the message.
+bool KitDefault(WindowRec* w, uint32_t msg, WParam wp, LParam lp, LResult* out);
+// Makes a shown top-level window the active one (WM_ACTIVATE both ways).
+void ActivateTopLevel(WindowRec* w);
 
 // Empties the queues, the quit flag and the key table (headless tests).
 void ResetQueues();

@@ -364,6 +364,23 @@ public:
             if (w->native && Native(*w)->window == f) return w;
         return nullptr;
     }
+    void SetCursorShape(uint32_t idc) override {
+        if (!videoUp_) return;
+        SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+        switch (idc) {
+        case IDC_IBEAM: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+        case IDC_WAIT: id = SDL_SYSTEM_CURSOR_WAIT; break;
+        case IDC_SIZENWSE: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+        case IDC_SIZEWE: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+        case IDC_SIZENS: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+        case IDC_HAND: id = SDL_SYSTEM_CURSOR_HAND; break;
+        default: break;
+        }
+        // Made once per shape and kept: SDL shows the one set last.
+        SDL_Cursor*& c = cursors_[id];
+        if (!c) c = SDL_CreateSystemCursor(id);
+        if (c) SDL_SetCursor(c);
+    }
     void ReadBack(WindowRec& w) override {
         SdlWindow* n = Native(w);
         if (!n) return;
@@ -381,6 +398,7 @@ private:
     }
     static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
     bool videoUp_ = false;
+    SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
     bool composing_ = false;
     unsigned long boxesSeen_ = 0;
     bool polled_ = false;
