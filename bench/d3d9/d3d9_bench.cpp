@@ -363,12 +363,12 @@ int main(int argc, char** argv) {
     if (std::getenv("D3D9_BENCH_NO_RATIOS")) return 0;  // for profiling one benchmark
     std::printf("\nRatios (device / pixman, fastest of alternating rounds, same run, same pixels):\n");
     auto show = [](const char* what, double goal, double r, double dev, double ref) {
-        std::printf("%-44s %7.1f us / %7.1f us = %.2fx (goal <= %.1fx)%s\n", what, dev, ref, r, goal,
+        std::printf("%-44s %7.1f us / %7.1f us = %.2fx (goal <= %.2fx)%s\n", what, dev, ref, r, goal,
                     r <= goal ? "" : "  MISSED");
     };
     double d, r;
     double x = Ratio(SetUpCopy, PIXMAN_OP_SRC, false, &d, &r);
-    show("1:1 800x600 quad / pixman SRC", 1.2, x, d, r);
+    show("1:1 800x600 quad / pixman SRC", 1.05, x, d, r);
     x = Ratio(SetUpOver, PIXMAN_OP_OVER, false, &d, &r);
     show("1:1 800x600 alpha-blended quad / pixman OVER", 1.0, x, d, r);
     x = Ratio(SetUpBilinear, PIXMAN_OP_SRC, true, &d, &r);
