@@ -42,7 +42,7 @@ struct Parsed {
     }
 };
 
-TEST(SWFReader, PlainAndCompressedMoviesParseAliveExceptTheTrailingEnds) {
+TEST(SWFReader, PlainAndCompressedMoviesParseAlikeExceptTheTrailingEnds) {
     SwfTags tags;
     tags.ShowFrame().End();
     SwfHeader h;
