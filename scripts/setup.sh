@@ -10,7 +10,7 @@ PACKAGES=(
   libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-pil sox vorbis-tools
+  python3 python3-pil python3-yaswfp sox vorbis-tools
   xvfb xauth x11-apps imagemagick xfonts-base libx11-dev
   lua5.4 libpixman-1-dev
 )

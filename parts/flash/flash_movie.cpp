@@ -223,8 +223,9 @@ bool FlashMovie::RunToEnd() {
     while (!ended_ && !reader_.Tags().empty()) {
         const int before = currentFrame_;
         if (!RunFrame()) return false;
-        // A frame that did not move the number on jumped back; going on
-        // could loop for ever (a jump to the frame before the jumping one).
+        // A frame that did not move the number on jumped back: a jump two
+        // frames back runs the target and the frame after it, so the number
+        // ends where it began and going on would loop for ever.
         if (currentFrame_ <= before) break;
     }
     return true;

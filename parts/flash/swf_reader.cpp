@@ -144,6 +144,10 @@ bool SWFReader::Skip(size_t n) {
     return true;
 }
 
+void SWFReader::Warn(const std::string& line) {
+    if (warnings_.size() + line.size() <= kMaxWarningsText) warnings_ += line;
+}
+
 bool SWFReader::Spend(uint64_t units) {
     if (budget_ < units) return false;
     budget_ -= units;
@@ -306,7 +310,7 @@ bool SWFReader::ReadTag(uint16_t code, uint32_t length) {
     case 69:  // FileAttributes
         return true;
     default:
-        warnings_ += Format("未対応タグ【 %s 】\n", TagName(code).c_str());
+        Warn(Format("未対応タグ【 %s 】\n", TagName(code).c_str()));
         return true;
     }
 }
@@ -385,7 +389,7 @@ bool SWFReader::ReadDoAction(CSWFTagDoAction* tag) {
             break;
         }
         case 0x06: break;  // ActionPlay: playing is the default
-        default: warnings_ += Format("未対応アクションタグ【 %s 】\n", ActionName(code).c_str()); break;
+        default: Warn(Format("未対応アクションタグ【 %s 】\n", ActionName(code).c_str())); break;
         }
         cursor_ = recordEnd;
         bit_ = 0;
@@ -447,7 +451,7 @@ bool SWFReader::ReadDefineSound(uint32_t length) {
     if (format != 3 || length <= 7) {
         char buf[128];
         std::snprintf(buf, sizeof buf, "DefineSoundタグ：未対応のフォーマット【 %d 】です", int(format));
-        warnings_ += buf;
+        Warn(buf);
         return true;
     }
     const size_t n = length - 7;

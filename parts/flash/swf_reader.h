@@ -21,6 +21,9 @@ inline constexpr uint64_t kMaxBitmapPixels = 16u * 1024 * 1024;
 // budget overlapping lists would cost the square of the file's size.
 inline constexpr uint64_t kRecordsPerByte = 4;
 inline constexpr uint64_t kRecordSlack = 4096;
+// The warnings text stops growing here: one error box shows it, and a movie
+// of nothing but unknown actions would otherwise make it many times its size.
+inline constexpr size_t kMaxWarningsText = 64 * 1024;
 
 class SWFReader {
 public:
@@ -54,6 +57,7 @@ private:
     bool ReadString(std::string* out);
     bool Skip(size_t n);
     bool Spend(uint64_t units);
+    void Warn(const std::string& line);
 
     bool ReadRect(int32_t* l, int32_t* r, int32_t* t, int32_t* b);
     bool ReadMatrix(SWFMatrix* m);

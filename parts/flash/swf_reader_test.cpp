@@ -42,7 +42,7 @@ struct Parsed {
     }
 };
 
-TEST(SWFReader, PlainAndCompressedMoviesParseAliveExceptTheTrailingEnds) {
+TEST(SWFReader, PlainAndCompressedMoviesParseAlikeExceptTheTrailingEnds) {
     SwfTags tags;
     tags.ShowFrame().End();
     SwfHeader h;
@@ -198,6 +198,18 @@ TEST(SWFReader, UnsupportedTagsWarnByNameAndSomeAreSilent) {
               "未対応タグ【 DefineFont2 】\n未対応タグ【 SymbolClass 】\n未対応タグ【 Metadata 】\n"
               "未対応タグ【 DoABC 】\n未対応タグ【 DefineSceneAndFrameLabelData 】\n未対応タグ【 Tag(99) 】\n"
               "未対応タグ【 Tag(99) 】\n");
+}
+
+TEST(SWFReader, TheWarningsTextStopsGrowingAtItsCap) {
+    SwfTags tags;
+    for (int i = 0; i < 20000; ++i) tags.Raw(99, {});
+    Parsed p(WriteSWF(tags));
+    ASSERT_TRUE(p.ok);
+    EXPECT_LE(p.reader.Warnings().size(), kMaxWarningsText);
+    EXPECT_GT(p.reader.Warnings().size(), kMaxWarningsText - 64);
+    const std::string line = "未対応タグ【 Tag(99) 】\n";
+    EXPECT_EQ(p.reader.Warnings().substr(0, line.size()), line);
+    EXPECT_EQ(p.reader.Warnings().size() % line.size(), 0u);  // whole lines only
 }
 
 TEST(SWFReader, TagsRunningPastTheDataFail) {
