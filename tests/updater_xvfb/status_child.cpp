@@ -35,6 +35,9 @@ pid_t SpawnP(std::vector<std::string> args) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     setenv("MOORVALE_PLATFORM", "sdl", 1);
+    // No session bus here: SDL would start one by forking while the worker
+    // thread runs, and a sanitizer's allocator does not survive that fork.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     const bool wm = argc > 2 && std::strcmp(argv[2], "wm") == 0;
     pid_t openbox = 0;
     if (wm) {
