@@ -9,7 +9,7 @@
 namespace fenna {
 
 CCGSprite::CCGSprite(EngineFields* engine, const Camera* camera)
-    : camera_(camera), thumbnailTable_(&engine->thumbnailCGTable) {
+    : camera_(camera), thumbnailTable_(&engine->thumbnailCGTable) {  // the holder is set up below
     holder_.firstNumber = &engine->firstPartsSpriteNumber;
     holder_.surfaceFactory = &engine->surfaceFactory;
     holder_.graph = &engine->graph;

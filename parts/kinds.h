@@ -79,16 +79,16 @@ public:
     SpriteHolder& Holder() { return holder_; }
 
 private:
+    // What every refresh reads comes first, in one cache line.
+    SpriteHolder holder_;
+    int width_ = 0, height_ = 0;  // the sprite's size, read once per load
+    bool thumbnailMode_ = false;
+    int reductionSize_ = 0;
+    const Camera* camera_;
+    std::unique_ptr<PlacementCache> placement_;  // made at the first transformed placement
     std::string name_;
     int mirror_ = 0;
-    const Camera* camera_;
     const std::map<int, int>* thumbnailTable_;
-    SpriteHolder holder_;
-    int reductionSize_ = 0;
-    bool thumbnailMode_ = false;
-    // The sprite's size, read once per load: the refresh needs it every frame.
-    int width_ = 0, height_ = 0;
-    std::unique_ptr<PlacementCache> placement_;  // made at the first transformed placement
     void ReadSize();
 };
 

@@ -533,6 +533,29 @@ TEST_F(PartsEngine, NonFiniteFloatsNeverReachTheSpriteEngine) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(Record(2, 1)->corners[i].x));
 }
 
+TEST_F(PartsEngine, StepPassRunsWhileAnythingCanStep) {
+    fenna::CParts& p = Part(1);
+    Parts().Update(16, false);
+    EXPECT_EQ(p.linkFadeElapsed, 0);
+    p.SetLinkFading(true);
+    Parts().Update(16, false);
+    Parts().Update(4, false);
+    EXPECT_EQ(p.linkFadeElapsed, 20);  // in every mode, not only in click mode
+    Part(2).SetLinkFading(true);
+    List().ReleaseParts(2);  // a released part stops counting
+    p.SetLinkFading(false);
+    Parts().Update(16, false);
+    EXPECT_EQ(p.linkFadeElapsed, 20);
+    // A kind that animates makes every part step, a fading one too.
+    List().GetSprite(3, 0, fenna::kKindLoopCG);
+    Part(4).SetLinkFading(true);
+    Part(4).SetLinkFading(false);
+    p.SetLinkFading(true);
+    List().GetCGSprite(3, 0);
+    Parts().Update(10, false);
+    EXPECT_EQ(p.linkFadeElapsed, 30);
+}
+
 TEST_F(PartsEngine, ModesAndInitAgain) {
     fenna::CFennaGUIEngine& e = Parts();
     EXPECT_EQ(e.GetMode(), 1);
