@@ -90,24 +90,4 @@ void CCGSprite::SetTransform(int x, int y, int originMode, float mx, float my, f
     holder_.Place(x, y, originMode, mx, my, rx, ry, rz, width_, height_, *camera_, placement_.get());
 }
 
-bool CRectangleDetectionSprite::IsPtIn(int x, int y, bool) {
-    // In 64 bits: a size near the int range must not wrap the far edge.
-    return x >= x_ && int64_t(x) < int64_t(x_) + width_ && y >= y_ && int64_t(y) < int64_t(y_) + height_;
-}
-
-Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera) {
-    switch (kind) {
-    case kKindCG: return MakeRef<CCGSprite>(engine, camera);
-    case kKindLoopCG: return MakeRef<CLoopCGSprite>();
-    case kKindText: return MakeRef<CTextSprite>();
-    case kKindHGauge: return MakeRef<CHGaugeSprite>();
-    case kKindVGauge: return MakeRef<CVGaugeSprite>();
-    case kKindNumeral: return MakeRef<CNumeralSprite>();
-    case kKindRectangleDetection: return MakeRef<CRectangleDetectionSprite>();
-    case kKindFlash: return MakeRef<CFlashSprite>();
-    case kKindConstruction: return MakeRef<CConstructionSprite>();
-    default: return nullptr;
-    }
-}
-
 }  // namespace fenna

@@ -119,8 +119,10 @@ private:
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
-// A kind whose own behaviour is not built yet: it owns no engine sprite, has
-// nothing to show and never hits, so a part shows the slot fallback instead.
+// A kind whose own class is not built yet (looping CG, text, gauges, numeral,
+// Flash, construction): it owns no engine sprite, has nothing to show and
+// never hits, so a part shows the slot fallback instead. Each kind's own class
+// takes its place in MakeSprite.
 template <int Kind>
 class CPendingSprite final : public RefCounted<ISprite> {
 public:
@@ -142,13 +144,6 @@ public:
     bool SetThumbnailMode(bool) override { return true; }
 };
 
-using CLoopCGSprite = CPendingSprite<kKindLoopCG>;
-using CTextSprite = CPendingSprite<kKindText>;
-using CHGaugeSprite = CPendingSprite<kKindHGauge>;
-using CVGaugeSprite = CPendingSprite<kKindVGauge>;
-using CNumeralSprite = CPendingSprite<kKindNumeral>;
-using CFlashSprite = CPendingSprite<kKindFlash>;
-using CConstructionSprite = CPendingSprite<kKindConstruction>;
 
 // A new sprite of the kind for a part (null for a number outside 1..9).
 Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera);
