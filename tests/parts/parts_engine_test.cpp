@@ -7,7 +7,7 @@
 #include "common/rand521.h"
 #include "parts/kinds.h"
 #include "parts/sprite_seam.h"
-#include "tests/parts/parts_rig_test_support.h"
+#include "tests/support/parts_rig_test_support.h"
 
 namespace {
 
@@ -592,6 +592,27 @@ TEST_F(PartsEngine, ModesAndInitAgain) {
     ASSERT_TRUE(e.Init());  // a second Init releases every part of the first
     EXPECT_EQ(List().Count(), 0u);
     EXPECT_EQ(Manager().Current().Find(8000), nullptr);
+}
+
+TEST(PartsEngineInit, StopsAtTheFirstMissingComponent) {
+    ResponderScope responder;
+    fenna::CreateComponent();
+    fenna::CFennaGUIEngine& e = *fenna::Engine();
+    EXPECT_FALSE(e.Init());
+    EXPECT_EQ(responder.BoxTexts(), (std::vector<std::string>{"サーフェスファクトリの初期化に失敗しました"}));
+    ASSERT_NE(e.PartsList(), nullptr);  // the list is made first
+    e.PartsList()->GetParts(1);
+    surfacefactory::CreateComponent();
+    EXPECT_FALSE(e.Init());
+    EXPECT_EQ(responder.BoxTexts().back(), "グラフィックライブラリの初期化に失敗しました");
+    EXPECT_EQ(e.PartsList()->Count(), 0u);  // a new list each time
+    graph::CreateComponent();
+    EXPECT_TRUE(e.Init());
+    EXPECT_EQ(responder.BoxTexts().size(), 2u);
+    fenna::DestroyComponent();
+    EXPECT_EQ(fenna::Engine(), nullptr);
+    graph::DestroyComponent();
+    surfacefactory::DestroyComponent();
 }
 
 // Before the sprite engine's Init there is no main surface: parts take the
