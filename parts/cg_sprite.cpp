@@ -54,6 +54,7 @@ bool CCGSprite::SetCG(std::string_view name, int mirror) {
         ok = holder_.LoadCGMirrored(name, mirror);
     }
     ReadSize();
+    NoteLive();
     if (!ok) return false;
     name_ = std::string(name);
     mirror_ = mirror;
@@ -67,6 +68,7 @@ bool CCGSprite::SetThumbnailMode(bool on) {
     // Loaded by name again (a "<save>" name too, as it stands).
     const bool ok = holder_.LoadCGMirrored(name_, mirror_);
     ReadSize();
+    NoteLive();
     return ok;
 }
 
@@ -88,6 +90,20 @@ void CCGSprite::SetTransform(int x, int y, int originMode, float mx, float my, f
         placement_->viewWidth = -1;  // matches nothing yet
     }
     holder_.Place(x, y, originMode, mx, my, rx, ry, rz, width_, height_, *camera_, placement_.get());
+}
+
+void CCGSprite::Refresh(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int z,
+                        bool show, int rate, int method, const int add[3], const int multiply[3], int clipper) {
+    if (holder_.number == -1) return;
+    const dravel::SpriteState s{std::max(z, 1), show, std::clamp(rate, 0, 255), method,
+                                {add[0], add[1], add[2]}, {multiply[0], multiply[1], multiply[2]}, clipper};
+    if (!thumbnailMode_ && IsPlainPlacement(Finite(mx), Finite(my), Finite(rx), Finite(ry), Finite(rz))) {
+        Sprites().SetPlainState(holder_.number, x + OriginShiftX(originMode, width_),
+                                y + OriginShiftY(originMode, height_), s);
+        return;
+    }
+    SetTransform(x, y, originMode, mx, my, rx, ry, rz);
+    Sprites().SetState(holder_.number, s);
 }
 
 }  // namespace fenna

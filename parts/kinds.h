@@ -66,17 +66,19 @@ public:
     }
     bool SetThumbnailMode(bool on) override;
 
-    // A refresh's values besides the place in one go: the same as SetZ,
-    // SetShow, SetBlendRate, SetDrawMethod, SetAddColor, SetMultiplyColor and
-    // SetAlphaClipperSpriteNumber.
-    void SetState(int z, bool show, int rate, int method, const int add[3], const int multiply[3], int clipper) {
-        if (holder_.number == -1) return;
-        const dravel::SpriteState s{z > 1 ? z : 1, show, rate < 0 ? 0 : rate > 255 ? 255 : rate, method,
-                                    {add[0], add[1], add[2]}, {multiply[0], multiply[1], multiply[2]}, clipper};
-        Sprites().SetState(holder_.number, s);
+    // A whole refresh in one go: the same as SetTransform, SetZ, SetShow,
+    // SetBlendRate, SetDrawMethod, SetAddColor, SetMultiplyColor and
+    // SetAlphaClipperSpriteNumber in that order.
+    void Refresh(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int z, bool show,
+                 int rate, int method, const int add[3], const int multiply[3], int clipper);
+    // The sprite's width, 0 without one.
+    int GetWidth() const { return width_; }
+    // The part's flag of this slot: whether the sprite has an image, kept
+    // up to date here so the refresh need not ask (null: none).
+    void SetLiveFlag(bool* flag) {
+        live_ = flag;
+        NoteLive();
     }
-
-    SpriteHolder& Holder() { return holder_; }
 
 private:
     // What every refresh reads comes first, in one cache line.
@@ -89,7 +91,11 @@ private:
     std::string name_;
     int mirror_ = 0;
     const std::map<int, int>* thumbnailTable_;
+    bool* live_ = nullptr;
     void ReadSize();
+    void NoteLive() {
+        if (live_) *live_ = holder_.number != -1;
+    }
 };
 
 class CRectangleDetectionSprite final : public RefCounted<ISprite> {

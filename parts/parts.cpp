@@ -30,6 +30,7 @@ CParts::CParts(int n, EngineFields* engine, CPartsList* list) : engine_(engine),
     for (int i = 0; i < 4; ++i) {
         slots_[i] = MakeSprite(kKindCG, engine_, &camera);
         slotKinds_[i] = kKindCG;
+        static_cast<CCGSprite*>(slots_[i].Get())->SetLiveFlag(&slotLive_[i]);
     }
 }
 
@@ -43,6 +44,9 @@ CParts* CParts::ParentPart() {
 }
 
 CParts::~CParts() {
+    // A sprite someone else still holds no longer reports to this part.
+    for (int i = 0; i < 4; ++i)
+        if (slotKinds_[i] == kKindCG) static_cast<CCGSprite*>(slots_[i].Get())->SetLiveFlag(nullptr);
     for (int kind : slotKinds_)
         if (kind != 0 && kind != kKindCG) list_->NoteAnimatedSlots(-1);
     if (linkFading_) list_->NoteFadingParts(-1);
@@ -56,10 +60,13 @@ void CParts::SetLinkFading(bool on) {
 ISprite* CParts::GetSprite(int slot, int kind) {
     if (slot < 0 || slot > 3) return nullptr;
     if (!slots_[slot] || slots_[slot]->GetType() != kind) {
-        slots_[slot] = nullptr;  // the old sprite goes before the new one takes a number
+        if (slotKinds_[slot] == kKindCG) static_cast<CCGSprite*>(slots_[slot].Get())->SetLiveFlag(nullptr);
         if (slotKinds_[slot] != 0 && slotKinds_[slot] != kKindCG) list_->NoteAnimatedSlots(-1);
+        slots_[slot] = nullptr;  // the old sprite goes before the new one takes a number
+        slotLive_[slot] = false;
         slots_[slot] = MakeSprite(kind, engine_, &camera);
         slotKinds_[slot] = slots_[slot] ? kind : 0;
+        if (slotKinds_[slot] == kKindCG) static_cast<CCGSprite*>(slots_[slot].Get())->SetLiveFlag(&slotLive_[slot]);
         if (slotKinds_[slot] != 0 && slotKinds_[slot] != kKindCG) list_->NoteAnimatedSlots(1);
     }
     return slots_[slot].Get();
@@ -72,7 +79,7 @@ int CParts::GetStateSpriteType(int slot) {
 
 int CParts::ActiveSlot(int state) {
     auto created = [&](int i) {
-        if (slotKinds_[i] == kKindCG) return static_cast<CCGSprite*>(slots_[i].Get())->IsCreated();
+        if (slotKinds_[i] == kKindCG) return slotLive_[i];
         return slots_[i] && slots_[i]->IsCreated();
     };
     if (state >= 0 && state <= 3 && created(state)) return state;
@@ -229,8 +236,8 @@ const ComposedValues& CParts::Compose(bool messageWindowShown) {
 
 template <>
 void CParts::Push(CCGSprite* s, const ComposedValues& c, float mx, float my, bool show, int clipper) {
-    s->SetTransform(c.x, c.y, originMode, mx, my, c.rotX, c.rotY, c.rotZ);
-    s->SetState(c.z, show, c.alpha, drawFilter, c.add, c.multiply, clipper);
+    s->Refresh(c.x, c.y, originMode, mx, my, c.rotX, c.rotY, c.rotZ, c.z, show, c.alpha, drawFilter, c.add, c.multiply,
+               clipper);
 }
 
 template <class Sprite>
@@ -262,8 +269,7 @@ void CParts::Refresh(bool messageWindowShown) {
         if (!s) continue;
         if (slotKinds_[i] == kKindCG) {
             // Every operation of a CG sprite without image does nothing.
-            auto* cg = static_cast<CCGSprite*>(s);
-            if (cg->IsCreated()) Push(cg, c, mx, my, i == active && visible, clipper);
+            if (slotLive_[i]) Push(static_cast<CCGSprite*>(s), c, mx, my, i == active && visible, clipper);
         } else {
             Push(s, c, mx, my, i == active && visible, clipper);
         }

@@ -31,6 +31,7 @@ class CParts final : public RefCounted<IInterface> {
     CPartsList* list_;
     Ref<ISprite> slots_[4];
     int slotKinds_[4] = {};
+    bool slotLive_[4] = {};  // a CG slot's sprite has an image (the sprite keeps it up to date)
     // The composition of the current refresh pass (the list's pass stamp).
     ComposedValues composed_;
     uint32_t composedPass_ = 0;

@@ -336,7 +336,7 @@ TEST_F(PartsEngine, ThumbnailGrid) {
 TEST_F(PartsEngine, SaveFolderImages) {
     fenna::CCGSprite* cg = List().GetCGSprite(1, 1);
     EXPECT_TRUE(cg->SetCG("<save>thumb.qnt", 0));
-    EXPECT_EQ(cg->Holder().GetWidth(), 6);
+    EXPECT_EQ(cg->GetWidth(), 6);
     EXPECT_EQ(cg->GetCGName(), "<save>thumb.qnt");
     // Nothing outside the save folder is read, whatever a save names.
     for (const char* name : {"<save>..\\codeCG.zfa", "<save>a\\..\\..\\thumb.qnt", "<save>\\etc\\passwd",
@@ -492,6 +492,9 @@ public:
         return real.SetTransformPos(n, v);
     }
     bool SetState(int n, const dravel::SpriteState& s) override { return real.SetState(n, s); }
+    bool SetPlainState(int n, int x, int y, const dravel::SpriteState& s) override {
+        return real.SetPlainState(n, x, y, s);
+    }
     bool IsPtIn(int n, int x, int y) override { return real.IsPtIn(n, x, y); }
     bool IsPtInRect(int n, int x, int y) override { return real.IsPtInRect(n, x, y); }
     bool SetSpriteSurface(int n, ISurface* s) override { return real.SetSpriteSurface(n, s); }
