@@ -273,6 +273,24 @@ TEST_F(PartsEngine, MirrorModesOnTheRenderedSurface) {
     EXPECT_EQ(numbers, (std::vector<int>{-1}));
 }
 
+TEST_F(PartsEngine, MirrorSurfaceHelpers) {
+    ISurfaceFactory* factory = Parts().Fields().surfaceFactory;
+    IGraph3* graph = Parts().Fields().graph;
+    auto fill = [](ISurface* s) {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) s->GetPixelAddress(x, y)[0] = uint8_t(10 * y + x);
+    };
+    Ref<ISurface> src = Ref<ISurface>::Adopt(factory->Create(3, 2, 32));
+    Ref<ISurface> dst = Ref<ISurface>::Adopt(factory->Create(3, 2, 32));
+    fill(src.Get());
+    fenna::MirrorSurfaceLeftRight(graph, dst.Get(), src.Get(), 3, 2);
+    EXPECT_EQ(dst->GetPixelAddress(0, 1)[0], 12);
+    fenna::MirrorSurfaceUpDown(graph, dst.Get(), src.Get(), 3, 2);
+    EXPECT_EQ(dst->GetPixelAddress(0, 1)[0], 0);
+    fenna::MirrorSurfaceLeftRight(nullptr, dst.Get(), src.Get(), 3, 2);  // no pixel engine: nothing
+    EXPECT_EQ(dst->GetPixelAddress(0, 1)[0], 0);
+}
+
 TEST_F(PartsEngine, OriginModesOnTheRenderedSurface) {
     for (int mode = 0; mode <= 10; ++mode) {
         List().ReleaseAllParts();
