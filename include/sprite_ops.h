@@ -54,6 +54,8 @@ public:
     // The same as SetZ, SetShow, SetBlendRate, SetDrawMethod, SetAddColor,
     // SetMultiplyColor and SetAlphaClipper in that order.
     virtual bool SetState(int n, const SpriteState& state) = 0;
+    // SetTransformMode (0) and SetPos, then SetState.
+    virtual bool SetPlainState(int n, int x, int y, const SpriteState& state) = 0;
     virtual bool IsPtIn(int n, int x, int y) = 0;
     virtual bool IsPtInRect(int n, int x, int y) = 0;
 

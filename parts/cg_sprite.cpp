@@ -9,7 +9,7 @@
 namespace fenna {
 
 CCGSprite::CCGSprite(EngineFields* engine, const Camera* camera)
-    : camera_(camera), thumbnailTable_(&engine->thumbnailCGTable) {
+    : camera_(camera), thumbnailTable_(&engine->thumbnailCGTable) {  // the holder is set up below
     holder_.firstNumber = &engine->firstPartsSpriteNumber;
     holder_.surfaceFactory = &engine->surfaceFactory;
     holder_.graph = &engine->graph;
@@ -54,6 +54,7 @@ bool CCGSprite::SetCG(std::string_view name, int mirror) {
         ok = holder_.LoadCGMirrored(name, mirror);
     }
     ReadSize();
+    NoteLive();
     if (!ok) return false;
     name_ = std::string(name);
     mirror_ = mirror;
@@ -67,6 +68,7 @@ bool CCGSprite::SetThumbnailMode(bool on) {
     // Loaded by name again (a "<save>" name too, as it stands).
     const bool ok = holder_.LoadCGMirrored(name_, mirror_);
     ReadSize();
+    NoteLive();
     return ok;
 }
 
@@ -90,24 +92,18 @@ void CCGSprite::SetTransform(int x, int y, int originMode, float mx, float my, f
     holder_.Place(x, y, originMode, mx, my, rx, ry, rz, width_, height_, *camera_, placement_.get());
 }
 
-bool CRectangleDetectionSprite::IsPtIn(int x, int y, bool) {
-    // In 64 bits: a size near the int range must not wrap the far edge.
-    return x >= x_ && int64_t(x) < int64_t(x_) + width_ && y >= y_ && int64_t(y) < int64_t(y_) + height_;
-}
-
-Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera) {
-    switch (kind) {
-    case kKindCG: return MakeRef<CCGSprite>(engine, camera);
-    case kKindLoopCG: return MakeRef<CLoopCGSprite>();
-    case kKindText: return MakeRef<CTextSprite>();
-    case kKindHGauge: return MakeRef<CHGaugeSprite>();
-    case kKindVGauge: return MakeRef<CVGaugeSprite>();
-    case kKindNumeral: return MakeRef<CNumeralSprite>();
-    case kKindRectangleDetection: return MakeRef<CRectangleDetectionSprite>();
-    case kKindFlash: return MakeRef<CFlashSprite>();
-    case kKindConstruction: return MakeRef<CConstructionSprite>();
-    default: return nullptr;
+void CCGSprite::Refresh(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int z,
+                        bool show, int rate, int method, const int add[3], const int multiply[3], int clipper) {
+    if (holder_.number == -1) return;
+    const dravel::SpriteState s{std::max(z, 1), show, std::clamp(rate, 0, 255), method,
+                                {add[0], add[1], add[2]}, {multiply[0], multiply[1], multiply[2]}, clipper};
+    if (!thumbnailMode_ && IsPlainPlacement(Finite(mx), Finite(my), Finite(rx), Finite(ry), Finite(rz))) {
+        Sprites().SetPlainState(holder_.number, x + OriginShiftX(originMode, width_),
+                                y + OriginShiftY(originMode, height_), s);
+        return;
     }
+    SetTransform(x, y, originMode, mx, my, rx, ry, rz);
+    Sprites().SetState(holder_.number, s);
 }
 
 }  // namespace fenna

@@ -66,30 +66,36 @@ public:
     }
     bool SetThumbnailMode(bool on) override;
 
-    // A refresh's values besides the place in one go: the same as SetZ,
-    // SetShow, SetBlendRate, SetDrawMethod, SetAddColor, SetMultiplyColor and
-    // SetAlphaClipperSpriteNumber.
-    void SetState(int z, bool show, int rate, int method, const int add[3], const int multiply[3], int clipper) {
-        if (holder_.number == -1) return;
-        const dravel::SpriteState s{z > 1 ? z : 1, show, rate < 0 ? 0 : rate > 255 ? 255 : rate, method,
-                                    {add[0], add[1], add[2]}, {multiply[0], multiply[1], multiply[2]}, clipper};
-        Sprites().SetState(holder_.number, s);
+    // A whole refresh in one go: the same as SetTransform, SetZ, SetShow,
+    // SetBlendRate, SetDrawMethod, SetAddColor, SetMultiplyColor and
+    // SetAlphaClipperSpriteNumber in that order.
+    void Refresh(int x, int y, int originMode, float mx, float my, float rx, float ry, float rz, int z, bool show,
+                 int rate, int method, const int add[3], const int multiply[3], int clipper);
+    // The sprite's width, 0 without one.
+    int GetWidth() const { return width_; }
+    // The part's flag of this slot: whether the sprite has an image, kept
+    // up to date here so the refresh need not ask (null: none).
+    void SetLiveFlag(bool* flag) {
+        live_ = flag;
+        NoteLive();
     }
 
-    SpriteHolder& Holder() { return holder_; }
-
 private:
+    // What every refresh reads comes first, in one cache line.
+    SpriteHolder holder_;
+    int width_ = 0, height_ = 0;  // the sprite's size, read once per load
+    bool thumbnailMode_ = false;
+    int reductionSize_ = 0;
+    const Camera* camera_;
+    std::unique_ptr<PlacementCache> placement_;  // made at the first transformed placement
     std::string name_;
     int mirror_ = 0;
-    const Camera* camera_;
     const std::map<int, int>* thumbnailTable_;
-    SpriteHolder holder_;
-    int reductionSize_ = 0;
-    bool thumbnailMode_ = false;
-    // The sprite's size, read once per load: the refresh needs it every frame.
-    int width_ = 0, height_ = 0;
-    std::unique_ptr<PlacementCache> placement_;  // made at the first transformed placement
+    bool* live_ = nullptr;
     void ReadSize();
+    void NoteLive() {
+        if (live_) *live_ = holder_.number != -1;
+    }
 };
 
 class CRectangleDetectionSprite final : public RefCounted<ISprite> {
@@ -119,8 +125,10 @@ private:
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
-// A kind whose own behaviour is not built yet: it owns no engine sprite, has
-// nothing to show and never hits, so a part shows the slot fallback instead.
+// A kind whose own class is not built yet (looping CG, text, gauges, numeral,
+// Flash, construction): it owns no engine sprite, has nothing to show and
+// never hits, so a part shows the slot fallback instead. Each kind's own class
+// takes its place in MakeSprite.
 template <int Kind>
 class CPendingSprite final : public RefCounted<ISprite> {
 public:
@@ -142,13 +150,6 @@ public:
     bool SetThumbnailMode(bool) override { return true; }
 };
 
-using CLoopCGSprite = CPendingSprite<kKindLoopCG>;
-using CTextSprite = CPendingSprite<kKindText>;
-using CHGaugeSprite = CPendingSprite<kKindHGauge>;
-using CVGaugeSprite = CPendingSprite<kKindVGauge>;
-using CNumeralSprite = CPendingSprite<kKindNumeral>;
-using CFlashSprite = CPendingSprite<kKindFlash>;
-using CConstructionSprite = CPendingSprite<kKindConstruction>;
 
 // A new sprite of the kind for a part (null for a number outside 1..9).
 Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera);

@@ -23,13 +23,14 @@ void ViewSizeForCamera(int* width, int* height) {
     *width = w, *height = h;
 }
 
-CParts::CParts(int n, EngineFields* engine, CPartsList* list) : number(n), engine_(engine), list_(list) {
+CParts::CParts(int n, EngineFields* engine, CPartsList* list) : engine_(engine), list_(list), number(n) {
     int w, h;
     ViewSizeForCamera(&w, &h);
     camera = Camera::Default(w, h);
     for (int i = 0; i < 4; ++i) {
         slots_[i] = MakeSprite(kKindCG, engine_, &camera);
         slotKinds_[i] = kKindCG;
+        static_cast<CCGSprite*>(slots_[i].Get())->SetLiveFlag(&slotLive_[i]);
     }
 }
 
@@ -42,14 +43,31 @@ CParts* CParts::ParentPart() {
     return parent_;
 }
 
-CParts::~CParts() = default;
+CParts::~CParts() {
+    // A sprite someone else still holds no longer reports to this part.
+    for (int i = 0; i < 4; ++i)
+        if (slotKinds_[i] == kKindCG) static_cast<CCGSprite*>(slots_[i].Get())->SetLiveFlag(nullptr);
+    for (int kind : slotKinds_)
+        if (kind != 0 && kind != kKindCG) list_->NoteAnimatedSlots(-1);
+    if (linkFading_) list_->NoteFadingParts(-1);
+}
+
+void CParts::SetLinkFading(bool on) {
+    if (on != linkFading_) list_->NoteFadingParts(on ? 1 : -1);
+    linkFading_ = on;
+}
 
 ISprite* CParts::GetSprite(int slot, int kind) {
     if (slot < 0 || slot > 3) return nullptr;
     if (!slots_[slot] || slots_[slot]->GetType() != kind) {
+        if (slotKinds_[slot] == kKindCG) static_cast<CCGSprite*>(slots_[slot].Get())->SetLiveFlag(nullptr);
+        if (slotKinds_[slot] != 0 && slotKinds_[slot] != kKindCG) list_->NoteAnimatedSlots(-1);
         slots_[slot] = nullptr;  // the old sprite goes before the new one takes a number
+        slotLive_[slot] = false;
         slots_[slot] = MakeSprite(kind, engine_, &camera);
         slotKinds_[slot] = slots_[slot] ? kind : 0;
+        if (slotKinds_[slot] == kKindCG) static_cast<CCGSprite*>(slots_[slot].Get())->SetLiveFlag(&slotLive_[slot]);
+        if (slotKinds_[slot] != 0 && slotKinds_[slot] != kKindCG) list_->NoteAnimatedSlots(1);
     }
     return slots_[slot].Get();
 }
@@ -61,7 +79,7 @@ int CParts::GetStateSpriteType(int slot) {
 
 int CParts::ActiveSlot(int state) {
     auto created = [&](int i) {
-        if (slotKinds_[i] == kKindCG) return static_cast<CCGSprite*>(slots_[i].Get())->IsCreated();
+        if (slotKinds_[i] == kKindCG) return slotLive_[i];
         return slots_[i] && slots_[i]->IsCreated();
     };
     if (state >= 0 && state <= 3 && created(state)) return state;
@@ -79,7 +97,7 @@ void CParts::SetCamera(int width, int height, float nearZ, float farZ, float fov
 void CParts::Step(int elapsedMs) {
     for (int i = 0; i < 4; ++i)
         if (slotKinds_[i] != kKindCG && slots_[i]) slots_[i]->Step(elapsedMs);  // a CG sprite has no animation
-    if (linkFading) linkFadeElapsed += elapsedMs;
+    if (linkFading_) linkFadeElapsed += elapsedMs;
 }
 
 namespace {
@@ -100,6 +118,23 @@ void Combine(ComposedValues& c, const CParts& a, bool messageWindowShown) {
     c.rotZ = a.rotateZ + c.rotZ;
     c.visible = c.visible && a.show && (!a.messageWindowShowLink || messageWindowShown);
 }
+// The same for a part without parent: its own values over the neutral ones.
+void CombineTop(ComposedValues& c, const CParts& a, bool messageWindowShown) {
+    c.x = a.x + a.vibrationOffsetX;
+    c.y = a.y + a.vibrationOffsetY;
+    c.z = a.z;
+    c.alpha = a.alpha * 255 / 255;
+    for (int k = 0; k < 3; ++k) {
+        c.add[k] = a.addColor[k];
+        c.multiply[k] = a.multiplyColor[k] * 255 / 255;
+    }
+    c.magX = a.magX * 1.0f;
+    c.magY = a.magY * 1.0f;
+    c.rotX = a.rotateX + 0.0f;
+    c.rotY = a.rotateY + 0.0f;
+    c.rotZ = a.rotateZ + 0.0f;
+    c.visible = a.show && (!a.messageWindowShowLink || messageWindowShown);
+}
 }  // namespace
 
 const ComposedValues& CParts::Compose(bool messageWindowShown) {
@@ -110,11 +145,12 @@ const ComposedValues& CParts::Compose(bool messageWindowShown) {
     // The common cases first: no parent, or a parent composed already.
     CParts* parent = parentPartsNumber > 0 ? ParentPart() : nullptr;
     if (pass && (!parent || (parent != this && parent->composedPass_ == pass))) {
-        if (parent)
+        if (parent) {
             composed_ = parent->composed_;
-        else
-            composed_ = ComposedValues();
-        Combine(composed_, *this, messageWindowShown);
+            Combine(composed_, *this, messageWindowShown);
+        } else {
+            CombineTop(composed_, *this, messageWindowShown);
+        }
         topState_ = parent ? parent->topState_ : inputState;
         composed_.rootState = parent ? topState_ : 1;
         composedPass_ = pass;
@@ -200,8 +236,8 @@ const ComposedValues& CParts::Compose(bool messageWindowShown) {
 
 template <>
 void CParts::Push(CCGSprite* s, const ComposedValues& c, float mx, float my, bool show, int clipper) {
-    s->SetTransform(c.x, c.y, originMode, mx, my, c.rotX, c.rotY, c.rotZ);
-    s->SetState(c.z, show, c.alpha, drawFilter, c.add, c.multiply, clipper);
+    s->Refresh(c.x, c.y, originMode, mx, my, c.rotX, c.rotY, c.rotZ, c.z, show, c.alpha, drawFilter, c.add, c.multiply,
+               clipper);
 }
 
 template <class Sprite>
@@ -233,8 +269,7 @@ void CParts::Refresh(bool messageWindowShown) {
         if (!s) continue;
         if (slotKinds_[i] == kKindCG) {
             // Every operation of a CG sprite without image does nothing.
-            auto* cg = static_cast<CCGSprite*>(s);
-            if (cg->IsCreated()) Push(cg, c, mx, my, i == active && visible, clipper);
+            if (slotLive_[i]) Push(static_cast<CCGSprite*>(s), c, mx, my, i == active && visible, clipper);
         } else {
             Push(s, c, mx, my, i == active && visible, clipper);
         }

@@ -26,6 +26,22 @@ struct ComposedValues {
 };
 
 class CParts final : public RefCounted<IInterface> {
+    // What the refresh reads of every part sits together at the front.
+    EngineFields* engine_;
+    CPartsList* list_;
+    Ref<ISprite> slots_[4];
+    int slotKinds_[4] = {};
+    bool slotLive_[4] = {};  // a CG slot's sprite has an image (the sprite keeps it up to date)
+    // The composition of the current refresh pass (the list's pass stamp).
+    ComposedValues composed_;
+    uint32_t composedPass_ = 0;
+    int topState_ = 1;  // the input state of the top of the chain
+    // The parent part, kept between lookups while no part of the list has been released.
+    CParts* parent_ = nullptr;
+    int parentNumber_ = 0;
+    uint32_t parentGeneration_ = 0;
+    bool linkFading_ = false;
+
 public:
     CParts(int number, EngineFields* engine, CPartsList* list);
     ~CParts() override;
@@ -47,7 +63,6 @@ public:
     int linkFadeElapsed = 0;
     int linkFadeStartAlpha = 0;
     int linkFadeDuration = 100;
-    bool linkFading = false;
     bool messageWindowShowLink = false;
     int vibrationOffsetX = 0, vibrationOffsetY = 0;
     int onCursorSoundNumber = 0, clickSoundNumber = 0;
@@ -72,6 +87,10 @@ public:
     // The slot shown for a state: s when created, else 3 -> 2 -> 1, others -> 1.
     int ActiveSlot(int state);
 
+    // Whether the link fade runs; set through here, so the list knows whether any part has to step.
+    bool IsLinkFading() const { return linkFading_; }
+    void SetLinkFading(bool on);
+
     // Rebuilds the camera; values that give no projection give the default camera.
     void SetCamera(int width, int height, float nearZ, float farZ, float fov);
 
@@ -89,23 +108,11 @@ public:
     uint32_t visitMark = 0;  // the list's walk stamp: finds a cycle in one pass up the chain
 
 private:
-    // The parent part (made when missing), null without parent; kept between
-    // lookups while no part of the list has been released.
+    // The parent part (made when missing), null without parent.
     CParts* ParentPart();
     template <class Sprite>
     void Push(Sprite* s, const ComposedValues& c, float mx, float my, bool show, int clipper);
 
-    EngineFields* engine_;
-    CPartsList* list_;
-    Ref<ISprite> slots_[4];
-    int slotKinds_[4] = {};
-    // The composition of the current refresh pass (the list's pass stamp).
-    ComposedValues composed_;
-    uint32_t composedPass_ = 0;
-    int topState_ = 1;  // the input state of the top of the chain
-    CParts* parent_ = nullptr;
-    int parentNumber_ = 0;
-    uint32_t parentGeneration_ = 0;
 };
 
 // The view size a new part's camera is built for: the sprite engine's main

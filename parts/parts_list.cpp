@@ -61,6 +61,7 @@ void CPartsList::Walk(F f) {
 }
 
 void CPartsList::StepPass(int elapsedMs) {
+    if (animatedSlots_ == 0 && fadingParts_ == 0) return;
     Walk([&](CParts& p) { p.Step(elapsedMs); });
 }
 

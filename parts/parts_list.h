@@ -40,6 +40,10 @@ public:
 
     // A fresh stamp for one walk up a parent chain.
     uint32_t NextVisitMark();
+    // Counts of the parts' slots of a kind that animates and of the parts whose
+    // link fade runs: without either, the step pass has nothing to do.
+    void NoteAnimatedSlots(int delta) { animatedSlots_ += delta; }
+    void NoteFadingParts(int delta) { fadingParts_ += delta; }
     // Non-zero during a refresh pass, a new value each pass.
     uint32_t PassStamp() const { return passStamp_; }
     // Counts releases: a part pointer kept from before a release may be gone.
@@ -56,6 +60,7 @@ private:
     uint32_t visitMark_ = 0;
     uint32_t generation_ = 1;
     uint32_t passStamp_ = 0, lastPass_ = 0;
+    int animatedSlots_ = 0, fadingParts_ = 0;
     std::vector<CParts*> scratch_;
 };
 

@@ -85,6 +85,13 @@ public:
         r->alphaClipper = s.alphaClipper;
         return ok;
     }
+    bool SetPlainState(int n, int x, int y, const SpriteState& s) override {
+        CPLAX* e = CurrentEngine();
+        if (!e) return false;
+        bool ok = SP_SetSpriteTransformMode(n, 0);
+        ok = e->SP_SetPos(n, x, y) && ok;
+        return SetState(n, s) && ok;
+    }
     bool IsPtIn(int n, int x, int y) override {
         CPLAX* e = CurrentEngine();
         return e && e->SP_IsPtIn(n, x, y);

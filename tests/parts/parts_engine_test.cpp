@@ -7,7 +7,7 @@
 #include "common/rand521.h"
 #include "parts/kinds.h"
 #include "parts/sprite_seam.h"
-#include "tests/parts/parts_rig_test_support.h"
+#include "tests/support/parts_rig_test_support.h"
 
 namespace {
 
@@ -273,6 +273,24 @@ TEST_F(PartsEngine, MirrorModesOnTheRenderedSurface) {
     EXPECT_EQ(numbers, (std::vector<int>{-1}));
 }
 
+TEST_F(PartsEngine, MirrorSurfaceHelpers) {
+    ISurfaceFactory* factory = Parts().Fields().surfaceFactory;
+    IGraph3* graph = Parts().Fields().graph;
+    auto fill = [](ISurface* s) {
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) s->GetPixelAddress(x, y)[0] = uint8_t(10 * y + x);
+    };
+    Ref<ISurface> src = Ref<ISurface>::Adopt(factory->Create(3, 2, 32));
+    Ref<ISurface> dst = Ref<ISurface>::Adopt(factory->Create(3, 2, 32));
+    fill(src.Get());
+    fenna::MirrorSurfaceLeftRight(graph, dst.Get(), src.Get(), 3, 2);
+    EXPECT_EQ(dst->GetPixelAddress(0, 1)[0], 12);
+    fenna::MirrorSurfaceUpDown(graph, dst.Get(), src.Get(), 3, 2);
+    EXPECT_EQ(dst->GetPixelAddress(0, 1)[0], 0);
+    fenna::MirrorSurfaceLeftRight(nullptr, dst.Get(), src.Get(), 3, 2);  // no pixel engine: nothing
+    EXPECT_EQ(dst->GetPixelAddress(0, 1)[0], 0);
+}
+
 TEST_F(PartsEngine, OriginModesOnTheRenderedSurface) {
     for (int mode = 0; mode <= 10; ++mode) {
         List().ReleaseAllParts();
@@ -336,7 +354,7 @@ TEST_F(PartsEngine, ThumbnailGrid) {
 TEST_F(PartsEngine, SaveFolderImages) {
     fenna::CCGSprite* cg = List().GetCGSprite(1, 1);
     EXPECT_TRUE(cg->SetCG("<save>thumb.qnt", 0));
-    EXPECT_EQ(cg->Holder().GetWidth(), 6);
+    EXPECT_EQ(cg->GetWidth(), 6);
     EXPECT_EQ(cg->GetCGName(), "<save>thumb.qnt");
     // Nothing outside the save folder is read, whatever a save names.
     for (const char* name : {"<save>..\\codeCG.zfa", "<save>a\\..\\..\\thumb.qnt", "<save>\\etc\\passwd",
@@ -492,6 +510,9 @@ public:
         return real.SetTransformPos(n, v);
     }
     bool SetState(int n, const dravel::SpriteState& s) override { return real.SetState(n, s); }
+    bool SetPlainState(int n, int x, int y, const dravel::SpriteState& s) override {
+        return real.SetPlainState(n, x, y, s);
+    }
     bool IsPtIn(int n, int x, int y) override { return real.IsPtIn(n, x, y); }
     bool IsPtInRect(int n, int x, int y) override { return real.IsPtInRect(n, x, y); }
     bool SetSpriteSurface(int n, ISurface* s) override { return real.SetSpriteSurface(n, s); }
@@ -533,6 +554,29 @@ TEST_F(PartsEngine, NonFiniteFloatsNeverReachTheSpriteEngine) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(Record(2, 1)->corners[i].x));
 }
 
+TEST_F(PartsEngine, StepPassRunsWhileAnythingCanStep) {
+    fenna::CParts& p = Part(1);
+    Parts().Update(16, false);
+    EXPECT_EQ(p.linkFadeElapsed, 0);
+    p.SetLinkFading(true);
+    Parts().Update(16, false);
+    Parts().Update(4, false);
+    EXPECT_EQ(p.linkFadeElapsed, 20);  // in every mode, not only in click mode
+    Part(2).SetLinkFading(true);
+    List().ReleaseParts(2);  // a released part stops counting
+    p.SetLinkFading(false);
+    Parts().Update(16, false);
+    EXPECT_EQ(p.linkFadeElapsed, 20);
+    // A kind that animates makes every part step, a fading one too.
+    List().GetSprite(3, 0, fenna::kKindLoopCG);
+    Part(4).SetLinkFading(true);
+    Part(4).SetLinkFading(false);
+    p.SetLinkFading(true);
+    List().GetCGSprite(3, 0);
+    Parts().Update(10, false);
+    EXPECT_EQ(p.linkFadeElapsed, 30);
+}
+
 TEST_F(PartsEngine, ModesAndInitAgain) {
     fenna::CFennaGUIEngine& e = Parts();
     EXPECT_EQ(e.GetMode(), 1);
@@ -569,6 +613,27 @@ TEST_F(PartsEngine, ModesAndInitAgain) {
     ASSERT_TRUE(e.Init());  // a second Init releases every part of the first
     EXPECT_EQ(List().Count(), 0u);
     EXPECT_EQ(Manager().Current().Find(8000), nullptr);
+}
+
+TEST(PartsEngineInit, StopsAtTheFirstMissingComponent) {
+    ResponderScope responder;
+    fenna::CreateComponent();
+    fenna::CFennaGUIEngine& e = *fenna::Engine();
+    EXPECT_FALSE(e.Init());
+    EXPECT_EQ(responder.BoxTexts(), (std::vector<std::string>{"サーフェスファクトリの初期化に失敗しました"}));
+    ASSERT_NE(e.PartsList(), nullptr);  // the list is made first
+    e.PartsList()->GetParts(1);
+    surfacefactory::CreateComponent();
+    EXPECT_FALSE(e.Init());
+    EXPECT_EQ(responder.BoxTexts().back(), "グラフィックライブラリの初期化に失敗しました");
+    EXPECT_EQ(e.PartsList()->Count(), 0u);  // a new list each time
+    graph::CreateComponent();
+    EXPECT_TRUE(e.Init());
+    EXPECT_EQ(responder.BoxTexts().size(), 2u);
+    fenna::DestroyComponent();
+    EXPECT_EQ(fenna::Engine(), nullptr);
+    graph::DestroyComponent();
+    surfacefactory::DestroyComponent();
 }
 
 // Before the sprite engine's Init there is no main surface: parts take the

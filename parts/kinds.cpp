@@ -1,0 +1,28 @@
+// The kinds of state sprite a part's slot can be given, and the hit rectangle.
+#include <cstdint>
+
+#include "parts/kinds.h"
+
+namespace fenna {
+
+bool CRectangleDetectionSprite::IsPtIn(int x, int y, bool) {
+    // In 64 bits: a size near the int range must not wrap the far edge.
+    return x >= x_ && int64_t(x) < int64_t(x_) + width_ && y >= y_ && int64_t(y) < int64_t(y_) + height_;
+}
+
+Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera) {
+    switch (kind) {
+    case kKindCG: return MakeRef<CCGSprite>(engine, camera);
+    case kKindLoopCG: return MakeRef<CPendingSprite<kKindLoopCG>>();
+    case kKindText: return MakeRef<CPendingSprite<kKindText>>();
+    case kKindHGauge: return MakeRef<CPendingSprite<kKindHGauge>>();
+    case kKindVGauge: return MakeRef<CPendingSprite<kKindVGauge>>();
+    case kKindNumeral: return MakeRef<CPendingSprite<kKindNumeral>>();
+    case kKindRectangleDetection: return MakeRef<CRectangleDetectionSprite>();
+    case kKindFlash: return MakeRef<CPendingSprite<kKindFlash>>();
+    case kKindConstruction: return MakeRef<CPendingSprite<kKindConstruction>>();
+    default: return nullptr;
+    }
+}
+
+}  // namespace fenna
