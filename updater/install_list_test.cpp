@@ -58,7 +58,8 @@ TEST(ListTokenizer, EndsAndErrorsStayInsideTheText) {
         EXPECT_FALSE(t.NextToken(&text, &kind)) << c.text.substr(0, 40);
         EXPECT_EQ(kind, c.kind) << c.text.substr(0, 40);
     }
-    ListTokenizer fits("\"" + std::string(ListTokenizer::kMaxToken, 'x') + "\"");
+    const std::string longest = "\"" + std::string(ListTokenizer::kMaxToken, 'x') + "\"";
+    ListTokenizer fits(longest);
     std::string text;
     EXPECT_TRUE(fits.ReadString(&text));
 }
