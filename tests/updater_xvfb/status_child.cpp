@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/fixtures/update_writers.h"
+#include "platform/window/win.h"
 #include "updater/status_dialog.h"
 
 extern char** environ;
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
         if (!openbox) return 3;
         usleep(700000);
     }
+    // The window layer starts before the worker thread does, as in the program:
+    // SDL's start may fork (D-Bus), which must not happen beside a running thread.
+    platform::win::TickCount64();
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("moorvale-upd-xvfb-" + std::to_string(getpid()));
     fs::create_directories(root / "install" / "InstallInfo");
