@@ -59,7 +59,7 @@ TEST(ListTokenizer, EndsAndErrorsStayInsideTheText) {
         EXPECT_EQ(kind, c.kind) << c.text.substr(0, 40);
     }
     const std::string longest = "\"" + std::string(ListTokenizer::kMaxToken, 'x') + "\"";
-    ListTokenizer fits(longest);  // the tokenizer reads the text where it lies
+    ListTokenizer fits(longest);
     std::string text;
     EXPECT_TRUE(fits.ReadString(&text));
 }

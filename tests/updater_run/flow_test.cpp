@@ -181,3 +181,22 @@ TEST_F(Flow, TheGameCannotStartWhileTheUpdateRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlowPaths, AnInstallPathEndingInASeparatorOrInProgramFormWorks) {
+    for (std::string tail : {"/", "\\"}) {
+        SCOPED_TRACE(tail);
+        UpdaterRun r;
+        r.WritePackage(r.package, {{"GameA\\a.dat", "new a"}});
+        std::string path = r.Install() + tail;
+        if (tail == "\\")
+            for (char& c : path)
+                if (c == '/') c = '\\';
+        r.SetMachineConfig(std::string("[") + UpdaterRun::kKey + "]\nInstallPath=text:" + path + "\n");
+        EXPECT_EQ(r.Run({"yes", "yes"}), 0) << (r.ShownTexts().empty() ? "" : r.ShownTexts().back());
+        EXPECT_EQ(r.tmp.Get("install\\a.dat"), "new a");
+    }
+}
+
+}  // namespace

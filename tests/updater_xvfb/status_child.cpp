@@ -1,7 +1,8 @@
 // Runs inside Xvfb: an update over a small fixture tree, slowed down so that
 // the status dialog is on the screen for a few seconds, and a screenshot of
 // the X screen taken half-way. Arguments: the screenshot's path, then "wm" to
-// run under a window manager (openbox).
+// run under a window manager (openbox) and "cancel" to click the dialog's
+// cancel button (through xdotool) after the screenshot.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,9 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/fixtures/update_writers.h"
+#include "platform/window/win.h"
 #include "updater/status_dialog.h"
 
 extern char** environ;
@@ -35,16 +39,20 @@ pid_t SpawnP(std::vector<std::string> args) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     setenv("MOORVALE_PLATFORM", "sdl", 1);
-    // No session bus here: SDL would start one by forking while the worker
-    // thread runs, and a sanitizer's allocator does not survive that fork.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    const bool wm = argc > 2 && std::strcmp(argv[2], "wm") == 0;
+    bool wm = false, cancel = false;
+    for (int i = 2; i < argc; ++i) {
+        wm = wm || std::strcmp(argv[i], "wm") == 0;
+        cancel = cancel || std::strcmp(argv[i], "cancel") == 0;
+    }
     pid_t openbox = 0;
     if (wm) {
         openbox = SpawnP({"openbox"});
         if (!openbox) return 3;
         usleep(700000);
     }
+    // The window layer starts before the worker thread does, as in the program:
+    // SDL's start may fork (D-Bus), which must not happen beside a running thread.
+    platform::win::TickCount64();
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("moorvale-upd-xvfb-" + std::to_string(getpid()));
     fs::create_directories(root / "install" / "InstallInfo");
@@ -71,6 +79,13 @@ int main(int argc, char** argv) {
             waitpid(p, &st, 0);
             shotStatus = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         }
+        if (!cancel) return;
+        // The button's centre in the client area: (192 + 25, 42 + 7) dialog units.
+        const std::string x = std::to_string((192 + 25) * 6 / 4), y = std::to_string((42 + 7) * 13 / 8);
+        if (pid_t p = SpawnP({"xdotool", "search", "--sync", "--name", "^Updater$", "mousemove", "--window", "%1", x, y,
+                              "click", "1"})) {
+            waitpid(p, nullptr, 0);
+        }
     });
     {
         updater::CStatusDlg dialog(&worker);
@@ -82,7 +97,16 @@ int main(int argc, char** argv) {
         kill(openbox, SIGTERM);
         waitpid(openbox, nullptr, 0);
     }
+    const bool untouched = !fs::exists(root / "install" / "file0.dat");
     fs::remove_all(root);
+    if (cancel) {
+        const bool cancelled = worker.Failed() && worker.Message().rfind("アップデートを中止しました。", 0) == 0;
+        if (!cancelled || !untouched) {
+            std::fprintf(stderr, "updater_xvfb_child: the click did not cancel the update cleanly\n");
+            return 9;
+        }
+        return shotStatus == 0 ? 0 : 8;
+    }
     if (worker.Failed()) {
         std::fprintf(stderr, "updater_xvfb_child: %s\n", worker.Message().c_str());
         return 7;
