@@ -15,6 +15,13 @@ void AnalysisModel::Attach(IVMDebug* debug, IVMDebugPage3* pages, IVMDebugVdbFil
     callStack.Init(pages, file);
 }
 
+bool AnalysisModel::InstallTrace(IVMSetTraceCallback* setter, IVMSetTraceWatch* watch) {
+    if (!setter) return false;
+    const bool called = setter->SetTraceCallback(&trace);
+    if (watch) watch->SetTraceWatch(&trace, &trace);
+    return called;
+}
+
 bool AnalysisModel::LoadDebugInfo(const std::string& path) {
     DebugInfo fresh;
     if (!LoadDebugInfoFile(path, &fresh)) return false;
