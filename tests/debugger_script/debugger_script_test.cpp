@@ -205,6 +205,7 @@ TEST(DebuggerScript, TheAssemblersDebugInformationSwitchesOnDebugMode) {
         ASSERT_TRUE(AssembleVdbWithDebugInfo(src, "script.vdbs", &image, &debug, &error)) << error;
         MachineRun run(src.replace(src.find("0x58"), 4, key));
         run.folder.Put("code.DebugA", std::string(debug.debugA.begin(), debug.debugA.end()));
+        EXPECT_EQ(run.folder.Get("code.DebugA").size(), debug.debugA.size());
         ASSERT_TRUE(run.Init());
         EXPECT_EQ(run.vm->IsDebugMode(), std::string(key) == "0x58") << key;
     }
@@ -265,12 +266,8 @@ public:
     // loop where nothing can stop); without, it traces every instruction.
     explicit SteppingRun(bool withWatch, const std::vector<uint8_t>* debugA = nullptr, const char* source = kScript)
         : run_(source), withWatch_(withWatch) {
-        std::vector<uint8_t> image;
-        VdbDebugInfo debug;
-        std::string error;
-        EXPECT_TRUE(AssembleVdbWithDebugInfo(source, "script.vdbs", &image, &debug, &error)) << error;
-        const std::vector<uint8_t>& file = debugA ? *debugA : debug.debugA;
-        run_.folder.Put("code.DebugA", std::string(file.begin(), file.end()));
+        orvanevm::testing::PutDebugInfo(run_, source);
+        if (debugA) run_.folder.Put("code.DebugA", std::string(debugA->begin(), debugA->end()));
     }
     TempGameFolder& Folder() { return run_.folder; }
 
