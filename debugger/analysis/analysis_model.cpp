@@ -32,8 +32,8 @@ bool AnalysisModel::SetDebugInfo(DebugInfo fresh) {
     const int count = int(fresh.sources.size());
     if (count < 1 || fresh.lineTables.size() != fresh.sources.size()) return false;
     info = std::move(fresh);
-    files.Resize(count);
-    for (int i = 0; i < count; ++i) files.SetName(i, info.sources[size_t(i)].fileName);
+    files.ResizeSourceFileTable(count);
+    for (int i = 0; i < count; ++i) files.SetSourceFileName(i, info.sources[size_t(i)].fileName);
     if (files.displayed >= count) files.displayed = 0;
     if (files.chosenLast >= count) files.chosenLast = 0;
     lines.Build(&info.lineTables);

@@ -19,7 +19,7 @@ bool FindEnabledAtReference(const std::vector<Breakpoint>& entries, uint32_t off
 }
 
 std::string BreakpointStore::Text(const Breakpoint& b, bool withMark) const {
-    const char* name = files_ ? files_->GetName(b.file) : nullptr;
+    const char* name = files_ ? files_->GetSourceFileName(b.file) : nullptr;
     char buf[256];
     if (withMark)
         std::snprintf(buf, sizeof buf, "%s %s(%d)", b.enabled ? "○" : "×", name ? name : "", b.line + 1);

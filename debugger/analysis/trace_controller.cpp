@@ -32,7 +32,7 @@ bool TraceController::ReadSystemFolders(const std::string& path) {
 }
 
 bool TraceController::IsSystemFile(int file) const {
-    const char* name = files_ ? files_->GetName(file) : nullptr;
+    const char* name = files_ ? files_->GetSourceFileName(file) : nullptr;
     return name && IsSystemPath(systemFolders_, name);
 }
 

@@ -20,9 +20,9 @@ protected:
         for (auto& t : tables_)
             for (uint32_t v : t.offsets) t.lowest = std::min(t.lowest, v), t.highest = std::max(t.highest, v);
         lines_.Build(&tables_);
-        files_.Resize(2);
-        files_.SetName(0, "main.txt");
-        files_.SetName(1, "SYSTEM\\lib.txt");
+        files_.ResizeSourceFileTable(2);
+        files_.SetSourceFileName(0, "main.txt");
+        files_.SetSourceFileName(1, "SYSTEM\\lib.txt");
         trace_.Attach(&vm_, &vm_);
         trace_.onStop = [this] { ++stops_; };
         vm_.stack = {0};
