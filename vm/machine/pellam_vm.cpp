@@ -608,12 +608,14 @@ bool CPellamVM::WatchAllowsFastRun() {
     watchEvery_ = watch_->GetEveryDepth();
     if (localStack_.Count() <= watchEvery_) return false;
     watchVersion_ = watch_->GetVersion();
-    if (watchVersion_ != watchRoutesVersion_) BuildWatchRoutes();
+    // Built for this version of the watch and for the code loaded now.
+    if (watchVersion_ != watchRoutesVersion_ || watchRoutesOf_ != routes_.data()) BuildWatchRoutes();
     return true;
 }
 
 void CPellamVM::BuildWatchRoutes() {
     watchRoutesVersion_ = watchVersion_;
+    watchRoutesOf_ = routes_.data();
     int count = 0;
     const uint32_t* offsets = watch_->GetOffsets(&count);
     watchRoutes_.clear();

@@ -379,6 +379,7 @@ private:
     IVMTraceWatch* watch_ = nullptr;
     IVMTraceCallback* watchFor_ = nullptr;
     uint64_t watchRoutesVersion_ = ~uint64_t(0);  // the watch version the routes were built for
+    const uint16_t* watchRoutesOf_ = nullptr;     // and the image routes they were built from
     uint32_t watchVersion_ = 0;
     int32_t watchEvery_ = 0;
     int32_t watchExit_ = kWatchOwed;
