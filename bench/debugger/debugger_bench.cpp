@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
         std::printf("%s: %.3f s\n", kCaseNames[profile], t);
     } else {
         double best[4] = {1e9, 1e9, 1e9, 1e9};
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             for (int c = 0; c < 4; ++c) {
                 double t;
                 int32_t r = 0;
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
                 best[c] = std::min(best[c], t);
             }
         }
-        std::printf("processor time, best of 3 alternating runs; loop of 10^%d turns in debug mode\n", quick ? 6 : 7);
+        std::printf("processor time, best of 5 alternating runs; loop of 10^%d turns in debug mode\n", quick ? 6 : 7);
         const char* labels[] = {"no callback", "trace, no breakpoint", "trace, 1000 breakpoints not hit",
                                 "trace, step over a function never left"};
         for (int c = 0; c < 4; ++c) {
