@@ -1,6 +1,7 @@
 #pragma once
 // Small interfaces of the script machine for libraries and debuggers, from
 // IVM::GetInterface. None is reference-counted; all live as long as the machine.
+#include <cstdint>
 
 // The game message texts of the script image.
 class IVMGameMsg {
@@ -38,6 +39,29 @@ public:
     virtual bool OnTrace(int offset) = 0;
 protected:
     ~IVMTraceCallback() = default;
+};
+
+// What a trace callback needs to be called for, so that the machine may run
+// its fast loop in between: before every instruction while the call depth
+// (IVMDebugPage2::GetCallDepth) is at most GetEveryDepth(), otherwise only
+// before the instructions at the offsets GetOffsets() lists (sorted). The
+// machine may call more often than that. GetVersion changes whenever either
+// answer does; the machine asks again then, and at every pump.
+class IVMTraceWatch {
+public:
+    virtual int GetEveryDepth() = 0;  // INT_MAX: every instruction; below 1: none by depth
+    virtual const uint32_t* GetOffsets(int* count) = 0;
+    virtual uint32_t GetVersion() = 0;
+protected:
+    ~IVMTraceWatch() = default;
+};
+
+// The watch holds only while `callback` is the one set; null removes it.
+class IVMSetTraceWatch {
+public:
+    virtual void SetTraceWatch(IVMTraceCallback* callback, IVMTraceWatch* watch) = 0;
+protected:
+    ~IVMSetTraceWatch() = default;
 };
 
 class IVMSetTraceCallback {

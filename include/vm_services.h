@@ -22,6 +22,8 @@ protected:
 inline constexpr InterfaceID IID_ErrorMsgBox = MakeID("{1B78EBFF-C05F-4298-BB76-8C3517E9C91B}");
 inline constexpr InterfaceID IID_OutputIDE = MakeID("{22110FAF-901B-46D6-9A8B-FB12A3FFAD4E}");
 inline constexpr InterfaceID IID_VMSetTraceCallback = MakeID("{C9EB442C-0BBD-4431-BCAE-9C5423A66D61}");
+// Our own: the trace callback's watch (IVMSetTraceWatch).
+inline constexpr InterfaceID IID_VMSetTraceWatch = MakeID("{39713531-D2C2-42E0-8AC7-BAE3DB89D1B3}");
 inline constexpr InterfaceID IID_VMGameMsg = MakeID("{87BCFA9C-1BD0-4D1C-B07A-F0F2954CAB81}");
 inline constexpr InterfaceID IID_VMGlobal = MakeID("{10829C73-33E3-423B-BFBB-1592D483D9F4}");
 inline constexpr InterfaceID IID_VMPeekLock = MakeID("{F181CBFB-6FD4-4E3C-8338-C90C7E700E39}");

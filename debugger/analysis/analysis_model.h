@@ -23,6 +23,9 @@ public:
 
     // The machine's debug objects; the caller sets `trace` as its callback.
     void Attach(IVMDebug* debug, IVMDebugPage3* pages, IVMDebugVdbFile* file);
+    // Sets `trace` as the machine's trace callback and its watch (either may
+    // be missing); answers whether the machine calls it (debug mode).
+    bool InstallTrace(IVMSetTraceCallback* setter, IVMSetTraceWatch* watch);
 
     // Reads the debug information (at every opening of the window) and
     // rebuilds the tables; every file is shown again. Breakpoints in files

@@ -17,7 +17,7 @@ TEST(AnalysisModel, AReloadDropsBreakpointsOfFilesThatAreGone) {
     AnalysisModel m;
     ASSERT_TRUE(m.LoadDebugInfo("code.DebugA"));
     EXPECT_EQ(m.files.Count(), 3);
-    EXPECT_STREQ(m.files.GetName(2), "sys\\b.txt");
+    EXPECT_STREQ(m.files.GetSourceFileName(2), "sys\\b.txt");
     ASSERT_TRUE(m.trace.ToggleBreakpoint(0, 3));
     ASSERT_TRUE(m.trace.ToggleBreakpoint(2, 0));
     m.files.chosenLast = 2;

@@ -19,7 +19,7 @@ bool FindEnabledAtReference(const std::vector<Breakpoint>& entries, uint32_t off
 }
 
 std::string BreakpointStore::Text(const Breakpoint& b, bool withMark) const {
-    const char* name = files_ ? files_->GetName(b.file) : nullptr;
+    const char* name = files_ ? files_->GetSourceFileName(b.file) : nullptr;
     char buf[256];
     if (withMark)
         std::snprintf(buf, sizeof buf, "%s %s(%d)", b.enabled ? "○" : "×", name ? name : "", b.line + 1);
@@ -29,6 +29,7 @@ std::string BreakpointStore::Text(const Breakpoint& b, bool withMark) const {
 }
 
 void BreakpointStore::Reindex() {
+    ++generation_;
     enabledOffsets_.clear();
     for (const Breakpoint& b : entries_)
         if (b.enabled) enabledOffsets_.push_back(b.offset);
@@ -65,7 +66,7 @@ bool BreakpointStore::FindEnabledAtSorted(uint32_t offset, int* file, int* line)
 
 void BreakpointStore::DeleteAll() {
     entries_.clear();
-    enabledOffsets_.clear();
+    Reindex();
 }
 
 bool BreakpointStore::ToggleEnabled(int i) {

@@ -43,6 +43,9 @@ public:
     int Count() const { return int(entries_.size()); }
     // The largest text length when the last breakpoint was added.
     int WidestEntry() const { return widest_; }
+    // The enabled offsets, sorted, and a count that grows at every change.
+    const std::vector<uint32_t>& EnabledOffsets() const { return enabledOffsets_; }
+    uint32_t Generation() const { return generation_; }
 
 private:
     bool FindEnabledAtSorted(uint32_t offset, int* file, int* line) const;
@@ -53,6 +56,7 @@ private:
     std::vector<Breakpoint> entries_;
     std::vector<uint32_t> enabledOffsets_;  // sorted, repeats kept
     int widest_ = 0;
+    uint32_t generation_ = 0;
 };
 
 // The plain form: one pass over the list in order.

@@ -11,9 +11,9 @@ namespace {
 
 SourceFileTable Files() {
     SourceFileTable t;
-    t.Resize(2);
-    t.SetName(0, "main.txt");
-    t.SetName(1, "sys\\b.txt");
+    t.ResizeSourceFileTable(2);
+    t.SetSourceFileName(0, "main.txt");
+    t.SetSourceFileName(1, "sys\\b.txt");
     return t;
 }
 

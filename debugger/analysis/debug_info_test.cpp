@@ -154,22 +154,22 @@ TEST(DebugInfo, FileNameBesideTheImage) {
 
 TEST(SourceFileTable, FolderColoursAlternateAtEachChangeOfFolder) {
     SourceFileTable t;
-    EXPECT_FALSE(t.Resize(0));
+    EXPECT_FALSE(t.ResizeSourceFileTable(0));
     const char* names[] = {"a.txt", "sys\\b.txt", "sys\\c.txt", "d.txt", "sys\\e.txt", "\x95\x5C\\f.txt",
                            "\x95\x5C\\g.txt"};
     const uint32_t colours[] = {kFolderColourA, kFolderColourB, kFolderColourB, kFolderColourA,
                                 kFolderColourB, kFolderColourA, kFolderColourA};
-    ASSERT_TRUE(t.Resize(int(std::size(names))));
+    ASSERT_TRUE(t.ResizeSourceFileTable(int(std::size(names))));
     for (int i = 0; i < int(std::size(names)); ++i) {
-        t.SetName(i, names[i]);
+        t.SetSourceFileName(i, names[i]);
         EXPECT_EQ(t.GetColour(i), colours[i]) << names[i];
-        EXPECT_TRUE(t.IsShown(i));
+        EXPECT_TRUE(t.IsSourceFileShown(i));
     }
     t.chosenLast = 2;
     t.ToggleCurrentFileShown();
-    EXPECT_FALSE(t.IsShown(2));
-    EXPECT_EQ(t.GetName(7), nullptr);
-    EXPECT_FALSE(t.IsShown(-1));
+    EXPECT_FALSE(t.IsSourceFileShown(2));
+    EXPECT_EQ(t.GetSourceFileName(7), nullptr);
+    EXPECT_FALSE(t.IsSourceFileShown(-1));
 }
 
 }  // namespace

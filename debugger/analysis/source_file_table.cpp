@@ -4,13 +4,13 @@
 
 namespace dpanalysis {
 
-bool SourceFileTable::Resize(int count) {
+bool SourceFileTable::ResizeSourceFileTable(int count) {
     if (count < 1) return false;
     entries_.assign(size_t(count), Entry{});
     return true;
 }
 
-void SourceFileTable::SetName(int i, const std::string& name) {
+void SourceFileTable::SetSourceFileName(int i, const std::string& name) {
     if (!Valid(i)) return;
     entries_[size_t(i)].name = name;
     uint32_t colour = kFolderColourA;
@@ -23,8 +23,8 @@ void SourceFileTable::SetName(int i, const std::string& name) {
     entries_[size_t(i)].colour = colour;
 }
 
-const char* SourceFileTable::GetName(int i) const { return Valid(i) ? entries_[size_t(i)].name.c_str() : nullptr; }
-bool SourceFileTable::IsShown(int i) const { return Valid(i) && entries_[size_t(i)].shown != 0; }
+const char* SourceFileTable::GetSourceFileName(int i) const { return Valid(i) ? entries_[size_t(i)].name.c_str() : nullptr; }
+bool SourceFileTable::IsSourceFileShown(int i) const { return Valid(i) && entries_[size_t(i)].shown != 0; }
 uint32_t SourceFileTable::GetColour(int i) const { return Valid(i) ? entries_[size_t(i)].colour : 0; }
 
 void SourceFileTable::ToggleCurrentFileShown() {

@@ -19,13 +19,13 @@ public:
     };
 
     // False for a count below 1; else exactly count empty, shown entries.
-    bool Resize(int count);
+    bool ResizeSourceFileTable(int count);
     int Count() const { return int(entries_.size()); }
     // Stores the name and picks the colour from the previous file's folder.
-    void SetName(int i, const std::string& name);
+    void SetSourceFileName(int i, const std::string& name);
     // Null / false for an index outside the table.
-    const char* GetName(int i) const;
-    bool IsShown(int i) const;
+    const char* GetSourceFileName(int i) const;
+    bool IsSourceFileShown(int i) const;
     uint32_t GetColour(int i) const;
 
     int displayed = 0;   // the file the source window shows

@@ -1,9 +1,28 @@
 #include "debugger/analysis/trace_controller.h"
 
+#include <climits>
+
 #include "base/fileutil.h"
 #include "debugger/analysis/system_folders.h"
 
 namespace dpanalysis {
+
+int TraceController::GetEveryDepth() {
+    switch (mode_) {
+    case kLineStep:
+    case kLineStepSkipSystem: return INT_MAX;
+    case kRunToFunctionEnd: return savedDepth_ - 1;
+    case kRunToNextLine:
+    case kRunToNextLineSkipSystem: return savedDepth_;
+    default: return 0;
+    }
+}
+
+const uint32_t* TraceController::GetOffsets(int* count) {
+    const auto& offsets = breakpoints_->EnabledOffsets();
+    *count = mode_ == kRunToBreakpoint ? int(offsets.size()) : 0;
+    return *count ? offsets.data() : nullptr;
+}
 
 bool TraceController::ReadSystemFolders(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -13,7 +32,7 @@ bool TraceController::ReadSystemFolders(const std::string& path) {
 }
 
 bool TraceController::IsSystemFile(int file) const {
-    const char* name = files_ ? files_->GetName(file) : nullptr;
+    const char* name = files_ ? files_->GetSourceFileName(file) : nullptr;
     return name && IsSystemPath(systemFolders_, name);
 }
 
@@ -31,7 +50,7 @@ void TraceController::ResumeVM() {
 
 void TraceController::Stop() {
     PauseVM();
-    mode_ = kRunToBreakpoint;
+    SetMode(kRunToBreakpoint);
     if (onStop) onStop();
 }
 
@@ -85,12 +104,12 @@ void TraceController::SavePosition() {
 
 void TraceController::Pause() {
     PauseVM();
-    mode_ = kRunToBreakpoint;
+    SetMode(kRunToBreakpoint);
 }
 
 void TraceController::Resume() {
     ResumeVM();
-    mode_ = kRunToBreakpoint;
+    SetMode(kRunToBreakpoint);
 }
 
 void TraceController::StepInstruction() {
@@ -100,20 +119,22 @@ void TraceController::StepInstruction() {
 void TraceController::LineStep(bool skipSystem) {
     SavePosition();
     ResumeVM();
-    mode_ = skipSystem ? kLineStepSkipSystem : kLineStep;
+    SetMode(skipSystem ? kLineStepSkipSystem : kLineStep);
 }
 
 void TraceController::RunToFunctionEnd() {
     savedDepth_ = CallDepth();
+    ++version_;
     ResumeVM();
-    mode_ = kRunToFunctionEnd;
+    SetMode(kRunToFunctionEnd);
 }
 
 void TraceController::RunToNextLine(bool skipSystem) {
     SavePosition();
     savedDepth_ = CallDepth();
+    ++version_;
     ResumeVM();
-    mode_ = skipSystem ? kRunToNextLineSkipSystem : kRunToNextLine;
+    SetMode(skipSystem ? kRunToNextLineSkipSystem : kRunToNextLine);
 }
 
 bool TraceController::ToggleBreakpoint(int file, int line) {
@@ -128,7 +149,7 @@ bool TraceController::InsertBreakpointAndRun(int file, int line) {
     if (!lines_->FindCodeAtOrAbove(file, line, &offset)) return false;
     if (!breakpoints_->Has(file, line)) breakpoints_->Toggle(file, line, offset);
     ResumeVM();
-    mode_ = kRunToBreakpoint;
+    SetMode(kRunToBreakpoint);
     return true;
 }
 

@@ -25,7 +25,9 @@ enum StepMode {
     kRunToNextLineSkipSystem = 5,
 };
 
-class TraceController final : public IVMTraceCallback {
+// Also the machine's trace watch: it tells the machine what the current mode
+// needs to see, so that the machine runs at full speed in between.
+class TraceController final : public IVMTraceCallback, public IVMTraceWatch {
 public:
     TraceController(const LineMap* lines, BreakpointStore* breakpoints, const SourceFileTable* files)
         : lines_(lines), breakpoints_(breakpoints), files_(files) {}
@@ -44,6 +46,13 @@ public:
         Trace(uint32_t(ip));
         return true;
     }
+
+    // The watch: breakpoint offsets in mode 0; every instruction in the line
+    // steps; every instruction at or below the depth the function-end and
+    // next-line runs started from (below it for the function end).
+    int GetEveryDepth() override;
+    const uint32_t* GetOffsets(int* count) override;
+    uint32_t GetVersion() override { return version_ + breakpoints_->Generation(); }
 
     // The system-folder prefixes ("DPAnalysis_SysFolder.ini").
     void SetSystemFolders(std::vector<std::string> prefixes) { systemFolders_ = std::move(prefixes); }
@@ -79,6 +88,10 @@ private:
     void Stop();
     int CallDepth() const { return pages_ ? pages_->GetCallDepth() : 0; }
     void SavePosition();
+    void SetMode(int mode) {
+        if (mode != mode_) ++version_;
+        mode_ = mode;
+    }
 
     const LineMap* lines_;
     BreakpointStore* breakpoints_;
@@ -91,6 +104,7 @@ private:
     int savedLine_ = -1;
     int savedDepth_ = 0;
     bool paused_ = false;
+    uint32_t version_ = 0;
 };
 
 }  // namespace dpanalysis

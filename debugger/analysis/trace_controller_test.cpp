@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "debugger/analysis/fake_vm_test_support.h"
 
 namespace dpanalysis {
@@ -20,9 +22,9 @@ protected:
         for (auto& t : tables_)
             for (uint32_t v : t.offsets) t.lowest = std::min(t.lowest, v), t.highest = std::max(t.highest, v);
         lines_.Build(&tables_);
-        files_.Resize(2);
-        files_.SetName(0, "main.txt");
-        files_.SetName(1, "SYSTEM\\lib.txt");
+        files_.ResizeSourceFileTable(2);
+        files_.SetSourceFileName(0, "main.txt");
+        files_.SetSourceFileName(1, "SYSTEM\\lib.txt");
         trace_.Attach(&vm_, &vm_);
         trace_.onStop = [this] { ++stops_; };
         vm_.stack = {0};
@@ -143,6 +145,52 @@ TEST_F(TraceTest, StepInstructionOnlyWhenPaused) {
     EXPECT_EQ(vm_.calls, (std::vector<std::string>{"Pause", "Step"}));
     trace_.Pause();
     EXPECT_EQ(vm_.calls.size(), 2u) << "no second Pause";
+}
+
+}  // namespace
+}  // namespace dpanalysis
+
+namespace dpanalysis {
+namespace {
+
+// What the controller tells the machine it needs to see, per mode.
+TEST_F(TraceTest, TheWatchFollowsTheModeAndTheBreakpoints) {
+    int count = -1;
+    EXPECT_EQ(trace_.GetEveryDepth(), 0) << "running: nothing by depth";
+    EXPECT_EQ(trace_.GetOffsets(&count), nullptr);
+    EXPECT_EQ(count, 0);
+    uint32_t v = trace_.GetVersion();
+    trace_.ToggleBreakpoint(0, 3);
+    trace_.ToggleBreakpoint(0, 1);
+    EXPECT_NE(trace_.GetVersion(), v);
+    const uint32_t* offsets = trace_.GetOffsets(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(offsets[0], 10u) << "sorted";
+    EXPECT_EQ(offsets[1], 20u);
+    v = trace_.GetVersion();
+    breakpoints_.ToggleEnabled(0);
+    EXPECT_NE(trace_.GetVersion(), v);
+    trace_.GetOffsets(&count);
+    EXPECT_EQ(count, 1) << "a disabled one is not watched";
+
+    PausedAt(10, 4);
+    v = trace_.GetVersion();
+    trace_.LineStep(false);
+    EXPECT_NE(trace_.GetVersion(), v);
+    EXPECT_EQ(trace_.GetEveryDepth(), INT_MAX);
+    trace_.GetOffsets(&count);
+    EXPECT_EQ(count, 0) << "line steps look at no breakpoint";
+    PausedAt(10, 4);
+    trace_.RunToFunctionEnd();
+    EXPECT_EQ(trace_.GetEveryDepth(), 3) << "only a return below the start";
+    PausedAt(10, 4);
+    trace_.RunToNextLine(true);
+    EXPECT_EQ(trace_.GetEveryDepth(), 4) << "every instruction at the start's depth";
+    v = trace_.GetVersion();
+    PausedAt(10, 5);
+    trace_.RunToNextLine(true);
+    EXPECT_NE(trace_.GetVersion(), v) << "another depth, the same mode";
+    EXPECT_EQ(trace_.GetEveryDepth(), 5);
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ TEST(DebuggerScript, TheAssemblersDebugInformationSwitchesOnDebugMode) {
         ASSERT_TRUE(AssembleVdbWithDebugInfo(src, "script.vdbs", &image, &debug, &error)) << error;
         MachineRun run(src.replace(src.find("0x58"), 4, key));
         run.folder.Put("code.DebugA", std::string(debug.debugA.begin(), debug.debugA.end()));
+        EXPECT_EQ(run.folder.Get("code.DebugA").size(), debug.debugA.size());
         ASSERT_TRUE(run.Init());
         EXPECT_EQ(run.vm->IsDebugMode(), std::string(key) == "0x58") << key;
     }
@@ -261,13 +262,12 @@ class SteppingRun {
 public:
     using Action = std::function<void(AnalysisModel&)>;
 
-    explicit SteppingRun(const std::vector<uint8_t>* debugA = nullptr) : run_(kScript) {
-        std::vector<uint8_t> image;
-        VdbDebugInfo debug;
-        std::string error;
-        EXPECT_TRUE(AssembleVdbWithDebugInfo(kScript, "script.vdbs", &image, &debug, &error)) << error;
-        const std::vector<uint8_t>& file = debugA ? *debugA : debug.debugA;
-        run_.folder.Put("code.DebugA", std::string(file.begin(), file.end()));
+    // withWatch: the machine is given the debugger's trace watch (its fast
+    // loop where nothing can stop); without, it traces every instruction.
+    explicit SteppingRun(bool withWatch, const std::vector<uint8_t>* debugA = nullptr, const char* source = kScript)
+        : run_(source), withWatch_(withWatch) {
+        orvanevm::testing::PutDebugInfo(run_, source);
+        if (debugA) run_.folder.Put("code.DebugA", std::string(debugA->begin(), debugA->end()));
     }
     TempGameFolder& Folder() { return run_.folder; }
 
@@ -283,7 +283,11 @@ public:
         EXPECT_TRUE(debug && pages && file && setter);
         EXPECT_TRUE(model_.LoadDebugInfo("code.DebugA"));
         model_.Attach(debug, pages, file);
-        EXPECT_TRUE(setter->SetTraceCallback(&model_.trace));
+        auto* watch = static_cast<IVMSetTraceWatch*>(vm.GetInterface(IID_VMSetTraceWatch));
+        if (withWatch_) {
+            EXPECT_NE(watch, nullptr);
+        }
+        EXPECT_TRUE(model_.InstallTrace(setter, withWatch_ ? watch : nullptr));
         before(model_);
         std::vector<SourceLine> stops;
         size_t next = 0;
@@ -303,13 +307,18 @@ public:
 
 private:
     MachineRun run_;
+    bool withWatch_;
     DebugSystem system_;
     AnalysisModel model_;
 };
 
-TEST(DebuggerScript, StepInOverOutAndRunToLine) {
+class WithAndWithoutWatch : public ::testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(DebuggerScript, WithAndWithoutWatch, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Watched" : "EveryInstruction"; });
+
+TEST_P(WithAndWithoutWatch, StepInOverOutAndRunToLine) {
     const Lines L;
-    SteppingRun run;
+    SteppingRun run(GetParam());
     auto record = [&](AnalysisModel& m) { m.trace.ToggleBreakpoint(0, L.b); };
     const std::vector<SourceLine> stops = run.Run(record, {
         [](AnalysisModel& m) { m.trace.LineStep(false); },        // at b: step in
@@ -325,9 +334,9 @@ TEST(DebuggerScript, StepInOverOutAndRunToLine) {
     EXPECT_EQ(stops, expected);
 }
 
-TEST(DebuggerScript, TheCallStackAtAStopInsideTwoCalls) {
+TEST_P(WithAndWithoutWatch, TheCallStackAtAStopInsideTwoCalls) {
     const Lines L;
-    SteppingRun run;
+    SteppingRun run(GetParam());
     std::vector<std::string> names;
     run.Run([&](AnalysisModel& m) { m.trace.ToggleBreakpoint(0, L.leaf2); },
             {[&](AnalysisModel& m) {
@@ -350,7 +359,7 @@ std::vector<uint8_t> TwoFiles(const std::vector<uint32_t>& offsets, int firstSys
     return w.Build();
 }
 
-TEST(DebuggerScript, LineStepsSkipSystemFilesByTheSysFolderFile) {
+TEST_P(WithAndWithoutWatch, LineStepsSkipSystemFilesByTheSysFolderFile) {
     const Lines L;
     std::vector<uint8_t> image;
     VdbDebugInfo debug;
@@ -377,7 +386,7 @@ TEST(DebuggerScript, LineStepsSkipSystemFilesByTheSysFolderFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SteppingRun run(&two);
+        SteppingRun run(GetParam(), &two);
         if (c.ini) run.Folder().Put(dpanalysis::kSystemFolderFile, c.ini);
         const std::vector<SourceLine> stops = run.Run(
             [&](AnalysisModel& m) {
@@ -389,6 +398,54 @@ TEST(DebuggerScript, LineStepsSkipSystemFilesByTheSysFolderFile) {
         EXPECT_EQ(stops[0], (SourceLine{0, L.b}));
         EXPECT_EQ(stops[1], c.stop);
     }
+}
+
+// A loop whose lines the machine runs as fused forms: a breakpoint inside
+// one still stops every turn, and a step over its function, called twice,
+// stops right after each call.
+const char* const kLoop = R"(KEYC 0x58
+GLOB { int result }
+FUNC { main  work { int i int s } }
+MAIN main
+CODE {
+main:
+  CALLFUNC work
+  CALLFUNC work
+  PUSH 0  CALLSYS 0
+work:
+loop:
+  PUSH_LOCAL_PAGE  PUSH 1  PUSH_LOCAL_PAGE  PUSH 0  REF  PUSH 7  AND  PLUSA  POP
+  PUSH_LOCAL_PAGE  PUSH 0  INC
+  PUSH_LOCAL_PAGE  PUSH 0  REF  PUSH 5  LT  JUMP_IF_NONZERO loop
+  PUSH_GLOBAL_PAGE  PUSH 0  PUSH_LOCAL_PAGE  PUSH 1  REF  ASSIGN  POP
+  RETURN
+}
+)";
+
+TEST_P(WithAndWithoutWatch, ABreakpointInsideAFusedRunStopsEveryTurn) {
+    const int test = LineOf(kLoop, "PUSH 5  LT");
+    SteppingRun run(GetParam(), nullptr, kLoop);
+    std::vector<SteppingRun::Action> resumes(10, [](AnalysisModel& m) { m.trace.Resume(); });
+    const std::vector<SourceLine> stops =
+        run.Run([&](AnalysisModel& m) { ASSERT_TRUE(m.trace.ToggleBreakpoint(0, test)); }, resumes);
+    EXPECT_EQ(stops, std::vector<SourceLine>(10, SourceLine{0, test})) << "five turns, two calls";
+}
+
+TEST_P(WithAndWithoutWatch, StepOverAFunctionThatLoops) {
+    const int first = LineOf(kLoop, "CALLFUNC work\n  CALLFUNC");
+    SteppingRun run(GetParam(), nullptr, kLoop);
+    const std::vector<SourceLine> stops = run.Run(
+        [&](AnalysisModel& m) { ASSERT_TRUE(m.trace.ToggleBreakpoint(0, first + 1)); },
+        {[](AnalysisModel& m) {
+             m.trace.ToggleBreakpoint(0, m.CurrentLine().line);
+             m.trace.RunToNextLine(false);
+         },
+         [](AnalysisModel& m) { m.trace.RunToFunctionEnd(); }});
+    // The breakpoint on the second call, the line after it, then the end of
+    // main: the run-to-end from main stops nowhere, as main never returns to a caller.
+    ASSERT_GE(stops.size(), 2u);
+    EXPECT_EQ(stops[0], (SourceLine{0, first + 1}));
+    EXPECT_EQ(stops[1], (SourceLine{0, first + 2}));
 }
 
 }  // namespace

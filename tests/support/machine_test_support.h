@@ -137,6 +137,20 @@ private:
     bool ok_ = true;
 };
 
+// The debug information vdbasm writes for a source (code.DebugA and
+// code.DebugV), put beside the run's image: with the image's key the machine
+// is in debug mode and the debugger's model can load it.
+inline VdbDebugInfo PutDebugInfo(MachineRun& run, const std::string& source,
+                                 const std::string& sourceName = "script.vdbs") {
+    std::vector<uint8_t> image;
+    VdbDebugInfo debug;
+    std::string error;
+    EXPECT_TRUE(AssembleVdbWithDebugInfo(source, sourceName, &image, &debug, &error)) << error;
+    run.folder.Put("code.DebugA", std::string(debug.debugA.begin(), debug.debugA.end()));
+    run.folder.Put("code.DebugV", std::string(debug.debugV.begin(), debug.debugV.end()));
+    return debug;
+}
+
 // The message the main function's return reports.
 inline std::string MainEnded(int stack, int pages) {
     char buf[256];

@@ -4,6 +4,7 @@
 // included) run once freely and once in the step loop; the two machines must
 // end in the same state (every stack, every page, the dialogs shown).
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -539,6 +540,136 @@ done:
     EXPECT_EQ(fused.dialogs, stepped.dialogs);
     ASSERT_EQ(fused.dialogs.size(), 1u);
     EXPECT_EQ(fused.dialogs[0], "【 REF 】命令\n範囲外アクセスエラー\n(Page = 1, Index = 5)\n要素数 = 1");
+}
+
+}  // namespace
+}  // namespace orvanevm::testing
+
+namespace orvanevm::testing {
+namespace {
+
+// A trace callback with a watch: it records every (offset, depth) it is
+// called with. Under the watch the machine runs its fast loop wherever the
+// watch lets it; the calls the watch asks for must be exactly those of the
+// one-instruction steps, and the run must end the same.
+class WatchingTrace final : public IVMTraceCallback, public IVMTraceWatch {
+public:
+    bool OnTrace(int ip) override {
+        // Once the script has stopped, the loop only idles until the pump ends it.
+        if (vm->IsExecuting()) seen.push_back({ip, vm->CallDepth()});
+        return true;
+    }
+    int GetEveryDepth() override { return every; }
+    const uint32_t* GetOffsets(int* count) override {
+        *count = int(offsets.size());
+        return offsets.data();
+    }
+    uint32_t GetVersion() override { return 1; }
+    // The calls the watch owes: at the watched offsets, and every one at or below the depth.
+    std::vector<std::pair<int, int>> Owed() const {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& s : seen)
+            if (s.second <= every || std::binary_search(offsets.begin(), offsets.end(), uint32_t(s.first)))
+                out.push_back(s);
+        return out;
+    }
+    CPellamVM* vm = nullptr;
+    int every = 0;
+    std::vector<uint32_t> offsets;
+    std::vector<std::pair<int, int>> seen;
+};
+
+struct WatchedOutcome {
+    Outcome outcome;
+    std::vector<std::pair<int, int>> owed;
+    std::vector<int> offsetsSeen;
+};
+
+// A pump that ends the run once the script has stopped (a machine in debug
+// mode waits for the debugger otherwise).
+class EndingPump : public IWinMsg2 {
+public:
+    bool Peek() override { return vm && vm->IsExecuting() && --left > 0; }
+    bool IsAlive() override { return true; }
+    CPellamVM* vm = nullptr;
+    int left = 4000;
+};
+class EndingSystem : public FakeMainSystem {
+public:
+    void* GetInterface(const InterfaceID& id) override {
+        if (IsEqualInterfaceID(id, IID_WinMsg2)) return static_cast<IWinMsg2*>(&pump);
+        return FakeMainSystem::GetInterface(id);
+    }
+    EndingPump pump;
+};
+
+WatchedOutcome RunTraced(const std::string& source, WatchingTrace& trace, bool watch) {
+    MachineRun run(source);
+    run.folder.Put("code.DebugA", std::string("VDBG\x03\x00\x00\x00KEYC\x00\x00\x00\x00", 16));
+    EndingSystem system;
+    system.pump.vm = run.vm.get();
+    WatchedOutcome out;
+    EXPECT_TRUE(run.vm->Init(&system));
+    trace.vm = run.vm.get();
+    trace.seen.clear();
+    auto* setter = static_cast<IVMSetTraceCallback*>(run.vm->GetInterface(IID_VMSetTraceCallback));
+    auto* watcher = static_cast<IVMSetTraceWatch*>(run.vm->GetInterface(IID_VMSetTraceWatch));
+    EXPECT_TRUE(setter && watcher);
+    EXPECT_TRUE(setter->SetTraceCallback(&trace));
+    if (watch) watcher->SetTraceWatch(&trace, &trace);
+    EXPECT_TRUE(run.vm->Run());
+    out.outcome.state = DumpMachine(*run.vm);
+    out.outcome.dialogs = run.Errors();
+    out.outcome.boxes = run.Boxes();
+    out.owed = trace.Owed();
+    for (const auto& s : trace.seen) out.offsetsSeen.push_back(s.first);
+    return out;
+}
+
+// Runs each program in one-instruction steps and under a watch of random
+// offsets and depth; answers the owed calls and the programs that ran faster.
+void CompareWatched(Generator& gen, const std::function<std::string(const std::vector<uint8_t>&)>& source,
+                    int programs, size_t* owedCalls, size_t* fastRuns) {
+    std::mt19937 rng(58);
+    for (int p = 0; p < programs; ++p) {
+        const std::string src = source(gen.Code(8 + p % 40));
+        WatchingTrace plain;
+        const WatchedOutcome stepped = RunTraced(src, plain, false);
+        // Watch a random choice of the offsets the steps passed, and a depth.
+        WatchingTrace watching;
+        std::set<uint32_t> pick;
+        for (int o : stepped.offsetsSeen)
+            if (rng() % 4 == 0) pick.insert(uint32_t(o));
+        watching.offsets.assign(pick.begin(), pick.end());
+        watching.every = int(rng() % 5);  // 0: none by depth; main runs at 2
+        plain.every = watching.every;
+        plain.offsets = watching.offsets;
+        const std::vector<std::pair<int, int>> expected = plain.Owed();
+        const WatchedOutcome watched = RunTraced(src, watching, true);
+        ASSERT_EQ(watched.outcome.state, stepped.outcome.state) << "program " << p << "\n" << src;
+        ASSERT_EQ(watched.outcome.dialogs, stepped.outcome.dialogs) << "program " << p;
+        ASSERT_EQ(watched.outcome.boxes, stepped.outcome.boxes) << "program " << p;
+        ASSERT_EQ(watched.owed, expected) << "program " << p << "\n" << src;
+        *owedCalls += expected.size();
+        *fastRuns += watched.offsetsSeen.size() < stepped.offsetsSeen.size();
+    }
+}
+
+TEST(FusedDifferential, TraceWatchSeesWhatOneInstructionStepsSee) {
+    Generator gen(20270104, kLeafBytes, true);
+    size_t owed = 0, fast = 0;
+    CompareWatched(gen, [](const std::vector<uint8_t>& code) { return Source(code); }, 200, &owed, &fast);
+    EXPECT_GT(owed, 300u);
+    EXPECT_GT(fast, 40u) << "the watch let the machine run fast";
+}
+
+// The same over code rich in calls and returns, where the depth decides.
+TEST(FusedDifferential, TraceWatchOverCallsAndReturns) {
+    Generator gen(20270105, kLeafBytes + CodeBytes(kCallFunctions, std::size(kCallFunctions)), true, true);
+    size_t owed = 0, fast = 0;
+    CompareWatched(gen, [](const std::vector<uint8_t>& code) { return CallsSource(code); }, 200, &owed, &fast);
+    EXPECT_GT(owed, 300u);
+    EXPECT_GT(fast, 40u);
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ enum FusedRoute : uint16_t {
 #undef MOORVALE_FUSED_ENUM
     kRouteCount
 };
+// The trace watch's stop before a watched instruction: only in the routes the
+// step loop's fast run uses (see CPellamVM), never in the image's own.
+inline constexpr uint16_t kRouteWatch = kRouteCount;
 
 // Bytes the run of a route takes (0 for the plain routes).
 int FusedFormBytes(uint16_t route);

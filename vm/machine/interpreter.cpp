@@ -70,6 +70,9 @@ void CPellamVM::BuildPlainNatives() {
     }
 }
 
+// Dispatches a fast run under a trace watch makes before the step loop pumps.
+constexpr int32_t kWatchBudgetDispatches = 1 << 16;
+
 #define LIKELY(x) __builtin_expect(!!(x), 1)
 #define UNLIKELY(x) __builtin_expect(!!(x), 0)
 
@@ -191,9 +194,10 @@ void CPellamVM::Interpret() {
 #define MOORVALE_FUSED_LABEL(name, bytes) &&F_##name,
         MOORVALE_FUSED_FORMS(MOORVALE_FUSED_LABEL)
 #undef MOORVALE_FUSED_LABEL
+        &&L_WATCH,
     };
     static_assert(kOpcodeLimit == 256 - 14, "the jump table's undefined tail no longer fits the opcode list");
-    static_assert(std::size(kTable) == kRouteCount);
+    static_assert(std::size(kTable) == kRouteCount + 1 && kRouteWatch == kRouteCount);
 #undef MOORVALE_OPCODE
 #undef MOORVALE_NO_OPCODE
 #undef ROUTE_SECOND
@@ -212,7 +216,13 @@ void CPellamVM::Interpret() {
     const uint8_t* const code = codeBase_;
     // The route of the byte at ip sits at routeBias + 2 * ip: one address
     // computation from the instruction pointer (unsigned, so it wraps as intended).
-    const uintptr_t routeBias = reinterpret_cast<uintptr_t>(routes_.data()) - 2 * reinterpret_cast<uintptr_t>(codeBase_);
+    const uint16_t* const routeTable =
+        kMode == kModeWatch && !watchRoutes_.empty() ? watchRoutes_.data() : routes_.data();
+    const uintptr_t routeBias = reinterpret_cast<uintptr_t>(routeTable) - 2 * reinterpret_cast<uintptr_t>(codeBase_);
+    // Under a trace watch: dispatches left before the step loop pumps, and
+    // the call depth at or below which every instruction is owed a trace.
+    int32_t budget = kWatchBudgetDispatches;
+    const int32_t watchEvery = watchEvery_;
     const uint32_t codeLength = static_cast<uint32_t>(codeLength_);
     uint16_t op = 0;
     // Pages are created only inside out-of-line work, after which RELOAD reads the table again.
@@ -245,8 +255,14 @@ void CPellamVM::Interpret() {
 // plain instruction is its opcode, so op is the route: only the fused forms
 // (on their way back to the plain instruction) and the undefined-instruction
 // error, whose ip is then two bytes past the opcode, read the opcode again.
+#define ROUTE_AT(p) (*reinterpret_cast<const uint16_t*>(routeBias + 2 * reinterpret_cast<uintptr_t>(p)))
+// Whether the instruction at p must not be done together with the one before.
+#define WATCHED(p) (kMode == kModeWatch && ROUTE_AT(p) == kRouteWatch)
 #define DISPATCH()                                        \
     do {                                                  \
+        if constexpr (kMode == kModeWatch) {              \
+            if (UNLIKELY(--budget == 0)) goto watch_budget; \
+        }                                                 \
         if constexpr (kMode == kModeStep) {               \
             std::memcpy(&op, ip, 2);                      \
             ip += 2;                                      \
@@ -262,6 +278,15 @@ void CPellamVM::Interpret() {
     do {                                            \
         if constexpr (kMode == kModeStep) goto leave; \
         else DISPATCH();                            \
+    } while (0)
+// After a return: under a trace watch, a depth at or below its every-instruction
+// depth hands the run back to the step loop.
+#define RETURNED()                                                                  \
+    do {                                                                            \
+        if constexpr (kMode == kModeWatch) {                                        \
+            if (UNLIKELY(localStack_.Count() <= watchEvery)) goto watch_owed;       \
+        }                                                                           \
+        NEXT();                                                                     \
     } while (0)
 #define NEED(n) \
     if (UNLIKELY(sp < base + (n))) goto underflow
@@ -292,7 +317,7 @@ void CPellamVM::Interpret() {
 #define PUSH_UNLESS_POPPED(value)                                                  \
     do {                                                                           \
         if constexpr (kMode != kModeStep) {                                        \
-            if (ip[0] == OP_POP && ip[1] == 0) {                                   \
+            if (ip[0] == OP_POP && ip[1] == 0 && !WATCHED(ip)) {                   \
                 ip += 2;                                                           \
                 break;                                                             \
             }                                                                      \
@@ -309,7 +334,7 @@ void CPellamVM::Interpret() {
         const int32_t c = (expr);                                                  \
         if constexpr (kMode != kModeStep) {                                        \
             const uint8_t next = ip[0];                                            \
-            if ((next == OP_JUMP_IF_ZERO || next == OP_JUMP_IF_NONZERO) && ip[1] == 0) { \
+            if ((next == OP_JUMP_IF_ZERO || next == OP_JUMP_IF_NONZERO) && ip[1] == 0 && !WATCHED(ip)) { \
                 int32_t target;                                                    \
                 std::memcpy(&target, ip + 2, 4);                                   \
                 ip += 6;                                                           \
@@ -328,6 +353,16 @@ void CPellamVM::Interpret() {
     ForgetInlineFrames();
     CacheSlots(PAGE(localNumber_), &localSlots, &localCount);
     CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount);
+    if constexpr (kMode == kModeWatch) {
+        // The instruction a fast run starts on was traced already: it runs
+        // as the plain instruction, whatever its route.
+        if (ROUTE_AT(ip) == kRouteWatch) {
+            std::memcpy(&op, ip, 2);
+            ip += 2;
+            if (UNLIKELY(op > 0xFF)) goto L_UNDEFINED;
+            goto* kTable[op];
+        }
+    }
     DISPATCH();
 
     // ------------------------------------------------------------ stack words
@@ -403,7 +438,7 @@ L_DUP2_UNDER: {  // a b c -> b c a b c
 #define PAGE_PUSH(number, slots, count)                                                         \
     do {                                                                                       \
         if constexpr (kMode != kModeStep) {                                                    \
-            if (ip[0] == OP_PUSH && ip[1] == 0 && LIKELY(sp <= room2)) {                   \
+            if (ip[0] == OP_PUSH && ip[1] == 0 && LIKELY(sp <= room2) && !WATCHED(ip) && !WATCHED(ip + 6)) { \
                 int32_t k;                                                                     \
                 std::memcpy(&k, ip + 2, 4);                                                    \
                 const uint8_t third = ip[6];                                                   \
@@ -698,7 +733,7 @@ L_RETURN: {
                     ip = code + r;
                     localSlots = caller->Slots();
                     localCount = caller->SlotCount();
-                    NEXT();
+                    RETURNED();
                 }
             }
         }
@@ -730,7 +765,7 @@ L_RETURN: {
         ip = code + r;
         localSlots = caller->Slots();
         localCount = caller->SlotCount();
-        NEXT();
+        RETURNED();
     }
 return_general:
     OUT_OF_LINE(ReturnFrame(false));
@@ -1187,6 +1222,12 @@ checked:
         if (UNLIKELY(!executing_ || runState_ != kFreeRun)) return;
     } else if constexpr (kMode == kModeNested) {
         if (UNLIKELY(!executing_)) return;
+    } else if constexpr (kMode == kModeWatch) {
+        // Out-of-line work may have returned, stopped or paused the run, or
+        // pumped messages in which the debugger changed what it watches.
+        if (UNLIKELY(!executing_ || runState_ != kStepLoop || !runFlag_ || localStack_.Count() <= watchEvery ||
+                     watch_->GetVersion() != watchVersion_))
+            return;
     } else {
         return;
     }
@@ -1195,6 +1236,24 @@ checked:
 leave:
     __attribute__((unused));
     SYNC();
+    return;
+
+    // The trace watch's ways out (SYNC leaves ip on the instruction that comes next).
+L_WATCH:
+    __attribute__((unused));
+    ip -= 2;
+    SYNC();
+    watchExit_ = kWatchOffset;
+    return;
+watch_budget:
+    __attribute__((unused));
+    SYNC();
+    watchExit_ = kWatchBudget;
+    return;
+watch_owed:
+    __attribute__((unused));
+    SYNC();
+    watchExit_ = kWatchOwed;
 }
 
 #undef SYNC
@@ -1206,6 +1265,9 @@ leave:
 #undef OPERAND
 #undef DISPATCH
 #undef NEXT
+#undef RETURNED
+#undef ROUTE_AT
+#undef WATCHED
 #undef NEED
 #undef ROOM
 #undef FAIL
@@ -1320,5 +1382,6 @@ leave:
 template void CPellamVM::Interpret<0>();
 template void CPellamVM::Interpret<1>();
 template void CPellamVM::Interpret<2>();
+template void CPellamVM::Interpret<3>();
 
 }  // namespace orvanevm

@@ -115,6 +115,7 @@ void* CPellamVM::GetInterface(const InterfaceID& id) {
     if (IsEqualInterfaceID(id, IID_VMGlobal)) return NativeValues(&pages_, &image_).Global();
     if (IsEqualInterfaceID(id, IID_VMPeekLock)) return static_cast<IVMPeekLock*>(&peekLockInterface_);
     if (IsEqualInterfaceID(id, IID_VMSetTraceCallback)) return static_cast<IVMSetTraceCallback*>(&traceSetter_);
+    if (IsEqualInterfaceID(id, IID_VMSetTraceWatch)) return static_cast<IVMSetTraceWatch*>(&watchSetter_);
     if (IsEqualInterfaceID(id, IID_VMFuncList)) return static_cast<IVMFuncList*>(&image_.funcList);
     return nullptr;
 }
@@ -602,6 +603,39 @@ bool CPellamVM::Run() {
     }
 }
 
+bool CPellamVM::WatchAllowsFastRun() {
+    if (!watch_ || watchFor_ != traceSetter_.Current() || trace_ || singleStep_ || !runFlag_) return false;
+    watchEvery_ = watch_->GetEveryDepth();
+    if (localStack_.Count() <= watchEvery_) return false;
+    watchVersion_ = watch_->GetVersion();
+    // Built for this version of the watch and for the code loaded now.
+    if (watchVersion_ != watchRoutesVersion_ || watchRoutesOf_ != routes_.data()) BuildWatchRoutes();
+    return true;
+}
+
+void CPellamVM::BuildWatchRoutes() {
+    watchRoutesVersion_ = watchVersion_;
+    watchRoutesOf_ = routes_.data();
+    int count = 0;
+    const uint32_t* offsets = watch_->GetOffsets(&count);
+    watchRoutes_.clear();
+    if (!offsets || count <= 0) return;
+    watchRoutes_ = routes_;
+    const uint32_t length = static_cast<uint32_t>(codeLength_);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = offsets[i];
+        if (w >= length) continue;
+        watchRoutes_[w] = kRouteWatch;
+        // A fused form that starts before w and runs over it becomes its plain first instruction.
+        for (uint32_t p = w > 64 ? w - 64 : 0; p < w; ++p) {
+            if (uint32_t(FusedFormBytes(watchRoutes_[p])) > w - p) {
+                const uint32_t op = uint32_t(code_[p] | code_[p + 1] << 8);
+                watchRoutes_[p] = op > 0xFF ? kRouteUndefined : uint16_t(op);
+            }
+        }
+    }
+}
+
 void CPellamVM::StepLoop() {
     int turns = 0;
     while (runState_ == kStepLoop) {
@@ -625,6 +659,16 @@ void CPellamVM::StepLoop() {
             // A stopped script has nothing to do between messages: wait for them
             // instead of turning at full speed.
             if (!executing_) platform::win::WaitMessage(kIdleWaitMs);
+        }
+        if (executing_ && WatchAllowsFastRun()) {
+            // The fast run starts with an instruction traced already and ends
+            // before one that is owed its trace (or, at its budget, one that
+            // may be): that one is traced here, so none is traced twice in a row.
+            watchExit_ = kWatchOwed;
+            Interpret<kModeWatch>();
+            if (watchExit_ == kWatchBudget) turns = 31;  // pump before going on
+            traceSetter_.Current()->OnTrace(CodeOffset());
+            continue;
         }
         if (executing_) Interpret<kModeStep>();
         if (trace_) trace_->OnTrace(CodeOffset());

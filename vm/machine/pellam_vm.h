@@ -268,7 +268,12 @@ public:
     static InstructionHandler GetInstructionHandler(uint16_t opcode);
 
 private:
-    enum Mode { kModeFree, kModeNested, kModeStep };
+    // kModeWatch: the free loop under a trace watch, run from the step loop.
+    enum Mode { kModeFree, kModeNested, kModeStep, kModeWatch };
+    enum WatchExit { kWatchOwed, kWatchOffset, kWatchBudget };
+    // Runs the fast loop while the trace watch lets it; answers why it stopped.
+    bool WatchAllowsFastRun();
+    void BuildWatchRoutes();
     template <int kMode>
     void Interpret();
     void RunNested();
@@ -354,6 +359,31 @@ private:
         CPellamVM* vm_;
     } traceHost_{this};
     CVMSetTraceCallBack traceSetter_{&traceHost_};
+    class TraceWatchSetter final : public IVMSetTraceWatch {
+    public:
+        explicit TraceWatchSetter(CPellamVM* vm) : vm_(vm) {}
+        void SetTraceWatch(IVMTraceCallback* callback, IVMTraceWatch* watch) override {
+            vm_->watchFor_ = watch ? callback : nullptr;
+            vm_->watch_ = watch;
+            vm_->watchRoutesVersion_ = ~uint64_t(0);
+        }
+    private:
+        CPellamVM* vm_;
+    } watchSetter_{this};
+    // The trace callback's watch: while the callback it belongs to is set and
+    // the call depth is above its every-instruction depth, the step loop runs
+    // the fast loop, which leaves at the watched offsets (their route is
+    // kRouteWatch in watchRoutes_, and no fused form spans one), when a return
+    // brings the depth down to that depth, after out-of-line work that changed
+    // the run, and after a budget of dispatches, so that the step loop pumps.
+    IVMTraceWatch* watch_ = nullptr;
+    IVMTraceCallback* watchFor_ = nullptr;
+    uint64_t watchRoutesVersion_ = ~uint64_t(0);  // the watch version the routes were built for
+    const uint16_t* watchRoutesOf_ = nullptr;     // and the image routes they were built from
+    uint32_t watchVersion_ = 0;
+    int32_t watchEvery_ = 0;
+    int32_t watchExit_ = kWatchOwed;
+    std::vector<uint16_t> watchRoutes_;  // empty: no watched offset, routes_ serves
     DebugKeyRecord debugKey_;
 
     // The code with a tail of undefined opcodes, so that an instruction at
