@@ -35,25 +35,36 @@ LResult CallWindowProc(WndProc proc, WindowHandle w, uint32_t msg, WParam wp, LP
 GdiObject ControlFont();
 
 // --- button: push button, check box, radio button, group box ---
-enum : uint32_t {
-    BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_RADIOBUTTON = 0x4,
-    BS_GROUPBOX = 0x7, BS_AUTORADIOBUTTON = 0x9, BS_TYPEMASK = 0xF,
-};
+inline constexpr uint32_t BS_PUSHBUTTON = 0x0;
+inline constexpr uint32_t BS_DEFPUSHBUTTON = 0x1;
+inline constexpr uint32_t BS_CHECKBOX = 0x2;
+inline constexpr uint32_t BS_AUTOCHECKBOX = 0x3;
+inline constexpr uint32_t BS_RADIOBUTTON = 0x4;
+inline constexpr uint32_t BS_GROUPBOX = 0x7;
+inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9;
+inline constexpr uint32_t BS_TYPEMASK = 0xF;
 enum : uint32_t { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_GETSTATE = 0x00F2, BM_SETSTATE = 0x00F3, BM_CLICK = 0x00F5 };
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_PUSHED = 4, BST_FOCUS = 8 };
 enum : uint32_t { BN_CLICKED = 0 };
 
 // --- static ---
-enum : uint32_t { SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_SUNKEN = 0x1000 };
+inline constexpr uint32_t SS_LEFT = 0x0;
+inline constexpr uint32_t SS_CENTER = 0x1;
+inline constexpr uint32_t SS_RIGHT = 0x2;
+inline constexpr uint32_t SS_SUNKEN = 0x1000;
 
 // --- single-line edit ---
-enum : uint32_t { ES_LEFT = 0x0, ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800, ES_NUMBER = 0x2000 };
+inline constexpr uint32_t ES_LEFT = 0x0;
+inline constexpr uint32_t ES_AUTOHSCROLL = 0x80;
+inline constexpr uint32_t ES_READONLY = 0x800;
+inline constexpr uint32_t ES_NUMBER = 0x2000;
 enum : uint32_t { EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_LIMITTEXT = 0x00C5, EM_SETREADONLY = 0x00CF };
 // EN_UPDATE comes before the changed text is shown, EN_CHANGE after.
 enum : uint32_t { EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400 };
 
 // --- drop-down combo box (a list to choose from) ---
-enum : uint32_t { CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3 };
+inline constexpr uint32_t CBS_DROPDOWN = 0x2;
+inline constexpr uint32_t CBS_DROPDOWNLIST = 0x3;
 enum : uint32_t {
     CB_ADDSTRING = 0x0143, CB_DELETESTRING = 0x0144, CB_GETCOUNT = 0x0146, CB_GETCURSEL = 0x0147,
     CB_GETLBTEXT = 0x0148, CB_GETLBTEXTLEN = 0x0149, CB_RESETCONTENT = 0x014B, CB_SETCURSEL = 0x014E,
@@ -78,7 +89,8 @@ inline constexpr int kStatusBarHeight = 20;
 // --- toolbar from a strip bitmap, with tool-tips ---
 enum : uint8_t { TBSTATE_CHECKED = 0x01, TBSTATE_PRESSED = 0x02, TBSTATE_ENABLED = 0x04, TBSTATE_HIDDEN = 0x08 };
 enum : uint8_t { TBSTYLE_BUTTON = 0x00, TBSTYLE_SEP = 0x01, TBSTYLE_CHECK = 0x02 };
-enum : uint32_t { TBSTYLE_FLAT = 0x0800, TBSTYLE_TOOLTIPS = 0x0100 };
+inline constexpr uint32_t TBSTYLE_FLAT = 0x0800;
+inline constexpr uint32_t TBSTYLE_TOOLTIPS = 0x0100;
 struct TbButton {
     int bitmap = 0;  // the picture's index in the strip
     int command = 0;
@@ -115,7 +127,10 @@ using TreeItem = TreeItemRec*;
 inline const TreeItem TVI_ROOT = reinterpret_cast<TreeItem>(static_cast<intptr_t>(-0x10000));
 inline const TreeItem TVI_FIRST = reinterpret_cast<TreeItem>(static_cast<intptr_t>(-0x0FFFF));
 inline const TreeItem TVI_LAST = reinterpret_cast<TreeItem>(static_cast<intptr_t>(-0x0FFFE));
-enum : uint32_t { TVS_HASBUTTONS = 0x1, TVS_HASLINES = 0x2, TVS_LINESATROOT = 0x4, TVS_SHOWSELALWAYS = 0x20 };
+inline constexpr uint32_t TVS_HASBUTTONS = 0x1;
+inline constexpr uint32_t TVS_HASLINES = 0x2;
+inline constexpr uint32_t TVS_LINESATROOT = 0x4;
+inline constexpr uint32_t TVS_SHOWSELALWAYS = 0x20;
 enum : uint32_t {
     TVIF_TEXT = 0x1, TVIF_IMAGE = 0x2, TVIF_PARAM = 0x4, TVIF_STATE = 0x8, TVIF_HANDLE = 0x10,
     TVIF_SELECTEDIMAGE = 0x20, TVIF_CHILDREN = 0x40,

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -40,6 +41,9 @@ struct HeadlessState {
     bool screensaver = true;
     bool captured = false;
     uint32_t cursorShape = IDC_ARROW;
+    std::function<void(WindowHandle, int)> dialogHook;
+    std::vector<int> dialogPresses;
+    uint64_t inputDelay = 0;  // the test hooks' input lands this much later  // what the responder pressed in the kit dialog open now
     int screenW = 1920, screenH = 1080;
     bool altDown = false, ctrlDown = false, shiftDown = false;
     std::string framesDir;
@@ -525,6 +529,43 @@ public:
     }
     WindowRec* Focused() override { return GetActiveWindow(); }
     void SetCursorShape(uint32_t idc) override { S().cursorShape = idc; }
+    void ModalStarted(WindowRec& dlg, int id) override {
+        HeadlessState& s = S();
+        s.dialogPresses.clear();
+        if (s.dialogHook) {
+            s.dialogHook(&dlg, id);
+            return;
+        }
+        responder::Answer a;
+        if (responder::TakeAnswer(&a)) {
+            // Each press clicks the control with that number (or sends its command); a
+            // dialog still open afterwards is cancelled.
+            for (int press : a.presses) {
+                WindowHandle c = GetDlgItem(&dlg, static_cast<uintptr_t>(press));
+                if (c && GetClassName(c) == "Button") PostMessage(c, 0x00F5 /* BM_CLICK */, 0, 0);
+                else PostMessage(&dlg, WM_COMMAND, MakeWParam(static_cast<uint32_t>(press), 0), 0);
+                s.dialogPresses.push_back(press);
+            }
+            PostMessage(&dlg, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);
+            return;
+        }
+        // Nobody works it (no script input is waiting): it is cancelled.
+        if (s.events.empty()) PostMessage(&dlg, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);
+    }
+    void ModalEnded(WindowRec& dlg, int id, intptr_t result) override {
+        responder::Record r;
+        r.kind = responder::Record::Kind::Dialog;
+        r.caption = dlg.title;
+        r.dialogId = id;
+        for (WindowRec* c : dlg.children) {
+            if (c->id) r.items[static_cast<int>(c->id)] = GetWindowText(c);
+            if (!c->enabled && c->id) r.disabled.push_back(static_cast<int>(c->id));
+            if (c->className == "Edit" && r.text.empty()) r.text = GetWindowText(c);
+        }
+        r.presses = S().dialogPresses;
+        r.result = static_cast<int>(result);
+        responder::AddRecord(std::move(r));
+    }
 
 private:
     static void FlushLast(WindowRec& w) {
@@ -569,6 +610,8 @@ void Reset() {
     s.altDown = s.ctrlDown = s.shiftDown = false;
     s.cursorVisible = true;
     s.captured = false;
+    s.dialogHook = nullptr;
+    s.inputDelay = 0;
     display::headless::Reset();
     ResetQueues();
 }
@@ -622,7 +665,7 @@ WindowRec* TopPoint(WindowHandle w, Point& p) {
     return top;
 }
 
-void Now(const InputEvent& e) { AddEvent(S().now - S().epoch, e); }
+void Now(const InputEvent& e) { AddEvent(S().now - S().epoch + S().inputDelay, e); }
 
 }  // namespace
 
@@ -690,6 +733,20 @@ bool ReadPixel(WindowHandle w, Point p, uint32_t* rgb) {
 }
 
 uint32_t CursorShape() { return S().cursorShape; }
+
+void SetInputDelay(uint64_t ms) { S().inputDelay = ms; }
+
+void SetDialogHook(std::function<void(WindowHandle dlg, int tableId)> hook) { S().dialogHook = std::move(hook); }
+
+bool WindowIcon(WindowHandle w, Frame* out) {
+    if (!IsWindow(w) || w->icon.empty()) return false;
+    if (out) {
+        out->width = w->iconWidth;
+        out->height = w->iconHeight;
+        out->pixels = w->icon;
+    }
+    return true;
+}
 
 bool CursorVisible() { return S().cursorVisible; }
 Point CursorPos() { return S().cursor; }

@@ -54,6 +54,8 @@ struct WindowRec {
     ScrollInfo scroll[2];
     bool scrollShown[2] = {false, false};
     std::shared_ptr<void> control;  // a control class's own state
+    std::vector<uint8_t> icon;  // blue, green, red, alpha; iconWidth x iconHeight
+    int iconWidth = 0, iconHeight = 0;
 };
 
 // One input event of either back end, before it becomes window messages.
@@ -108,6 +110,12 @@ public:
     virtual void ReadBack(WindowRec&) {}
     // The mouse cursor's shape (IDC_ numbers).
     virtual void SetCursorShape(uint32_t) {}
+    // A modal kit dialog opened (after WM_INITDIALOG) and closed: the headless
+    // back end answers it through the responder or a test's hook and records it.
+    // The window's icon changed (WindowRec::icon).
+    virtual void ApplyIcon(WindowRec&) {}
+    virtual void ModalStarted(WindowRec&, int /*tableId*/) {}
+    virtual void ModalEnded(WindowRec&, int /*tableId*/, intptr_t /*result*/) {}
 };
 
 Backend& CurrentBackendObject();
