@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/controls/controls.h"
+#include "platform/controls/placement.h"
+#include "tests/support/temp_game.h"
 #include "platform/window/headless.h"
 
 namespace pw = platform::win;
@@ -331,6 +333,30 @@ TEST_F(ControlsTest, TreeViewExpandsSelectsAndCanBeSubclassed) {
     EXPECT_EQ(pw::SendMessage(tv, pw::TVM_DELETEITEM, 0, 0x42), 0);
     pw::DestroyWindow(tv);
     EXPECT_TRUE(pw::ImageListDestroy(images));
+}
+
+TEST_F(ControlsTest, PlacementAndViewValuesGoToTheSettingsStore) {
+    TempGameFolder game;
+    const char* key = "Software\\Velqsoft\\OrvaneIDE\\KitTest";
+    EXPECT_FALSE(pw::RestoreWindowPlacement(frame, key));  // nothing stored yet
+    pw::WindowPlacement p;
+    p.normal = {120, 80, 120 + 333, 80 + 222};
+    ASSERT_TRUE(pw::SetWindowPlacement(frame, p));
+    ASSERT_TRUE(pw::SaveWindowPlacement(frame, key));
+    p.normal = {0, 0, 100, 100};
+    pw::SetWindowPlacement(frame, p);
+    ASSERT_TRUE(pw::RestoreWindowPlacement(frame, key));
+    pw::WindowPlacement q;
+    pw::GetWindowPlacement(frame, &q);
+    EXPECT_EQ(q.normal, (pw::Rect{120, 80, 453, 302}));
+    // A size no window may have is refused and changes nothing.
+    EXPECT_TRUE(pw::SaveViewValue(key, "Width", 100000));
+    EXPECT_FALSE(pw::RestoreWindowPlacement(frame, key));
+    pw::GetWindowPlacement(frame, &q);
+    EXPECT_EQ(q.normal.Width(), 333);
+    EXPECT_EQ(pw::LoadViewValue(key, "Split", 7), 7u);
+    EXPECT_TRUE(pw::SaveViewValue(key, "Split", 240));
+    EXPECT_EQ(pw::LoadViewValue(key, "split", 7), 240u);
 }
 
 }  // namespace
