@@ -24,7 +24,11 @@ void SetIdleAdvance(uint32_t ms);
 // Script lines (see the README): "at T key down NAME", "at T key up NAME",
 // "at T mouse move X Y", "at T mouse down|up left|right|middle", "at T wheel D",
 // "at T text UTF8...", "at T close", "at T resize W H", "at T focus lost|gained",
-// "at T minimize|restore|maximize", "at T ime start|end", "answer ok|cancel|yes|no|N". '#' starts a comment.
+// "at T minimize|restore|maximize", "at T ime start|end", "answer ok|cancel|yes|no|N",
+// and for any top-level window by its title (UTF-8, in quotes when it has blanks), or one
+// of its controls by id path: "at T window "TITLE" [item ID[/ID...]] click X Y [right]",
+// "... move X Y", "... key NAME", "... type TEXT", "... menu COMMAND", "... close"
+// (points are the window's or control's client pixels). '#' starts a comment.
 bool AddScript(const std::string& text, std::string* error);
 
 // The answer the next message box gets (IDOK, IDYES, ...), queued with the

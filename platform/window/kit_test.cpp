@@ -437,4 +437,24 @@ TEST_F(KitTest, SeveralTopLevelWindowsShareThePump) {
     pw::DestroyWindow(second);
 }
 
+TEST_F(KitTest, ScriptLinesDriveANamedWindowAndItsControls) {
+    pw::WindowHandle a = Child(20, 20, 50, 50, 0, nullptr, 31);
+    pw::WindowHandle b = Child(5, 5, 20, 20, 0, a, 32);
+    pw::SetWindowText(top, "デバッガ 1");
+    std::string err;
+    // The title is UTF-8 in the script, as the file is.
+    ASSERT_TRUE(hl::AddScript("at 0 window \"\xE3\x83\x87\xE3\x83\x90\xE3\x83\x83\xE3\x82\xAC 1\" item 31/32 click 3 4\n"
+                              "at 0 window \"\xE3\x83\x87\xE3\x83\x90\xE3\x83\x83\xE3\x82\xAC 1\" item 31 key Down\n"
+                              "at 0 window nobody click 1 1\n",
+                              &err))
+        << err;
+    pw::SetFocusWindow(a);
+    g_log.clear();
+    Drain();
+    EXPECT_EQ(MessagesOf(b), (std::vector<uint32_t>{pw::WM_LBUTTONDOWN, pw::WM_LBUTTONUP}));
+    EXPECT_EQ(MessagesOf(a), (std::vector<uint32_t>{pw::WM_KEYDOWN, pw::WM_KEYUP}));
+    for (const char* bad : {"at 0 window", "at 0 window x item 0 click 1 1", "at 0 window x jump", "at 0 window x key Nokey"})
+        EXPECT_FALSE(hl::AddScript(bad, &err)) << bad;
+}
+
 }  // namespace

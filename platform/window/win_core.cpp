@@ -281,7 +281,8 @@ void Translate(const InputEvent& e) {
     case InputEvent::ImeEnd:
         if (w) Queue(w, WM_IME_ENDCOMPOSITION, 0, 0);
         return;
-    case InputEvent::Controller: return;  // the headless back end applies these itself
+    case InputEvent::Controller:
+    case InputEvent::Named: return;  // the headless back end applies these itself
     }
 }
 

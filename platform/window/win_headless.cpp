@@ -358,6 +358,62 @@ bool ParseLine(const std::string& raw, std::string& err) {
             return false;
         }
         e.x = static_cast<int>(id);
+    } else if (what == "window") {
+        // window "TITLE" [item ID[/ID...]] click X Y [right] | move X Y | key NAME | type TEXT | menu N | close
+        e.kind = InputEvent::Named;
+        in >> std::ws;
+        if (in.peek() == '"') {
+            in.get();
+            std::getline(in, e.text, '"');
+        } else {
+            in >> e.text;
+        }
+        std::string act;
+        in >> act;
+        if (act == "item") {
+            std::string path;
+            in >> path;
+            std::istringstream ps(path);
+            std::string part;
+            while (std::getline(ps, part, '/')) {
+                char* end = nullptr;
+                const unsigned long v = std::strtoul(part.c_str(), &end, 10);
+                if (part.empty() || *end || v == 0 || v > 0xFFFF) {
+                    err = "window ... item ID[/ID...] with numbers 1 to 65535";
+                    return false;
+                }
+                e.items.push_back(v);
+            }
+            in >> act;
+        }
+        e.action = act;
+        if (e.text.empty()) {
+            err = "window needs a title";
+            return false;
+        }
+        if (act == "click" || act == "move") {
+            if (!(in >> e.x >> e.y)) {
+                err = "window ... " + act + " X Y";
+                return false;
+            }
+            in >> e.word;
+        } else if (act == "key") {
+            in >> e.word;
+            if (ScancodeFromName(e.word) < 0) {
+                err = "window ... key NAME with a known key name";
+                return false;
+            }
+        } else if (act == "type") {
+            std::getline(in >> std::ws, e.word);
+        } else if (act == "menu") {
+            if (!(in >> e.x) || e.x <= 0 || e.x > 0xFFFF) {
+                err = "window ... menu COMMAND (1 to 65535)";
+                return false;
+            }
+        } else if (act != "close") {
+            err = "window ... click|move|key|type|menu|close";
+            return false;
+        }
     } else if (what == "close") {
         e.kind = InputEvent::Close;
     } else if (what == "resize") {
@@ -455,6 +511,10 @@ public:
             InputEvent e = s.events[i].ev;
             if (e.kind == InputEvent::Controller) {
                 ApplyController(e);
+                continue;
+            }
+            if (e.kind == InputEvent::Named) {
+                RunNamed(e, out);
                 continue;
             }
             Apply(e);
@@ -568,6 +628,32 @@ public:
     }
 
 private:
+    // A script line on a named window becomes the input it stands for, through
+    // the real hit testing, at this same moment.
+    static void RunNamed(const InputEvent& e, std::vector<InputEvent>& out) {
+        const std::string title = Utf8ToCp932(e.text);
+        WindowRec* w = nullptr;
+        for (WindowRec* c : LiveWindows())
+            if (!c->child && c->title == title) w = c;
+        for (uintptr_t id : e.items) w = w ? GetDlgItem(w, id) : nullptr;
+        if (!w) {
+            std::fprintf(stderr, "moorvale: headless script: no window \"%s\"%s\n", e.text.c_str(),
+                         e.items.empty() ? "" : " with that item");
+            return;
+        }
+        if (e.action == "click") headless::Click(w, {e.x, e.y}, e.word == "right" ? 3 : 1);
+        else if (e.action == "move") headless::MouseMoveTo(w, {e.x, e.y});
+        else if (e.action == "key") headless::PressKey(w, e.word);
+        else if (e.action == "type") headless::TypeText(w, e.word);
+        else {
+            InputEvent x;
+            x.window = w;
+            while (x.window->child && x.window->parent) x.window = x.window->parent;
+            x.kind = e.action == "menu" ? InputEvent::MenuCommand : InputEvent::Close;
+            x.x = e.x;
+            out.push_back(x);
+        }
+    }
     static void FlushLast(WindowRec& w) {
         if (!S().framesDir.empty() && w.presents > 0 && !w.frame.empty()) WriteFrameFile(w, "last.png");
     }

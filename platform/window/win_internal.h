@@ -65,6 +65,7 @@ struct InputEvent {
         FocusGained, FocusLost, Minimize, Maximize, Restore, Expose, ImeStart, ImeEnd,
         Controller,  // headless only: x is the change, button the slot, y the axis or button, delta the value
         MenuCommand,  // headless only: choose menu command x (y 1: of the system menu)
+        Named,  // headless only: an action on the window titled `text` (see the script's "window" lines)
     };
     Kind kind = KeyDown;
     WindowHandle window = nullptr;  // null: the foreground window
@@ -75,6 +76,9 @@ struct InputEvent {
     int button = 0;    // 1 left, 2 middle, 3 right
     int delta = 0;     // wheel, in 1/120 notches
     std::string text;  // UTF-8
+    // Named: the action ("click", "move", "key", "type", "menu", "close"), its word and the item path.
+    std::string action, word;
+    std::vector<uintptr_t> items;
 };
 
 class Backend {
