@@ -1,0 +1,81 @@
+// The window kit's demo as a program. Without arguments it runs until its
+// main window closes. "--shots DIR" pumps for a while, then writes each
+// window's picture (DIR/main.png, DIR/second.png) and its client area's place
+// on the screen (DIR/places.txt), and with "--screen" also a screenshot of
+// the whole X screen (DIR/screen.png, by ImageMagick's import).
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/window/headless.h"
+#include "tests/window_kit/demo.h"
+
+extern char** environ;
+
+namespace pw = platform::win;
+
+namespace {
+
+bool Pump(uint64_t untilMs) {
+    const uint64_t end = pw::TickCount64() + untilMs;
+    while (pw::TickCount64() < end) {
+        pw::Msg m;
+        while (pw::PeekMessage(m)) {
+            if (m.message == pw::WM_QUIT) return false;
+            pw::TranslateMessage(m);
+            pw::DispatchMessage(m);
+        }
+        pw::WaitMessage(10);
+    }
+    return true;
+}
+
+bool Write(pw::WindowHandle w, const std::string& path, std::ofstream& places, const char* name) {
+    const auto f = pw::headless::LastFrame(w);
+    pw::Rect r;
+    pw::GetClientScreenRect(w, r);
+    places << name << ' ' << r.left << ' ' << r.top << ' ' << f.width << ' ' << f.height << '\n';
+    return pw::headless::WritePng(path, f.width, f.height, f.pixels.data(), f.width * 4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string shots;
+    bool screen = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--shots") && i + 1 < argc) shots = argv[++i];
+        else if (!std::strcmp(argv[i], "--screen")) screen = true;
+    }
+    if (!kitdemo::OpenDemo()) {
+        std::fprintf(stderr, "window_kit_demo: cannot open the windows\n");
+        return 2;
+    }
+    if (shots.empty()) {
+        while (Pump(1000)) {
+        }
+        return 0;
+    }
+    if (!Pump(600)) return 3;
+    kitdemo::Demo& d = kitdemo::TheDemo();
+    std::ofstream places(shots + "/places.txt");
+    if (!Write(d.main, shots + "/main.png", places, "main") || !Write(d.second, shots + "/second.png", places, "second"))
+        return 4;
+    places.close();
+    if (screen) {
+        std::string out = shots + "/screen.png";
+        char a0[] = "import", a1[] = "-window", a2[] = "root";
+        char* args[] = {a0, a1, a2, out.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "import", nullptr, nullptr, args, environ) != 0) return 5;
+        int st = 0;
+        waitpid(pid, &st, 0);
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return 6;
+    }
+    kitdemo::CloseDemo();
+    return 0;
+}
