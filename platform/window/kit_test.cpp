@@ -8,6 +8,7 @@
 #include "platform/window/gdi.h"
 #include "platform/window/headless.h"
 #include "platform/window/kit.h"
+#include "platform/menu/menu.h"
 
 namespace pw = platform::win;
 namespace hl = platform::win::headless;
@@ -455,6 +456,51 @@ TEST_F(KitTest, ScriptLinesDriveANamedWindowAndItsControls) {
     EXPECT_EQ(MessagesOf(a), (std::vector<uint32_t>{pw::WM_KEYDOWN, pw::WM_KEYUP}));
     for (const char* bad : {"at 0 window", "at 0 window x item 0 click 1 1", "at 0 window x jump", "at 0 window x key Nokey"})
         EXPECT_FALSE(hl::AddScript(bad, &err)) << bad;
+}
+
+TEST_F(KitTest, RightClickAsksTheParentForAContextMenuAndAPopUpChooses) {
+    pw::WindowHandle a = Child(20, 20, 50, 50);
+    g_log.clear();
+    hl::Click(a, {5, 6}, 3);
+    Drain();
+    std::vector<Logged> asks;
+    for (const Logged& l : g_log)
+        if (l.msg == pw::WM_CONTEXTMENU) asks.push_back(l);
+    ASSERT_EQ(asks.size(), 2u);  // the child, then its parent
+    EXPECT_EQ(asks[1].w, top);
+    EXPECT_EQ(reinterpret_cast<pw::WindowHandle>(asks[1].wp), a);
+    const pw::Point s = pw::ClientToScreen(a, {5, 6});
+    EXPECT_EQ(pw::SignedLo(static_cast<uintptr_t>(asks[1].lp)), s.x);
+    EXPECT_EQ(pw::SignedHi(static_cast<uintptr_t>(asks[1].lp)), s.y);
+    namespace pm = platform::menu;
+    pm::MenuHandle m = pm::CreatePopupMenu();
+    pm::AppendMenu(m, pm::MF_STRING, 501, "copy");
+    pm::AppendMenu(m, pm::MF_STRING, 502, "watch");
+    ASSERT_TRUE(pm::TrackPopupMenu(m, top, 25, 26));
+    g_log.clear();
+    hl::PressKey(top, "Down");
+    hl::PressKey(top, "Down");
+    hl::PressKey(top, "Return");
+    Drain();
+    std::vector<uint32_t> commands;
+    for (const Logged& l : g_log)
+        if (l.msg == pw::WM_COMMAND) commands.push_back(pw::LoWord(l.wp));
+    EXPECT_EQ(commands, (std::vector<uint32_t>{502}));
+    pm::DestroyMenu(m);
+}
+
+TEST_F(KitTest, ChildPlacesMapToTheScreenAndBack) {
+    pw::WindowHandle a = Child(20, 30, 50, 50, pw::WS_BORDER);
+    pw::Rect top_r, r;
+    pw::GetClientScreenRect(top, top_r);
+    ASSERT_TRUE(pw::GetClientScreenRect(a, r));
+    EXPECT_EQ(r.left, top_r.left + 21);  // the one-pixel border
+    EXPECT_EQ(r.Width(), 48);
+    EXPECT_EQ(pw::ScreenToClient(a, {r.left + 3, r.top + 4}).x, 3);
+    EXPECT_EQ(pw::MapPoint(a, top, {0, 0}).y, 31);
+    ASSERT_TRUE(pw::SetClientSize(a, 60, 60));
+    pw::GetWindowRect(a, r);
+    EXPECT_EQ(r, (pw::Rect{20, 30, 82, 92}));
 }
 
 }  // namespace
