@@ -359,4 +359,25 @@ TEST_F(ControlsTest, PlacementAndViewValuesGoToTheSettingsStore) {
     EXPECT_EQ(pw::LoadViewValue(key, "split", 7), 240u);
 }
 
+TEST_F(ControlsTest, EditKeepsWholeCharactersWhateverBytesArrive) {
+    pw::WindowHandle e = Make(pw::kEditClass, "", 0, 10, 10, 150, 22, 109);
+    pw::SetFocusWindow(e);
+    uint32_t seed = 99;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned b = (seed >> 16) & 0xFF;
+        pw::SendMessage(e, pw::WM_CHAR, b, 1);
+        if (i % 7 == 0) pw::SendMessage(e, pw::WM_KEYDOWN, i % 2 ? pw::VK_LEFT : pw::VK_BACK, 0);
+    }
+    const std::string t = pw::GetWindowText(e);
+    size_t at = 0;
+    while (at < t.size()) {
+        const unsigned char b = static_cast<unsigned char>(t[at]);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        ASSERT_TRUE(!lead || pw::IsDoubleByteAt(t, at)) << "a lone lead byte at " << at;
+        at += lead ? 2 : 1;
+        EXPECT_GE(b, 0x20u);
+    }
+}
+
 }  // namespace
