@@ -6,7 +6,11 @@
 // messages (BM_GETCHECK, SB_GETTEXTA, TB_ISBUTTONCHECKED, TVM_GETITEMA, ...),
 // which is also how tests read it. Commands reach the parent as WM_COMMAND
 // (low word the id, high word the notification, lParam the control), tree
-// view notices as WM_NOTIFY. Texts are CP932.
+// view notices as WM_NOTIFY. Texts are CP932. Where a Windows message takes
+// a C string, the kit's takes a length-carrying one, so no text is read past
+// its end: a const std::string_view* to give a text (WM_SETTEXT, SB_SETTEXTA,
+// CB_ADDSTRING) and a std::string* to receive one (SB_GETTEXTA, CB_GETLBTEXT,
+// TB_GETSHOWNTIP); WM_GETTEXT and TVM_GETITEMA fill a buffer of the size given.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +67,7 @@ enum : uint32_t { EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_LIMITTEXT = 0x00C5,
 enum : uint32_t { EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400 };
 
 // --- drop-down combo box (a list to choose from) ---
+// CB_SETCURSEL / CB_GETLBTEXT: wParam the line; CB_SHOWDROPDOWN: wParam 1 opens, 0 closes.
 inline constexpr uint32_t CBS_DROPDOWN = 0x2;
 inline constexpr uint32_t CBS_DROPDOWNLIST = 0x3;
 enum : uint32_t {
@@ -80,6 +85,8 @@ enum : uint32_t {
 };
 
 // --- status bar (docks at its parent's bottom on WM_SIZE) ---
+// SB_SETPARTS: wParam the count, lParam const int* right edges (-1: to the end).
+// SB_SETTEXTA / SB_GETTEXTA: wParam the part.
 enum : uint32_t {
     SB_SETTEXTA = WM_USER + 1, SB_GETTEXTA = WM_USER + 2, SB_GETTEXTLENGTHA = WM_USER + 3, SB_SETPARTS = WM_USER + 4,
     SB_GETPARTS = WM_USER + 6,
@@ -152,6 +159,13 @@ struct TvInsertStruct {
     TreeItem after = TVI_LAST;
     TvItem item;
 };
+// TVM_INSERTITEMA: lParam a const TvInsertStruct*, answers the new TreeItem.
+// TVM_DELETEITEM, TVM_EXPAND (wParam TVE_), TVM_ENSUREVISIBLE: lParam the item
+// (TVI_ROOT deletes all). TVM_GETITEMRECT: wParam the item, lParam a Rect* for
+// its row. TVM_GETNEXTITEM: wParam TVGN_, lParam the item. TVM_SELECTITEM:
+// wParam TVGN_CARET, lParam the item. TVM_GETITEMA / TVM_SETITEMA: lParam a
+// TvItem* (item set). TVM_HITTEST: lParam a const Point* (client pixels).
+// TVM_SETIMAGELIST: lParam an ImageList (kept, not owned).
 enum : uint32_t {
     TVM_INSERTITEMA = 0x1100, TVM_DELETEITEM = 0x1101, TVM_EXPAND = 0x1102, TVM_GETITEMRECT = 0x1104,
     TVM_GETCOUNT = 0x1105, TVM_SETIMAGELIST = 0x1109, TVM_GETNEXTITEM = 0x110A, TVM_SELECTITEM = 0x110B,

@@ -2,7 +2,9 @@
 // main window closes. "--shots DIR" pumps for a while, then writes each
 // window's picture (DIR/main.png, DIR/second.png) and its client area's place
 // on the screen (DIR/places.txt), and with "--screen" also a screenshot of
-// the whole X screen (DIR/screen.png, by ImageMagick's import).
+// the whole X screen (DIR/screen.png, by ImageMagick's import). "--report
+// FILE" writes what the player chose (name, wrap, size) when the demo ends,
+// for runs driven by a headless script.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -45,11 +47,12 @@ bool Write(pw::WindowHandle w, const std::string& path, std::ofstream& places, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string shots;
+    std::string shots, report;
     bool screen = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--shots") && i + 1 < argc) shots = argv[++i];
         else if (!std::strcmp(argv[i], "--screen")) screen = true;
+        else if (!std::strcmp(argv[i], "--report") && i + 1 < argc) report = argv[++i];
     }
     if (!kitdemo::OpenDemo()) {
         std::fprintf(stderr, "window_kit_demo: cannot open the windows\n");
@@ -57,6 +60,10 @@ int main(int argc, char** argv) {
     }
     if (shots.empty()) {
         while (Pump(1000)) {
+        }
+        if (!report.empty()) {
+            const kitdemo::Demo& d = kitdemo::TheDemo();
+            std::ofstream(report) << "name " << d.name << "\nwrap " << d.wrap << "\nsize " << d.fontSize << "\n";
         }
         return 0;
     }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/controls/dialog.h"
 #include "platform/menu/menu.h"
@@ -225,6 +226,26 @@ TEST_F(DemoTest, ExitClosesBothWindows) {
     Menu(kitdemo::kCmdExit);
     EXPECT_FALSE(pw::IsWindow(main));
     EXPECT_FALSE(pw::IsWindow(second));
+}
+
+// --- the demo as a program, driven by the headless script ---
+
+TEST(DemoScript, AScriptOpensTheSettingsFromTheMenuAndWorksTheDialog) {
+    const fs::path dir = fs::temp_directory_path() / ("moorvale-kitscript-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path script = dir / "script.txt", report = dir / "report.txt";
+    std::ofstream(script) << U8(u8"at 100 window \"Kit デモ\" menu 100\n"
+                                u8"at 200 window 設定 item 301 type ログ\n"
+                                u8"at 300 window 設定 item 302 click 5 10\n"
+                                u8"at 400 window 設定 key Return\n"
+                                u8"at 600 window \"Kit デモ\" menu 104\n");
+    ASSERT_EQ(testspawn::Run({BinDir() + "/window_kit_demo", "--report", report.string()},
+                             {{"MOORVALE_PLATFORM", "headless"}, {"MOORVALE_HEADLESS_SCRIPT", script.string()}}),
+              0);
+    std::ifstream in(report);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "name ログ\nwrap 1\nsize 12\n");
+    fs::remove_all(dir);
 }
 
 // --- the same demo on a real X server ---
