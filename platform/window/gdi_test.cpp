@@ -205,4 +205,26 @@ TEST(Gdi, AnyBytesAreMeasuredAndDrawnWithinTheirLength) {
     }
 }
 
+TEST(Gdi, TheRecorderHearsTextAndFillsWithTheirColours) {
+    std::vector<pw::DrawRecord> got;
+    pw::SetDrawRecorder([&](const pw::DrawRecord& r) { got.push_back(r); });
+    {
+        Canvas c(100, 20);  // its white fill is the first record
+        pw::SetTextColor(c.dc, pw::Rgb(200, 0, 0));
+        pw::SetBkColor(c.dc, pw::Rgb(0, 0, 90));
+        pw::TextOut(c.dc, 3, 4, "行A");
+    }
+    pw::SetDrawRecorder(nullptr);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, pw::DrawRecord::Fill);
+    EXPECT_EQ(got[0].color, pw::Rgb(255, 255, 255));
+    EXPECT_EQ(got[1].kind, pw::DrawRecord::Text);
+    EXPECT_EQ(got[1].text, "行A");
+    EXPECT_EQ(got[1].rect.left, 3);
+    EXPECT_EQ(got[1].rect.right, 3 + 18);  // three bytes, three half cells
+    EXPECT_EQ(got[1].color, pw::Rgb(200, 0, 0));
+    EXPECT_EQ(got[1].back, pw::Rgb(0, 0, 90));
+    EXPECT_EQ(got[1].bkMode, pw::OPAQUE);
+}
+
 }  // namespace
