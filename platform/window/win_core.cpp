@@ -868,7 +868,7 @@ uint64_t TickCount64() { return CurrentBackendObject().Now(); }
 void Sleep(uint32_t ms) { CurrentBackendObject().Sleep(ms); }
 
 void* NativeWindowOf(WindowHandle w) {
-    WindowRec* r = Find(w);
+    WindowRec* r = TopOf(Find(w));
     return r ? CurrentBackendObject().NativeWindow(*r) : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -452,6 +453,16 @@ WindowRec* Target() {
     return ws.empty() ? nullptr : ws.front();
 }
 
+// Pictures of the kit's windows carry their class in the name, so the
+// developer tools' windows do not overwrite the main window's files.
+std::string FramePrefix(const WindowRec& w) {
+    if (!w.kit) return "";
+    std::string p = w.className;
+    for (char& c : p)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return p + "-";
+}
+
 void WriteFrameFile(WindowRec& w, const std::string& name) {
     const std::string path = S().framesDir + "/" + name;
     if (!headless::WritePng(path, w.width, w.height, w.frame.data(), w.width * 4))
@@ -554,7 +565,7 @@ public:
         if (!s.framesDir.empty() && s.framesEvery > 0 && w.presents % s.framesEvery == 0) {
             char name[64];
             std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(w.presents));
-            WriteFrameFile(w, name);
+            WriteFrameFile(w, FramePrefix(w) + name);
         }
     }
     Point CursorPos() override { return S().cursor; }
@@ -655,7 +666,7 @@ private:
         }
     }
     static void FlushLast(WindowRec& w) {
-        if (!S().framesDir.empty() && w.presents > 0 && !w.frame.empty()) WriteFrameFile(w, "last.png");
+        if (!S().framesDir.empty() && w.presents > 0 && !w.frame.empty()) WriteFrameFile(w, FramePrefix(w) + "last.png");
     }
     // Keeps the modifier state and the cursor, which the script does not repeat per line.
     static void Apply(InputEvent& e) {

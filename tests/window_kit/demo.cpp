@@ -125,11 +125,8 @@ struct Pane {
 };
 Pane g_pane;
 
-int LineHeight() {
-    pw::GdiObject f = pw::GetStockObject(pw::SYSTEM_FIXED_FONT);
-    (void)f;
-    return 14;
-}
+// The control font's 12-pixel cells and a little room between lines.
+int LineHeight() { return 14; }
 
 void UpdateBars(pw::WindowHandle w) {
     pw::Rect r;
