@@ -110,6 +110,7 @@ enum : uint32_t {
     TB_ISBUTTONENABLED = WM_USER + 9, TB_ISBUTTONCHECKED = WM_USER + 10, TB_SETSTATE = WM_USER + 17,
     TB_GETSTATE = WM_USER + 18, TB_ADDBUTTONS = WM_USER + 20, TB_BUTTONCOUNT = WM_USER + 24,
     TB_AUTOSIZE = WM_USER + 33,
+    TB_GETITEMRECT = WM_USER + 29,  // wParam the button's index, lParam a Rect* (client pixels)
     // The kit's own: wParam MakeWParam(width, height) of one picture, lParam the strip bitmap (GdiObject).
     TB_SETSTRIP = WM_USER + 200,
     // The tool-tip shown now into lParam (std::string*); answers whether one shows.
@@ -126,6 +127,9 @@ using ImageList = ImageListRec*;
 ImageList ImageListCreate(GdiObject strip, int cx, ColorRef transparent);
 bool ImageListDestroy(ImageList list);
 int ImageListCount(ImageList list);
+// An empty list of cx x cy pictures, and adding one (an icon of that size): its index, -1 when refused.
+ImageList ImageListCreateEmpty(int cx, int cy, ColorRef transparent);
+int ImageListAdd(ImageList list, GdiObject picture);
 bool ImageListDraw(ImageList list, int index, Dc dc, int x, int y);
 
 // --- tree view ---
@@ -170,6 +174,14 @@ enum : uint32_t {
     TVM_INSERTITEMA = 0x1100, TVM_DELETEITEM = 0x1101, TVM_EXPAND = 0x1102, TVM_GETITEMRECT = 0x1104,
     TVM_GETCOUNT = 0x1105, TVM_SETIMAGELIST = 0x1109, TVM_GETNEXTITEM = 0x110A, TVM_SELECTITEM = 0x110B,
     TVM_GETITEMA = 0x110C, TVM_SETITEMA = 0x110D, TVM_HITTEST = 0x1111, TVM_ENSUREVISIBLE = 0x1114,
+    TVM_SORTCHILDRENCB = 0x1115,  // lParam a const TvSortCb*
+};
+// The children of `parent` (TVI_ROOT: the top level) in the order of compare(a's
+// param, b's param, data) < 0; equal ones keep their order.
+struct TvSortCb {
+    TreeItem parent = TVI_ROOT;
+    int (*compare)(intptr_t a, intptr_t b, intptr_t data) = nullptr;
+    intptr_t data = 0;
 };
 enum : uint32_t { TVE_COLLAPSE = 1, TVE_EXPAND = 2, TVE_TOGGLE = 3 };
 enum : uint32_t { TVGN_ROOT = 0, TVGN_NEXT = 1, TVGN_PREVIOUS = 2, TVGN_PARENT = 3, TVGN_CHILD = 4, TVGN_CARET = 9 };
@@ -185,6 +197,12 @@ struct NmTreeView {
 };
 enum : int { NM_CLICK = -2, NM_DBLCLK = -3, NM_RCLICK = -5, TVN_SELCHANGEDA = -402, TVN_ITEMEXPANDEDA = -406 };
 inline constexpr int kTreeRowHeight = 18;
+
+// The shapes the Windows helpers gave these controls: a status bar docked at
+// its parent's bottom with its first text, and a toolbar with its strip and buttons.
+WindowHandle CreateStatusWindow(uint32_t style, std::string_view text, WindowHandle parent, uintptr_t id);
+WindowHandle CreateToolbarEx(WindowHandle parent, uint32_t style, uintptr_t id, GdiObject strip, int cx, int cy,
+                             const TbButton* buttons, int count);
 
 // Registers the classes above (the kit does it on first use).
 void RegisterStandardClasses();

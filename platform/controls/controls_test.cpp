@@ -7,6 +7,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/placement.h"
+#include "platform/controls/resources.h"
 #include "tests/support/temp_game.h"
 #include "platform/window/headless.h"
 
@@ -378,6 +379,70 @@ TEST_F(ControlsTest, EditKeepsWholeCharactersWhateverBytesArrive) {
         at += lead ? 2 : 1;
         EXPECT_GE(b, 0x20u);
     }
+}
+
+TEST_F(ControlsTest, HelpersMakeToolbarsStatusBarsIconListsAndSortTrees) {
+    pw::GdiObject strip = Strip();
+    pw::TbButton b[2];
+    b[0] = {1, 301, pw::TBSTATE_ENABLED, pw::TBSTYLE_BUTTON, "a"};
+    b[1] = {2, 302, pw::TBSTATE_ENABLED, pw::TBSTYLE_CHECK, "b"};
+    pw::WindowHandle tb = pw::CreateToolbarEx(frame, pw::WS_VISIBLE | pw::TBSTYLE_TOOLTIPS, 110, strip, 16, 15, b, 2);
+    pw::DeleteObject(strip);
+    ASSERT_NE(tb, nullptr);
+    pw::Rect r;
+    ASSERT_EQ(pw::SendMessage(tb, pw::TB_GETITEMRECT, 1, reinterpret_cast<pw::LParam>(&r)), 1);
+    hl::Click(tb, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Drain();
+    EXPECT_EQ(pw::SendMessage(tb, pw::TB_ISBUTTONCHECKED, 302, 0), 1);
+    EXPECT_EQ(pw::SendMessage(tb, pw::TB_GETITEMRECT, 5, reinterpret_cast<pw::LParam>(&r)), 0);
+    EXPECT_EQ(pw::CreateToolbarEx(frame, 0, 111, nullptr, 16, 15, nullptr, 3), nullptr);
+
+    pw::WindowHandle sb = pw::CreateStatusWindow(pw::WS_VISIBLE, "***** StatusBar *****", frame, 112);
+    std::string text;
+    pw::SendMessage(sb, pw::SB_GETTEXTA, 0, reinterpret_cast<pw::LParam>(&text));
+    EXPECT_EQ(text, "***** StatusBar *****");
+    pw::GetWindowRect(sb, r);
+    EXPECT_EQ(r.bottom, 300);
+
+    pw::ImageList icons = pw::ImageListCreateEmpty(16, 16, pw::kTransparentColor);
+    pw::GdiObject icon = pw::LoadIcon(pw::kToolIcon);
+    EXPECT_EQ(pw::ImageListAdd(icons, icon), 0);
+    EXPECT_EQ(pw::ImageListAdd(icons, icon), 1);
+    pw::DeleteObject(icon);
+    pw::GdiObject big = pw::LoadIcon(pw::kMainWindowIcon);
+    EXPECT_EQ(pw::ImageListAdd(icons, big), -1);  // not the list's size
+    pw::DeleteObject(big);
+    EXPECT_EQ(pw::ImageListCount(icons), 2);
+
+    pw::WindowHandle tv = Make(pw::kTreeViewClass, "", 0, 10, 40, 150, 100, 113);
+    pw::SendMessage(tv, pw::TVM_SETIMAGELIST, 0, reinterpret_cast<pw::LParam>(icons));
+    const char* names[] = {"c", "a", "b"};
+    for (int i = 0; i < 3; ++i) {
+        pw::TvInsertStruct is;
+        is.item.mask = pw::TVIF_TEXT | pw::TVIF_PARAM | pw::TVIF_IMAGE;
+        is.item.text = const_cast<char*>(names[i]);
+        is.item.param = names[i][0];
+        is.item.image = 1;
+        pw::SendMessage(tv, pw::TVM_INSERTITEMA, 0, reinterpret_cast<pw::LParam>(&is));
+    }
+    pw::TvSortCb cb;
+    cb.compare = [](intptr_t a, intptr_t b, intptr_t) { return static_cast<int>(a - b); };
+    EXPECT_EQ(pw::SendMessage(tv, pw::TVM_SORTCHILDRENCB, 0, reinterpret_cast<pw::LParam>(&cb)), 1);
+    std::string order;
+    for (auto it = pw::SendMessage(tv, pw::TVM_GETNEXTITEM, pw::TVGN_ROOT, 0); it;
+         it = pw::SendMessage(tv, pw::TVM_GETNEXTITEM, pw::TVGN_NEXT, it)) {
+        pw::TvItem item;
+        item.mask = pw::TVIF_PARAM;
+        item.item = reinterpret_cast<pw::TreeItem>(it);
+        pw::SendMessage(tv, pw::TVM_GETITEMA, 0, reinterpret_cast<pw::LParam>(&item));
+        order += static_cast<char>(item.param);
+    }
+    EXPECT_EQ(order, "abc");
+    Drain();
+    // The icon's glass (light blue) is drawn at the row's picture.
+    EXPECT_EQ(Pixel(tv, 2 + 3, 1 + 3), 0x9CC8F0u);
+    pw::DestroyWindow(tv);
+    pw::ImageListDestroy(icons);
 }
 
 }  // namespace
