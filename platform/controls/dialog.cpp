@@ -126,6 +126,7 @@ intptr_t DialogBoxIndirectParam(WindowHandle owner, const DialogTemplate& t, Dlg
     while (LiveRec(dlg) && !State<Dialog>(dlg).ended) {
         Msg m;
         if (!PeekMessage(m)) {
+            CurrentBackendObject().ModalIdle(*dlg);
             WaitMessage(100);
             continue;
         }

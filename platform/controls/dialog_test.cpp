@@ -153,6 +153,14 @@ TEST_F(DialogTest, UnansweredDialogsAreCancelledAndBadTablesMakeNone) {
     EXPECT_TRUE(pw::IsWindowEnabled(g_owner));
 }
 
+TEST_F(DialogTest, ADialogNothingWillWorkIsCancelledAfterAMinuteOfVirtualTime) {
+    hl::SetDialogHook([](pw::WindowHandle, int) {});  // takes it on, then does nothing
+    const uint64_t start = hl::Now();
+    EXPECT_EQ(pw::DialogBoxIndirectParam(g_owner, Table(42), &SettingsProc, 0), pw::IDCANCEL);
+    EXPECT_GE(hl::Now() - start, 60000u);
+    EXPECT_LT(hl::Now() - start, 70000u);
+}
+
 struct TempFolder {
     TempFolder() {
         char tmpl[] = "/tmp/kitdlgXXXXXX";

@@ -342,11 +342,8 @@ bool InSpans(const std::vector<Span>& spans, int x, int y) {
     return false;
 }
 
-int TextCells(std::string_view t, size_t* count = nullptr) {
-    // Half cells: one a byte, a two-byte character two.
-    if (count) *count = t.size();
-    return static_cast<int>(t.size());
-}
+// Half cells: one a byte, so a two-byte character takes two (a lone lead byte one).
+int TextCells(std::string_view t) { return static_cast<int>(std::min<size_t>(t.size(), 1u << 24)); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <errno.h>
 #include <time.h>
 
+#include "platform/controls/controls.h"
 #include "platform/display/display.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
@@ -44,7 +45,8 @@ struct HeadlessState {
     uint32_t cursorShape = IDC_ARROW;
     std::function<void(WindowHandle, int)> dialogHook;
     std::vector<int> dialogPresses;
-    uint64_t inputDelay = 0;  // the test hooks' input lands this much later  // what the responder pressed in the kit dialog open now
+    uint64_t inputDelay = 0;  // the test hooks' input lands this much later
+    uint64_t modalIdleSince = 0;  // virtual time since which a modal dialog waits with no input left  // what the responder pressed in the kit dialog open now
     int screenW = 1920, screenH = 1080;
     bool altDown = false, ctrlDown = false, shiftDown = false;
     std::string framesDir;
@@ -613,7 +615,7 @@ public:
             // dialog still open afterwards is cancelled.
             for (int press : a.presses) {
                 WindowHandle c = GetDlgItem(&dlg, static_cast<uintptr_t>(press));
-                if (c && GetClassName(c) == "Button") PostMessage(c, 0x00F5 /* BM_CLICK */, 0, 0);
+                if (c && GetClassName(c) == kButtonClass) PostMessage(c, BM_CLICK, 0, 0);
                 else PostMessage(&dlg, WM_COMMAND, MakeWParam(static_cast<uint32_t>(press), 0), 0);
                 s.dialogPresses.push_back(press);
             }
@@ -623,7 +625,23 @@ public:
         // Nobody works it (no script input is waiting): it is cancelled.
         if (s.events.empty()) PostMessage(&dlg, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);
     }
+    void ModalIdle(WindowRec& dlg) override {
+        // A minute of virtual time with no input left to come: nothing will
+        // work the dialog any more, so it is cancelled rather than waited for.
+        HeadlessState& s = S();
+        if (!s.events.empty()) {
+            s.modalIdleSince = 0;
+            return;
+        }
+        if (s.modalIdleSince == 0) s.modalIdleSince = s.now + 1;
+        else if (s.now + 1 - s.modalIdleSince > 60000) {
+            std::fprintf(stderr, "moorvale: headless: dialog \"%s\" left unanswered; cancelled\n", Cp932ToUtf8(dlg.title).c_str());
+            s.modalIdleSince = 0;
+            PostMessage(&dlg, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);
+        }
+    }
     void ModalEnded(WindowRec& dlg, int id, intptr_t result) override {
+        S().modalIdleSince = 0;
         responder::Record r;
         r.kind = responder::Record::Kind::Dialog;
         r.caption = dlg.title;
@@ -631,7 +649,7 @@ public:
         for (WindowRec* c : dlg.children) {
             if (c->id) r.items[static_cast<int>(c->id)] = GetWindowText(c);
             if (!c->enabled && c->id) r.disabled.push_back(static_cast<int>(c->id));
-            if (c->className == "Edit" && r.text.empty()) r.text = GetWindowText(c);
+            if (c->className == kEditClass && r.text.empty()) r.text = GetWindowText(c);
         }
         r.presses = S().dialogPresses;
         r.result = static_cast<int>(result);
@@ -709,6 +727,7 @@ void Reset() {
     s.captured = false;
     s.dialogHook = nullptr;
     s.inputDelay = 0;
+    s.modalIdleSince = 0;
     display::headless::Reset();
     ResetQueues();
 }

@@ -120,6 +120,9 @@ public:
     virtual void ApplyIcon(WindowRec&) {}
     virtual void ModalStarted(WindowRec&, int /*tableId*/) {}
     virtual void ModalEnded(WindowRec&, int /*tableId*/, intptr_t /*result*/) {}
+    // The modal loop found nothing to do (the headless back end gives up on a
+    // dialog that nothing will work any more).
+    virtual void ModalIdle(WindowRec&) {}
 };
 
 Backend& CurrentBackendObject();

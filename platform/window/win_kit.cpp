@@ -844,8 +844,8 @@ bool SetWindowPos(WindowHandle w, WindowHandle after, int x, int y, int width, i
         width = cur.Width();
         height = cur.Height();
     }
-    if (!(flags & (SWP_NOMOVE | SWP_NOSIZE)) || (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
-        if (!MoveWindow(r, x, y, width, height, true)) return false;
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) && !MoveWindow(r, x, y, width, height, true))
+        return false;
     if (flags & SWP_SHOWWINDOW) ShowWindow(r, SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(r, SW_HIDE);
     return true;
