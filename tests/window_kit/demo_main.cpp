@@ -4,7 +4,9 @@
 // on the screen (DIR/places.txt), and with "--screen" also a screenshot of
 // the whole X screen (DIR/screen.png, by ImageMagick's import). "--report
 // FILE" writes what the player chose (name, wrap, size) when the demo ends,
-// for runs driven by a headless script.
+// for runs driven by a headless script. "--xclick FILE" clicks the toolbar's
+// watch button and the text pane's third line with xdotool (a real X server's
+// input) and writes what the demo saw to FILE.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -47,16 +49,37 @@ bool Write(pw::WindowHandle w, const std::string& path, std::ofstream& places, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string shots, report;
+    std::string shots, report, xclick;
     bool screen = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--shots") && i + 1 < argc) shots = argv[++i];
         else if (!std::strcmp(argv[i], "--screen")) screen = true;
         else if (!std::strcmp(argv[i], "--report") && i + 1 < argc) report = argv[++i];
+        else if (!std::strcmp(argv[i], "--xclick") && i + 1 < argc) xclick = argv[++i];
     }
     if (!kitdemo::OpenDemo()) {
         std::fprintf(stderr, "window_kit_demo: cannot open the windows\n");
         return 2;
+    }
+    if (!xclick.empty()) {
+        if (!Pump(800)) return 3;
+        kitdemo::Demo& d = kitdemo::TheDemo();
+        for (pw::Point p : {pw::ClientToScreen(d.toolbar, {56 + 11, 12}), pw::ClientToScreen(d.text, {40, 2 * 14 + 5})}) {
+            std::string x = std::to_string(p.x), y = std::to_string(p.y);
+            char a0[] = "xdotool", a1[] = "mousemove", a4[] = "click", a5[] = "1";
+            char* args[] = {a0, a1, x.data(), y.data(), a4, a5, nullptr};
+            pid_t pid = 0;
+            if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, args, environ) != 0) return 5;
+            int st = 0;
+            waitpid(pid, &st, 0);
+            if (!Pump(400)) return 3;
+        }
+        std::string line;
+        pw::SendMessage(d.status, pw::SB_GETTEXTA, 0, reinterpret_cast<pw::LParam>(&line));
+        std::ofstream(xclick) << "watch " << pw::SendMessage(d.toolbar, pw::TB_ISBUTTONCHECKED, kitdemo::kCmdWatch, 0)
+                              << "\nline " << line << "\n";
+        kitdemo::CloseDemo();
+        return 0;
     }
     if (shots.empty()) {
         while (Pump(1000)) {

@@ -277,6 +277,20 @@ void XvfbRun(bool windowManager) {
 }
 
 TEST(DemoXvfb, ScreenshotsOfBothWindowsEqualTheHeadlessPictures) { XvfbRun(false); }
+
+TEST(DemoXvfb, RealClicksReachTheToolbarButtonAndThePaneUnderThem) {
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    const fs::path out = fs::temp_directory_path() / ("moorvale-kitclick-" + std::to_string(getpid()) + ".txt");
+    ASSERT_EQ(Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", BinDir() + "/window_kit_demo", "--xclick",
+                     out.string()},
+                    {{"MOORVALE_PLATFORM", ""}, {"ASAN_OPTIONS", "detect_leaks=0"}}),
+              0);
+    std::ifstream in(out);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "watch 1\nline 行 3\n");
+    fs::remove(out);
+}
 TEST(DemoXvfb, ScreenshotsEqualTheHeadlessPicturesUnderAWindowManager) { XvfbRun(true); }
 
 }  // namespace
