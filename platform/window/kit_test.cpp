@@ -503,4 +503,36 @@ TEST_F(KitTest, ChildPlacesMapToTheScreenAndBack) {
     EXPECT_EQ(r, (pw::Rect{20, 30, 82, 92}));
 }
 
+TEST_F(KitTest, BlitsGoBetweenMemoryCanvasesAndWindowsClippedToTheChild) {
+    pw::WindowHandle a = Child(10, 10, 40, 30);
+    Drain();
+    // A 60 x 60 memory picture, blue, blitted over the whole child: only the child's 40 x 30 change.
+    pw::Dc mem = pw::CreateCompatibleDC(nullptr);
+    pw::GdiObject bmp = pw::CreateDIBSection(60, -60, 24, nullptr);
+    pw::GdiObject old = pw::SelectObject(mem, bmp);
+    pw::GdiObject blue = pw::CreateSolidBrush(pw::Rgb(0, 0, 255));
+    pw::FillRect(mem, {0, 0, 60, 60}, blue);
+    pw::Dc dc = pw::GetDC(a);
+    ASSERT_TRUE(pw::BitBlt(dc, -5, -5, 60, 60, mem, 0, 0, pw::SRCCOPY));
+    pw::ReleaseDC(a, dc);
+    Drain();
+    EXPECT_EQ(Pixel(a, 0, 0), 0x0000FFu);
+    EXPECT_EQ(Pixel(a, 39, 29), 0x0000FFu);
+    EXPECT_NE(Pixel(top, 10 + 41, 10 + 5), 0x0000FFu);  // the parent beside the child
+    // And back: the window's pixels read into memory, stretched.
+    pw::GdiObject red = pw::CreateSolidBrush(pw::Rgb(255, 0, 0));
+    pw::FillRect(mem, {0, 0, 60, 60}, red);
+    dc = pw::GetDC(a);
+    ASSERT_TRUE(pw::StretchBlt(mem, 0, 0, 20, 20, dc, 0, 0, 10, 10, pw::SRCCOPY));
+    pw::ReleaseDC(a, dc);
+    EXPECT_EQ(pw::GetPixel(mem, 19, 19), pw::Rgb(0, 0, 255));
+    EXPECT_EQ(pw::GetPixel(mem, 20, 20), pw::Rgb(255, 0, 0));
+    pw::SelectObject(mem, old);
+    pw::DeleteObject(bmp);
+    pw::DeleteObject(blue);
+    pw::DeleteObject(red);
+    pw::DeleteDC(mem);
+    EXPECT_EQ(pw::LiveDcs(), 0u);
+}
+
 }  // namespace
