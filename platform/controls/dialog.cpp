@@ -3,6 +3,7 @@
 #include "platform/controls/dialog.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/controls/controls_internal.h"
 #include "platform/controls/resources.h"
@@ -187,6 +188,22 @@ bool IsDialogMessage(WindowHandle dlg, const Msg& m) {
     WindowRec* target = LiveRec(m.window);
     if (!d || !Owns(d, target)) return false;
     if (m.message == WM_CHAR && (m.wParam == 9 || m.wParam == 13 || m.wParam == 27)) return true;
+    if (m.message == WM_SYSKEYDOWN) {
+        // Alt and a button's mnemonic letter presses it.
+        const int vk = static_cast<int>(m.wParam & 0xFF);
+        if (!((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return false;
+        for (auto it = d->children.rbegin(); it != d->children.rend(); ++it) {
+            WindowRec* c = *it;
+            char key = 0;
+            StripMnemonic(c->title, &key);
+            if (c->className == kButtonClass && c->visible && c->enabled && key &&
+                std::toupper(static_cast<unsigned char>(key)) == vk) {
+                SendMessage(c, BM_CLICK, 0, 0);
+                return true;
+            }
+        }
+        return false;
+    }
     if (m.message != WM_KEYDOWN) return false;
     WindowRec* focus = LiveRec(GetFocus());
     switch (static_cast<int>(m.wParam)) {

@@ -161,6 +161,26 @@ TEST_F(DialogTest, ADialogNothingWillWorkIsCancelledAfterAMinuteOfVirtualTime) {
     EXPECT_LT(hl::Now() - start, 70000u);
 }
 
+TEST_F(DialogTest, AltAndAMnemonicPressesTheButton) {
+    pw::DialogTemplate t = Table(45);
+    t.items[3].text = "もう一つ(&N)";
+    hl::SetDialogHook([](pw::WindowHandle dlg, int id) {
+        if (id != 45) return;
+        hl::SetDialogHook(nullptr);
+        std::string err;
+        ASSERT_TRUE(hl::AddScript("at " + std::to_string(hl::Now()) + " key down alt\nat " + std::to_string(hl::Now()) +
+                                      " key down N\nat " + std::to_string(hl::Now()) + " key up N\nat " +
+                                      std::to_string(hl::Now()) + " key up alt\n",
+                                  &err))
+            << err;
+        hl::SetInputDelay(10);
+        hl::PressKey(dlg, "Escape");
+    });
+    platform::responder::QueueAnswer(pw::IDCANCEL);  // for the nested dialog
+    EXPECT_EQ(pw::DialogBoxIndirectParam(g_owner, t, &SettingsProc, 0), pw::IDCANCEL);
+    EXPECT_EQ(g_seen.nested, pw::IDCANCEL);  // the nested dialog did open
+}
+
 struct TempFolder {
     TempFolder() {
         char tmpl[] = "/tmp/kitdlgXXXXXX";
