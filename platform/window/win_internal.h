@@ -40,7 +40,7 @@ struct WindowRec {
     bool kit = false;
     bool child = false;  // WS_CHILD: no native window, drawn into the top-level picture
     std::string className;
-    uint32_t classStyle = 0;  // CS_DBLCLKS (0x8): two quick presses make WM_LBUTTONDBLCLK
+    uint32_t classStyle = 0;  // CS_DBLCLKS: two quick presses make WM_LBUTTONDBLCLK
     uint32_t style = 0, exStyle = 0;
     uintptr_t id = 0;
     Rect rect;  // a child's window rectangle in its parent's client pixels

@@ -382,7 +382,7 @@ bool KitRoute(Msg& m) {
             if (old) SendMessage(old, WM_MOUSELEAVE, 0, 0);
             if (!LiveRec(target)) return false;
         }
-        if (m.message == WM_LBUTTONDOWN && (target->classStyle & 0x8)) {
+        if (m.message == WM_LBUTTONDOWN && (target->classStyle & CS_DBLCLKS)) {
             const uint64_t now = TickCount64();
             if (k.lastDown == target && now - k.lastDownAt <= 500 && std::abs(p.x - k.lastDownPt.x) <= 4 &&
                 std::abs(p.y - k.lastDownPt.y) <= 4) {
