@@ -43,10 +43,11 @@ void PaintButton(WindowRec* w) {
     if (t == BS_GROUPBOX) {
         const int mid = 6;
         DrawEdge3d(p.dc, {r.left, r.top + mid, r.right, r.bottom}, true);
+        const std::string label = StripMnemonic(w->title);
         Size sz;
-        GetTextExtentPoint32(p.dc, w->title, &sz);
+        GetTextExtentPoint32(p.dc, label, &sz);
         FillRect(p.dc, {8, 0, 12 + sz.cx, sz.cy}, SysBrush(COLOR_BTNFACE));
-        TextOut(p.dc, 10, 0, w->title);
+        TextOut(p.dc, 10, 0, label);
         return;
     }
     if (IsCheck(t) || IsRadio(t)) {
@@ -64,7 +65,7 @@ void PaintButton(WindowRec* w) {
                 for (int i = 0; i < 4; ++i) FillRect(p.dc, {6 + i, y + 6 - i, 7 + i, y + 9 - i}, ink);
             }
         }
-        DrawText(p.dc, w->title, {box + 5, 0, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawText(p.dc, StripMnemonic(w->title), {box + 5, 0, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (focused) FrameRect(p.dc, {box + 3, 1, r.right, r.bottom - 1}, SysBrush(COLOR_BTNSHADOW));
         return;
     }
@@ -73,7 +74,7 @@ void PaintButton(WindowRec* w) {
     const Rect face = t == BS_DEFPUSHBUTTON ? Rect{1, 1, r.right - 1, r.bottom - 1} : r;
     DrawEdge3d(p.dc, face, down);
     const Rect tr = down ? Offset(face, 1, 1) : face;
-    DrawText(p.dc, w->title, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawText(p.dc, StripMnemonic(w->title), tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (focused) FrameRect(p.dc, {face.left + 3, face.top + 3, face.right - 3, face.bottom - 3}, SysBrush(COLOR_BTNSHADOW));
 }
 
@@ -146,7 +147,7 @@ LResult StaticProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
         if (w->style & SS_SUNKEN) DrawEdge3d(p.dc, r, true);
         SetTextColor(p.dc, GetSysColor(EnabledChain(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         const uint32_t align = (w->style & 3) == SS_CENTER ? DT_CENTER : (w->style & 3) == SS_RIGHT ? DT_RIGHT : DT_LEFT;
-        DrawText(p.dc, w->title, {2, 0, r.right - 2, r.bottom}, align | DT_VCENTER | DT_SINGLELINE);
+        DrawText(p.dc, StripMnemonic(w->title), {2, 0, r.right - 2, r.bottom}, align | DT_VCENTER | DT_SINGLELINE);
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;

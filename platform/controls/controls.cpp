@@ -27,7 +27,7 @@ void RegisterStandardClasses() {
     RegisterOne(kStatusClass, &StatusProc);
     RegisterOne(kToolbarClass, &ToolbarProc);
     RegisterOne(kTooltipClass, &TooltipProc);
-    RegisterOne(kTreeViewClass, &TreeProc, IDC_ARROW, 0x8 /* double clicks */);
+    RegisterOne(kTreeViewClass, &TreeProc, IDC_ARROW, CS_DBLCLKS);
 }
 
 WndProc SetWindowProc(WindowHandle w, WndProc proc) {

@@ -6,7 +6,11 @@
 // messages (BM_GETCHECK, SB_GETTEXTA, TB_ISBUTTONCHECKED, TVM_GETITEMA, ...),
 // which is also how tests read it. Commands reach the parent as WM_COMMAND
 // (low word the id, high word the notification, lParam the control), tree
-// view notices as WM_NOTIFY. Texts are CP932.
+// view notices as WM_NOTIFY. Texts are CP932. Where a Windows message takes
+// a C string, the kit's takes a length-carrying one, so no text is read past
+// its end: a const std::string_view* to give a text (WM_SETTEXT, SB_SETTEXTA,
+// CB_ADDSTRING) and a std::string* to receive one (SB_GETTEXTA, CB_GETLBTEXT,
+// TB_GETSHOWNTIP); WM_GETTEXT and TVM_GETITEMA fill a buffer of the size given.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,25 +39,37 @@ LResult CallWindowProc(WndProc proc, WindowHandle w, uint32_t msg, WParam wp, LP
 GdiObject ControlFont();
 
 // --- button: push button, check box, radio button, group box ---
-enum : uint32_t {
-    BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3, BS_RADIOBUTTON = 0x4,
-    BS_GROUPBOX = 0x7, BS_AUTORADIOBUTTON = 0x9, BS_TYPEMASK = 0xF,
-};
+inline constexpr uint32_t BS_PUSHBUTTON = 0x0;
+inline constexpr uint32_t BS_DEFPUSHBUTTON = 0x1;
+inline constexpr uint32_t BS_CHECKBOX = 0x2;
+inline constexpr uint32_t BS_AUTOCHECKBOX = 0x3;
+inline constexpr uint32_t BS_RADIOBUTTON = 0x4;
+inline constexpr uint32_t BS_GROUPBOX = 0x7;
+inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9;
+inline constexpr uint32_t BS_TYPEMASK = 0xF;
 enum : uint32_t { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_GETSTATE = 0x00F2, BM_SETSTATE = 0x00F3, BM_CLICK = 0x00F5 };
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_PUSHED = 4, BST_FOCUS = 8 };
 enum : uint32_t { BN_CLICKED = 0 };
 
 // --- static ---
-enum : uint32_t { SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_SUNKEN = 0x1000 };
+inline constexpr uint32_t SS_LEFT = 0x0;
+inline constexpr uint32_t SS_CENTER = 0x1;
+inline constexpr uint32_t SS_RIGHT = 0x2;
+inline constexpr uint32_t SS_SUNKEN = 0x1000;
 
 // --- single-line edit ---
-enum : uint32_t { ES_LEFT = 0x0, ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800, ES_NUMBER = 0x2000 };
+inline constexpr uint32_t ES_LEFT = 0x0;
+inline constexpr uint32_t ES_AUTOHSCROLL = 0x80;
+inline constexpr uint32_t ES_READONLY = 0x800;
+inline constexpr uint32_t ES_NUMBER = 0x2000;
 enum : uint32_t { EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_LIMITTEXT = 0x00C5, EM_SETREADONLY = 0x00CF };
 // EN_UPDATE comes before the changed text is shown, EN_CHANGE after.
 enum : uint32_t { EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400 };
 
 // --- drop-down combo box (a list to choose from) ---
-enum : uint32_t { CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3 };
+// CB_SETCURSEL / CB_GETLBTEXT: wParam the line; CB_SHOWDROPDOWN: wParam 1 opens, 0 closes.
+inline constexpr uint32_t CBS_DROPDOWN = 0x2;
+inline constexpr uint32_t CBS_DROPDOWNLIST = 0x3;
 enum : uint32_t {
     CB_ADDSTRING = 0x0143, CB_DELETESTRING = 0x0144, CB_GETCOUNT = 0x0146, CB_GETCURSEL = 0x0147,
     CB_GETLBTEXT = 0x0148, CB_GETLBTEXTLEN = 0x0149, CB_RESETCONTENT = 0x014B, CB_SETCURSEL = 0x014E,
@@ -69,6 +85,8 @@ enum : uint32_t {
 };
 
 // --- status bar (docks at its parent's bottom on WM_SIZE) ---
+// SB_SETPARTS: wParam the count, lParam const int* right edges (-1: to the end).
+// SB_SETTEXTA / SB_GETTEXTA: wParam the part.
 enum : uint32_t {
     SB_SETTEXTA = WM_USER + 1, SB_GETTEXTA = WM_USER + 2, SB_GETTEXTLENGTHA = WM_USER + 3, SB_SETPARTS = WM_USER + 4,
     SB_GETPARTS = WM_USER + 6,
@@ -78,7 +96,8 @@ inline constexpr int kStatusBarHeight = 20;
 // --- toolbar from a strip bitmap, with tool-tips ---
 enum : uint8_t { TBSTATE_CHECKED = 0x01, TBSTATE_PRESSED = 0x02, TBSTATE_ENABLED = 0x04, TBSTATE_HIDDEN = 0x08 };
 enum : uint8_t { TBSTYLE_BUTTON = 0x00, TBSTYLE_SEP = 0x01, TBSTYLE_CHECK = 0x02 };
-enum : uint32_t { TBSTYLE_FLAT = 0x0800, TBSTYLE_TOOLTIPS = 0x0100 };
+inline constexpr uint32_t TBSTYLE_FLAT = 0x0800;
+inline constexpr uint32_t TBSTYLE_TOOLTIPS = 0x0100;
 struct TbButton {
     int bitmap = 0;  // the picture's index in the strip
     int command = 0;
@@ -91,6 +110,7 @@ enum : uint32_t {
     TB_ISBUTTONENABLED = WM_USER + 9, TB_ISBUTTONCHECKED = WM_USER + 10, TB_SETSTATE = WM_USER + 17,
     TB_GETSTATE = WM_USER + 18, TB_ADDBUTTONS = WM_USER + 20, TB_BUTTONCOUNT = WM_USER + 24,
     TB_AUTOSIZE = WM_USER + 33,
+    TB_GETITEMRECT = WM_USER + 29,  // wParam the button's index, lParam a Rect* (client pixels)
     // The kit's own: wParam MakeWParam(width, height) of one picture, lParam the strip bitmap (GdiObject).
     TB_SETSTRIP = WM_USER + 200,
     // The tool-tip shown now into lParam (std::string*); answers whether one shows.
@@ -107,6 +127,9 @@ using ImageList = ImageListRec*;
 ImageList ImageListCreate(GdiObject strip, int cx, ColorRef transparent);
 bool ImageListDestroy(ImageList list);
 int ImageListCount(ImageList list);
+// An empty list of cx x cy pictures, and adding one (an icon of that size): its index, -1 when refused.
+ImageList ImageListCreateEmpty(int cx, int cy, ColorRef transparent);
+int ImageListAdd(ImageList list, GdiObject picture);
 bool ImageListDraw(ImageList list, int index, Dc dc, int x, int y);
 
 // --- tree view ---
@@ -115,7 +138,10 @@ using TreeItem = TreeItemRec*;
 inline const TreeItem TVI_ROOT = reinterpret_cast<TreeItem>(static_cast<intptr_t>(-0x10000));
 inline const TreeItem TVI_FIRST = reinterpret_cast<TreeItem>(static_cast<intptr_t>(-0x0FFFF));
 inline const TreeItem TVI_LAST = reinterpret_cast<TreeItem>(static_cast<intptr_t>(-0x0FFFE));
-enum : uint32_t { TVS_HASBUTTONS = 0x1, TVS_HASLINES = 0x2, TVS_LINESATROOT = 0x4, TVS_SHOWSELALWAYS = 0x20 };
+inline constexpr uint32_t TVS_HASBUTTONS = 0x1;
+inline constexpr uint32_t TVS_HASLINES = 0x2;
+inline constexpr uint32_t TVS_LINESATROOT = 0x4;
+inline constexpr uint32_t TVS_SHOWSELALWAYS = 0x20;
 enum : uint32_t {
     TVIF_TEXT = 0x1, TVIF_IMAGE = 0x2, TVIF_PARAM = 0x4, TVIF_STATE = 0x8, TVIF_HANDLE = 0x10,
     TVIF_SELECTEDIMAGE = 0x20, TVIF_CHILDREN = 0x40,
@@ -137,10 +163,25 @@ struct TvInsertStruct {
     TreeItem after = TVI_LAST;
     TvItem item;
 };
+// TVM_INSERTITEMA: lParam a const TvInsertStruct*, answers the new TreeItem.
+// TVM_DELETEITEM, TVM_EXPAND (wParam TVE_), TVM_ENSUREVISIBLE: lParam the item
+// (TVI_ROOT deletes all). TVM_GETITEMRECT: wParam the item, lParam a Rect* for
+// its row. TVM_GETNEXTITEM: wParam TVGN_, lParam the item. TVM_SELECTITEM:
+// wParam TVGN_CARET, lParam the item. TVM_GETITEMA / TVM_SETITEMA: lParam a
+// TvItem* (item set). TVM_HITTEST: lParam a const Point* (client pixels).
+// TVM_SETIMAGELIST: lParam an ImageList (kept, not owned).
 enum : uint32_t {
     TVM_INSERTITEMA = 0x1100, TVM_DELETEITEM = 0x1101, TVM_EXPAND = 0x1102, TVM_GETITEMRECT = 0x1104,
     TVM_GETCOUNT = 0x1105, TVM_SETIMAGELIST = 0x1109, TVM_GETNEXTITEM = 0x110A, TVM_SELECTITEM = 0x110B,
     TVM_GETITEMA = 0x110C, TVM_SETITEMA = 0x110D, TVM_HITTEST = 0x1111, TVM_ENSUREVISIBLE = 0x1114,
+    TVM_SORTCHILDRENCB = 0x1115,  // lParam a const TvSortCb*
+};
+// The children of `parent` (TVI_ROOT: the top level) in the order of compare(a's
+// param, b's param, data) < 0; equal ones keep their order.
+struct TvSortCb {
+    TreeItem parent = TVI_ROOT;
+    int (*compare)(intptr_t a, intptr_t b, intptr_t data) = nullptr;
+    intptr_t data = 0;
 };
 enum : uint32_t { TVE_COLLAPSE = 1, TVE_EXPAND = 2, TVE_TOGGLE = 3 };
 enum : uint32_t { TVGN_ROOT = 0, TVGN_NEXT = 1, TVGN_PREVIOUS = 2, TVGN_PARENT = 3, TVGN_CHILD = 4, TVGN_CARET = 9 };
@@ -156,6 +197,12 @@ struct NmTreeView {
 };
 enum : int { NM_CLICK = -2, NM_DBLCLK = -3, NM_RCLICK = -5, TVN_SELCHANGEDA = -402, TVN_ITEMEXPANDEDA = -406 };
 inline constexpr int kTreeRowHeight = 18;
+
+// The shapes the Windows helpers gave these controls: a status bar docked at
+// its parent's bottom with its first text, and a toolbar with its strip and buttons.
+WindowHandle CreateStatusWindow(uint32_t style, std::string_view text, WindowHandle parent, uintptr_t id);
+WindowHandle CreateToolbarEx(WindowHandle parent, uint32_t style, uintptr_t id, GdiObject strip, int cx, int cy,
+                             const TbButton* buttons, int count);
 
 // Registers the classes above (the kit does it on first use).
 void RegisterStandardClasses();

@@ -46,6 +46,30 @@ struct Painter {
     GdiObject old = nullptr;
 };
 
+// A label as shown: "&&" is one '&', a single '&' marks the mnemonic (its
+// letter returned in *mnemonic, 0 when none) and is not shown. Two-byte
+// characters are copied whole, so a trail byte is never taken for '&'.
+inline std::string StripMnemonic(std::string_view text, char* mnemonic = nullptr) {
+    std::string out;
+    if (mnemonic) *mnemonic = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsDoubleByteAt(text, i)) {
+            out.append(text.substr(i, 2));
+            ++i;
+        } else if (text[i] == '&' && i + 1 < text.size()) {
+            if (text[i + 1] == '&') {
+                out += '&';
+            } else if (mnemonic && !*mnemonic && !IsDoubleByteAt(text, i + 1)) {
+                *mnemonic = text[i + 1];
+            }
+            if (text[i + 1] == '&') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 void RegisterOne(const char* name, WndProc proc, uint32_t cursor = IDC_ARROW, uint32_t style = 0);
 
 LResult ButtonProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp);

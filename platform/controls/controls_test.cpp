@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform/controls/controls.h"
+#include "platform/controls/placement.h"
+#include "platform/controls/resources.h"
+#include "tests/support/temp_game.h"
 #include "platform/window/headless.h"
 
 namespace pw = platform::win;
@@ -331,6 +334,115 @@ TEST_F(ControlsTest, TreeViewExpandsSelectsAndCanBeSubclassed) {
     EXPECT_EQ(pw::SendMessage(tv, pw::TVM_DELETEITEM, 0, 0x42), 0);
     pw::DestroyWindow(tv);
     EXPECT_TRUE(pw::ImageListDestroy(images));
+}
+
+TEST_F(ControlsTest, PlacementAndViewValuesGoToTheSettingsStore) {
+    TempGameFolder game;
+    const char* key = "Software\\Velqsoft\\OrvaneIDE\\KitTest";
+    EXPECT_FALSE(pw::RestoreWindowPlacement(frame, key));  // nothing stored yet
+    pw::WindowPlacement p;
+    p.normal = {120, 80, 120 + 333, 80 + 222};
+    ASSERT_TRUE(pw::SetWindowPlacement(frame, p));
+    ASSERT_TRUE(pw::SaveWindowPlacement(frame, key));
+    p.normal = {0, 0, 100, 100};
+    pw::SetWindowPlacement(frame, p);
+    ASSERT_TRUE(pw::RestoreWindowPlacement(frame, key));
+    pw::WindowPlacement q;
+    pw::GetWindowPlacement(frame, &q);
+    EXPECT_EQ(q.normal, (pw::Rect{120, 80, 453, 302}));
+    // A size no window may have is refused and changes nothing.
+    EXPECT_TRUE(pw::SaveViewValue(key, "Width", 100000));
+    EXPECT_FALSE(pw::RestoreWindowPlacement(frame, key));
+    pw::GetWindowPlacement(frame, &q);
+    EXPECT_EQ(q.normal.Width(), 333);
+    EXPECT_EQ(pw::LoadViewValue(key, "Split", 7), 7u);
+    EXPECT_TRUE(pw::SaveViewValue(key, "Split", 240));
+    EXPECT_EQ(pw::LoadViewValue(key, "split", 7), 240u);
+}
+
+TEST_F(ControlsTest, EditKeepsWholeCharactersWhateverBytesArrive) {
+    pw::WindowHandle e = Make(pw::kEditClass, "", 0, 10, 10, 150, 22, 109);
+    pw::SetFocusWindow(e);
+    uint32_t seed = 99;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned b = (seed >> 16) & 0xFF;
+        pw::SendMessage(e, pw::WM_CHAR, b, 1);
+        if (i % 7 == 0) pw::SendMessage(e, pw::WM_KEYDOWN, i % 2 ? pw::VK_LEFT : pw::VK_BACK, 0);
+    }
+    const std::string t = pw::GetWindowText(e);
+    size_t at = 0;
+    while (at < t.size()) {
+        const unsigned char b = static_cast<unsigned char>(t[at]);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        ASSERT_TRUE(!lead || pw::IsDoubleByteAt(t, at)) << "a lone lead byte at " << at;
+        at += lead ? 2 : 1;
+        EXPECT_GE(b, 0x20u);
+    }
+}
+
+TEST_F(ControlsTest, HelpersMakeToolbarsStatusBarsIconListsAndSortTrees) {
+    pw::GdiObject strip = Strip();
+    pw::TbButton b[2];
+    b[0] = {1, 301, pw::TBSTATE_ENABLED, pw::TBSTYLE_BUTTON, "a"};
+    b[1] = {2, 302, pw::TBSTATE_ENABLED, pw::TBSTYLE_CHECK, "b"};
+    pw::WindowHandle tb = pw::CreateToolbarEx(frame, pw::WS_VISIBLE | pw::TBSTYLE_TOOLTIPS, 110, strip, 16, 15, b, 2);
+    pw::DeleteObject(strip);
+    ASSERT_NE(tb, nullptr);
+    pw::Rect r;
+    ASSERT_EQ(pw::SendMessage(tb, pw::TB_GETITEMRECT, 1, reinterpret_cast<pw::LParam>(&r)), 1);
+    hl::Click(tb, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Drain();
+    EXPECT_EQ(pw::SendMessage(tb, pw::TB_ISBUTTONCHECKED, 302, 0), 1);
+    EXPECT_EQ(pw::SendMessage(tb, pw::TB_GETITEMRECT, 5, reinterpret_cast<pw::LParam>(&r)), 0);
+    EXPECT_EQ(pw::CreateToolbarEx(frame, 0, 111, nullptr, 16, 15, nullptr, 3), nullptr);
+
+    pw::WindowHandle sb = pw::CreateStatusWindow(pw::WS_VISIBLE, "***** StatusBar *****", frame, 112);
+    std::string text;
+    pw::SendMessage(sb, pw::SB_GETTEXTA, 0, reinterpret_cast<pw::LParam>(&text));
+    EXPECT_EQ(text, "***** StatusBar *****");
+    pw::GetWindowRect(sb, r);
+    EXPECT_EQ(r.bottom, 300);
+
+    pw::ImageList icons = pw::ImageListCreateEmpty(16, 16, pw::kTransparentColor);
+    pw::GdiObject icon = pw::LoadIcon(pw::kToolIcon);
+    EXPECT_EQ(pw::ImageListAdd(icons, icon), 0);
+    EXPECT_EQ(pw::ImageListAdd(icons, icon), 1);
+    pw::DeleteObject(icon);
+    pw::GdiObject big = pw::LoadIcon(pw::kMainWindowIcon);
+    EXPECT_EQ(pw::ImageListAdd(icons, big), -1);  // not the list's size
+    pw::DeleteObject(big);
+    EXPECT_EQ(pw::ImageListCount(icons), 2);
+
+    pw::WindowHandle tv = Make(pw::kTreeViewClass, "", 0, 10, 40, 150, 100, 113);
+    pw::SendMessage(tv, pw::TVM_SETIMAGELIST, 0, reinterpret_cast<pw::LParam>(icons));
+    const char* names[] = {"c", "a", "b"};
+    for (int i = 0; i < 3; ++i) {
+        pw::TvInsertStruct is;
+        is.item.mask = pw::TVIF_TEXT | pw::TVIF_PARAM | pw::TVIF_IMAGE;
+        is.item.text = const_cast<char*>(names[i]);
+        is.item.param = names[i][0];
+        is.item.image = 1;
+        pw::SendMessage(tv, pw::TVM_INSERTITEMA, 0, reinterpret_cast<pw::LParam>(&is));
+    }
+    pw::TvSortCb cb;
+    cb.compare = [](intptr_t a, intptr_t b, intptr_t) { return static_cast<int>(a - b); };
+    EXPECT_EQ(pw::SendMessage(tv, pw::TVM_SORTCHILDRENCB, 0, reinterpret_cast<pw::LParam>(&cb)), 1);
+    std::string order;
+    for (auto it = pw::SendMessage(tv, pw::TVM_GETNEXTITEM, pw::TVGN_ROOT, 0); it;
+         it = pw::SendMessage(tv, pw::TVM_GETNEXTITEM, pw::TVGN_NEXT, it)) {
+        pw::TvItem item;
+        item.mask = pw::TVIF_PARAM;
+        item.item = reinterpret_cast<pw::TreeItem>(it);
+        pw::SendMessage(tv, pw::TVM_GETITEMA, 0, reinterpret_cast<pw::LParam>(&item));
+        order += static_cast<char>(item.param);
+    }
+    EXPECT_EQ(order, "abc");
+    Drain();
+    // The icon's glass (light blue) is drawn at the row's picture.
+    EXPECT_EQ(Pixel(tv, 2 + 3, 1 + 3), 0x9CC8F0u);
+    pw::DestroyWindow(tv);
+    pw::ImageListDestroy(icons);
 }
 
 }  // namespace

@@ -156,6 +156,12 @@ LResult ToolbarProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
         return 1;
     }
     case TB_BUTTONCOUNT: return static_cast<LResult>(t.buttons.size());
+    case TB_GETITEMRECT: {
+        auto* out = reinterpret_cast<Rect*>(lp);
+        if (!out || wp >= t.buttons.size()) return 0;
+        *out = ButtonRect(t, wp);
+        return 1;
+    }
     case TB_ENABLEBUTTON:
     case TB_CHECKBUTTON:
     case TB_PRESSBUTTON: {
@@ -241,6 +247,34 @@ LResult ToolbarProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
     default: return DefWindowProc(w, msg, wp, lp);
     }
 }
+
+}  // namespace platform::win::controls
+
+namespace platform::win {
+
+WindowHandle CreateStatusWindow(uint32_t style, std::string_view text, WindowHandle parent, uintptr_t id) {
+    WindowHandle s = CreateWindowEx(0, kStatusClass, "", style | WS_CHILD, 0, 0, 0, 0, parent, id, nullptr);
+    if (s) SendMessage(s, SB_SETTEXTA, 0, reinterpret_cast<LParam>(&text));
+    return s;
+}
+
+WindowHandle CreateToolbarEx(WindowHandle parent, uint32_t style, uintptr_t id, GdiObject strip, int cx, int cy,
+                             const TbButton* buttons, int count) {
+    if (count < 0 || (count > 0 && !buttons)) return nullptr;
+    WindowHandle t = CreateWindowEx(0, kToolbarClass, "", style | WS_CHILD, 0, 0, 0, 0, parent, id, nullptr);
+    if (!t) return nullptr;
+    if (strip && !SendMessage(t, TB_SETSTRIP, MakeWParam(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy)),
+                              reinterpret_cast<LParam>(strip))) {
+        DestroyWindow(t);
+        return nullptr;
+    }
+    SendMessage(t, TB_ADDBUTTONS, static_cast<WParam>(count), reinterpret_cast<LParam>(buttons));
+    return t;
+}
+
+}  // namespace platform::win
+
+namespace platform::win::controls {
 
 LResult TooltipProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
     if (msg == WM_PAINT) {

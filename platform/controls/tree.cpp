@@ -62,6 +62,35 @@ bool ImageListDestroy(ImageList list) {
 
 int ImageListCount(ImageList list) { return list && Lists().count(list) ? list->count : 0; }
 
+ImageList ImageListCreateEmpty(int cx, int cy, ColorRef transparent) {
+    if (cx <= 0 || cy <= 0 || cx > 256 || cy > 256) return nullptr;
+    auto* l = new ImageListRec;
+    l->cx = cx;
+    l->cy = cy;
+    l->transparent = transparent;
+    Lists().insert(l);
+    return l;
+}
+
+int ImageListAdd(ImageList list, GdiObject picture) {
+    BitmapInfo bi;
+    if (!list || !Lists().count(list) || !GetBitmapInfo(picture, &bi) || bi.width != list->cx || bi.height != list->cy)
+        return -1;
+    if ((list->count + 1) * list->cx > kMaxClientSide) return -1;
+    // The strip grows by one picture: the old ones, then the new one, drawn into a wider bitmap.
+    GdiObject grown = CreateDIBSection((list->count + 1) * list->cx, -list->cy, 32, nullptr);
+    if (!grown) return -1;
+    Dc dc = CreateCompatibleDC(nullptr);
+    GdiObject old = SelectObject(dc, grown);
+    if (list->strip) DrawBitmapPart(dc, 0, 0, list->strip, 0, 0, list->count * list->cx, list->cy);
+    DrawBitmapPart(dc, list->count * list->cx, 0, picture, 0, 0, list->cx, list->cy);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    if (list->strip) DeleteObject(list->strip);
+    list->strip = grown;
+    return list->count++;
+}
+
 bool ImageListDraw(ImageList list, int index, Dc dc, int x, int y) {
     if (!list || !Lists().count(list) || index < 0 || index >= list->count) return false;
     return DrawBitmapPart(dc, x, y, list->strip, index * list->cx, 0, list->cx, list->cy, list->transparent);
@@ -374,6 +403,16 @@ LResult TreeProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
     case TVM_HITTEST: {
         const auto* pt = reinterpret_cast<const Point*>(lp);
         return pt ? reinterpret_cast<LResult>(RowAt(w, t, *pt, nullptr)) : 0;
+    }
+    case TVM_SORTCHILDRENCB: {
+        const auto* cb = reinterpret_cast<const TvSortCb*>(lp);
+        TreeItemRec* parent = cb && cb->compare ? Item(t, cb->parent ? cb->parent : TVI_ROOT) : nullptr;
+        if (!parent) return 0;
+        std::stable_sort(parent->children.begin(), parent->children.end(), [cb](const TreeItemRec* a, const TreeItemRec* b) {
+            return cb->compare(a->param, b->param, cb->data) < 0;
+        });
+        InvalidateRect(w, nullptr, true);
+        return 1;
     }
     case TVM_ENSUREVISIBLE: {
         TreeItemRec* item = Item(t, reinterpret_cast<TreeItem>(lp));

@@ -20,6 +20,8 @@ struct MenuItem {
     MenuRec* popup = nullptr;
     bool separator = false;
     bool grayed = false;
+    bool checked = false;
+    bool radio = false;  // a checked item shows a dot, not a tick
 };
 
 struct MenuRec {
@@ -495,6 +497,15 @@ void DrawPopup(Canvas& c, const Level& l) {
         DrawLabel(c, ib.x + kTextLeft - kPopupBorder, ib.y, ib.h, left, col);
         if (!right.empty())
             DrawLabel(c, ib.x + ib.w - kTextRight + kPopupBorder - LabelWidth(right), ib.y, ib.h, right, col);
+        if (it.checked) {
+            const int mx = ib.x + 4, my = ib.y + ib.h / 2;
+            if (it.radio) {
+                for (int k = -2; k <= 2; ++k) c.Fill(mx + 2 - (2 - std::abs(k)), my + k, 1 + 2 * (2 - std::abs(k)), 1, col);
+            } else {
+                for (int k = 0; k < 3; ++k) c.Fill(mx + k, my - 1 + k, 1, 3, col);
+                for (int k = 0; k < 4; ++k) c.Fill(mx + 3 + k, my + 1 - k, 1, 3, col);
+            }
+        }
         if (it.popup) {  // a small arrow
             const int ax = ib.x + ib.w - 10, ay = ib.y + ib.h / 2;
             for (int k = 0; k < 4; ++k) c.Fill(ax + k, ay - 3 + k, 1, 7 - 2 * k, col);
@@ -567,6 +578,8 @@ bool InsertMenu(MenuHandle m, int position, uint32_t flags, uintptr_t idOrPopup,
     MenuItem it;
     it.separator = (flags & MF_SEPARATOR) != 0;
     it.grayed = (flags & MF_GRAYED) != 0;
+    it.checked = (flags & MF_CHECKED) != 0;
+    it.radio = (flags & MF_RADIOCHECK) != 0;
     if (flags & MF_POPUP) {
         auto* p = reinterpret_cast<MenuRec*>(idOrPopup);
         if (!Valid(p) || p == m) return false;
@@ -626,6 +639,36 @@ bool EnableMenuItem(MenuHandle m, uint32_t item, uint32_t flags, bool enable) {
     for (auto& [w, s] : R().windows)
         if (s.bar || s.overlay) Changed(*w);
     return true;
+}
+
+bool CheckMenuItem(MenuHandle m, uint32_t item, uint32_t flags, bool check) {
+    MenuItem* it = ItemOf(m, item, flags);
+    if (!it || it->separator) return false;
+    it->checked = check;
+    it->radio = false;
+    return true;
+}
+
+bool IsMenuItemChecked(MenuHandle m, uint32_t item, uint32_t flags) {
+    MenuItem* it = ItemOf(m, item, flags);
+    return it && it->checked;
+}
+
+bool CheckMenuRadioItem(MenuHandle m, uint32_t first, uint32_t last, uint32_t check, uint32_t flags) {
+    if (!IsMenu(m)) return false;
+    MenuItem* on = ItemOf(m, check, flags);
+    if (!on) return false;
+    // The items of the group: by position in m, or by command wherever they are.
+    bool found = false;
+    for (uint32_t i = first; i <= last && i - first < 0x10000; ++i) {
+        if (MenuItem* it = ItemOf(m, i, flags); it && !it->separator) {
+            it->checked = it == on;
+            it->radio = true;
+            found = found || it == on;
+        }
+        if (i == 0xFFFFFFFFu) break;
+    }
+    return found;
 }
 
 bool IsMenuItemEnabled(MenuHandle m, uint32_t item, uint32_t flags) {

@@ -22,7 +22,8 @@ struct MenuRec;
 using MenuHandle = MenuRec*;
 
 enum : uint32_t {
-    MF_STRING = 0x0000, MF_GRAYED = 0x0001, MF_POPUP = 0x0010, MF_SEPARATOR = 0x0800,
+    MF_STRING = 0x0000, MF_GRAYED = 0x0001, MF_CHECKED = 0x0008, MF_POPUP = 0x0010, MF_RADIOCHECK = 0x0200,
+    MF_SEPARATOR = 0x0800,
     MF_BYCOMMAND = 0x0000, MF_BYPOSITION = 0x0400,
 };
 
@@ -43,6 +44,11 @@ uint32_t GetMenuItemID(MenuHandle m, int position);  // 0xFFFFFFFF for pop-ups a
 // By command (searching pop-ups too) or, with MF_BYPOSITION, by position in m.
 bool EnableMenuItem(MenuHandle m, uint32_t item, uint32_t flags, bool enable);
 bool IsMenuItemEnabled(MenuHandle m, uint32_t item, uint32_t flags);
+// A tick before the item; a radio group (first..last, by command or position)
+// has exactly `check` marked, with a dot.
+bool CheckMenuItem(MenuHandle m, uint32_t item, uint32_t flags, bool check);
+bool IsMenuItemChecked(MenuHandle m, uint32_t item, uint32_t flags);
+bool CheckMenuRadioItem(MenuHandle m, uint32_t first, uint32_t last, uint32_t check, uint32_t flags);
 bool SetMenuItemText(MenuHandle m, uint32_t item, uint32_t flags, const std::string& text);
 bool GetMenuItemText(MenuHandle m, uint32_t item, uint32_t flags, std::string* text);
 // The first item with that command, below m: its menu and position.

@@ -231,3 +231,27 @@ TEST_F(MenuTest, TheWindowAsThePlayerSeesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuChecks, TicksAndRadioGroupsAreKeptPerItem) {
+    namespace pm = platform::menu;
+    pm::MenuHandle m = pm::CreatePopupMenu();
+    pm::AppendMenu(m, pm::MF_STRING | pm::MF_CHECKED, 10, "wrap");
+    pm::AppendMenu(m, pm::MF_STRING, 20, "small");
+    pm::AppendMenu(m, pm::MF_STRING, 21, "middle");
+    pm::AppendMenu(m, pm::MF_STRING, 22, "large");
+    EXPECT_TRUE(pm::IsMenuItemChecked(m, 10, pm::MF_BYCOMMAND));
+    EXPECT_TRUE(pm::CheckMenuItem(m, 10, pm::MF_BYCOMMAND, false));
+    EXPECT_FALSE(pm::IsMenuItemChecked(m, 10, pm::MF_BYCOMMAND));
+    EXPECT_TRUE(pm::CheckMenuRadioItem(m, 20, 22, 21, pm::MF_BYCOMMAND));
+    EXPECT_TRUE(pm::IsMenuItemChecked(m, 21, pm::MF_BYCOMMAND));
+    EXPECT_TRUE(pm::CheckMenuRadioItem(m, 1, 3, 3, pm::MF_BYPOSITION));
+    EXPECT_FALSE(pm::IsMenuItemChecked(m, 21, pm::MF_BYCOMMAND));
+    EXPECT_TRUE(pm::IsMenuItemChecked(m, 22, pm::MF_BYCOMMAND));
+    EXPECT_FALSE(pm::CheckMenuItem(m, 99, pm::MF_BYCOMMAND, true));
+    EXPECT_FALSE(pm::CheckMenuRadioItem(m, 20, 22, 99, pm::MF_BYCOMMAND));
+    pm::DestroyMenu(m);
+}
+
+}  // namespace

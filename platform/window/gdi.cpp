@@ -73,6 +73,7 @@ struct Gdi {
     GdiObjectRec* sysBrush[kSysColorCount] = {};
     GdiObjectRec* defaultBitmap = nullptr;
     std::vector<std::unique_ptr<FontCache>> caches;
+    std::function<void(const DrawRecord&)> recorder;
 };
 
 Gdi& G() {
@@ -341,11 +342,8 @@ bool InSpans(const std::vector<Span>& spans, int x, int y) {
     return false;
 }
 
-int TextCells(std::string_view t, size_t* count = nullptr) {
-    // Half cells: one a byte, a two-byte character two.
-    if (count) *count = t.size();
-    return static_cast<int>(t.size());
-}
+// Half cells: one a byte, so a two-byte character takes two (a lone lead byte one).
+int TextCells(std::string_view t) { return static_cast<int>(std::min<size_t>(t.size(), 1u << 24)); }
 
 }  // namespace
 
@@ -624,10 +622,20 @@ Size GetDcSize(Dc dc) {
 
 // --- drawing ---
 
+void SetDrawRecorder(std::function<void(const DrawRecord&)> recorder) { G().recorder = std::move(recorder); }
+
 bool FillRect(Dc dc, const Rect& r, GdiObject brush) {
     DcRec* d = LiveDc(dc);
     ColorRef c;
     if (!d || !BrushColor(Live(brush), &c)) return false;
+    if (G().recorder) {
+        DrawRecord rec;
+        rec.kind = DrawRecord::Fill;
+        rec.window = d->window;
+        rec.rect = r;
+        rec.color = c;
+        G().recorder(rec);
+    }
     const Surface s = SurfaceOf(d);
     if (!s.bits) return false;
     FillClipped(d, s, r, c);
@@ -875,6 +883,17 @@ bool TextOut(Dc dc, int x, int y, std::string_view t) {
     if (d->window) MarkDirty(d->window);
     const GdiObjectRec* f = d->font;
     const int half = Half(f), h = CellHeight(f);
+    if (G().recorder) {
+        DrawRecord rec;
+        rec.kind = DrawRecord::Text;
+        rec.window = d->window;
+        rec.rect = {x, y, x + TextCells(t) * half, y + h};
+        rec.text.assign(t.data(), t.size());
+        rec.color = d->text;
+        rec.back = d->bk;
+        rec.bkMode = d->bkMode;
+        G().recorder(rec);
+    }
     const Rect clip = ClipOf(d, s);
     const int oy = y + d->origin.y;
     if (oy >= clip.bottom || oy + h <= clip.top) return true;

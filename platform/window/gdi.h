@@ -11,6 +11,8 @@
 // invalid rectangle). Texts are (pointer, length) views: nothing is read past
 // their end, and a last byte that is a lead byte shows as one half cell.
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -155,6 +157,20 @@ bool IsDoubleByteAt(std::string_view cp932, size_t i);
 // --- frame helpers the controls share ---
 // A raised (or, sunken, a pressed) 3-D edge one pixel wide, inside r.
 void DrawEdge3d(Dc dc, const Rect& r, bool sunken);
+
+// --- what was drawn, for tests that check colouring and selection by call
+// rather than by pixels (which follow the font's version) ---
+struct DrawRecord {
+    enum Kind { Text, Fill } kind = Text;
+    WindowHandle window = nullptr;  // the window of a window DC; null for memory DCs
+    Rect rect;                      // DC pixels: the text's cells or the filled rectangle (before clipping)
+    std::string text;               // CP932, as passed
+    ColorRef color = 0;             // the text colour or the brush's
+    ColorRef back = 0;              // the background colour (text)
+    int bkMode = OPAQUE;
+};
+// Every TextOut (DrawText too) and FillRect is told to the recorder; null stops it.
+void SetDrawRecorder(std::function<void(const DrawRecord&)> recorder);
 
 // Counts of live objects and DCs, for leak checks in tests.
 size_t LiveGdiObjects();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/window/gdi.h"
 
@@ -181,6 +182,49 @@ TEST(Gdi, BoldUnderlineAndOpaqueCells) {
     pw::DeleteObject(plain);
     pw::DeleteObject(bold);
     pw::DeleteObject(under);
+}
+
+TEST(Gdi, AnyBytesAreMeasuredAndDrawnWithinTheirLength) {
+    // Texts of every kind of byte, each in a heap block of exactly its size, so
+    // the sanitizer sees any read past the end (a last lead byte above all).
+    Canvas c(200, 20);
+    pw::SelectObject(c.dc, pw::GetStockObject(pw::SYSTEM_FIXED_FONT));
+    uint32_t seed = 12345;
+    for (int round = 0; round < 400; ++round) {
+        const size_t n = round % 23;
+        std::vector<char> bytes(n);
+        for (char& b : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<char>(seed >> 16);
+        }
+        if (n && round % 3 == 0) bytes[n - 1] = '\x81';  // a lead byte with no trail
+        const std::string_view t(bytes.data(), n);
+        EXPECT_EQ(pw::TextWidth(pw::GetStockObject(pw::SYSTEM_FIXED_FONT), t), static_cast<int>(n) * 6);
+        EXPECT_TRUE(pw::TextOut(c.dc, 0, 0, t));
+        EXPECT_TRUE(pw::DrawText(c.dc, t, {0, 0, 100, 20}, pw::DT_CENTER | pw::DT_VCENTER));
+    }
+}
+
+TEST(Gdi, TheRecorderHearsTextAndFillsWithTheirColours) {
+    std::vector<pw::DrawRecord> got;
+    pw::SetDrawRecorder([&](const pw::DrawRecord& r) { got.push_back(r); });
+    {
+        Canvas c(100, 20);  // its white fill is the first record
+        pw::SetTextColor(c.dc, pw::Rgb(200, 0, 0));
+        pw::SetBkColor(c.dc, pw::Rgb(0, 0, 90));
+        pw::TextOut(c.dc, 3, 4, "行A");
+    }
+    pw::SetDrawRecorder(nullptr);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, pw::DrawRecord::Fill);
+    EXPECT_EQ(got[0].color, pw::Rgb(255, 255, 255));
+    EXPECT_EQ(got[1].kind, pw::DrawRecord::Text);
+    EXPECT_EQ(got[1].text, "行A");
+    EXPECT_EQ(got[1].rect.left, 3);
+    EXPECT_EQ(got[1].rect.right, 3 + 18);  // three bytes, three half cells
+    EXPECT_EQ(got[1].color, pw::Rgb(200, 0, 0));
+    EXPECT_EQ(got[1].back, pw::Rgb(0, 0, 90));
+    EXPECT_EQ(got[1].bkMode, pw::OPAQUE);
 }
 
 }  // namespace

@@ -85,14 +85,18 @@ enum : int { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3
 // --- classes ---
 // The class's background: 0 none (WM_ERASEBKGND leaves the pixels), otherwise
 // a system colour number + 1 (COLOR_WINDOW + 1, as Windows' classes write it)
-// or kClassBackgroundRgb | 0xRRGGBB.
+// or kClassBackgroundRgb | a COLORREF (a stock brush's colour: LTGRAY_BRUSH
+// is kClassBackgroundRgb | 0xC0C0C0).
 inline constexpr uint32_t kClassBackgroundRgb = 0x80000000;
+// Class styles. A resized window is repainted whole, so CS_HREDRAW and
+// CS_VREDRAW are what every class gets.
+enum : uint32_t { CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8 };
 struct WindowClass {
     std::string name;  // matched ASCII-case-insensitively
     WndProc proc = nullptr;
     uint32_t cursor = IDC_ARROW;
     uint32_t background = 0;
-    uint32_t style = 0;  // CS_ values; kept, not interpreted
+    uint32_t style = 0;  // CS_ values: CS_DBLCLKS turns a quick second press into WM_LBUTTONDBLCLK
 };
 // False when the name is empty, the procedure missing or the class already there.
 bool RegisterClass(const WindowClass& c);

@@ -8,6 +8,7 @@
 #include "platform/window/gdi.h"
 #include "platform/window/headless.h"
 #include "platform/window/kit.h"
+#include "platform/menu/menu.h"
 
 namespace pw = platform::win;
 namespace hl = platform::win::headless;
@@ -435,6 +436,103 @@ TEST_F(KitTest, SeveralTopLevelWindowsShareThePump) {
     EXPECT_EQ(MessagesOf(top), (std::vector<uint32_t>{pw::WM_TIMER}));
     EXPECT_GT(hl::LastFrame(second).presents, 0u);
     pw::DestroyWindow(second);
+}
+
+TEST_F(KitTest, ScriptLinesDriveANamedWindowAndItsControls) {
+    pw::WindowHandle a = Child(20, 20, 50, 50, 0, nullptr, 31);
+    pw::WindowHandle b = Child(5, 5, 20, 20, 0, a, 32);
+    pw::SetWindowText(top, "デバッガ 1");
+    std::string err;
+    // The title is UTF-8 in the script, as the file is.
+    ASSERT_TRUE(hl::AddScript("at 0 window \"\xE3\x83\x87\xE3\x83\x90\xE3\x83\x83\xE3\x82\xAC 1\" item 31/32 click 3 4\n"
+                              "at 0 window \"\xE3\x83\x87\xE3\x83\x90\xE3\x83\x83\xE3\x82\xAC 1\" item 31 key Down\n"
+                              "at 0 window nobody click 1 1\n",
+                              &err))
+        << err;
+    pw::SetFocusWindow(a);
+    g_log.clear();
+    Drain();
+    EXPECT_EQ(MessagesOf(b), (std::vector<uint32_t>{pw::WM_LBUTTONDOWN, pw::WM_LBUTTONUP}));
+    EXPECT_EQ(MessagesOf(a), (std::vector<uint32_t>{pw::WM_KEYDOWN, pw::WM_KEYUP}));
+    for (const char* bad : {"at 0 window", "at 0 window x item 0 click 1 1", "at 0 window x jump", "at 0 window x key Nokey"})
+        EXPECT_FALSE(hl::AddScript(bad, &err)) << bad;
+}
+
+TEST_F(KitTest, RightClickAsksTheParentForAContextMenuAndAPopUpChooses) {
+    pw::WindowHandle a = Child(20, 20, 50, 50);
+    g_log.clear();
+    hl::Click(a, {5, 6}, 3);
+    Drain();
+    std::vector<Logged> asks;
+    for (const Logged& l : g_log)
+        if (l.msg == pw::WM_CONTEXTMENU) asks.push_back(l);
+    ASSERT_EQ(asks.size(), 2u);  // the child, then its parent
+    EXPECT_EQ(asks[1].w, top);
+    EXPECT_EQ(reinterpret_cast<pw::WindowHandle>(asks[1].wp), a);
+    const pw::Point s = pw::ClientToScreen(a, {5, 6});
+    EXPECT_EQ(pw::SignedLo(static_cast<uintptr_t>(asks[1].lp)), s.x);
+    EXPECT_EQ(pw::SignedHi(static_cast<uintptr_t>(asks[1].lp)), s.y);
+    namespace pm = platform::menu;
+    pm::MenuHandle m = pm::CreatePopupMenu();
+    pm::AppendMenu(m, pm::MF_STRING, 501, "copy");
+    pm::AppendMenu(m, pm::MF_STRING, 502, "watch");
+    ASSERT_TRUE(pm::TrackPopupMenu(m, top, 25, 26));
+    g_log.clear();
+    hl::PressKey(top, "Down");
+    hl::PressKey(top, "Down");
+    hl::PressKey(top, "Return");
+    Drain();
+    std::vector<uint32_t> commands;
+    for (const Logged& l : g_log)
+        if (l.msg == pw::WM_COMMAND) commands.push_back(pw::LoWord(l.wp));
+    EXPECT_EQ(commands, (std::vector<uint32_t>{502}));
+    pm::DestroyMenu(m);
+}
+
+TEST_F(KitTest, ChildPlacesMapToTheScreenAndBack) {
+    pw::WindowHandle a = Child(20, 30, 50, 50, pw::WS_BORDER);
+    pw::Rect top_r, r;
+    pw::GetClientScreenRect(top, top_r);
+    ASSERT_TRUE(pw::GetClientScreenRect(a, r));
+    EXPECT_EQ(r.left, top_r.left + 21);  // the one-pixel border
+    EXPECT_EQ(r.Width(), 48);
+    EXPECT_EQ(pw::ScreenToClient(a, {r.left + 3, r.top + 4}).x, 3);
+    EXPECT_EQ(pw::MapPoint(a, top, {0, 0}).y, 31);
+    ASSERT_TRUE(pw::SetClientSize(a, 60, 60));
+    pw::GetWindowRect(a, r);
+    EXPECT_EQ(r, (pw::Rect{20, 30, 82, 92}));
+}
+
+TEST_F(KitTest, BlitsGoBetweenMemoryCanvasesAndWindowsClippedToTheChild) {
+    pw::WindowHandle a = Child(10, 10, 40, 30);
+    Drain();
+    // A 60 x 60 memory picture, blue, blitted over the whole child: only the child's 40 x 30 change.
+    pw::Dc mem = pw::CreateCompatibleDC(nullptr);
+    pw::GdiObject bmp = pw::CreateDIBSection(60, -60, 24, nullptr);
+    pw::GdiObject old = pw::SelectObject(mem, bmp);
+    pw::GdiObject blue = pw::CreateSolidBrush(pw::Rgb(0, 0, 255));
+    pw::FillRect(mem, {0, 0, 60, 60}, blue);
+    pw::Dc dc = pw::GetDC(a);
+    ASSERT_TRUE(pw::BitBlt(dc, -5, -5, 60, 60, mem, 0, 0, pw::SRCCOPY));
+    pw::ReleaseDC(a, dc);
+    Drain();
+    EXPECT_EQ(Pixel(a, 0, 0), 0x0000FFu);
+    EXPECT_EQ(Pixel(a, 39, 29), 0x0000FFu);
+    EXPECT_NE(Pixel(top, 10 + 41, 10 + 5), 0x0000FFu);  // the parent beside the child
+    // And back: the window's pixels read into memory, stretched.
+    pw::GdiObject red = pw::CreateSolidBrush(pw::Rgb(255, 0, 0));
+    pw::FillRect(mem, {0, 0, 60, 60}, red);
+    dc = pw::GetDC(a);
+    ASSERT_TRUE(pw::StretchBlt(mem, 0, 0, 20, 20, dc, 0, 0, 10, 10, pw::SRCCOPY));
+    pw::ReleaseDC(a, dc);
+    EXPECT_EQ(pw::GetPixel(mem, 19, 19), pw::Rgb(0, 0, 255));
+    EXPECT_EQ(pw::GetPixel(mem, 20, 20), pw::Rgb(255, 0, 0));
+    pw::SelectObject(mem, old);
+    pw::DeleteObject(bmp);
+    pw::DeleteObject(blue);
+    pw::DeleteObject(red);
+    pw::DeleteDC(mem);
+    EXPECT_EQ(pw::LiveDcs(), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/menu/menu_internal.h"
 #include "platform/services.h"
+#include "platform/window/kit_internal.h"
 #include "platform/window/win_internal.h"
 
 namespace platform::win {
@@ -310,7 +311,8 @@ void Translate(const InputEvent& e) {
     case InputEvent::ImeEnd:
         if (w) Queue(w, WM_IME_ENDCOMPOSITION, 0, 0);
         return;
-    case InputEvent::Controller: return;  // the headless back end applies these itself
+    case InputEvent::Controller:
+    case InputEvent::Named: return;  // the headless back end applies these itself
     }
 }
 
@@ -674,6 +676,11 @@ bool GetClientSize(WindowHandle h, int& width, int& height) {
 bool SetClientSize(WindowHandle h, int width, int height) {
     WindowRec* w = Find(h);
     if (!w || width <= 0 || height <= 0) return false;
+    if (w->child) {
+        const Rect in = Insets(w);
+        return MoveWindow(w, w->rect.left, w->rect.top, std::min(width, kMaxClientSide) + in.left + in.right,
+                          std::min(height, kMaxClientSide) + in.top + in.bottom, true);
+    }
     width = ClampSide(width);
     height = ClampSide(height);
     const bool changed = width != w->width || height != w->height;
@@ -692,6 +699,11 @@ bool SetClientSize(WindowHandle h, int width, int height) {
 bool GetClientScreenRect(WindowHandle h, Rect& r) {
     WindowRec* w = Find(h);
     if (!w) return false;
+    if (w->child) {
+        const Point o = ClientToScreen(w, {0, 0});
+        r = {o.x, o.y, o.x + w->width, o.y + w->height};
+        return true;
+    }
     CurrentBackendObject().ReadBack(*w);
     r = {w->x, w->y, w->x + w->width, w->y + w->height};
     return true;
@@ -700,6 +712,7 @@ bool GetClientScreenRect(WindowHandle h, Rect& r) {
 bool SetWindowPosition(WindowHandle h, int x, int y) {
     WindowRec* w = Find(h);
     if (!w) return false;
+    if (w->child) return MoveWindow(w, x, y, w->rect.Width(), w->rect.Height(), true);
     const bool moved = x != w->x || y != w->y;
     w->x = x;
     w->y = y;
@@ -753,6 +766,8 @@ bool ShowWindow(WindowHandle h, int cmd) {
             w->visible = true;
             c.backend->ApplyVisibility(*w);
             WarnIfLargerThanScreen(*w);
+            // What changed in a kit window while it was hidden shows now.
+            if (w->kit && !wasVisible) w->paintPending = true;
             if (!w->everShown) {
                 w->everShown = true;
                 w->paintPending = true;
@@ -811,6 +826,10 @@ void ActivateTopLevel(WindowRec* w) {
 }
 
 Point ClientToScreen(WindowHandle h, Point p) {
+    if (WindowRec* w = Find(h); w && w->child) {
+        const Point o = ClientOriginInTop(w);
+        return ClientToScreen(TopOf(w), {p.x + o.x, p.y + o.y});
+    }
     if (WindowRec* w = Find(h)) {
         CurrentBackendObject().ReadBack(*w);
         return {p.x + w->x, p.y + w->y};
@@ -818,6 +837,11 @@ Point ClientToScreen(WindowHandle h, Point p) {
     return p;
 }
 Point ScreenToClient(WindowHandle h, Point p) {
+    if (WindowRec* w = Find(h); w && w->child) {
+        const Point o = ClientOriginInTop(w);
+        const Point t = ScreenToClient(TopOf(w), p);
+        return {t.x - o.x, t.y - o.y};
+    }
     if (WindowRec* w = Find(h)) {
         CurrentBackendObject().ReadBack(*w);
         return {p.x - w->x, p.y - w->y};
@@ -874,7 +898,7 @@ uint64_t TickCount64() { return CurrentBackendObject().Now(); }
 void Sleep(uint32_t ms) { CurrentBackendObject().Sleep(ms); }
 
 void* NativeWindowOf(WindowHandle w) {
-    WindowRec* r = Find(w);
+    WindowRec* r = TopOf(Find(w));
     return r ? CurrentBackendObject().NativeWindow(*r) : nullptr;
 }
 

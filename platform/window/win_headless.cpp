@@ -4,16 +4,19 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <errno.h>
 #include <time.h>
 
+#include "platform/controls/controls.h"
 #include "platform/dialogs/dialogs_internal.h"
 #include "platform/display/display.h"
 #include "platform/responder.h"
@@ -41,6 +44,10 @@ struct HeadlessState {
     bool screensaver = true;
     bool captured = false;
     uint32_t cursorShape = IDC_ARROW;
+    std::function<void(WindowHandle, int)> dialogHook;
+    std::vector<int> dialogPresses;
+    uint64_t inputDelay = 0;  // the test hooks' input lands this much later
+    uint64_t modalIdleSince = 0;  // virtual time since which a modal dialog waits with no input left  // what the responder pressed in the kit dialog open now
     int screenW = 1920, screenH = 1080;
     bool altDown = false, ctrlDown = false, shiftDown = false;
     std::string framesDir;
@@ -380,6 +387,62 @@ bool ParseLine(const std::string& raw, std::string& err) {
             return false;
         }
         e.x = static_cast<int>(id);
+    } else if (what == "window") {
+        // window "TITLE" [item ID[/ID...]] click X Y [right] | move X Y | key NAME | type TEXT | menu N | close
+        e.kind = InputEvent::Named;
+        in >> std::ws;
+        if (in.peek() == '"') {
+            in.get();
+            std::getline(in, e.text, '"');
+        } else {
+            in >> e.text;
+        }
+        std::string act;
+        in >> act;
+        if (act == "item") {
+            std::string path;
+            in >> path;
+            std::istringstream ps(path);
+            std::string part;
+            while (std::getline(ps, part, '/')) {
+                char* end = nullptr;
+                const unsigned long v = std::strtoul(part.c_str(), &end, 10);
+                if (part.empty() || *end || v == 0 || v > 0xFFFF) {
+                    err = "window ... item ID[/ID...] with numbers 1 to 65535";
+                    return false;
+                }
+                e.items.push_back(v);
+            }
+            in >> act;
+        }
+        e.action = act;
+        if (e.text.empty()) {
+            err = "window needs a title";
+            return false;
+        }
+        if (act == "click" || act == "move") {
+            if (!(in >> e.x >> e.y)) {
+                err = "window ... " + act + " X Y";
+                return false;
+            }
+            in >> e.word;
+        } else if (act == "key") {
+            in >> e.word;
+            if (ScancodeFromName(e.word) < 0) {
+                err = "window ... key NAME with a known key name";
+                return false;
+            }
+        } else if (act == "type") {
+            std::getline(in >> std::ws, e.word);
+        } else if (act == "menu") {
+            if (!(in >> e.x) || e.x <= 0 || e.x > 0xFFFF) {
+                err = "window ... menu COMMAND (1 to 65535)";
+                return false;
+            }
+        } else if (act != "close") {
+            err = "window ... click|move|key|type|menu|close";
+            return false;
+        }
     } else if (what == "close") {
         e.kind = InputEvent::Close;
     } else if (what == "resize") {
@@ -416,6 +479,16 @@ WindowRec* Target() {
     if (WindowHandle a = GetActiveWindow()) return a;
     const auto& ws = LiveWindows();
     return ws.empty() ? nullptr : ws.front();
+}
+
+// Pictures of the kit's windows carry their class in the name, so the
+// developer tools' windows do not overwrite the main window's files.
+std::string FramePrefix(const WindowRec& w) {
+    if (!w.kit) return "";
+    std::string p = w.className;
+    for (char& c : p)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return p + "-";
 }
 
 void WriteFrameFile(WindowRec& w, const std::string& name) {
@@ -479,6 +552,10 @@ public:
                 ApplyController(e);
                 continue;
             }
+            if (e.kind == InputEvent::Named) {
+                RunNamed(e, out);
+                continue;
+            }
             Apply(e);
             out.push_back(e);
         }
@@ -516,7 +593,7 @@ public:
         if (!s.framesDir.empty() && s.framesEvery > 0 && w.presents % s.framesEvery == 0) {
             char name[64];
             std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(w.presents));
-            WriteFrameFile(w, name);
+            WriteFrameFile(w, FramePrefix(w) + name);
         }
     }
     Point CursorPos() override { return S().cursor; }
@@ -551,10 +628,89 @@ public:
     }
     WindowRec* Focused() override { return GetActiveWindow(); }
     void SetCursorShape(uint32_t idc) override { S().cursorShape = idc; }
+    void ModalStarted(WindowRec& dlg, int id) override {
+        HeadlessState& s = S();
+        s.dialogPresses.clear();
+        if (s.dialogHook) {
+            s.dialogHook(&dlg, id);
+            return;
+        }
+        responder::Answer a;
+        if (responder::TakeAnswer(&a)) {
+            // Each press clicks the control with that number (or sends its command); a
+            // dialog still open afterwards is cancelled.
+            for (int press : a.presses) {
+                WindowHandle c = GetDlgItem(&dlg, static_cast<uintptr_t>(press));
+                if (c && GetClassName(c) == kButtonClass) PostMessage(c, BM_CLICK, 0, 0);
+                else PostMessage(&dlg, WM_COMMAND, MakeWParam(static_cast<uint32_t>(press), 0), 0);
+                s.dialogPresses.push_back(press);
+            }
+            PostMessage(&dlg, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);
+            return;
+        }
+        // Nobody works it (no script input is waiting): it is cancelled.
+        if (s.events.empty()) PostMessage(&dlg, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);
+    }
+    void ModalIdle(WindowRec& dlg) override {
+        // A minute of virtual time with no input left to come: nothing will
+        // work the dialog any more, so it is cancelled rather than waited for.
+        HeadlessState& s = S();
+        if (!s.events.empty()) {
+            s.modalIdleSince = 0;
+            return;
+        }
+        if (s.modalIdleSince == 0) s.modalIdleSince = s.now + 1;
+        else if (s.now + 1 - s.modalIdleSince > 60000) {
+            std::fprintf(stderr, "moorvale: headless: dialog \"%s\" left unanswered; cancelled\n", Cp932ToUtf8(dlg.title).c_str());
+            s.modalIdleSince = 0;
+            PostMessage(&dlg, WM_COMMAND, MakeWParam(IDCANCEL, 0), 0);
+        }
+    }
+    void ModalEnded(WindowRec& dlg, int id, intptr_t result) override {
+        S().modalIdleSince = 0;
+        responder::Record r;
+        r.kind = responder::Record::Kind::Dialog;
+        r.caption = dlg.title;
+        r.dialogId = id;
+        for (WindowRec* c : dlg.children) {
+            if (c->id) r.items[static_cast<int>(c->id)] = GetWindowText(c);
+            if (!c->enabled && c->id) r.disabled.push_back(static_cast<int>(c->id));
+            if (c->className == kEditClass && r.text.empty()) r.text = GetWindowText(c);
+        }
+        r.presses = S().dialogPresses;
+        r.result = static_cast<int>(result);
+        responder::AddRecord(std::move(r));
+    }
 
 private:
+    // A script line on a named window becomes the input it stands for, through
+    // the real hit testing, at this same moment.
+    static void RunNamed(const InputEvent& e, std::vector<InputEvent>& out) {
+        const std::string title = Utf8ToCp932(e.text);
+        WindowRec* w = nullptr;
+        for (WindowRec* c : LiveWindows())
+            if (!c->child && c->title == title) w = c;
+        for (uintptr_t id : e.items) w = w ? GetDlgItem(w, id) : nullptr;
+        if (!w) {
+            std::fprintf(stderr, "moorvale: headless script: no window \"%s\"%s\n", e.text.c_str(),
+                         e.items.empty() ? "" : " with that item");
+            return;
+        }
+        if (e.action == "click") headless::Click(w, {e.x, e.y}, e.word == "right" ? 3 : 1);
+        else if (e.action == "move") headless::MouseMoveTo(w, {e.x, e.y});
+        else if (e.action == "key") headless::PressKey(w, e.word);
+        else if (e.action == "type") headless::TypeText(w, e.word);
+        else {
+            InputEvent x;
+            x.window = w;
+            while (x.window->child && x.window->parent) x.window = x.window->parent;
+            x.kind = e.action == "menu" ? InputEvent::MenuCommand : InputEvent::Close;
+            x.x = e.x;
+            out.push_back(x);
+        }
+    }
     static void FlushLast(WindowRec& w) {
-        if (!S().framesDir.empty() && w.presents > 0 && !w.frame.empty()) WriteFrameFile(w, "last.png");
+        if (!S().framesDir.empty() && w.presents > 0 && !w.frame.empty()) WriteFrameFile(w, FramePrefix(w) + "last.png");
     }
     // Keeps the modifier state and the cursor, which the script does not repeat per line.
     static void Apply(InputEvent& e) {
@@ -595,6 +751,9 @@ void Reset() {
     s.altDown = s.ctrlDown = s.shiftDown = false;
     s.cursorVisible = true;
     s.captured = false;
+    s.dialogHook = nullptr;
+    s.inputDelay = 0;
+    s.modalIdleSince = 0;
     display::headless::Reset();
     ResetQueues();
 }
@@ -648,7 +807,7 @@ WindowRec* TopPoint(WindowHandle w, Point& p) {
     return top;
 }
 
-void Now(const InputEvent& e) { AddEvent(S().now - S().epoch, e); }
+void Now(const InputEvent& e) { AddEvent(S().now - S().epoch + S().inputDelay, e); }
 
 }  // namespace
 
@@ -716,6 +875,20 @@ bool ReadPixel(WindowHandle w, Point p, uint32_t* rgb) {
 }
 
 uint32_t CursorShape() { return S().cursorShape; }
+
+void SetInputDelay(uint64_t ms) { S().inputDelay = ms; }
+
+void SetDialogHook(std::function<void(WindowHandle dlg, int tableId)> hook) { S().dialogHook = std::move(hook); }
+
+bool WindowIcon(WindowHandle w, Frame* out) {
+    if (!IsWindow(w) || w->icon.empty()) return false;
+    if (out) {
+        out->width = w->iconWidth;
+        out->height = w->iconHeight;
+        out->pixels = w->icon;
+    }
+    return true;
+}
 
 bool CursorVisible() { return S().cursorVisible; }
 Point CursorPos() { return S().cursor; }

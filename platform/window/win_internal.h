@@ -40,7 +40,7 @@ struct WindowRec {
     bool kit = false;
     bool child = false;  // WS_CHILD: no native window, drawn into the top-level picture
     std::string className;
-    uint32_t classStyle = 0;  // CS_DBLCLKS (0x8): two quick presses make WM_LBUTTONDBLCLK
+    uint32_t classStyle = 0;  // CS_DBLCLKS: two quick presses make WM_LBUTTONDBLCLK
     uint32_t style = 0, exStyle = 0;
     uintptr_t id = 0;
     Rect rect;  // a child's window rectangle in its parent's client pixels
@@ -54,6 +54,8 @@ struct WindowRec {
     ScrollInfo scroll[2];
     bool scrollShown[2] = {false, false};
     std::shared_ptr<void> control;  // a control class's own state
+    std::vector<uint8_t> icon;  // blue, green, red, alpha; iconWidth x iconHeight
+    int iconWidth = 0, iconHeight = 0;
 };
 
 // One input event of either back end, before it becomes window messages.
@@ -63,6 +65,7 @@ struct InputEvent {
         FocusGained, FocusLost, Minimize, Maximize, Restore, Expose, ImeStart, ImeEnd,
         Controller,  // headless only: x is the change, button the slot, y the axis or button, delta the value
         MenuCommand,  // headless only: choose menu command x (y 1: of the system menu)
+        Named,  // headless only: an action on the window titled `text` (see the script's "window" lines)
     };
     Kind kind = KeyDown;
     WindowHandle window = nullptr;  // null: the foreground window
@@ -73,6 +76,9 @@ struct InputEvent {
     int button = 0;    // 1 left, 2 middle, 3 right
     int delta = 0;     // wheel, in 1/120 notches
     std::string text;  // UTF-8
+    // Named: the action ("click", "move", "key", "type", "menu", "close"), its word and the item path.
+    std::string action, word;
+    std::vector<uintptr_t> items;
 };
 
 class Backend {
@@ -108,6 +114,15 @@ public:
     virtual void ReadBack(WindowRec&) {}
     // The mouse cursor's shape (IDC_ numbers).
     virtual void SetCursorShape(uint32_t) {}
+    // A modal kit dialog opened (after WM_INITDIALOG) and closed: the headless
+    // back end answers it through the responder or a test's hook and records it.
+    // The window's icon changed (WindowRec::icon).
+    virtual void ApplyIcon(WindowRec&) {}
+    virtual void ModalStarted(WindowRec&, int /*tableId*/) {}
+    virtual void ModalEnded(WindowRec&, int /*tableId*/, intptr_t /*result*/) {}
+    // The modal loop found nothing to do (the headless back end gives up on a
+    // dialog that nothing will work any more).
+    virtual void ModalIdle(WindowRec&) {}
 };
 
 Backend& CurrentBackendObject();

@@ -382,7 +382,7 @@ bool KitRoute(Msg& m) {
             if (old) SendMessage(old, WM_MOUSELEAVE, 0, 0);
             if (!LiveRec(target)) return false;
         }
-        if (m.message == WM_LBUTTONDOWN && (target->classStyle & 0x8)) {
+        if (m.message == WM_LBUTTONDOWN && (target->classStyle & CS_DBLCLKS)) {
             const uint64_t now = TickCount64();
             if (k.lastDown == target && now - k.lastDownAt <= 500 && std::abs(p.x - k.lastDownPt.x) <= 4 &&
                 std::abs(p.y - k.lastDownPt.y) <= 4) {
@@ -530,6 +530,17 @@ bool KitDefault(WindowRec* w, uint32_t msg, WParam wp, LParam lp, LResult* out) 
     }
     case WM_GETTEXTLENGTH: *out = static_cast<LResult>(w->title.size()); return true;
     case WM_MOUSEWHEEL:
+        *out = w->child ? SendMessage(w->parent, msg, wp, lp) : 0;
+        return true;
+    case WM_RBUTTONUP: {
+        // The context menu is asked for with the point on the screen.
+        const Point o = ClientOriginInTop(w);
+        const Point s = ClientToScreen(TopOf(w), {SignedLo(static_cast<uintptr_t>(lp)) + o.x, SignedHi(static_cast<uintptr_t>(lp)) + o.y});
+        SendMessage(w, WM_CONTEXTMENU, reinterpret_cast<WParam>(w), MakeLParam(s.x, s.y));
+        *out = 0;
+        return true;
+    }
+    case WM_CONTEXTMENU:
         *out = w->child ? SendMessage(w->parent, msg, wp, lp) : 0;
         return true;
     default: return false;
@@ -833,8 +844,8 @@ bool SetWindowPos(WindowHandle w, WindowHandle after, int x, int y, int width, i
         width = cur.Width();
         height = cur.Height();
     }
-    if (!(flags & (SWP_NOMOVE | SWP_NOSIZE)) || (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
-        if (!MoveWindow(r, x, y, width, height, true)) return false;
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) && !MoveWindow(r, x, y, width, height, true))
+        return false;
     if (flags & SWP_SHOWWINDOW) ShowWindow(r, SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(r, SW_HIDE);
     return true;
@@ -844,10 +855,11 @@ Point MapPoint(WindowHandle from, WindowHandle to, Point p) {
     WindowRec* a = LiveRec(from);
     WindowRec* b = LiveRec(to);
     if (!a || !b) return p;
-    const Point oa = ClientOriginInTop(a), ob = ClientOriginInTop(b);
-    Point s = ClientToScreen(TopOf(a), {p.x + oa.x, p.y + oa.y});
-    Point t = ScreenToClient(TopOf(b), s);
-    return {t.x - ob.x, t.y - ob.y};
+    if (TopOf(a) == TopOf(b)) {
+        const Point oa = ClientOriginInTop(a), ob = ClientOriginInTop(b);
+        return {p.x + oa.x - ob.x, p.y + oa.y - ob.y};
+    }
+    return ScreenToClient(b, ClientToScreen(a, p));
 }
 
 WindowHandle ChildWindowFromPoint(WindowHandle w, Point p) {
@@ -940,26 +952,27 @@ bool UpdateWindow(WindowHandle w) {
     WindowRec* v = LiveRec(w);
     if (!v || !v->kit) return v != nullptr;
     WindowRec* top = TopOf(v);
-    // Paints w and everything after it that is invalid, so the picture is whole when shown.
-    for (int guard = 0; guard < 100000; ++guard) {
-        WindowRec* found = nullptr;
-        bool reached = false;
-        Walk(top, [&](WindowRec* x) {
-            if (x == v) reached = true;
-            if (reached && x->hasInvalid && Shown(x)) {
-                found = x;
-                return false;
-            }
-            return true;
-        });
-        if (!found) break;
-        SendMessage(found, WM_PAINT, 0, 0);
-        if (!LiveRec(v)) return true;
-        if (LiveRec(found) && found->hasInvalid && found->invalid == Rect{} && !found->erase) found->hasInvalid = false;
-    }
+    // w and what is painted after it, each once, in painting order; one that
+    // stays invalid (its WM_PAINT did not validate) waits for the pump.
+    std::vector<WindowRec*> due;
+    bool reached = false;
+    Walk(top, [&](WindowRec* x) {
+        if (x == v) reached = true;
+        if (reached && x->hasInvalid && Shown(x)) due.push_back(x);
+        return true;
+    });
+    for (WindowRec* x : due)
+        if (LiveRec(x) && x->hasInvalid && Shown(x)) SendMessage(x, WM_PAINT, 0, 0);
     if (LiveRec(top) && top->dirty && top->visible && !top->iconic) {
-        top->dirty = false;
-        ShowFrame(top);
+        bool waiting = false;
+        Walk(top, [&](WindowRec* x) {
+            waiting = waiting || (x->hasInvalid && Shown(x));
+            return !waiting;
+        });
+        if (!waiting) {
+            top->dirty = false;
+            ShowFrame(top);
+        }
     }
     return true;
 }

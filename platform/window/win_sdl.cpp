@@ -364,6 +364,15 @@ public:
             if (w->native && Native(*w)->window == f) return w;
         return nullptr;
     }
+    void ApplyIcon(WindowRec& w) override {
+        SdlWindow* n = Native(w);
+        if (!n || w.icon.empty()) return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(w.icon.data(), w.iconWidth, w.iconHeight, 32,
+                                                            w.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        SDL_SetWindowIcon(n->window, s);
+        SDL_FreeSurface(s);
+    }
     void SetCursorShape(uint32_t idc) override {
         if (!videoUp_) return;
         SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;

@@ -91,6 +91,17 @@ TEST_F(MainWindowTest, ClientAreaIsTheViewSize) {
     EXPECT_TRUE(platform::responder::Records().empty());
 }
 
+TEST_F(MainWindowTest, TheMainWindowShowsTheProgramsIcon) {
+    Create();
+    hl::Frame icon;
+    ASSERT_TRUE(hl::WindowIcon(win->GetHandle(), &icon));
+    EXPECT_EQ(icon.width, 32);
+    EXPECT_EQ(icon.height, 32);
+    // The night sky in the top-left corner, opaque.
+    EXPECT_EQ(icon.pixels[2], 0x14);
+    EXPECT_EQ(icon.pixels[3], 255);
+}
+
 TEST_F(MainWindowTest, CloseAsksThenShutsDownAndWritesTheSettings) {
     // Files of an earlier orderly run: read, then deleted at creation.
     WriteAll(File("WindowSetting.sav"), Le({3, 1, 0, 0, 1, 1, 0, 100, 50, 900, 675}, "ZWS"));

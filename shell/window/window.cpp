@@ -1,5 +1,7 @@
 #include "shell/window/window.h"
 
+#include "platform/controls/resources.h"
+
 namespace orvane {
 
 namespace pw = platform::win;
@@ -24,6 +26,12 @@ bool CWindow::RegisterAndCreate(void* instance) {
     d.resizable = (style_ & 0x00040000) != 0;  // sizing frame
     d.parent = parent_;
     window_ = pw::CreateWindow(d, &CWindow::WindowProc, this);
+    if (window_ && !parent_) {
+        // A window of its own on the desktop shows the program's icon.
+        pw::GdiObject icon = pw::LoadIcon(pw::kMainWindowIcon);
+        pw::SetWindowIcon(window_, icon);
+        pw::DeleteObject(icon);
+    }
     return window_ != nullptr;
 }
 
