@@ -81,6 +81,10 @@ struct Copy {
 }  // namespace dbgkit
 
 namespace dpanalysis {
+using dbgkit::HWND;
+using dbgkit::LParam;
+using dbgkit::LResult;
+using dbgkit::WParam;
 using Kit = dbgkit::Copy<dbgkit::kAnalysisWindow, dbgkit::kAnalysisTextChild, dbgkit::kAnalysisTabs>;
 using CWindow = Kit::CWindow;
 using CTextChildWnd = Kit::CTextChildWnd;
@@ -99,6 +103,10 @@ using dbgkit::LoadWholeFile;
 }  // namespace dpanalysis
 
 namespace dpvariable {
+using dbgkit::HWND;
+using dbgkit::LParam;
+using dbgkit::LResult;
+using dbgkit::WParam;
 using Kit = dbgkit::Copy<dbgkit::kVariableWindow, dbgkit::kVariableTextChild, dbgkit::kVariableTabs>;
 using CWindow = Kit::CWindow;
 using CTextChildWnd = Kit::CTextChildWnd;
@@ -113,6 +121,10 @@ using CMemory = dbgkit::CMemory;
 }  // namespace dpvariable
 
 namespace dplogviewer {
+using dbgkit::HWND;
+using dbgkit::LParam;
+using dbgkit::LResult;
+using dbgkit::WParam;
 using Kit = dbgkit::Copy<dbgkit::kLogViewerWindow, dbgkit::kLogViewerTextChild, dbgkit::kLogViewerTabs>;
 using CWindow = Kit::CWindow;
 using CTextChildWnd = Kit::CTextChildWnd;

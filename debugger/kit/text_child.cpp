@@ -64,6 +64,11 @@ void CTextChildWnd::PrepareCreate() {
 bool CTextChildWnd::Create(HWND parentWindow, void* inst) {
     if (!font_) SetFontSize(cellHeight);
     parent = parentWindow;
+    // The earlier registration goes under its own name, before a new name is made.
+    if (classRegistered) {
+        pw::UnregisterClass(className);
+        classRegistered = false;
+    }
     PrepareCreate();
     if (!CWindow::Create(inst)) return false;
     if (text_.fitClientAfterCreate) FitClientSize();
