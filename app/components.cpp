@@ -12,6 +12,7 @@
 #include "include/fenna_gui_engine.h"
 #include "include/graph.h"
 #include "include/log_viewer.h"
+#include "include/log_window.h"
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"
 #include "include/sprite_engine.h"
@@ -47,7 +48,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kFennaGUIEngineComponent,
     &kSulvanADVEngineComponent,
     &kCommonSystemDataComponent,
-    &kNotBuiltComponent<"BriselLogViewer", true>,
+    &kBriselLogViewerComponent,
     &kZCXLoaderComponent,
     &kNotBuiltComponent<"DPAnalysis", true>,
     &kNotBuiltComponent<"DPVariable", true>,

@@ -6,6 +6,7 @@
 #include "include/cgmanager.h"
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
+#include "include/log_window.h"
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"
 #include "include/sprite_engine.h"
@@ -48,7 +49,7 @@ const NativeLibrary* const kLibraries[] = {
     &kOutputLogLibrary,
     &kMsgSkipLibrary,
     &kPelkoSoundEngineLibrary,
-    &kNotBuiltLibrary<"BriselLogViewer">,
+    &kBriselLogViewerLibrary,
     &kZCXLoaderLibrary,
     &kDravelSpriteEngineLibrary,
     &kNotBuiltLibrary<"FennaGUIEngine">,

@@ -121,7 +121,7 @@ TEST(ProgramLibraries, NamesAndDispatchTable) {
     } table[] = {{"Math", 23},       {"TorvikModelEngine", 2}, {"FileOperation", 12},  {"QuenorInputEngine", 11},
                  {"DrawPluginManager", 2}, {"DrawGraph", 93},  {"SulvanADVEngine", 20}, {"VSFile", 11},
                  {"SystemService", 28}, {"PassRegister", 8},  {"CommonSystemData", 10}, {"InputString", 10},
-                 {"OutputLog", 6},   {"MsgSkip", 5},           {"PelkoSoundEngine", 37}, {"BriselLogViewer", 0},
+                 {"OutputLog", 6},   {"MsgSkip", 5},           {"PelkoSoundEngine", 37}, {"BriselLogViewer", 7},
                  {"ZCXLoader", 7},   {"DravelSpriteEngine", 132}, {"FennaGUIEngine", 0}, {"CGManager", 9},
                  {"InstallInfo", 1}};
     const auto libs = app::Libraries();

@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 Lines LinesOf(const CLogWnd& page) {
     Lines out;
-    for (size_t i = 0; i < page.GetLineCount(); ++i) out.push_back(page.Line(i));
+    for (size_t i = 0; i < page.LineCount(); ++i) out.push_back(page.Line(i));
     return out;
 }
 
@@ -62,7 +62,7 @@ TEST(LogPage, ColourMarksAndTheirKeys) {
     EXPECT_EQ(marks.at(2), 0x00 | 0x01 << 8 | 0x02 << 16);  // a pair that does not read is 0
     page.Clear();
     EXPECT_TRUE(page.ColourMarks().empty());
-    EXPECT_EQ(page.GetMaxColumns(), 0);
+    EXPECT_EQ(page.Widest(), 0);
 }
 
 TEST(LogPage, LongRunsAreFlushedInSegmentsWithoutSplittingCharacters) {
@@ -71,16 +71,16 @@ TEST(LogPage, LongRunsAreFlushedInSegmentsWithoutSplittingCharacters) {
     for (int i = 0; i < 10000; ++i) text += "あ";  // 20,000 bytes, past one segment
     text += "z";
     page.AddText(text);
-    ASSERT_EQ(page.GetLineCount(), 1u);
+    ASSERT_EQ(page.LineCount(), 1u);
     EXPECT_EQ(page.Line(0), text);
-    EXPECT_EQ(page.GetMaxColumns(), 20001);
+    EXPECT_EQ(page.Widest(), 20001);
 }
 
 TEST(LogPage, AddTextAnswersTheLastLineBeforeTheCall) {
     CLogWnd page("");
     EXPECT_EQ(page.AddText("a\nb\nc"), 0);
     EXPECT_EQ(page.AddText("d"), 2);
-    EXPECT_EQ(page.GetMaxColumns(), 2);  // "cd"
+    EXPECT_EQ(page.Widest(), 2);  // "cd"
 }
 
 TEST(LogPage, LineLimitKeepsTheNewestLines) {
@@ -178,8 +178,8 @@ TEST(OutputLog, PagesAndIndexes) {
         EXPECT_FALSE(log.EnableAutoSave(bad, "x.txt"));
         EXPECT_FALSE(log.DisableAutoSave(bad));
     }
-    EXPECT_EQ(log.Page(1)->GetLineCount(), 0u);
-    EXPECT_EQ(log.Page(2)->GetLineCount(), 0u);
+    EXPECT_EQ(log.Page(1)->LineCount(), 0u);
+    EXPECT_EQ(log.Page(2)->LineCount(), 0u);
     EXPECT_TRUE(log.EnableAutoSave(1, "a.txt"));
     EXPECT_TRUE(log.DisableAutoSave(1));
     EXPECT_STREQ(log.GetMenuName(), "ﾛｸﾞﾋﾞｭｰﾜ(&L)");
@@ -191,13 +191,13 @@ TEST(OutputLog, DefaultPageKeepsItsNewestLines) {
     for (size_t i = 0; i < dplogviewer::kDefaultPageLines + 5; ++i) text += std::to_string(i) + "\n";
     log.OutputDefault(text.c_str());
     const CLogWnd* page = log.Page(0);
-    ASSERT_EQ(page->GetLineCount(), dplogviewer::kDefaultPageLines);
-    EXPECT_EQ(page->Line(page->GetLineCount() - 2), std::to_string(dplogviewer::kDefaultPageLines + 4));
-    EXPECT_EQ(page->Line(page->GetLineCount() - 1), "");
+    ASSERT_EQ(page->LineCount(), dplogviewer::kDefaultPageLines);
+    EXPECT_EQ(page->Line(page->LineCount() - 2), std::to_string(dplogviewer::kDefaultPageLines + 4));
+    EXPECT_EQ(page->Line(page->LineCount() - 1), "");
     // Other pages are not limited.
     const int mine = log.CreatePage("mine");
     log.Output(mine, text.c_str());
-    EXPECT_EQ(log.Page(mine)->GetLineCount(), dplogviewer::kDefaultPageLines + 6);
+    EXPECT_EQ(log.Page(mine)->LineCount(), dplogviewer::kDefaultPageLines + 6);
 }
 
 }  // namespace

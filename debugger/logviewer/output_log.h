@@ -1,7 +1,9 @@
 #pragma once
 // The log viewer object: its pages in creation order, "Nerim" first, and the
-// debugger plug-in face that opens its window. Made again at every start-up
-// and restart, debug mode or not.
+// debugger plug-in face that opens its window: a frame (menu 40082: save the
+// shown page as, close) holding a tab strip with one tab per page, its place
+// kept in the settings store. Made again at every start-up and restart, debug
+// mode or not; the window only opens in debug mode (from the plug-ins menu).
 #include <atomic>
 #include <memory>
 #include <string>
@@ -17,7 +19,13 @@ inline constexpr char kDefaultPageName[] = "Nerim";
 // The default page keeps the newest lines of a long run, no more.
 inline constexpr size_t kDefaultPageLines = 100000;
 
-class COutputLog final : public IPellamDebugPlugin, public IOutputLogPages {
+// Menu 40082's commands.
+inline constexpr uint32_t kCommandSaveAs = 40031;
+inline constexpr uint32_t kCommandClose = 40003;
+inline constexpr char kSettingsKey[] = "Software\\Velqsoft\\OrvaneIDE\\DPLogViewer";
+inline constexpr char kBoxCaption[] = "DPLogViewer - Orvane";
+
+class COutputLog final : public CWindow, public IPellamDebugPlugin, public IOutputLogPages {
 public:
     explicit COutputLog(void* instance);
     ~COutputLog();
@@ -45,15 +53,28 @@ public:
     CLogWnd* Page(int index) const { return InRange(index) ? pages_[size_t(index)].get() : nullptr; }
     int DefaultPage() const { return defaultPage_; }
     void* Instance() const { return instance_; }
+    CTabWindow& Tabs() { return tabs_; }
+    // Saves the selected tab's page under a name the save dialog gives.
+    void SaveSelectedAs();
+
+    LResult OnCreate(HWND w, WParam wp, LParam lp) override;
+    LResult OnSize(HWND w, WParam wp, LParam lp) override;
+    LResult OnCommand(HWND w, WParam wp, LParam lp) override;
+    LResult OnDestroy(HWND w, WParam wp, LParam lp) override;
 
 private:
     bool InRange(int index) const { return index >= 0 && size_t(index) < pages_.size(); }
+    // The page's window under the tab window, its scroll bars and its tab.
+    bool AttachPage(CLogWnd& page);
+    void Box(const char* format, const char* arg);
 
     std::atomic<int> count_{1};
     void* instance_;
     std::string logFolder_;
     std::vector<std::unique_ptr<CLogWnd>> pages_;
     int defaultPage_ = -1;
+    CTabWindow tabs_;
+    HWND boxOwner_ = nullptr;
 };
 
 // The current log viewer, or null before the factory ran and after release.

@@ -34,6 +34,14 @@ IPellamDebugPlugin* ComponentDebugPlugins::Find(const std::string& name) {
     return nullptr;
 }
 
+bool ComponentDebugPlugins::Built(const std::string& name) {
+    for (size_t i = 0; i < count_; ++i) {
+        const ComponentDescriptor* c = components_[i];
+        if (c && name == c->name) return c->create != nullptr;
+    }
+    return false;
+}
+
 DebugPluginSource* BuiltInDebugPlugins() {
     static BuiltInSource source;
     return &source;
@@ -45,7 +53,7 @@ bool DebugPluginHost::AttachDebugPlugins(IPellamDebug* access) {
     entries_.assign(kMaxDebugPlugins, nullptr);
     count_ = 0;
     for (const char* n : kPluginNames)
-        if (!AttachDebugPlugin(n)) return false;
+        if (source_->Built(n) && !AttachDebugPlugin(n)) return false;
     return true;
 }
 

@@ -24,6 +24,9 @@ struct DebugPluginSource {
     virtual ~DebugPluginSource() = default;
     virtual bool Known(const std::string& name) = 0;
     virtual IPellamDebugPlugin* Find(const std::string& name) = 0;
+    // False for a plug-in whose component is not part of the build yet: the
+    // host passes over it, so the plug-ins that are built still attach.
+    virtual bool Built(const std::string&) { return true; }
 };
 
 // The five built-in plug-ins, reached through the component table: a
@@ -34,6 +37,7 @@ public:
         : components_(components), count_(count) {}
     bool Known(const std::string& name) override;
     IPellamDebugPlugin* Find(const std::string& name) override;
+    bool Built(const std::string& name) override;
 
 private:
     const ComponentDescriptor* const* components_;

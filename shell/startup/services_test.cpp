@@ -438,6 +438,37 @@ TEST(DebugHost, ComponentsHandOutTheirPlugins) {
     EXPECT_EQ(source.Find("DPLogViewer"), nullptr);  // no current object
 }
 
+// A plug-in whose component is not built yet is passed over: the built ones
+// attach in order and take the menu's commands from 40010.
+TEST(DebugHost, SkipsPluginsNotBuiltYet) {
+    test::ClearMessages();
+    V log;
+    Plugin viewer("DPLogViewer", &log);
+    g_componentPlugin = &viewer;
+    const ComponentDescriptor analysis = kNotBuiltComponent<"DPAnalysis", true>;
+    const ComponentDescriptor variable = kNotBuiltComponent<"DPVariable", true>;
+    const ComponentDescriptor logViewer{.name = "DPLogViewer", .takesInstance = true,
+                                        .create = [](void*) { return true; }, .debugPlugin = ComponentPlugin};
+    const ComponentDescriptor sprite = kNotBuiltComponent<"DPSprite", true>;
+    const ComponentDescriptor* table[] = {&analysis, &variable, &logViewer, &sprite};  // no DPParts at all
+    ComponentDebugPlugins source(table, std::size(table));
+    EXPECT_FALSE(source.Built("DPAnalysis"));
+    EXPECT_TRUE(source.Built("DPLogViewer"));
+    EXPECT_FALSE(source.Built("DPParts"));
+    DebugPluginHost host(&source);
+    CPellamDebug access;
+    ASSERT_TRUE(host.AttachDebugPlugins(&access));
+    EXPECT_EQ(host.Count(), 1);
+    Menu menu;
+    ASSERT_TRUE(host.BuildDebugPluginMenu(&menu));
+    EXPECT_EQ(menu.log, (V{"0:DPLogViewer:40010", "sub2:ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)"}));
+    host.OpenDebugPlugin(0);
+    host.DetachDebugPlugins();
+    EXPECT_EQ(log, (V{"init DPLogViewer", "open DPLogViewer", "close DPLogViewer", "release DPLogViewer"}));
+    EXPECT_TRUE(test::Messages().empty());
+    g_componentPlugin = nullptr;
+}
+
 // The popup on the real window's menu bar: the third entry, whose items reach
 // the plug-ins; grey after a run without debug mode.
 TEST(DebugHost, PopupOnTheWindowsMenuBar) {

@@ -29,7 +29,7 @@ std::vector<Seen> g_seen;
 
 std::vector<std::string> LinesOf(const dplogviewer::CLogWnd* page) {
     std::vector<std::string> out;
-    for (size_t i = 0; page && i < page->GetLineCount(); ++i) out.push_back(page->Line(i));
+    for (size_t i = 0; page && i < page->LineCount(); ++i) out.push_back(page->Line(i));
     return out;
 }
 
