@@ -98,11 +98,11 @@ bool CRectangleDetectionSprite::IsPtIn(int x, int y, bool) {
 Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera) {
     switch (kind) {
     case kKindCG: return MakeRef<CCGSprite>(engine, camera);
-    case kKindLoopCG: return MakeRef<CLoopCGSprite>();
+    case kKindLoopCG: return MakeRef<CLoopCGSprite>(engine);
     case kKindText: return MakeRef<CTextSprite>();
-    case kKindHGauge: return MakeRef<CHGaugeSprite>();
-    case kKindVGauge: return MakeRef<CVGaugeSprite>();
-    case kKindNumeral: return MakeRef<CNumeralSprite>();
+    case kKindHGauge: return MakeRef<CHGaugeSprite>(engine);
+    case kKindVGauge: return MakeRef<CVGaugeSprite>(engine);
+    case kKindNumeral: return MakeRef<CNumeralSprite>(engine);
     case kKindRectangleDetection: return MakeRef<CRectangleDetectionSprite>();
     case kKindFlash: return MakeRef<CFlashSprite>();
     case kKindConstruction: return MakeRef<CConstructionSprite>();

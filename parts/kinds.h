@@ -1,7 +1,8 @@
 #pragma once
 // The state-sprite kinds a part's slots hold: the CG sprite (kind 1), the hit
-// rectangle (kind 7), and the kinds still to come, which hold nothing yet and
-// answer every query with its default.
+// rectangle (kind 7), the numeral, gauge and looping kinds (display_kinds.h),
+// and the kinds still to come, which hold nothing yet and answer every query
+// with its default.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "include/ref.h"
 #include "parts/camera.h"
+#include "parts/display_kinds.h"
 #include "parts/engine_fields.h"
 #include "parts/sprite_holder.h"
 #include "parts/sprite_seam.h"
@@ -142,11 +144,7 @@ public:
     bool SetThumbnailMode(bool) override { return true; }
 };
 
-using CLoopCGSprite = CPendingSprite<kKindLoopCG>;
 using CTextSprite = CPendingSprite<kKindText>;
-using CHGaugeSprite = CPendingSprite<kKindHGauge>;
-using CVGaugeSprite = CPendingSprite<kKindVGauge>;
-using CNumeralSprite = CPendingSprite<kKindNumeral>;
 using CFlashSprite = CPendingSprite<kKindFlash>;
 using CConstructionSprite = CPendingSprite<kKindConstruction>;
 
