@@ -33,7 +33,11 @@ bool LoadThumbnailCGTable(std::map<int, int>& table, std::string_view path) {
     if (!base::IsFileExist(path)) return true;
     std::vector<uint8_t> data;
     if (!base::ReadFileToVector(path, &data)) return false;
-    TableTokenizer tokens(reinterpret_cast<const char*>(data.data()), data.size());
+    return ParseThumbnailCGTable(table, reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+bool ParseThumbnailCGTable(std::map<int, int>& table, const char* data, size_t size) {
+    TableTokenizer tokens(data, size);
     std::string first, comma, second;
     TableTokenizer::Kind kind;
     for (;;) {

@@ -194,6 +194,23 @@ TEST_F(ClickRouting, PressHeldFromBeforeBeginClickIsIgnored) {
     });
 }
 
+TEST_F(ClickRouting, SlotFallbackThreeTwoOne) {
+    Button(5, 100, 100, {1});     // only the normal picture
+    Button(6, 200, 100, {1, 3});  // a pressed picture without the on-cursor one
+    Parts().BeginClick();
+    Run({
+        {"over 5", 16, 105, 105, true, false, false, 0, 0, {{5, 2, 1}}, {}},
+        {"press 5", 16, 105, 105, true, true, false, 0, 5, {{5, 3, 1}}, {}},
+        {"click 5", 16, 105, 105, true, false, false, 5, 5, {{5, 2, 1}}, {}},
+    });
+    Parts().EndClick();
+    Parts().BeginClick();
+    Run({
+        {"over 6", 16, 205, 105, true, false, false, 0, 0, {{6, 2, 1}}, {}},
+        {"press 6", 16, 205, 105, true, true, false, 0, 6, {{6, 3, 3}}, {}},
+    });
+}
+
 TEST_F(ClickRouting, HeldButtonWithUnreadableCursorAtBeginClickIsNotHeld) {
     Button(5, 100, 100);
     main.keysDown.insert(1);
