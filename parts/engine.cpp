@@ -5,6 +5,8 @@
 #include "include/compress.h"
 #include "include/fenna_gui_engine.h"
 #include "include/window_services.h"
+#include "parts/sprite_holder.h"
+#include "parts/thumbnail_table.h"
 #include "parts/sprite_seam.h"
 
 namespace fenna {
@@ -20,14 +22,16 @@ const JitterTables& SharedJitterTables() {
     return tables;
 }
 
-CFennaGUIEngine::CFennaGUIEngine() : jitter_(&SharedJitterTables()) {}
+CFennaGUIEngine::CFennaGUIEngine() : jitter_(&SharedJitterTables()) { fields_.soundChannelPool = &soundPool_; }
 
 CFennaGUIEngine::~CFennaGUIEngine() { Release(); }
 
 void CFennaGUIEngine::Release() {
     partsList_ = nullptr;
     fields_.groupFlags.clear();
-    // The pool, the miss sound's channel and the movie archive come with part sounds and Flash.
+    missSoundChannel_.reset();
+    soundPool_.SweepChannels();
+    // The movie archive comes with Flash.
     SafeRelease(fields_.decompressor);
     // The pixel engine and the surface factory are process-wide singletons held without a reference.
     fields_.graph = nullptr;
@@ -45,8 +49,10 @@ bool CFennaGUIEngine::Init() {
     if (!fields_.graph) return base::ShowErrorText("グラフィックライブラリの初期化に失敗しました");
     fields_.decompressor = static_cast<IDecompressor*>(lomba::CreateInterface(IID_Decompressor));
     if (!fields_.decompressor) return base::ShowErrorText("圧縮ライブラリの初期化に失敗しました");
-    // The movie archive and the save-thumbnail table are read here once Flash
-    // and the part sounds' table are part of the engine.
+    // The movie archive is opened here once Flash is part of the engine.
+    const std::string table = GetGameFolderString() + kThumbnailTableFile;
+    if (!LoadThumbnailCGTable(fields_.thumbnailCGTable, table))
+        base::ShowErrorMessage("セーブサムネイルＣＧ番号対応テーブルファイル\n【 %s 】\nの読み込みに失敗しました", table.c_str());
     return true;
 }
 
@@ -60,7 +66,8 @@ void CFennaGUIEngine::Update(int elapsedMs, bool messageWindowShown) {
     case kClick:
         partsList_->StepPass(elapsedMs);
         partsList_->RefreshPass(messageWindowShown);
-        // The input and link passes come with click routing.
+        InputPass(messageWindowShown);
+        partsList_->LinkPass(messageWindowShown);
         break;
     case kMotion:
         partsList_->StepPass(elapsedMs);
@@ -72,8 +79,12 @@ void CFennaGUIEngine::Update(int elapsedMs, bool messageWindowShown) {
 
 void CFennaGUIEngine::BeginClick() {
     if (mode_ != kIdle) return;
+    if (partsList_) partsList_->PrepareSoundsPass(&soundPool_);
     mode_ = kClick;
     pressedPartsNumber_ = clickedPartsNumber_ = 0;
+    missSoundChannel_.reset();
+    if (missSoundNumber_ != 0 && (missSoundChannel_ = soundPool_.TakeChannel()))
+        missSoundChannel_->Prepare(missSoundNumber_);
     ignoreHeldPress_ = false;
     IInputDevice2* input = Sprites().InputDevice();
     IKeyState* keys = Sprites().KeyState();
@@ -83,9 +94,36 @@ void CFennaGUIEngine::BeginClick() {
 
 void CFennaGUIEngine::EndClick() {
     if (mode_ != kClick) return;
+    // Sounds still playing keep their slots until a later sweep.
+    if (partsList_) partsList_->ReleaseSoundsPass();
+    missSoundChannel_.reset();
     missSoundNumber_ = pressedPartsNumber_ = clickedPartsNumber_ = 0;
     ignoreHeldPress_ = false;
     mode_ = kIdle;
+}
+
+void CFennaGUIEngine::InputPass(bool messageWindowShown) {
+    IInputDevice2* input = Sprites().InputDevice();
+    IKeyState* keys = Sprites().KeyState();
+    int x = -1, y = -1;
+    if (input) input->GetCursorPos(&x, &y);  // a failed read leaves what it leaves: no part is asked twice
+    // "Pressed" needs the button and a cursor that can be read.
+    int px, py;
+    bool pressed = keys && keys->IsKeyDown(1) && input && input->GetCursorPos(&px, &py);
+    if (ignoreHeldPress_) {
+        if (pressed)
+            pressed = false;
+        else
+            ignoreHeldPress_ = false;
+    }
+    partsList_->InputPass(x, y, pressed, pressedPartsNumber_, clickedPartsNumber_, messageWindowShown);
+    partsList_->ParentStatePass(messageWindowShown);
+    if (pressed && pressedPartsNumber_ == 0) {
+        pressedPartsNumber_ = -1;  // a press that no part took
+    } else if (!pressed && pressedPartsNumber_ == -1) {
+        if (missSoundChannel_) missSoundChannel_->Play();
+        pressedPartsNumber_ = 0;
+    }
 }
 
 void CFennaGUIEngine::BeginMotion() {

@@ -2,12 +2,14 @@
 // The GUI parts engine object: the modes (idle, click, motion), start-up and
 // release, the per-frame update with its passes, and the operations the
 // script library and the parts debugger reach through it.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "include/ref.h"
 #include "parts/engine_fields.h"
 #include "parts/parts_list.h"
+#include "parts/sound_pool.h"
 
 namespace fenna {
 
@@ -43,6 +45,13 @@ public:
     int GetMode() const { return mode_; }
     int GetMotionTime() const { return motionTime_; }
     bool IgnoresHeldPress() const { return ignoreHeldPress_; }
+    int GetPressedPartsNumber() const { return pressedPartsNumber_; }
+    // Read at BeginClick; EndClick clears it.
+    void SetClickMissSoundNumber(int n) { missSoundNumber_ = n; }
+    int GetClickMissSoundNumber() const { return missSoundNumber_; }
+    // The group's two flags, made (both true) when missing.
+    GroupFlags& GetPartsGroupFlags(int group) { return fields_.groupFlags[group]; }
+    SoundChannelPool& SoundPool() { return soundPool_; }
 
     // Null before Init.
     CPartsList* PartsList() { return partsList_.Get(); }
@@ -57,6 +66,9 @@ public:
     void CollectPartsStateSpriteNumbers(int number, int slot, std::vector<int>& out);
 
 private:
+    // The input pass of the click mode: one mouse sample for every part.
+    void InputPass(bool messageWindowShown);
+
     int mode_ = kIdle;
     int pressedPartsNumber_ = 0;
     int clickedPartsNumber_ = 0;
@@ -66,6 +78,9 @@ private:
     int motionEndTime_ = 0;
     const JitterTables* jitter_;
     EngineFields fields_;
+    // Before the parts and the miss channel: they give their slots back to it.
+    SoundChannelPool soundPool_;
+    std::unique_ptr<SoundChannel> missSoundChannel_;
     Ref<CPartsList> partsList_;
 };
 

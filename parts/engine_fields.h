@@ -14,9 +14,9 @@ struct GroupFlags {
     bool decideByClick = true;
 };
 
-// The part sounds' channel pool and the movie archive come with their issues;
+// The part sounds' channel pool (parts/sound_pool.h) and the movie archive;
 // their places are kept here so parts and kinds take them the same way.
-struct SoundChannelPool;
+class SoundChannelPool;
 struct FlashArchive;
 
 struct EngineFields {

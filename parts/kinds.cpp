@@ -1,6 +1,7 @@
 // The kinds of state sprite a part's slot can be given, and the hit rectangle.
 #include <cstdint>
 
+#include "parts/display_kinds.h"
 #include "parts/kinds.h"
 
 namespace fenna {
@@ -13,14 +14,14 @@ bool CRectangleDetectionSprite::IsPtIn(int x, int y, bool) {
 Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera) {
     switch (kind) {
     case kKindCG: return MakeRef<CCGSprite>(engine, camera);
-    case kKindLoopCG: return MakeRef<CPendingSprite<kKindLoopCG>>();
-    case kKindText: return MakeRef<CPendingSprite<kKindText>>();
-    case kKindHGauge: return MakeRef<CPendingSprite<kKindHGauge>>();
-    case kKindVGauge: return MakeRef<CPendingSprite<kKindVGauge>>();
-    case kKindNumeral: return MakeRef<CPendingSprite<kKindNumeral>>();
+    case kKindLoopCG: return MakeRef<CLoopCGSprite>(engine);
+    case kKindText: return MakeRef<CTextSprite>();
+    case kKindHGauge: return MakeRef<CHGaugeSprite>(engine);
+    case kKindVGauge: return MakeRef<CVGaugeSprite>(engine);
+    case kKindNumeral: return MakeRef<CNumeralSprite>(engine);
     case kKindRectangleDetection: return MakeRef<CRectangleDetectionSprite>();
-    case kKindFlash: return MakeRef<CPendingSprite<kKindFlash>>();
-    case kKindConstruction: return MakeRef<CPendingSprite<kKindConstruction>>();
+    case kKindFlash: return MakeRef<CFlashSprite>();
+    case kKindConstruction: return MakeRef<CConstructionSprite>();
     default: return nullptr;
     }
 }

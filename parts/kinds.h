@@ -1,7 +1,8 @@
 #pragma once
 // The state-sprite kinds a part's slots hold: the CG sprite (kind 1), the hit
-// rectangle (kind 7), and the kinds still to come, which hold nothing yet and
-// answer every query with its default.
+// rectangle (kind 7), the numeral, gauge and looping kinds (display_kinds.h),
+// and the kinds still to come, which hold nothing yet and answer every query
+// with its default.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "include/ref.h"
 #include "parts/camera.h"
+#include "parts/display_kinds.h"
 #include "parts/engine_fields.h"
 #include "parts/sprite_holder.h"
 #include "parts/sprite_seam.h"
@@ -150,6 +152,9 @@ public:
     bool SetThumbnailMode(bool) override { return true; }
 };
 
+using CTextSprite = CPendingSprite<kKindText>;
+using CFlashSprite = CPendingSprite<kKindFlash>;
+using CConstructionSprite = CPendingSprite<kKindConstruction>;
 
 // A new sprite of the kind for a part (null for a number outside 1..9).
 Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera);

@@ -97,7 +97,12 @@ void CParts::SetCamera(int width, int height, float nearZ, float farZ, float fov
 void CParts::Step(int elapsedMs) {
     for (int i = 0; i < 4; ++i)
         if (slotKinds_[i] != kKindCG && slots_[i]) slots_[i]->Step(elapsedMs);  // a CG sprite has no animation
-    if (linkFading_) linkFadeElapsed += elapsedMs;
+    // Kept within 0..INT_MAX: a fade left running for days, or a negative
+    // elapsed time, never wraps the fade's arithmetic.
+    if (linkFading_) {
+        const int64_t t = int64_t(linkFadeElapsed) + elapsedMs;
+        linkFadeElapsed = t < 0 ? 0 : t > INT32_MAX ? INT32_MAX : int(t);
+    }
 }
 
 namespace {

@@ -2,12 +2,14 @@
 // One numbered screen element: its own values, its four state slots, and the
 // values composed up its parent chain that the refresh pushes to the slots.
 #include <cstdint>
+#include <memory>
 
 #include "include/parts_sprite.h"
 #include "include/ref.h"
 #include "parts/camera.h"
 #include "parts/engine_fields.h"
 #include "parts/kinds.h"
+#include "parts/sound_pool.h"
 
 namespace fenna {
 
@@ -71,6 +73,9 @@ public:
     bool pixelDecide = false;
     int inputState = 1;
     int alphaClipperPartsNumber = 0;
+    // Taken at BeginClick for the sound numbers of that moment; none when the
+    // number is 0 or the pool had no free slot.
+    std::unique_ptr<SoundChannel> onCursorSoundChannel, clickSoundChannel;
     Camera camera;  // last: the refresh reads it only for turned placements
 
     // The slot's sprite, replaced by a new one of the kind when it holds
@@ -98,6 +103,17 @@ public:
     void Refresh(bool messageWindowShown);
     bool SetThumbnailReductionSize(int size);
     bool SetThumbnailMode(bool on);
+
+    // Click mode (parts/click_routing.cpp): the input step decides this
+    // part's state from the one mouse sample of the frame; decorations follow
+    // their root's state; a linked part fades in while its partner is hovered.
+    void InputStep(int x, int y, bool pressed, int& pressedPartsNumber, int& clickedPartsNumber,
+                   bool messageWindowShown);
+    void ParentStateStep(bool messageWindowShown);
+    void LinkStep(bool messageWindowShown);
+    // Gives both sound channels back, then takes and prepares them anew.
+    void PrepareSounds(SoundChannelPool* pool);
+    void ReleaseSounds();
 
     // Composed up the chain; a parent without part is created. The link that
     // closes a cycle counts as no parent.

@@ -76,6 +76,27 @@ void CPartsList::RefreshPass(bool messageWindowShown) {
     passStamp_ = 0;
 }
 
+void CPartsList::InputPass(int x, int y, bool pressed, int& pressedPartsNumber, int& clickedPartsNumber,
+                           bool messageWindowShown) {
+    Walk([&](CParts& p) { p.InputStep(x, y, pressed, pressedPartsNumber, clickedPartsNumber, messageWindowShown); });
+}
+
+void CPartsList::ParentStatePass(bool messageWindowShown) {
+    Walk([&](CParts& p) { p.ParentStateStep(messageWindowShown); });
+}
+
+void CPartsList::LinkPass(bool messageWindowShown) {
+    Walk([&](CParts& p) { p.LinkStep(messageWindowShown); });
+}
+
+void CPartsList::PrepareSoundsPass(SoundChannelPool* pool) {
+    Walk([&](CParts& p) { p.PrepareSounds(pool); });
+}
+
+void CPartsList::ReleaseSoundsPass() {
+    Walk([&](CParts& p) { p.ReleaseSounds(); });
+}
+
 bool CPartsList::SetThumbnailReductionSize(int size) {
     for (auto& [n, p] : parts_)
         if (!p->SetThumbnailReductionSize(size)) return false;

@@ -35,6 +35,13 @@ public:
     // the current one are visited in the same pass.
     void StepPass(int elapsedMs);
     void RefreshPass(bool messageWindowShown);
+    // The click mode's passes.
+    void InputPass(int x, int y, bool pressed, int& pressedPartsNumber, int& clickedPartsNumber,
+                   bool messageWindowShown);
+    void ParentStatePass(bool messageWindowShown);
+    void LinkPass(bool messageWindowShown);
+    void PrepareSoundsPass(SoundChannelPool* pool);
+    void ReleaseSoundsPass();
     bool SetThumbnailReductionSize(int size);
     bool SetThumbnailMode(bool on);
 

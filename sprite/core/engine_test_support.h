@@ -125,6 +125,7 @@ public:
     FakeMachine machine;
     std::set<int> keysDown;
     bool cursorReadable = true;
+    int cursorX = 0, cursorY = 0;  // what a cursor read gives
     std::string codeName = "code.vdb", gameFolder = "C:\\game\\", saveFolder;
     int keyStateRefs = 0;
     bool active = true, debugMode = false, updateResult = true;
@@ -163,7 +164,7 @@ public:
     void ClearAll() override {}
     bool IsKeyDown(int vk) override { return keysDown.count(vk) > 0; }
     bool GetCursorPos(int* x, int* y) override {
-        *x = *y = 0;
+        *x = cursorX, *y = cursorY;
         return cursorReadable;
     }
     bool SetCursorPos(int, int) override { return true; }

@@ -40,12 +40,16 @@ protected:
     PartsRig() : EngineFixture(800, 600) {}
     // Whether the sprite engine's Init runs in SetUp (a test of use before Init says no).
     virtual bool InitSpriteEngine() { return true; }
+    // CGs a test adds to the archive beside "pic" and "small".
+    virtual std::vector<fixtures::ZfaRecord> MoreCGs() { return {}; }
     void SetUp() override {
         EngineFixture::SetUp();
         decodecg::CreateComponent();
         cgmanager::CreateComponent();
-        const std::vector<uint8_t> zfa = fixtures::WriteZFA({{"pic.qnt", 1, fixtures::WriteQNT(Pattern(20, 10))},
-                                                             {"small.qnt", 2, fixtures::WriteQNT(Pattern(5, 3))}});
+        std::vector<fixtures::ZfaRecord> cgs = {{"pic.qnt", 1, fixtures::WriteQNT(Pattern(20, 10))},
+                                                {"small.qnt", 2, fixtures::WriteQNT(Pattern(5, 3))}};
+        for (fixtures::ZfaRecord& r : MoreCGs()) cgs.push_back(std::move(r));
+        const std::vector<uint8_t> zfa = fixtures::WriteZFA(cgs);
         game_.Put("codeCG.zfa", std::string(zfa.begin(), zfa.end()));
         const std::vector<uint8_t> thumb = fixtures::WriteQNT(Pattern(6, 4));
         game_.Put("save\\thumb.qnt", std::string(thumb.begin(), thumb.end()));
