@@ -46,6 +46,11 @@ std::string AddTrailingBackslash(std::string_view path) {
     return out;
 }
 
+std::string RemoveTrailingBackslash(std::string_view path) {
+    if (!path.empty() && FindLastBackslash(path) == path.size() - 1) path.remove_suffix(1);
+    return std::string(path);
+}
+
 std::string GetDirectoryPart(std::string_view path) {
     const size_t p = FindLastBackslash(path);
     return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p + 1));

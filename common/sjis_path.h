@@ -11,6 +11,8 @@ namespace sjis_path {
 
 // The path with '\' appended unless its last character is a backslash ("" gives "\").
 std::string AddTrailingBackslash(std::string_view path);
+// The path without its last character when that is a single-byte backslash.
+std::string RemoveTrailingBackslash(std::string_view path);
 // Up to and including the last backslash; empty when there is none.
 std::string GetDirectoryPart(std::string_view path);
 // After the last backslash; the whole text when there is none.

@@ -1,5 +1,7 @@
 #include "common/sjis_path.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,19 @@ TEST(SjisPath, TableOfCases) {
         EXPECT_EQ(sjis_path::StripFirstPathComponent(c.path), c.stripFirst);
         EXPECT_EQ(sjis_path::GetFirstPathComponent(c.path), c.firstComponent);
     }
+}
+
+TEST(SjisPath, RemoveTrailingBackslashTakesOnlyASingleByteOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"dir\\\\", "dir\\"},  // one is taken
+        {"dir\\", "dir"},
+        {"dir", "dir"},
+        {"", ""},
+        {"\\", ""},
+        {"\x95\x5C", "\x95\x5C"},  // the trail byte of a two-byte character stays
+        {"a\\\x95\x5C\\", "a\\\x95\x5C"},
+    };
+    for (const auto& [path, want] : cases) EXPECT_EQ(sjis_path::RemoveTrailingBackslash(path), want) << path;
 }
 
 }  // namespace
