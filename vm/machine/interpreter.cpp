@@ -1155,12 +1155,21 @@ L_CALLHLL: {
         NativeRet ret;
         ret.string = nullptr;
         ret.i = 0;
+        const int32_t returnType = record->returnType;
         record->entry->thunk(args, &ret);
-        switch (record->returnType) {
-            case kTypeVoid: break;
-            case kTypeBool: PushValue(ret.i & 0xFF); break;
-            case kTypeLongInt: PushValue(ret.i > 0 ? ret.i : 0); break;
-            default: PushValue(ret.i); break;
+        if (returnType != kTypeVoid) {
+            const int32_t word = returnType == kTypeBool ? (ret.i & 0xFF)
+                                 : returnType == kTypeLongInt ? (ret.i > 0 ? ret.i : 0)
+                                                              : ret.i;
+            // The function may have run script code: the stack top is read
+            // again; the push is PushValue's, its overflow report included.
+            int32_t* top = sp_;
+            if (UNLIKELY(top - base >= kStackWords)) {
+                PushValue(word);
+                goto checked;
+            }
+            *top++ = word;
+            sp_ = top;
         }
         goto checked;
     }
