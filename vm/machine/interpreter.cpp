@@ -66,7 +66,10 @@ void CPellamVM::BuildPlainNatives() {
         plainNativeLibraries_.push_back({static_cast<uint32_t>(plainNatives_.size()),
                                          static_cast<uint32_t>(library.functions.size())});
         for (const HLLFunctionInfo& record : library.functions)
-            plainNatives_.push_back(IsPlainNativeCall(record) ? &record : nullptr);
+            plainNatives_.push_back(IsPlainNativeCall(record) && record.entry && record.entry->thunk
+                                        ? PlainNative{record.entry->thunk, static_cast<uint32_t>(record.paramTypes.size()),
+                                                      record.returnType}
+                                        : PlainNative{});
     }
 }
 
@@ -1140,14 +1143,13 @@ L_CALLHLL: {
     const uint8_t* const operands = ip;
     OPERAND(library);
     OPERAND(function);
-    const HLLFunctionInfo* record = nullptr;
+    const PlainNative* plain = nullptr;
     if (g_handlers[OP_CALLHLL] == nativeCallHandler_ && static_cast<uint32_t>(library) < plainNativeLibraries_.size()) {
         const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
-        if (static_cast<uint32_t>(function) < l.count) record = plainNatives_[l.first + static_cast<uint32_t>(function)];
+        if (static_cast<uint32_t>(function) < l.count) plain = &plainNatives_[l.first + static_cast<uint32_t>(function)];
     }
-    if (record && record->entry && record->entry->thunk &&
-        sp - base >= static_cast<ptrdiff_t>(record->paramTypes.size())) {
-        const size_t n = record->paramTypes.size();
+    if (plain && plain->thunk && static_cast<uint64_t>(sp - base) >= plain->params) {
+        const size_t n = plain->params;
         NativeArg args[kMaxNativeParameters];
         sp -= n;
         for (size_t k = 0; k < n; ++k) args[k].i = sp[k];
@@ -1155,8 +1157,8 @@ L_CALLHLL: {
         NativeRet ret;
         ret.string = nullptr;
         ret.i = 0;
-        const int32_t returnType = record->returnType;
-        record->entry->thunk(args, &ret);
+        const int32_t returnType = plain->returnType;
+        plain->thunk(args, &ret);
         if (returnType != kTypeVoid) {
             const int32_t word = returnType == kTypeBool ? (ret.i & 0xFF)
                                  : returnType == kTypeLongInt ? (ret.i > 0 ? ret.i : 0)
