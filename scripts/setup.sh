@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-yaswfp sox vorbis-tools
   xvfb xauth x11-apps imagemagick xfonts-base libx11-dev
-  lua5.4 libpixman-1-dev
+  lua5.4 luajit libpixman-1-dev
 )
 
 SUDO=""

@@ -1,11 +1,15 @@
 // 200 sprites of 32 to 256 pixels a side (a third opaque, a third with source
 // alpha, a third at a blend rate) composed at 800x600 by the software renderer,
 // and the same scene through SDL2's software renderer (SDL_CreateSoftwareRenderer,
-// textures in the matching blend modes), and view mode 1: the same sprites
+// textures in the matching blend modes), through pixman (one
+// pixman_image_composite32 per sprite: SRC for the opaque ones, OVER for source
+// alpha, OVER of the pixels as x8r8g8b8 through a solid mask of the rate for a
+// blend rate, after a SRC fill of the frame), and view mode 1: the same sprites
 // through the Direct3D view on the CPU device (build and draw of each frame),
 // all timed alternately in one run.
 //     sprite_bench [seconds per side, default 3]
 #include <SDL.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -168,12 +172,40 @@ int main(int argc, char** argv) {
     };
     auto ourFrame = [&] { renderer.RenderView(target, 0, 0, set); };
 
+    // pixman's.
+    std::vector<uint32_t> pixmanPixels(size_t(kW) * kH);
+    pixman_image_t* pixmanTarget = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, pixmanPixels.data(), kW * 4);
+    std::vector<std::vector<uint32_t>> pixmanCopies;
+    std::vector<pixman_image_t*> pixmanSources, pixmanMasks;
+    for (const Item& it : scene) {
+        pixmanCopies.push_back(it.pixels);
+        pixmanSources.push_back(pixman_image_create_bits(it.kind == 2 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, it.w, it.h,
+                                                         pixmanCopies.back().data(), it.w * 4));
+        pixman_image_t* mask = nullptr;
+        if (it.kind == 2) {
+            const pixman_color_t rate{0, 0, 0, uint16_t(it.rate * 257)};
+            mask = pixman_image_create_solid_fill(&rate);
+        }
+        pixmanMasks.push_back(mask);
+    }
+    auto pixmanFrame = [&] {
+        const pixman_color_t black{0, 0, 0, 0xFFFF};
+        const pixman_rectangle16_t all{0, 0, kW, kH};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, pixmanTarget, &black, 1, &all);
+        for (size_t i = 0; i < scene.size(); ++i) {
+            const Item& it = scene[i];
+            pixman_image_composite32(it.kind == 0 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, pixmanSources[i], pixmanMasks[i],
+                                     pixmanTarget, 0, 0, 0, 0, it.x, it.y, it.w, it.h);
+        }
+    };
+
     // Alternate rounds of frames so that both sides see the same machine state.
-    std::vector<double> ours, theirs, mode1;
+    std::vector<double> ours, theirs, mode1, pix;
     const double stop = NowMs() + 2000.0 * seconds;
     ourFrame();
     sdlFrame();
     d3dFrame();
+    pixmanFrame();
     while (NowMs() < stop) {
         for (int i = 0; i < 5; ++i) {
             const double t0 = NowMs();
@@ -190,18 +222,28 @@ int main(int argc, char** argv) {
             d3dFrame();
             mode1.push_back(NowMs() - t0);
         }
+        for (int i = 0; i < 5; ++i) {
+            const double t0 = NowMs();
+            pixmanFrame();
+            pix.push_back(NowMs() - t0);
+        }
     }
-    const double a = Median(ours), b = Median(theirs), c = Median(mode1);
+    const double a = Median(ours), b = Median(theirs), c = Median(mode1), p = Median(pix);
     std::printf("scene: %d sprites 32..256 px at %dx%d (opaque, source alpha, blend rate by thirds), SIMD %s\n",
                 kSprites, kW, kH, renderer.SIMD() ? "on" : "off");
     std::printf("software renderer:  %8.3f ms/frame  %7.1f fps  (%zu frames)\n", a, 1000.0 / a, ours.size());
     std::printf("SDL2 software:      %8.3f ms/frame  %7.1f fps  (%zu frames)\n", b, 1000.0 / b, theirs.size());
+    std::printf("pixman:             %8.3f ms/frame  %7.1f fps  (%zu frames)\n", p, 1000.0 / p, pix.size());
     std::printf("view mode 1 (CPU):  %8.3f ms/frame  %7.1f fps  (%zu frames)\n", c, 1000.0 / c, mode1.size());
-    std::printf("ratio (ours / SDL): %.3f\n", a / b);
+    std::printf("ratio (ours / SDL): %.3f   (ours / pixman): %.3f\n", a / b, a / p);
     std::printf("ratio (mode 1 / mode 0): %.3f   (mode 1 / SDL): %.3f\n", c / a, c / b);
     std::printf("pixels written per frame: %d opaque (the clear included), %d weighted\n", renderer.OpaqueFillCount(),
                 renderer.BlendedFillCount());
 
+    for (pixman_image_t* m : pixmanMasks)
+        if (m) pixman_image_unref(m);
+    for (pixman_image_t* src : pixmanSources) pixman_image_unref(src);
+    pixman_image_unref(pixmanTarget);
     view.ReleaseDeviceObjects();
     dravel::SetSharedDevice(nullptr);
     device.Reset();

@@ -1,10 +1,11 @@
-// The script machine against Lua 5.4 on the same algorithms, side by side
-// in one run: a 10^7-iteration loop (s += i & 7), once in generic
-// instructions and once in shortcut forms, recursive fib(32) and 10^6 calls
-// of a two-int native function (Lua: the C function math.max). Prints the
-// times and the ratio Moorvale / Lua for each, and the cost of one native
-// call over the same loop doing an addition.
-// Usage: vm_bench [--quick] | --profile NAME [SIZE] | --lua NAME [SIZE]
+// The script machine against Lua 5.4 and LuaJIT's interpreter (luajit -joff)
+// on the same algorithms, side by side in one run: a 10^7-iteration loop
+// (s += i & 7), once in generic instructions and once in shortcut forms,
+// recursive fib(32) and 10^6 calls of a two-int native function (Lua: the C
+// function math.max). Prints the times and the ratios Moorvale / Lua 5.4 and
+// Moorvale / LuaJIT for each, and the cost of one native call over the same
+// loop doing an addition. LuaJIT has no & operator: its loop says bit.band(i, 7).
+// Usage: vm_bench [--quick] | --profile NAME [SIZE] | --lua NAME [SIZE] | --luajit NAME [SIZE]
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -91,10 +92,11 @@ bool RunMachine(const std::string& source, double* seconds, int32_t* result) {
     return vm.Pages().ReadSlot(0, 0, result);
 }
 
-bool RunLua(const std::string& script, double* seconds, std::string* output) {
+// `command` is the interpreter's command line without the script.
+bool RunLua(const char* command, const std::string& script, double* seconds, std::string* output) {
     std::ofstream("bench.lua") << script;
     const double t0 = ChildSeconds();
-    FILE* p = popen("lua5.4 bench.lua", "r");
+    FILE* p = popen((std::string(command) + " bench.lua 2>/dev/null").c_str(), "r");
     if (!p) return false;
     char buf[256];
     output->clear();
@@ -290,9 +292,10 @@ bool NativeCallCost(int n) {
     return true;
 }
 
-std::string LuaLoop(int n) {
-    return "local n = " + std::to_string(n) +
-           "\nlocal i, s = 0, 0\nwhile i < n do\n  s = s + (i & 7)\n  i = i + 1\nend\nprint(s)\n";
+// LuaJIT's dialect has no bitwise operators: `jit` picks its bit library call.
+std::string LuaLoop(int n, bool jit = false) {
+    return "local n = " + std::to_string(n) + "\nlocal i, s = 0, 0\nwhile i < n do\n  s = s + " +
+           (jit ? "bit.band(i, 7)" : "(i & 7)") + "\n  i = i + 1\nend\nprint(s)\n";
 }
 
 std::string LuaFib(int n) {
@@ -300,11 +303,12 @@ std::string LuaFib(int n) {
            std::to_string(n) + "))\n";
 }
 
-// The best of a few alternating runs of each, so that a busy machine disturbs both alike.
-bool Compare(const char* name, const std::string& program, const std::string& lua, int32_t expected) {
-    double vmSeconds = 1e9, luaSeconds = 1e9;
+// The best of a few alternating runs of each, so that a busy machine disturbs all alike.
+bool Compare(const char* name, const std::string& program, const std::string& lua, const std::string& luajit,
+             int32_t expected) {
+    double vmSeconds = 1e9, luaSeconds = 1e9, jitSeconds = 1e9;
     int32_t result = 0;
-    std::string luaOut;
+    std::string luaOut, jitOut;
     for (int round = 0; round < 3; ++round) {
         double t;
         if (!RunMachine(program, &t, &result)) {
@@ -312,15 +316,21 @@ bool Compare(const char* name, const std::string& program, const std::string& lu
             return false;
         }
         vmSeconds = std::min(vmSeconds, t);
-        if (!RunLua(lua, &t, &luaOut)) {
+        if (!RunLua("lua5.4", lua, &t, &luaOut)) {
             std::fprintf(stderr, "%s: lua5.4 failed (is it installed?)\n", name);
             return false;
         }
         luaSeconds = std::min(luaSeconds, t);
+        if (!RunLua("luajit -joff", luajit, &t, &jitOut)) {
+            std::fprintf(stderr, "%s: luajit -joff failed (is it installed?)\n", name);
+            return false;
+        }
+        jitSeconds = std::min(jitSeconds, t);
     }
-    const bool ok = result == expected && std::atoi(luaOut.c_str()) == expected;
-    std::printf("%-22s moorvale %8.3f s   lua5.4 %8.3f s   ratio %.2f   %s\n", name, vmSeconds, luaSeconds,
-                vmSeconds / luaSeconds, ok ? "results agree" : "RESULTS DIFFER");
+    const bool ok = result == expected && std::atoi(luaOut.c_str()) == expected && std::atoi(jitOut.c_str()) == expected;
+    std::printf("%-22s moorvale %7.3f s  lua5.4 %7.3f s  luajit -joff %7.3f s  ratio %.2f / %.2f  %s\n", name,
+                vmSeconds, luaSeconds, jitSeconds, vmSeconds / luaSeconds, vmSeconds / jitSeconds,
+                ok ? "results agree" : "RESULTS DIFFER");
     return ok;
 }
 
@@ -328,12 +338,14 @@ bool Compare(const char* name, const std::string& program, const std::string& lu
 
 // For instruction counts under a profiler: `--profile NAME` runs only the
 // machine's side of one program once (the quick sizes), `--lua NAME` prints
-// Lua's side; NAME is loop, shortcuts, fib or native. A third argument sets
+// Lua's side and `--luajit NAME` LuaJIT's; NAME is loop, shortcuts, fib or native. A third argument sets
 // the size (the loop count, or fib's n) for a run long enough to sample.
 int Profile(const std::string& mode, const std::string& name, int size) {
     const int loops = size > 0 ? size : 1000000, fibN = size > 0 ? size : 25;
-    if (mode == "--lua") {
-        const std::string s = name == "fib" ? LuaFib(fibN) : name == "native" ? LuaNative(loops) : LuaLoop(loops);
+    if (mode == "--lua" || mode == "--luajit") {
+        const std::string s = name == "fib"      ? LuaFib(fibN)
+                              : name == "native" ? LuaNative(loops)
+                                                 : LuaLoop(loops, mode == "--luajit");
         std::fputs(s.c_str(), stdout);
         return 0;
     }
@@ -356,7 +368,8 @@ int Profile(const std::string& mode, const std::string& name, int size) {
 }
 
 int main(int argc, char** argv) {
-    if (argc > 2 && (std::string(argv[1]) == "--profile" || std::string(argv[1]) == "--lua"))
+    if (argc > 2 && (std::string(argv[1]) == "--profile" || std::string(argv[1]) == "--lua" ||
+                     std::string(argv[1]) == "--luajit"))
         return Profile(argv[1], argv[2], argc > 3 ? std::atoi(argv[3]) : 0);
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
     // The main function's end is reported in the error dialog; headless answers it.
@@ -369,16 +382,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < loops; ++i) loopSum += i & 7;
     auto fib = [](auto&& self, int n) -> int32_t { return n < 2 ? n : self(self, n - 1) + self(self, n - 2); };
     bool ok = true;
-    std::printf("processor time, best of 3 runs each; Lua's includes starting the interpreter (about 1 ms)\n");
-    ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7)).c_str(), LoopProgram(loops), LuaLoop(loops),
+    std::printf("processor time, best of 3 runs each; Lua's includes starting the interpreter (about 1 ms);\n"
+                "ratios: moorvale / lua5.4 and moorvale / luajit -joff (its loop uses bit.band(i, 7) for i & 7)\n");
+    ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7)).c_str(), LoopProgram(loops), LuaLoop(loops), LuaLoop(loops, true),
                   static_cast<int32_t>(loopSum));
     ok &= Compare(("loop 10^" + std::to_string(quick ? 6 : 7) + " shortcuts").c_str(), ShortcutLoopProgram(loops),
-                  LuaLoop(loops), static_cast<int32_t>(loopSum));
-    ok &= Compare(("fib(" + std::to_string(fibN) + ")").c_str(), FibProgram(fibN), LuaFib(fibN), fib(fib, fibN));
+                  LuaLoop(loops), LuaLoop(loops, true), static_cast<int32_t>(loopSum));
+    ok &= Compare(("fib(" + std::to_string(fibN) + ")").c_str(), FibProgram(fibN), LuaFib(fibN), LuaFib(fibN),
+                  fib(fib, fibN));
     static BenchRegistry registry;
     orvanevm::SetScriptLibraryRegistry(&registry);
     const int calls = 1000000;
-    ok &= Compare("native call 10^6", NativeProgram(calls, true), LuaNative(calls), calls - 1);
+    ok &= Compare("native call 10^6", NativeProgram(calls, true), LuaNative(calls), LuaNative(calls),
+                  calls - 1);
     ok &= NativeCallCost(calls);
     unlink("bench.vdb");
     unlink("bench.lua");

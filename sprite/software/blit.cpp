@@ -4,6 +4,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace dravel {
@@ -120,8 +121,16 @@ struct Member {
         };
         __m128i rlo, rhi;
         if constexpr (Method == 0) {
-            rlo = mix(dlo, slo, wlo);
-            rhi = mix(dhi, shi, whi);
+            // The same floor as d + (((v - d) * w) >> 8): (2(v - d)) * (128w) is
+            // 256 (v - d) w, and its high half is floor((v - d) w / 256). The
+            // alpha lane's weight is 0, so it keeps the target's alpha as it is.
+            const __m128i k128 = _mm_setr_epi16(128, 128, 128, 0, 128, 128, 128, 0);
+            const __m128i w128lo = _mm_mullo_epi16(wlo, k128), w128hi = _mm_mullo_epi16(whi, k128);
+            auto step = [](__m128i dv, __m128i v, __m128i w128) {
+                const __m128i diff = _mm_sub_epi16(v, dv);
+                return _mm_add_epi16(dv, _mm_mulhi_epi16(_mm_add_epi16(diff, diff), w128));
+            };
+            return _mm_packus_epi16(step(dlo, slo, w128lo), step(dhi, shi, w128hi));
         } else if constexpr (Method == 1) {
             if constexpr (kWeighted) {
                 rlo = _mm_min_epi16(_mm_add_epi16(dlo, _mm_srli_epi16(_mm_mullo_epi16(slo, wlo), 8)), c255);
@@ -202,18 +211,45 @@ struct Member {
                 d[i] = Pixel(sv, d[i], kv, c);
             };
             if constexpr (Key & kBlitSIMD) {
+                // Up to three pixels through one group in a scratch row, so that the
+                // ends of a row cost one group each rather than a pixel loop.
+                auto part = [&](int x0, int n) {
+                    alignas(16) uint32_t sb[4] = {}, db[4] = {}, kb[4] = {};
+                    for (int i = 0; i < n; ++i) {
+                        std::memcpy(&sb[i], s + 4 * (x0 + i), 4);
+                        db[i] = d[x0 + i];
+                        if constexpr (kClip) std::memcpy(&kb[i], k + 4 * (x0 + i), 4);
+                    }
+                    const __m128i r = Group(_mm_load_si128(reinterpret_cast<const __m128i*>(sb)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(db)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(kb)), add16, mul16, rate16);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(db), r);
+                    for (int i = 0; i < n; ++i) d[x0 + i] = db[i];
+                };
                 const uintptr_t addr = reinterpret_cast<uintptr_t>(d);
-                // Pixels before the first 16-byte boundary one at a time (the whole
-                // row when the target is not even 4-byte aligned).
-                int lead = (addr & 3) ? w : int(((16 - (addr & 15)) & 15) >> 2);
-                if (lead > w) lead = w;
-                for (; x < lead; ++x) one(x);
-                for (; x + 4 <= w; x += 4) {
-                    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * x));
-                    const __m128i dv = _mm_load_si128(reinterpret_cast<const __m128i*>(d + x));
-                    __m128i kv = _mm_setzero_si128();
-                    if constexpr (kClip) kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 4 * x));
-                    _mm_store_si128(reinterpret_cast<__m128i*>(d + x), Group(sv, dv, kv, add16, mul16, rate16));
+                // A target not even 4-byte aligned takes the pixel loop for the whole row.
+                if ((addr & 3) == 0) {
+                    // Pixels before the first 16-byte boundary, then aligned groups, then the rest.
+                    const int lead = std::min(w, int(((16 - (addr & 15)) & 15) >> 2));
+                    if (lead > 0) part(0, lead);
+                    x = lead;
+                    const int groups = (w - x) >> 2;
+                    uint32_t* dp = d + x;
+                    const uint8_t* sp = s + 4 * x;
+                    [[maybe_unused]] const uint8_t* kp = kClip ? k + 4 * x : nullptr;
+                    for (uint32_t* const end = dp + 4 * groups; dp != end; dp += 4, sp += 16) {
+                        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+                        const __m128i dv = _mm_load_si128(reinterpret_cast<const __m128i*>(dp));
+                        __m128i kv = _mm_setzero_si128();
+                        if constexpr (kClip) {
+                            kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kp));
+                            kp += 16;
+                        }
+                        _mm_store_si128(reinterpret_cast<__m128i*>(dp), Group(sv, dv, kv, add16, mul16, rate16));
+                    }
+                    x += 4 * groups;
+                    if (x < w) part(x, w - x);
+                    x = w;
                 }
             }
             for (; x < w; ++x) one(x);

@@ -66,7 +66,10 @@ void CPellamVM::BuildPlainNatives() {
         plainNativeLibraries_.push_back({static_cast<uint32_t>(plainNatives_.size()),
                                          static_cast<uint32_t>(library.functions.size())});
         for (const HLLFunctionInfo& record : library.functions)
-            plainNatives_.push_back(IsPlainNativeCall(record) ? &record : nullptr);
+            plainNatives_.push_back(IsPlainNativeCall(record) && record.entry && record.entry->thunk
+                                        ? PlainNative{record.entry->thunk, static_cast<uint32_t>(record.paramTypes.size()),
+                                                      record.returnType}
+                                        : PlainNative{});
     }
 }
 
@@ -1175,14 +1178,13 @@ L_CALLHLL: {
     const uint8_t* const operands = ip;
     OPERAND(library);
     OPERAND(function);
-    const HLLFunctionInfo* record = nullptr;
+    const PlainNative* plain = nullptr;
     if (g_handlers[OP_CALLHLL] == nativeCallHandler_ && static_cast<uint32_t>(library) < plainNativeLibraries_.size()) {
         const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
-        if (static_cast<uint32_t>(function) < l.count) record = plainNatives_[l.first + static_cast<uint32_t>(function)];
+        if (static_cast<uint32_t>(function) < l.count) plain = &plainNatives_[l.first + static_cast<uint32_t>(function)];
     }
-    if (record && record->entry && record->entry->thunk &&
-        sp - base >= static_cast<ptrdiff_t>(record->paramTypes.size())) {
-        const size_t n = record->paramTypes.size();
+    if (plain && plain->thunk && static_cast<uint64_t>(sp - base) >= plain->params) {
+        const size_t n = plain->params;
         NativeArg args[kMaxNativeParameters];
         sp -= n;
         for (size_t k = 0; k < n; ++k) args[k].i = sp[k];
@@ -1190,12 +1192,21 @@ L_CALLHLL: {
         NativeRet ret;
         ret.string = nullptr;
         ret.i = 0;
-        record->entry->thunk(args, &ret);
-        switch (record->returnType) {
-            case kTypeVoid: break;
-            case kTypeBool: PushValue(ret.i & 0xFF); break;
-            case kTypeLongInt: PushValue(ret.i > 0 ? ret.i : 0); break;
-            default: PushValue(ret.i); break;
+        const int32_t returnType = plain->returnType;
+        plain->thunk(args, &ret);
+        if (returnType != kTypeVoid) {
+            const int32_t word = returnType == kTypeBool ? (ret.i & 0xFF)
+                                 : returnType == kTypeLongInt ? (ret.i > 0 ? ret.i : 0)
+                                                              : ret.i;
+            // The function may have run script code: the stack top is read
+            // again; the push is PushValue's, its overflow report included.
+            int32_t* top = sp_;
+            if (UNLIKELY(top - base >= kStackWords)) {
+                PushValue(word);
+                goto checked;
+            }
+            *top++ = word;
+            sp_ = top;
         }
         goto checked;
     }

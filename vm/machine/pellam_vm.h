@@ -445,13 +445,19 @@ private:
     // place, calls with plain words in and out go through the dispatcher.
     InstructionHandler nativeCallHandler_ = nullptr;
     // The declared native functions of plain words in and out, found once at
-    // load: by library, a run of records (null for any other function).
+    // load (the image's bindings never change after it): by library, a run of
+    // entries, each with its thunk (null for any other function or an unbound one).
     struct PlainNativeLibrary {
         uint32_t first = 0;
         uint32_t count = 0;
     };
+    struct PlainNative {
+        NativeThunk thunk = nullptr;
+        uint32_t params = 0;
+        int32_t returnType = 0;
+    };
     std::vector<PlainNativeLibrary> plainNativeLibraries_;
-    std::vector<const HLLFunctionInfo*> plainNatives_;
+    std::vector<PlainNative> plainNatives_;
     void BuildPlainNatives();
     std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;

@@ -62,11 +62,13 @@ struct Text : IString {
     void Set(const char*) override {}
 } g_text;
 IString* MT_Name() { return &g_text; }
+int MT_Seven() { return 7; }
 
 const NativeFunction kMachineTest[] = {
     MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Length), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
+    MOORVALE_NATIVE(MT_Seven),
 };
 
 class Registry : public ILibraryRegistry {
@@ -105,6 +107,7 @@ HLL0 { MachineTest {
   MT_Members ret=int { ref_struct s }
   MT_Fill { ref_int_array a  int n }
   MT_Name ret=string
+  MT_Seven ret=int
 } }
 )";
 
@@ -306,6 +309,18 @@ TEST(NativeMachine, MachineErrorsOfTheInstruction) {
         ASSERT_FALSE(run.Errors().empty());
         EXPECT_NE(run.Errors()[0].find(c.error), std::string::npos) << run.Errors()[0];
     }
+}
+
+// A result word with no room left on a full stack: the stack overflow of the instruction.
+TEST(NativeMachine, AResultOnAFullStackOverflows) {
+    Scope scope;
+    MachineRun run(std::string("VERS 6\nFUNC { main { int i } }\nMAIN main\n") + kDeclarations +
+                   "CODE {\nmain:\nfill:\n  PUSH 1\n  SH_LOCAL_INC 0\n  SH_IF_LOCAL_LT 0 " +
+                   std::to_string(CPellamVM::kStackWords) + " fill\n  CALLHLL MachineTest MT_Seven\n  RETURN\n}\n");
+    ASSERT_TRUE(run.InitAndRun());
+    ASSERT_FALSE(run.Errors().empty());
+    EXPECT_NE(run.Errors()[0].find("VMスタックが溢れました"), std::string::npos) << run.Errors()[0];
+    EXPECT_NE(run.Errors()[0].find("【 CALLHLL 】"), std::string::npos) << run.Errors()[0];
 }
 
 }  // namespace

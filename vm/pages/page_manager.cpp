@@ -19,6 +19,7 @@ CMemoryFrameManager::~CMemoryFrameManager() {
 // ---------------------------------------------------------------- numbers
 
 int32_t CMemoryFrameManager::NewPageNumber() {
+    Settle();
     if (freeNumbers_.length == 0) {
         if (table_.size() >= 0x7FFFFFFFu) return -1;
         table_.push_back(nullptr);
@@ -31,6 +32,7 @@ int32_t CMemoryFrameManager::NewPageNumber() {
 }
 
 CMemoryFrame* CMemoryFrameManager::TakeFromPool(int32_t kind) {
+    Settle();
     CMemoryFrame* page;
     if (poolSize_ == 0) {
         page = new CMemoryFrame;
@@ -85,6 +87,7 @@ void CMemoryFrameManager::DestroyPage(CMemoryFrame* page) {
 }
 
 void CMemoryFrameManager::ReturnToPool(CMemoryFrame* page) {
+    Settle();
     if (poolSize_ < kPoolLimit) {
         pool_[poolSize_++] = page;
         plainFrom_ = poolSize_;
@@ -230,6 +233,7 @@ bool CMemoryFrameManager::ReleasePage(int32_t p) {
 }
 
 bool CMemoryFrameManager::FreePage(int32_t p) {
+    Settle();
     CMemoryFrame* page = GetPage(p);
     if (!page) return false;
     if (page->refCount != 0) {
@@ -333,12 +337,15 @@ bool CMemoryFrameManager::IsArrayPage(int32_t p) const {
 }
 
 std::vector<int32_t> CMemoryFrameManager::FreeNumbers() const {
-    return std::vector<int32_t>(freeNumbers_.data, freeNumbers_.data + freeNumbers_.length);
+    std::vector<int32_t> numbers(freeNumbers_.data, freeNumbers_.data + freeNumbers_.length);
+    if (settledPage_) numbers.push_back(settledNumber_);
+    return numbers;
 }
 
 // ---------------------------------------------------------------- saves and teardown
 
 void CMemoryFrameManager::RebuildFreeNumbers() {
+    Settle();
     freeNumbers_.length = 0;
     for (size_t p = 0; p < table_.size(); ++p) {
         if (!table_[p]) freeNumbers_.PushBack(static_cast<int32_t>(p));
@@ -366,6 +373,7 @@ bool CMemoryFrameManager::ResetReferences() {
 }
 
 void CMemoryFrameManager::DestroyAllPages() {
+    Settle();
     for (CMemoryFrame*& page : table_) {
         if (page) DestroyPage(page);
         page = nullptr;

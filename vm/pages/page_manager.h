@@ -91,6 +91,7 @@ public:
     // FreePage of a page held once that holds nothing to release: its number
     // and object go back as a release would send them.
     [[gnu::always_inline]] void FreeHeldOncePage(int32_t p, CMemoryFrame* page) {
+        Settle();
         page->refCount = 0;
         if (poolSize_ < kPoolLimit) {
             pool_[poolSize_++] = page;
@@ -107,17 +108,23 @@ public:
     // same function takes the object without setting its fields again.
     [[gnu::always_inline]] void FreePlainLocalPage(int32_t p, CMemoryFrame* page) {
         page->refCount = 0;
+        table_[static_cast<uint32_t>(p)] = nullptr;
+        Settle();
         if (poolSize_ < kPoolLimit) {
-            pool_[poolSize_++] = page;
+            // On top of the pool and of the free numbers, held apart (see settledPage_).
+            settledPage_ = page;
+            settledNumber_ = p;
         } else {
             DestroyPage(page);
+            freeNumbers_.PushBack(p);
         }
-        table_[static_cast<uint32_t>(p)] = nullptr;
-        freeNumbers_.PushBack(p);
     }
     // Pooled objects are no longer taken as plain pages of the function they
     // last served (the functions' variable lists may change).
-    void ForgetPlainPages() { plainFrom_ = poolSize_; }
+    void ForgetPlainPages() {
+        Settle();
+        plainFrom_ = poolSize_;
+    }
     int32_t CreateStringPage();
     int32_t CreateTemporaryString(std::string_view text);
     int32_t CopyToTemporaryString(int32_t page);
@@ -151,7 +158,7 @@ public:
     int32_t GetSlotCount(int32_t p) const;
     bool IsArrayPage(int32_t p) const;
     size_t TableSize() const { return table_.size(); }
-    size_t PoolSize() const { return poolSize_; }
+    size_t PoolSize() const { return poolSize_ + (settledPage_ ? 1 : 0); }
     std::vector<int32_t> FreeNumbers() const;  // bottom to top
 
     void RebuildFreeNumbers();
@@ -222,6 +229,21 @@ private:
     template <class Fill>
     [[gnu::always_inline]] CMemoryFrame* TakePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
                                                             int32_t* number, Fill fill) {
+        if (CMemoryFrame* page = settledPage_; page && page->owner == function) {
+            // The page freed last, by FreePlainLocalPage, and its number: the tops
+            // of both stacks, taken as the pooled path below takes them.
+#ifndef NDEBUG
+            AssertPlainLocalPage(*page, function, types, n);
+#endif
+            const uint32_t p = static_cast<uint32_t>(settledNumber_);
+            settledPage_ = nullptr;
+            page->refCount = 1;
+            fill(page->Slots());
+            table_[p] = page;
+            *number = static_cast<int32_t>(p);
+            return page;
+        }
+        Settle();
         const uint32_t free = freeNumbers_.length;
         if (free == 0 || poolSize_ == 0) return nullptr;
         const uint32_t p = static_cast<uint32_t>(freeNumbers_.data[free - 1]);
@@ -274,6 +296,15 @@ private:
     // Checks (in builds with assertions) that a pooled object taken as a
     // plain page of `function` holds what a full take would set.
     void AssertPlainLocalPage(const CMemoryFrame& page, int32_t function, const int32_t* types, uint32_t n) const;
+    // Puts the page held apart, and its number, on their stacks; every
+    // operation on the stacks but the plain-page pair does this first.
+    [[gnu::always_inline]] void Settle() {
+        if (settledPage_) {
+            pool_[poolSize_++] = settledPage_;
+            settledPage_ = nullptr;
+            freeNumbers_.PushBack(settledNumber_);
+        }
+    }
     CMemoryFrame* TakeFromPool(int32_t kind);
     void ReturnToPool(CMemoryFrame* page);
     static void DestroyPage(CMemoryFrame* page);
@@ -295,6 +326,11 @@ private:
     // with every field as CreatePlainLocalPage set it.
     uint32_t plainFrom_ = 0;
     VMWordBuffer freeNumbers_;
+    // A plain local page that FreePlainLocalPage returned, with its number:
+    // logically the top of the pool (at or above plainFrom_) and of the free
+    // numbers, kept apart so that a call and return in turn move no stack.
+    CMemoryFrame* settledPage_ = nullptr;
+    int32_t settledNumber_ = -1;
 };
 
 // Dimension lists as callers hold them, turned into lists by level. Both

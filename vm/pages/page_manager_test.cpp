@@ -194,6 +194,48 @@ TEST(PagePool, PlainLocalPagesComeBackAsAFullTakeWouldMakeThem) {
     EXPECT_TRUE(m.FreeNumbers().empty());
 }
 
+// Plain frees in a row, between ordinary frees and takes: the numbers and
+// objects come back last-freed first, as from one pair of stacks.
+TEST(PagePool, PlainFreesKeepTheStackOrderAmongOtherFrees) {
+    PageProgram program;
+    program.AddFunction({V(10), V(10), V(10)});  // objects with room for a plain page of one slot
+    CMemoryFrameManager m(&program);
+    const int32_t one[] = {10};
+    int32_t a = -1, b = -1, c = -1;
+    ASSERT_NE(m.CreateLocalPage(0, &a), nullptr);
+    ASSERT_NE(m.CreateLocalPage(0, &b), nullptr);
+    ASSERT_NE(m.CreateLocalPage(0, &c), nullptr);
+    CMemoryFrame* pa = m.GetPage(a);
+    CMemoryFrame* pb = m.GetPage(b);
+    CMemoryFrame* pc = m.GetPage(c);
+    m.FreeHeldOncePage(a, pa);
+    m.FreeHeldOncePage(b, pb);
+    m.FreeHeldOncePage(c, pc);  // free numbers a b c, pool a b c
+    int32_t p = -1, q = -1;
+    CMemoryFrame* pp = m.CreatePlainLocalPage(1, one, 1, 1, &p);
+    CMemoryFrame* pq = m.CreatePlainLocalPage(1, one, 1, 2, &q);
+    EXPECT_EQ(p, c);
+    EXPECT_EQ(q, b);
+    m.FreePlainLocalPage(q, pq);
+    m.FreePlainLocalPage(p, pp);  // plain, then plain on top
+    EXPECT_EQ(m.FreeNumbers(), (std::vector<int32_t>{a, b, c}));
+    EXPECT_EQ(m.PoolSize(), 3u);
+    // An ordinary page takes the top of both; a plain page the next.
+    const int32_t text = m.CreateStringPage();
+    EXPECT_EQ(text, c);
+    EXPECT_EQ(m.GetPage(text), pc);
+    CMemoryFrame* pr = m.CreatePlainLocalPage(1, one, 1, 3, &p);
+    EXPECT_EQ(p, b);
+    EXPECT_EQ(pr, pb);
+    ExpectPlainLocalPage(m, pr, 1, {10}, {3});
+    // A plain free and then an ordinary free: the ordinary one is on top.
+    m.FreePlainLocalPage(p, pr);
+    ASSERT_TRUE(m.ReleasePage(text));
+    EXPECT_EQ(m.FreeNumbers(), (std::vector<int32_t>{a, b, c}));
+    EXPECT_EQ(m.PoolSize(), 3u);
+    EXPECT_EQ(m.NewPageNumber(), c);
+}
+
 TEST(PageRelease, AtCountThreeOneAndZero) {
     MessageCapture msgs;
     CMemoryFrameManager m;
