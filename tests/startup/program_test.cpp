@@ -141,7 +141,9 @@ TEST(Program, WaitsForAProcessWithoutSpinning) {
     int status;
     waitpid(child, &status, 0);
     EXPECT_GE(r.wallSeconds, 0.9);
-    EXPECT_LT(r.cpuSeconds, 0.2) << "waited with " << r.cpuSeconds << " s of CPU";
+    // A spin over the second would cost about a second; start-up itself, under
+    // the sanitizers on a busy machine, a good part of 0.2 s.
+    EXPECT_LT(r.cpuSeconds, 0.5) << "waited with " << r.cpuSeconds << " s of CPU";
     // It went on with start-up afterwards: the folders were made.
     EXPECT_TRUE(fs::is_directory(g.root / "docs" / "VelqSoft" / "Prog"));
 
