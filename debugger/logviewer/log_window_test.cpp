@@ -24,7 +24,7 @@ void Pump() {
             pw::TranslateMessage(m);
             pw::DispatchMessage(m);
         }
-        hl::Advance(5);
+        hl::Advance(20);
     }
 }
 
@@ -71,10 +71,13 @@ TEST_F(LogWindow, FrameTabsDrawingSelectionAndCopy) {
     ASSERT_TRUE(hl::ReadPixel(page.Handle(), {200, 100}, &rgb));
     EXPECT_EQ(rgb, 0xFFFFFFu);
 
-    // An append while the window is open waits for the pump.
+    // Appends while the window is open wait for the pump's timer; many of them, one drawing.
     log.OutputDefault("\nfourth");
-    EXPECT_TRUE(page.DrawPending());
+    for (int i = 0; i < 100; ++i) log.OutputDefault("");
+    EXPECT_TRUE(page.LayoutPending());
+    EXPECT_FALSE(CellHasInk(page, 4, 48, 7));
     Pump();
+    EXPECT_FALSE(page.LayoutPending());
     EXPECT_FALSE(page.DrawPending());
     EXPECT_TRUE(CellHasInk(page, 4, 48, 7));
 
