@@ -161,7 +161,8 @@ LResult COutputLog::OnDestroy(HWND w, WParam, LParam) {
         key.WriteDword("WindowHeight", uint32_t(wp.normal.Height()));
     }
     window = nullptr;
-    // The bar went with the window.
+    // The bar is made anew at the next Open.
+    if (menu && pm::IsMenu(menu)) pm::DestroyMenu(menu);
     menu = nullptr;
     return 0;
 }

@@ -413,7 +413,8 @@ pw::LResult CLogViewerWindow::WindowProc(pw::WindowHandle w, uint32_t msg, pw::W
         font_ = nullptr;
         back_.Free();
         pending_ = false;
-        // The bar went with the window.
+        // The bar is made anew at the next open.
+        if (record_.menu && pm::IsMenu(record_.menu)) pm::DestroyMenu(record_.menu);
         record_.menu = nullptr;
         return 0;
     }
