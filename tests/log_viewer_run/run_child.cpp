@@ -151,9 +151,10 @@ int Probe() {
 const char kScript[] = R"(KEYC 0x58
 FUNC { main }
 MAIN main
-STR0 { "e2e" "alpha line\nbeta line\ngamma line\n<color=ff0000>delta <file \"a.vdbs\" 3>link</file>" "brisel says hi\nsecond" "e2e.txt" }
+STR0 { "e2e" "alpha line\nbeta line\ngamma line\n<color=ff0000>delta <file \"a.vdbs\" 3>link</file>" "brisel says hi\nsecond" "e2e.txt" "atexit.txt" }
 HLL0 {
-  OutputLog { Create ret=int { string name }  Output { int page  string text }  Save ret=bool { int page  string name } }
+  OutputLog { Create ret=int { string name }  Output { int page  string text }  Save ret=bool { int page  string name }
+              EnableAutoSave ret=bool { int page  string name } }
   BriselLogViewer { OpenViewer ret=bool  AddText ret=bool { string text } }
 }
 CODE {
@@ -164,6 +165,10 @@ main:
   PUSH 1
   S_PUSH "alpha line\nbeta line\ngamma line\n<color=ff0000>delta <file \"a.vdbs\" 3>link</file>"
   CALLHLL OutputLog Output
+  PUSH 1
+  S_PUSH "atexit.txt"
+  CALLHLL OutputLog EnableAutoSave
+  POP
   CALLHLL BriselLogViewer OpenViewer
   POP
   S_PUSH "brisel says hi\nsecond"
@@ -217,5 +222,7 @@ int main(int argc, char** argv) {
     if (g_stage != 4) Fail("stopped at stage " + std::to_string(g_stage));
     const std::string saved = game.Get("..\\documents\\VelqSoft\\LogViewerRun\\LOG\\e2e.txt");
     if (saved != "alpha line\r\nbeta line\r\ngamma line\r\ndelta link\r\n") Fail("saved page \"" + saved + "\"");
+    // The page's auto-save ran when the program ended.
+    if (game.Get("..\\documents\\VelqSoft\\LogViewerRun\\LOG\\atexit.txt") != saved) Fail("no auto-save at the exit");
     return g_failures == 0 ? 0 : 1;
 }
