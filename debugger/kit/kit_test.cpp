@@ -379,3 +379,42 @@ TEST_F(KitTest, SplitterClampsTheBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The variable watch's pane: double clicks in its class, a client edge, no
+// line gap, the range one past the widest line; its window fits the client
+// size it asks for.
+TEST_F(KitTest, VariableWatchPaneAndFittedFrame) {
+    PaneFixture<Lines<dpvariable::CTextChildWnd>> f(3, 200, 100);
+    auto& p = f.pane;
+    pw::WindowClass c;
+    ASSERT_TRUE(pw::GetClassInfo(pw::GetClassName(p.Handle()), &c));
+    EXPECT_TRUE(c.style & dbgkit::CS_DBLCLKS);
+    EXPECT_EQ(pw::GetClassName(p.Handle()).rfind("DPVariable_TextChildWnd", 0), 0u);
+    EXPECT_EQ(p.LineHeight(), 16);
+    pw::ScrollInfo si;
+    ASSERT_TRUE(pw::GetScrollInfo(p.Handle(), pw::SB_HORZ, &si));
+    EXPECT_EQ(si.max, 81);
+    dpvariable::CWindow frame;
+    frame.className = "KitFitted";
+    frame.style = pw::WS_OVERLAPPEDWINDOW;
+    frame.width = 300;
+    frame.height = 200;
+    frame.menu = platform::menu::CreateMenu();
+    platform::menu::AppendMenu(frame.menu, platform::menu::MF_STRING, 1, "item");
+    ASSERT_TRUE(frame.Create(nullptr));
+    frame.rect.width = 256;
+    frame.rect.height = 128;
+    frame.FitClientSize();
+    pw::Rect cr;
+    ASSERT_TRUE(pw::GetClientRect(frame.Handle(), cr));
+    EXPECT_EQ(cr.Width(), 256);
+    EXPECT_EQ(cr.Height(), 128);
+    platform::menu::MenuHandle m = frame.menu;
+    pw::DestroyWindow(frame.Handle());
+    platform::menu::DestroyMenu(m);
+    pw::UnregisterClass("KitFitted");
+}
+
+}  // namespace
