@@ -107,10 +107,15 @@ TEST_F(LogWindow, FrameTabsDrawingSelectionAndCopy) {
     pw::SendMessage(page.Handle(), pw::WM_COMMAND, dplogviewer::CLogWnd::kCommandCopy, 0);
     ASSERT_TRUE(platform::GetClipboardText(&clip));
     EXPECT_EQ(clip, "line one\r\nline two\r\nthird line\r\nfourth\r\n");
-    // The right button opens the popup.
+    // The right button opens the popup; its first item, clicked, copies.
+    platform::SetClipboardText("before");
     ASSERT_TRUE(hl::Click(page.Handle(), {30, 5}, 3));
     Pump();
     EXPECT_TRUE(platform::menu::IsMenuOpen(log.Handle()) || platform::menu::IsMenuOpen(page.Handle()));
+    ASSERT_TRUE(hl::Click(page.Handle(), {45, 14}));  // on the first item, just below the cursor
+    Pump();
+    ASSERT_TRUE(platform::GetClipboardText(&clip));
+    EXPECT_EQ(clip, "line one\r\nline two\r\nthird line\r\nfourth\r\n");
     platform::menu::CloseMenus(log.Handle());
 
     // Another tab shows its own page.

@@ -146,6 +146,12 @@ LResult COutputLog::OnCommand(HWND w, WParam wp, LParam) {
     switch (pw::LoWord(wp)) {
     case kCommandSaveAs: SaveSelectedAs(); break;
     case kCommandClose: pw::DestroyWindow(w); break;
+    case CLogWnd::kCommandCopy:
+    case CLogWnd::kCommandClear:
+        // The page's pop-up opens over the frame: its choice goes on to the shown page.
+        if (CLogWnd* page = Page(tabs_.Selected()); page && page->Handle())
+            pw::SendMessage(page->Handle(), pw::WM_COMMAND, wp, 0);
+        break;
     default: break;
     }
     return 0;
