@@ -7,8 +7,11 @@
 
 #include "debugger/logviewer/output_log.h"
 #include "platform/clipboard/clipboard.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/folders.h"
 #include "platform/settingsstore.h"
 #include "platform/window/headless.h"
+#include "tests/support/responder_access.h"
 #include "tests/support/temp_game.h"
 
 namespace pw = platform::win;
@@ -125,6 +128,20 @@ TEST_F(LogWindow, FrameTabsDrawingSelectionAndCopy) {
     EXPECT_EQ(log.Tabs().Selected(), 1);
     EXPECT_TRUE(pw::IsWindowVisible(log.Page(1)->Handle()));
     EXPECT_FALSE(pw::IsWindowVisible(page.Handle()));
+
+    // Save as: the dialog offers no name, so a bare "save" leaves it open and
+    // it closes unanswered; nothing is written and the current folder stays.
+    {
+        ResponderScope responder;
+        responder.Answer(platform::kSaveFileSave);
+        const std::string cwd = platform::CurrentFolder();
+        pw::SendMessage(log.Handle(), pw::WM_COMMAND, dplogviewer::kCommandSaveAs, 0);
+        EXPECT_EQ(platform::CurrentFolder(), cwd);
+        bool shown = false;
+        for (const auto& r : responder.Records()) shown |= r.dialogId == platform::kSaveFileDialogId;
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(responder.BoxTexts().empty());
+    }
 
     // Closing keeps the texts; opening again makes the windows anew, first tab selected.
     pw::SendMessage(log.Handle(), pw::WM_COMMAND, dplogviewer::kCommandClose, 0);
