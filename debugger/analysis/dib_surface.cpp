@@ -1,7 +1,5 @@
 #include "debugger/analysis/dib_surface.h"
 
-#include <new>
-
 #include "platform/glyphs/glyphs.h"
 
 namespace dpanalysis {
@@ -9,25 +7,14 @@ namespace dpanalysis {
 bool CDIBSurface::Create(void* window, int width, int height) {
     if (created_) return true;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-    const int pitch = (width * 3 + 15) & ~15;
-    try {
-        pixels_.assign(size_t(pitch) * size_t(height), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    width_ = width;
-    height_ = height;
-    bits_ = 24;
-    pitch_ = pitch;
+    if (!impl_.Create(static_cast<platform::win::WindowHandle>(window), width, height, 24)) return false;
     window_ = window;
     created_ = true;
     return true;
 }
 
 void CDIBSurface::Free() {
-    pixels_.clear();
-    pixels_.shrink_to_fit();
-    width_ = height_ = bits_ = pitch_ = 0;
+    impl_.Free();
     created_ = false;
     window_ = nullptr;
 }

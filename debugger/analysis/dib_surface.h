@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "debugger/kit/surface.h"
 #include "include/surface.h"
 
 namespace dpanalysis {
@@ -20,24 +20,24 @@ public:
     bool Create(void* window, int width, int height);
     void Free();
     // The width the section's header records, so that its own stride is the pitch.
-    int HeaderWidth() const { return pitch_ / 3; }
+    int HeaderWidth() { return impl_.GetPitch() / 3; }
     void* Window() const { return window_; }
+    // The memory DC the canvas draws on it through (the debugger kit's surface underneath).
+    platform::win::Dc Dc() const { return impl_.Dc(); }
 
     int AddRef() override { return 1; }
     int Release() override {
         Free();
         return 0;
     }
-    uint8_t* GetPixelAddress(int x, int y) override {
-        return pixels_.empty() ? nullptr : pixels_.data() + ptrdiff_t(x) * 3 + ptrdiff_t(y) * pitch_;
-    }
+    uint8_t* GetPixelAddress(int x, int y) override { return impl_.GetPixelAddress(x, y); }
     uint8_t* GetAMapAddress(int, int) override { return nullptr; }
-    int GetWidth() override { return width_; }
-    int GetHeight() override { return height_; }
-    int GetBitsPerPixel() override { return bits_; }
-    int GetPitch() override { return pitch_; }
+    int GetWidth() override { return impl_.GetWidth(); }
+    int GetHeight() override { return impl_.GetHeight(); }
+    int GetBitsPerPixel() override { return impl_.GetBitsPerPixel(); }
+    int GetPitch() override { return impl_.GetPitch(); }
     int GetAMapPitch() override { return 0; }
-    bool HasPixel() override { return !pixels_.empty(); }
+    bool HasPixel() override { return impl_.HasPixel(); }
     bool HasAMap() override { return false; }
 
     // Panes are at most the window layer's size a side.
@@ -45,12 +45,8 @@ public:
 
 private:
     bool created_ = false;
-    int width_ = 0;
-    int height_ = 0;
-    int bits_ = 0;
-    int pitch_ = 0;
     void* window_ = nullptr;
-    std::vector<uint8_t> pixels_;
+    dbgkit::CDIBSurface impl_;
 };
 
 // The font a pane draws with: IPA Gothic stands in for the fixed-pitch face

@@ -379,3 +379,89 @@ TEST_F(KitTest, SplitterClampsTheBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The variable watch's pane: double clicks in its class, a client edge, no
+// line gap, the range one past the widest line; its window fits the client
+// size it asks for.
+TEST_F(KitTest, VariableWatchPaneAndFittedFrame) {
+    PaneFixture<Lines<dpvariable::CTextChildWnd>> f(3, 200, 100);
+    auto& p = f.pane;
+    pw::WindowClass c;
+    ASSERT_TRUE(pw::GetClassInfo(pw::GetClassName(p.Handle()), &c));
+    EXPECT_TRUE(c.style & dbgkit::CS_DBLCLKS);
+    EXPECT_EQ(pw::GetClassName(p.Handle()).rfind("DPVariable_TextChildWnd", 0), 0u);
+    EXPECT_EQ(p.LineHeight(), 16);
+    pw::ScrollInfo si;
+    ASSERT_TRUE(pw::GetScrollInfo(p.Handle(), pw::SB_HORZ, &si));
+    EXPECT_EQ(si.max, 81);
+    dpvariable::CWindow frame;
+    frame.className = "KitFitted";
+    frame.style = pw::WS_OVERLAPPEDWINDOW;
+    frame.width = 300;
+    frame.height = 200;
+    frame.menu = platform::menu::CreateMenu();
+    platform::menu::AppendMenu(frame.menu, platform::menu::MF_STRING, 1, "item");
+    ASSERT_TRUE(frame.Create(nullptr));
+    frame.rect.width = 256;
+    frame.rect.height = 128;
+    frame.FitClientSize();
+    pw::Rect cr;
+    ASSERT_TRUE(pw::GetClientRect(frame.Handle(), cr));
+    EXPECT_EQ(cr.Width(), 256);
+    EXPECT_EQ(cr.Height(), 128);
+    platform::menu::MenuHandle m = frame.menu;
+    pw::DestroyWindow(frame.Handle());
+    platform::menu::DestroyMenu(m);
+    pw::UnregisterClass("KitFitted");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KitHolders, RegistryKeyReadsFourBytesOfAnyType) {
+    TempGameFolder dir;
+    namespace ps = platform::settings;
+    const char key[] = "Software\\Velqsoft\\OrvaneIDE\\KitTest";
+    ps::Value text;
+    text.type = ps::Value::Type::Text;
+    text.bytes = "AB";
+    ASSERT_TRUE(ps::Write(key, "Text", text));
+    ps::Value bin;
+    bin.type = ps::Value::Type::Binary;
+    bin.bytes = std::string("\x01\x02\x03\x04\x05", 5);
+    ASSERT_TRUE(ps::Write(key, "Bin", bin));
+    dbgkit::CRegistryKey k;
+    uint32_t v = 77;
+    EXPECT_FALSE(k.ReadDword("Text", &v));  // no key held
+    ASSERT_TRUE(k.Open(key));
+    ASSERT_TRUE(k.ReadDword("Text", &v));
+    EXPECT_EQ(v, 0x4241u);
+    ASSERT_TRUE(k.ReadDword("Bin", &v));
+    EXPECT_EQ(v, 0x04030201u);
+    v = 77;
+    EXPECT_FALSE(k.ReadDword("Missing", &v));
+    EXPECT_EQ(v, 77u);  // a missing value keeps the default
+    ASSERT_TRUE(k.WriteDword("Num", 0xFFFFFFFFu));
+    int n = 0;
+    ASSERT_TRUE(k.ReadInt("Num", &n));
+    EXPECT_EQ(n, -1);
+}
+
+TEST_F(KitTest, IconListFromTheToolsPictures) {
+    dbgkit::CIconList icons;
+    icons.ids = {114, 999, 102};
+    ASSERT_TRUE(icons.Build([](int id, std::vector<uint8_t>* bgra) {
+        if (id == 999) return false;  // a picture the tool lacks stays blank
+        bgra->assign(16 * 16 * 4, uint8_t(id));
+        return true;
+    }));
+    EXPECT_EQ(pw::ImageListCount(icons.List()), 3);
+    icons.Destroy();
+    EXPECT_EQ(icons.List(), nullptr);
+    EXPECT_TRUE(icons.ids.empty());
+}
+
+}  // namespace

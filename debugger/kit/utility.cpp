@@ -75,8 +75,12 @@ bool CPopupMenu::Append(uint32_t command, const std::string& text) {
 bool CPopupMenu::Show() {
     if (!menu_ || !pw::IsWindow(owner_)) return false;
     DropShown();
-    const pw::Point p = CursorClientPos(owner_);
-    const bool ok = pm::TrackPopupMenu(menu_, owner_, p.x, p.y);
+    // Menus open over a top-level window: a child's pop-up opens on its
+    // top-level window, at the cursor, and the choice reaches that window.
+    pw::WindowHandle top = pw::GetAncestorTop(owner_);
+    if (!top) top = owner_;
+    const pw::Point p = CursorClientPos(top);
+    const bool ok = pm::TrackPopupMenu(menu_, top, p.x, p.y);
     shown_ = menu_;
     menu_ = nullptr;
     return ok;

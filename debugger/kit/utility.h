@@ -40,9 +40,10 @@ public:
     // Replaces a menu held by a new, empty pop-up.
     platform::menu::MenuHandle Create(platform::win::WindowHandle owner);
     bool Append(uint32_t command, const std::string& text);
-    // Opens it at the cursor. The platform's menu answers later (a posted
-    // WM_COMMAND), so the shown menu lives until the next Create or Show or
-    // the holder goes, then it is destroyed.
+    // Opens it at the cursor, over the owner's top-level window, which the
+    // choice reaches as WM_COMMAND (a frame passes its panes' commands on).
+    // The platform's menu answers later (a posted message), so the shown
+    // menu lives until the next Create or Show or the holder goes.
     bool Show();
     platform::menu::MenuHandle Menu() const { return menu_; }
     platform::win::WindowHandle Owner() const { return owner_; }

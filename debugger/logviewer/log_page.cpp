@@ -271,9 +271,20 @@ bool CLogWnd::Create(pw::WindowHandle tabWindow, void* inst) {
 int CLogWnd::GetLineCount() { return static_cast<int>(std::min<size_t>(lines_.size(), INT32_MAX)); }
 
 void CLogWnd::AfterAppend() {
-    if (!pw::IsWindow(window)) return;
+    if (!pw::IsWindow(window) || layoutPending_) return;
+    // Appends are shown together on a short timer: however often the script
+    // pumps (the debug loop does every 32 instructions), a storm of prints
+    // costs a few redraws a second.
     layoutPending_ = true;
-    Redraw();
+    if (!pw::SetTimer(window, kAppendTimer, kAppendDelayMs)) Redraw();
+}
+
+LResult CLogWnd::OnTimer(HWND w, WParam wp, LParam) {
+    if (wp == kAppendTimer) {
+        pw::KillTimer(w, kAppendTimer);
+        Redraw();
+    }
+    return 0;
 }
 
 void CLogWnd::Redraw() {
@@ -441,6 +452,7 @@ LResult CLogWnd::OnCommand(HWND, WParam wp, LParam) {
 }
 
 LResult CLogWnd::OnDestroy(HWND w, WParam wp, LParam lp) {
+    pw::KillTimer(w, kAppendTimer);
     if (dragging_) pw::ReleaseCapture();
     dragging_ = false;
     CTextChildWnd::OnDestroy(w, wp, lp);

@@ -5,8 +5,8 @@
 // stays). The window draws its visible lines from cached glyph masks into its
 // 32-bit surface, selects by client pixels (the cells a drag covers) and
 // copies the selection, CR LF line ends, to the clipboard. Appends while the
-// window is open only mark it: the drawing waits for the next pump, so a
-// storm of prints never stalls the script.
+// window is open only mark it: they are shown together on a 15 ms timer of
+// the pump, so a storm of prints never stalls the script.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -146,8 +146,13 @@ public:
     LResult OnRButtonUp(HWND w, WParam wp, LParam lp) override;
     LResult OnCommand(HWND w, WParam wp, LParam lp) override;
     LResult OnDestroy(HWND w, WParam wp, LParam lp) override;
+    LResult OnTimer(HWND w, WParam wp, LParam lp) override;
 
     static constexpr uint32_t kCommandCopy = 1, kCommandClear = 2;
+    // Appends show at most this long after they came.
+    static constexpr uintptr_t kAppendTimer = 0x4C4F;
+    static constexpr uint32_t kAppendDelayMs = 15;
+    bool LayoutPending() const { return layoutPending_; }
 
 private:
     void AfterAppend();

@@ -7,8 +7,11 @@
 
 #include "debugger/logviewer/output_log.h"
 #include "platform/clipboard/clipboard.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/folders.h"
 #include "platform/settingsstore.h"
 #include "platform/window/headless.h"
+#include "tests/support/responder_access.h"
 #include "tests/support/temp_game.h"
 
 namespace pw = platform::win;
@@ -24,7 +27,7 @@ void Pump() {
             pw::TranslateMessage(m);
             pw::DispatchMessage(m);
         }
-        hl::Advance(5);
+        hl::Advance(20);
     }
 }
 
@@ -71,10 +74,13 @@ TEST_F(LogWindow, FrameTabsDrawingSelectionAndCopy) {
     ASSERT_TRUE(hl::ReadPixel(page.Handle(), {200, 100}, &rgb));
     EXPECT_EQ(rgb, 0xFFFFFFu);
 
-    // An append while the window is open waits for the pump.
+    // Appends while the window is open wait for the pump's timer; many of them, one drawing.
     log.OutputDefault("\nfourth");
-    EXPECT_TRUE(page.DrawPending());
+    for (int i = 0; i < 100; ++i) log.OutputDefault("");
+    EXPECT_TRUE(page.LayoutPending());
+    EXPECT_FALSE(CellHasInk(page, 4, 48, 7));
     Pump();
+    EXPECT_FALSE(page.LayoutPending());
     EXPECT_FALSE(page.DrawPending());
     EXPECT_TRUE(CellHasInk(page, 4, 48, 7));
 
@@ -104,10 +110,15 @@ TEST_F(LogWindow, FrameTabsDrawingSelectionAndCopy) {
     pw::SendMessage(page.Handle(), pw::WM_COMMAND, dplogviewer::CLogWnd::kCommandCopy, 0);
     ASSERT_TRUE(platform::GetClipboardText(&clip));
     EXPECT_EQ(clip, "line one\r\nline two\r\nthird line\r\nfourth\r\n");
-    // The right button opens the popup.
+    // The right button opens the popup; its first item, clicked, copies.
+    platform::SetClipboardText("before");
     ASSERT_TRUE(hl::Click(page.Handle(), {30, 5}, 3));
     Pump();
     EXPECT_TRUE(platform::menu::IsMenuOpen(log.Handle()) || platform::menu::IsMenuOpen(page.Handle()));
+    ASSERT_TRUE(hl::Click(page.Handle(), {45, 14}));  // on the first item, just below the cursor
+    Pump();
+    ASSERT_TRUE(platform::GetClipboardText(&clip));
+    EXPECT_EQ(clip, "line one\r\nline two\r\nthird line\r\nfourth\r\n");
     platform::menu::CloseMenus(log.Handle());
 
     // Another tab shows its own page.
@@ -117,6 +128,20 @@ TEST_F(LogWindow, FrameTabsDrawingSelectionAndCopy) {
     EXPECT_EQ(log.Tabs().Selected(), 1);
     EXPECT_TRUE(pw::IsWindowVisible(log.Page(1)->Handle()));
     EXPECT_FALSE(pw::IsWindowVisible(page.Handle()));
+
+    // Save as: the dialog offers no name, so a bare "save" leaves it open and
+    // it closes unanswered; nothing is written and the current folder stays.
+    {
+        ResponderScope responder;
+        responder.Answer(platform::kSaveFileSave);
+        const std::string cwd = platform::CurrentFolder();
+        pw::SendMessage(log.Handle(), pw::WM_COMMAND, dplogviewer::kCommandSaveAs, 0);
+        EXPECT_EQ(platform::CurrentFolder(), cwd);
+        bool shown = false;
+        for (const auto& r : responder.Records()) shown |= r.dialogId == platform::kSaveFileDialogId;
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(responder.BoxTexts().empty());
+    }
 
     // Closing keeps the texts; opening again makes the windows anew, first tab selected.
     pw::SendMessage(log.Handle(), pw::WM_COMMAND, dplogviewer::kCommandClose, 0);

@@ -146,6 +146,12 @@ LResult COutputLog::OnCommand(HWND w, WParam wp, LParam) {
     switch (pw::LoWord(wp)) {
     case kCommandSaveAs: SaveSelectedAs(); break;
     case kCommandClose: pw::DestroyWindow(w); break;
+    case CLogWnd::kCommandCopy:
+    case CLogWnd::kCommandClear:
+        // The page's pop-up opens over the frame: its choice goes on to the shown page.
+        if (CLogWnd* page = Page(tabs_.Selected()); page && page->Handle())
+            pw::SendMessage(page->Handle(), pw::WM_COMMAND, wp, 0);
+        break;
     default: break;
     }
     return 0;
@@ -161,7 +167,8 @@ LResult COutputLog::OnDestroy(HWND w, WParam, LParam) {
         key.WriteDword("WindowHeight", uint32_t(wp.normal.Height()));
     }
     window = nullptr;
-    // The bar went with the window.
+    // The bar is made anew at the next Open.
+    if (menu && pm::IsMenu(menu)) pm::DestroyMenu(menu);
     menu = nullptr;
     return 0;
 }

@@ -243,9 +243,10 @@ void CLogViewerWindow::RedrawNow() {
 
 void CLogViewerWindow::Refresh() {
     if (!IsOpen()) return;
-    if (pending_) return;  // one refresh at the next paint serves every append until then
+    if (pending_) return;  // one refresh serves every append until it is shown
     pending_ = true;
-    pw::InvalidateRect(record_.window, nullptr, false);
+    // Shown on a short timer of the pump, however often the script pumps.
+    if (!pw::SetTimer(record_.window, kRefreshTimer, kRefreshDelayMs)) pw::InvalidateRect(record_.window, nullptr, false);
 }
 
 void CLogViewerWindow::ApplyPending() {
@@ -390,6 +391,12 @@ pw::LResult CLogViewerWindow::WindowProc(pw::WindowHandle w, uint32_t msg, pw::W
         RedrawNow();
         return 0;
     }
+    case pw::WM_TIMER:
+        if (wp == kRefreshTimer) {
+            pw::KillTimer(w, kRefreshTimer);
+            pw::InvalidateRect(w, nullptr, false);
+        }
+        return 0;
     case pw::WM_MOUSEWHEEL:
         Move(pw::SB_VERT, pw::SignedHi(wp) / 120 * -3);
         RedrawNow();
@@ -401,11 +408,13 @@ pw::LResult CLogViewerWindow::WindowProc(pw::WindowHandle w, uint32_t msg, pw::W
             const WindowPos pos{p.normal.left, p.normal.top, p.normal.Width(), p.normal.Height()};
             base::WriteVectorToFile(EncodePos(pos), path);
         }
+        pw::KillTimer(w, kRefreshTimer);
         if (font_) pw::DeleteObject(font_);
         font_ = nullptr;
         back_.Free();
         pending_ = false;
-        // The bar went with the window.
+        // The bar is made anew at the next open.
+        if (record_.menu && pm::IsMenu(record_.menu)) pm::DestroyMenu(record_.menu);
         record_.menu = nullptr;
         return 0;
     }

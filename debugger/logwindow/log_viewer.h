@@ -7,8 +7,8 @@
 // keeps its place in "LogViewerWindowPos.sav" of the save folder ("BFL"
 // format; a missing or damaged file gives the default place), saves the text
 // under a timestamped name, and can follow the end of the text (auto-scroll).
-// Appends while the window is open are shown at the next paint (the pump's),
-// so a storm of AddText calls never stalls the script. Main thread only.
+// Appends while the window is open are shown together on a 15 ms timer of
+// the pump, so a storm of AddText calls never stalls the script. Main thread only.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,6 +30,9 @@ inline constexpr char kPositionFile[] = "LogViewerWindowPos.sav";
 inline constexpr char kClassName[] = "BriselLogViewerWindowClass";
 inline constexpr char kDefaultTitle[] = "ログビューワ";
 inline constexpr uint32_t kCommandSaveAs = 40031, kCommandClose = 40003, kCommandAutoScroll = 40033;
+// Appends show together at most this long after they came.
+inline constexpr uintptr_t kRefreshTimer = 0x4252;
+inline constexpr uint32_t kRefreshDelayMs = 15;
 
 // The position file: "BFL\0", i32 version 0, then x, y, width, height (little-endian).
 struct WindowPos {

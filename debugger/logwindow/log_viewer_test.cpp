@@ -106,7 +106,7 @@ void Pump() {
             pw::TranslateMessage(m);
             pw::DispatchMessage(m);
         }
-        hl::Advance(5);
+        hl::Advance(20);
     }
 }
 
