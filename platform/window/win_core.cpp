@@ -34,6 +34,14 @@ struct Core {
     int cursorCount = 0;
     std::vector<InputEvent> events;
     std::function<void()> onTerminate;
+    // Pump passes, each ended by a PeekMessage that finds nothing: a button
+    // pressed and released within one pass (a tap, a test tool's click) would
+    // never be seen down by a game that reads the button state once a frame,
+    // so the release and the button events after it wait for the next pass.
+    uint64_t pass = 0;
+    bool passEnded = false;
+    uint64_t pressPass[4] = {~uint64_t(0), ~uint64_t(0), ~uint64_t(0), ~uint64_t(0)};
+    std::vector<InputEvent> held;
 };
 
 // Set by the signal handlers, acted on by the pump on the main thread.
@@ -199,6 +207,13 @@ void Translate(const InputEvent& e) {
     case InputEvent::ButtonDown:
     case InputEvent::ButtonUp: {
         const bool down = e.kind == InputEvent::ButtonDown;
+        if (e.button >= 1 && e.button <= 3) {
+            if (!c.held.empty() || (!down && c.pressPass[e.button] == c.pass)) {
+                c.held.push_back(e);
+                return;
+            }
+            if (down) c.pressPass[e.button] = c.pass;
+        }
         int vk = 0;
         uint32_t msg = 0;
         switch (e.button) {
@@ -316,6 +331,8 @@ void ResetQueues() {
     std::fill(std::begin(c.keys), std::end(c.keys), short{0});
     c.capture = nullptr;
     c.cursorCount = 0;
+    c.held.clear();
+    std::fill(std::begin(c.pressPass), std::end(c.pressPass), ~uint64_t(0));
 }
 
 WindowHandle CreateWindow(const WindowDesc& desc, WndProc proc, void* createParams) {
@@ -462,6 +479,13 @@ void TakeEndSignals(Core& c) {
 bool PeekMessage(Msg& out) {
     Core& c = C();
     Backend& b = CurrentBackendObject();
+    if (c.passEnded) {
+        c.passEnded = false;
+        ++c.pass;
+        std::vector<InputEvent> held;
+        held.swap(c.held);
+        for (const InputEvent& e : held) Translate(e);
+    }
     c.events.clear();
     b.Poll(c.events);
     TakeEndSignals(c);
@@ -504,6 +528,7 @@ bool PeekMessage(Msg& out) {
             }
         }
     }
+    c.passEnded = true;
     return false;
 }
 
@@ -514,7 +539,7 @@ void WaitMessage(uint32_t timeoutMs) {
         std::lock_guard<std::mutex> g(c.postedLock);
         if (!c.posted.empty()) return;
     }
-    if (!c.input.empty() || c.quitPending) return;
+    if (!c.input.empty() || !c.held.empty() || c.quitPending) return;
     for (WindowRec* w : c.windows)
         if (w->paintPending && w->visible && !w->iconic) return;
     const uint64_t now = b.Now();

@@ -216,6 +216,9 @@ TEST_F(WinTest, TextArrivesAsCp932Bytes) {
 TEST_F(WinTest, WheelKeepsItsDeltaAndMouseItsPoint) {
     Script("at 0 mouse move 10 20\nat 0 wheel 60\nat 0 wheel -240\nat 0 mouse down left\nat 0 mouse up left");
     auto got = Drain();
+    // A release within the pass of its press comes with the next pass.
+    ASSERT_EQ(got.size(), 4u);
+    for (auto& m : Drain()) got.push_back(m);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0].message, pw::WM_MOUSEMOVE);
     EXPECT_EQ(pw::SignedLo(static_cast<uintptr_t>(got[0].lParam)), 10);
