@@ -46,20 +46,17 @@ void AwaitFrame(SDL_Window* w, bool framed) {
 }
 
 // Puts the client area's corner at (x, y) and checks where the window manager
-// put it; a place off by what the manager still adds is asked again, corrected.
+// put it (SDL waits a moment for the move); a place off by no more than a
+// frame's width, what a frame SDL has not heard of yet makes, is asked once
+// more, corrected. A manager that keeps windows where it wants is left alone.
 void PlaceAt(SDL_Window* w, int x, int y) {
     SDL_SetWindowPosition(w, x, y);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int ax = 0, ay = 0;
-        const Uint64 until = SDL_GetTicks64() + 250;
-        do {
-            SDL_PumpEvents();
-            SDL_GetWindowPosition(w, &ax, &ay);
-            if (ax == x && ay == y) return;
-            SDL_Delay(5);
-        } while (SDL_GetTicks64() < until);
+    SDL_PumpEvents();
+    int ax = 0, ay = 0;
+    SDL_GetWindowPosition(w, &ax, &ay);
+    constexpr int kFrameMost = 64;
+    if ((ax != x || ay != y) && std::abs(x - ax) <= kFrameMost && std::abs(y - ay) <= kFrameMost)
         SDL_SetWindowPosition(w, x + (x - ax), y + (y - ay));
-    }
 }
 
 // The menu bar's rows above the client area in the native window.
