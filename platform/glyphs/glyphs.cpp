@@ -190,6 +190,22 @@ private:
     // Japanese (a family's substitutes may be any font at all, a symbol font
     // among them); with a character (not 0), the best that has it. Without
     // such a font the family's best match, marked as not covering Japanese.
+    // A font's file when it has the character (any, for 0), and whether it covers Japanese.
+    static Found Serves(FcPattern* font, uint32_t code) {
+        Found f;
+        FcChar8* path = nullptr;
+        FcLangSet* langs = nullptr;
+        FcCharSet* chars = nullptr;
+        if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) return f;
+        if (code && !(FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && chars &&
+                      FcCharSetHasChar(chars, code)))
+            return f;
+        f.file = reinterpret_cast<const char*>(path);
+        f.japanese = FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+                     FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+        return f;
+    }
+
     static Found Match(const char* family, uint32_t code) {
         Found found;
         FcConfig* config = FcInitLoadConfigAndFonts();
@@ -206,25 +222,23 @@ private:
             FcConfigSubstitute(config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            if (FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
+            // The best match first (cheap, and what an installed IPA font gives);
+            // the sorted list of every font only when it does not serve.
+            if (FcPattern* best = FcFontMatch(config, pattern, &result)) {
+                found = Serves(best, code);
+                FcPatternDestroy(best);
+                if (!found.japanese) found = Found{};
+            }
+            FcFontSet* set = found.file.empty() ? FcFontSort(config, pattern, FcFalse, nullptr, &result) : nullptr;
+            if (set) {
                 std::string other;  // the best that serves without covering Japanese
                 for (int i = 0; i < set->nfont; ++i) {
-                    FcPattern* font = set->fonts[i];
-                    FcChar8* path = nullptr;
-                    FcLangSet* langs = nullptr;
-                    FcCharSet* chars = nullptr;
-                    if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) continue;
-                    if (code && !(FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && chars &&
-                                  FcCharSetHasChar(chars, code)))
-                        continue;
-                    const bool japanese =
-                        FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch && langs &&
-                        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
-                    if (japanese) {
-                        found = {reinterpret_cast<const char*>(path), true};
+                    const Found f = Serves(set->fonts[i], code);
+                    if (f.japanese) {
+                        found = f;
                         break;
                     }
-                    if (other.empty()) other = reinterpret_cast<const char*>(path);
+                    if (other.empty()) other = f.file;
                 }
                 if (found.file.empty()) found.file = other;
                 FcFontSetDestroy(set);
