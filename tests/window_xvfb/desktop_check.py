@@ -8,8 +8,10 @@ With "openbox" a window manager with frames runs first.
               goes to the menu, resting on the third item moves the bar to it,
               a quick click on the first item draws the stars.
   fullscreen: Alt+Enter covers the screen exactly and comes back to the very
-              place and size, three times over; so does the window manager's
-              maximise (the _NET_WM_STATE request a maximise button sends).
+              place and size, three times over (the first time the mouse on
+              the top row brings the menu bar in); so does the window
+              manager's maximise (the _NET_WM_STATE request a maximise button
+              sends).
 Exit code 0 when every check holds.
 """
 import os
@@ -162,6 +164,20 @@ try:
             alt_enter()
             full = settle(wid)
             check(full == (0, 0, sw, sh), "round %d: full screen covers the screen exactly: %s" % (turn + 1, full))
+            if turn == 0:
+                # The mouse resting on the top row brings the menu bar in.
+                im = shot()
+                light = lambda im: sum(1 for px in range(0, sw, 4) if min(im.getpixel((px, 8))) > 200)
+                before = light(im)
+                xdo("mousemove", sw // 2, 0)
+                time.sleep(0.2)
+                xdo("mousemove", sw // 2 + 1, 0)
+                time.sleep(1.0)
+                after = light(shot())
+                check(after > before + sw // 16, "the mouse on the top row slid the menu bar in (%d -> %d)"
+                      % (before, after))
+                xdo("mousemove", sw // 2, sh // 2)
+                time.sleep(0.5)
             alt_enter()
             back = settle(wid)
             check(back == framed, "round %d: back at the place and size it had: %s, was %s" % (turn + 1, back, framed))
