@@ -34,10 +34,8 @@ struct Core {
     int cursorCount = 0;
     std::vector<InputEvent> events;
     std::function<void()> onTerminate;
-    // Pump passes, each ended by a PeekMessage that finds nothing: a button
-    // pressed and released within one pass (a tap, a test tool's click) would
-    // never be seen down by a game that reads the button state once a frame,
-    // so the release and the button events after it wait for the next pass.
+    // Pump passes, each ended by a PeekMessage that finds nothing, and the
+    // button events of windows whose buttons are polled held for the next one.
     uint64_t pass = 0;
     bool passEnded = false;
     uint64_t pressPass[4] = {~uint64_t(0), ~uint64_t(0), ~uint64_t(0), ~uint64_t(0)};
@@ -207,9 +205,13 @@ void Translate(const InputEvent& e) {
     case InputEvent::ButtonDown:
     case InputEvent::ButtonUp: {
         const bool down = e.kind == InputEvent::ButtonDown;
-        if (e.button >= 1 && e.button <= 3) {
-            if (!c.held.empty() || (!down && c.pressPass[e.button] == c.pass)) {
-                c.held.push_back(e);
+        if (w && w->buttonsPolled && e.button >= 1 && e.button <= 3) {
+            const bool behind =
+                std::any_of(c.held.begin(), c.held.end(), [&](const InputEvent& h) { return h.window == w; });
+            if (behind || (!down && c.pressPass[e.button] == c.pass)) {
+                InputEvent later = e;
+                later.window = w;
+                c.held.push_back(later);
                 return;
             }
             if (down) c.pressPass[e.button] = c.pass;
@@ -759,6 +761,10 @@ bool SetFullScreen(WindowHandle h, bool on) {
     if (static_cast<size_t>(w->width) * w->height * 4 != w->frame.size()) ResizeFrame(*w);
     w->paintPending = true;
     return true;
+}
+
+void SetButtonsPolled(WindowHandle h, bool on) {
+    if (WindowRec* w = Find(h)) w->buttonsPolled = on;
 }
 
 void SetMinimumClientSize(WindowHandle h, int width, int height) {

@@ -216,9 +216,6 @@ TEST_F(WinTest, TextArrivesAsCp932Bytes) {
 TEST_F(WinTest, WheelKeepsItsDeltaAndMouseItsPoint) {
     Script("at 0 mouse move 10 20\nat 0 wheel 60\nat 0 wheel -240\nat 0 mouse down left\nat 0 mouse up left");
     auto got = Drain();
-    // A release within the pass of its press comes with the next pass.
-    ASSERT_EQ(got.size(), 4u);
-    for (auto& m : Drain()) got.push_back(m);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0].message, pw::WM_MOUSEMOVE);
     EXPECT_EQ(pw::SignedLo(static_cast<uintptr_t>(got[0].lParam)), 10);
@@ -229,6 +226,29 @@ TEST_F(WinTest, WheelKeepsItsDeltaAndMouseItsPoint) {
     EXPECT_EQ(got[3].message, pw::WM_LBUTTONDOWN);
     EXPECT_EQ(pw::SignedLo(static_cast<uintptr_t>(got[3].lParam)), 10);
     EXPECT_EQ(got[4].message, pw::WM_LBUTTONUP);
+}
+
+// A window whose buttons are polled sees a click pressed and released within
+// one pass as a press in that pass and a release in the next; others at once.
+TEST_F(WinTest, PolledButtonsSeeAQuickClickAcrossTwoPasses) {
+    auto kinds = [](const std::vector<pw::Msg>& got) {
+        std::vector<uint32_t> k;
+        for (const auto& m : got)
+            if (m.message == pw::WM_LBUTTONDOWN || m.message == pw::WM_LBUTTONUP || m.message == pw::WM_RBUTTONDOWN ||
+                m.message == pw::WM_RBUTTONUP)
+                k.push_back(m.message);
+        return k;
+    };
+    pw::SetButtonsPolled(w, true);
+    Script("at 0 mouse move 10 20\nat 0 mouse down left\nat 0 mouse up left\nat 0 mouse down right\n"
+           "at 0 mouse up right");
+    EXPECT_EQ(kinds(Drain()), (std::vector<uint32_t>{pw::WM_LBUTTONDOWN}));
+    EXPECT_EQ(kinds(Drain()), (std::vector<uint32_t>{pw::WM_LBUTTONUP, pw::WM_RBUTTONDOWN}));
+    EXPECT_EQ(kinds(Drain()), (std::vector<uint32_t>{pw::WM_RBUTTONUP}));
+    EXPECT_TRUE(kinds(Drain()).empty());
+    pw::SetButtonsPolled(w, false);
+    Script("at 0 mouse down left\nat 0 mouse up left");
+    EXPECT_EQ(kinds(Drain()), (std::vector<uint32_t>{pw::WM_LBUTTONDOWN, pw::WM_LBUTTONUP}));
 }
 
 TEST_F(WinTest, CloseRequestBecomesSysCommandThenClose) {
