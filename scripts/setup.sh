@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-yaswfp sox vorbis-tools
-  xvfb xauth x11-apps imagemagick xfonts-base libx11-dev openbox xdotool
+  xvfb xauth x11-apps x11-utils imagemagick xfonts-base libx11-dev openbox xdotool
   lua5.4 luajit libpixman-1-dev
 )
 

@@ -190,72 +190,62 @@ private:
     // Japanese (a family's substitutes may be any font at all, a symbol font
     // among them); with a character (not 0), the best that has it. Without
     // such a font the family's best match, marked as not covering Japanese.
+    // A font's file when it has the character (any, for 0), and whether it covers Japanese.
+    static Found Serves(FcPattern* font, uint32_t code) {
+        Found f;
+        FcChar8* path = nullptr;
+        FcLangSet* langs = nullptr;
+        FcCharSet* chars = nullptr;
+        if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) return f;
+        if (code && !(FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch && chars &&
+                      FcCharSetHasChar(chars, code)))
+            return f;
+        f.file = reinterpret_cast<const char*>(path);
+        f.japanese = FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+                     FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+        return f;
+    }
+
     static Found Match(const char* family, uint32_t code) {
         Found found;
         FcConfig* config = FcInitLoadConfigAndFonts();
         if (!config) return found;
-        if (FcPattern* pattern = FcPatternCreate()) {
+        FcPattern* pattern = FcPatternCreate();
+        FcCharSet* wanted = code ? FcCharSetCreate() : nullptr;
+        if (pattern && (!code || wanted)) {
             FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
             FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-            FcCharSet* wanted = nullptr;
-            if (code) {
-                wanted = FcCharSetCreate();
-                if (wanted) {
-                    FcCharSetAddChar(wanted, code);
-                    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-                }
+            if (wanted) {
+                FcCharSetAddChar(wanted, code);
+                FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
             }
             FcConfigSubstitute(config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            if (FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
-                std::string first;
+            // The best match first (cheap, and what an installed IPA font gives);
+            // the sorted list of every font only when it does not serve.
+            if (FcPattern* best = FcFontMatch(config, pattern, &result)) {
+                found = Serves(best, code);
+                FcPatternDestroy(best);
+                if (!found.japanese) found = Found{};
+            }
+            FcFontSet* set = found.file.empty() ? FcFontSort(config, pattern, FcFalse, nullptr, &result) : nullptr;
+            if (set) {
+                std::string other;  // the best that serves without covering Japanese
                 for (int i = 0; i < set->nfont; ++i) {
-                    FcPattern* font = FcFontRenderPrepare(config, pattern, set->fonts[i]);
-                    if (!font) continue;
-                    FcChar8* path = nullptr;
-                    FcLangSet* langs = nullptr;
-                    FcCharSet* chars = nullptr;
-                    const bool hasPath = FcPatternGetString(font, FC_FILE, 0, &path) == FcResultMatch && path;
-                    const bool ja = FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch && langs &&
-                                    FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
-                    const bool has = !code || (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) == FcResultMatch &&
-                                               chars && FcCharSetHasChar(chars, code));
-                    if (hasPath && first.empty() && !code) first = reinterpret_cast<const char*>(path);
-                    if (hasPath && has && (ja || code)) {
-                        found.file = reinterpret_cast<const char*>(path);
-                        found.japanese = ja;
-                        FcPatternDestroy(font);
-                        // With a character, a face covering Japanese is taken first when one has it.
-                        if (ja || !code) break;
-                        for (int k = i + 1; k < set->nfont; ++k) {
-                            FcPattern* other = FcFontRenderPrepare(config, pattern, set->fonts[k]);
-                            if (!other) continue;
-                            FcChar8* p = nullptr;
-                            FcLangSet* l = nullptr;
-                            FcCharSet* c = nullptr;
-                            if (FcPatternGetString(other, FC_FILE, 0, &p) == FcResultMatch && p &&
-                                FcPatternGetLangSet(other, FC_LANG, 0, &l) == FcResultMatch && l &&
-                                FcLangSetHasLang(l, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang &&
-                                FcPatternGetCharSet(other, FC_CHARSET, 0, &c) == FcResultMatch && c &&
-                                FcCharSetHasChar(c, code)) {
-                                found.file = reinterpret_cast<const char*>(p);
-                                found.japanese = true;
-                                FcPatternDestroy(other);
-                                break;
-                            }
-                            FcPatternDestroy(other);
-                        }
+                    const Found f = Serves(set->fonts[i], code);
+                    if (f.japanese) {
+                        found = f;
                         break;
                     }
-                    FcPatternDestroy(font);
+                    if (other.empty()) other = f.file;
                 }
-                if (found.file.empty() && !code) found.file = first;
+                if (found.file.empty()) found.file = other;
                 FcFontSetDestroy(set);
             }
-            if (wanted) FcCharSetDestroy(wanted);
-            FcPatternDestroy(pattern);
         }
+        if (wanted) FcCharSetDestroy(wanted);
+        if (pattern) FcPatternDestroy(pattern);
         FcConfigDestroy(config);
         return found;
     }

@@ -177,6 +177,12 @@ bool IsIconic(WindowHandle w);
 bool IsVisible(WindowHandle w);
 bool SetFullScreen(WindowHandle w, bool on);
 void SetMinimumClientSize(WindowHandle w, int width, int height);
+// For a window whose owner reads the mouse buttons' state once a frame rather
+// than their messages: a button pressed and released within one pass of the
+// pump (a touchpad tap, a test tool's click) would never be seen down, so its
+// release, and the window's button events after it, wait for the next pass
+// (a pass ends with a PeekMessage that finds nothing).
+void SetButtonsPolled(WindowHandle w, bool on);
 WindowHandle GetForegroundWindow();
 WindowHandle GetActiveWindow();
 void SetFocus(WindowHandle w);

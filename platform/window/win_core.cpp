@@ -48,6 +48,12 @@ struct Core {
         windows.clear();
         backend.reset();
     }
+    // Pump passes, each ended by a PeekMessage that finds nothing, and the
+    // button events of windows whose buttons are polled held for the next one.
+    uint64_t pass = 0;
+    bool passEnded = false;
+    uint64_t pressPass[4] = {~uint64_t(0), ~uint64_t(0), ~uint64_t(0), ~uint64_t(0)};
+    std::vector<InputEvent> held;
 };
 
 // Set by the signal handlers, acted on by the pump on the main thread.
@@ -219,6 +225,17 @@ void Translate(const InputEvent& e) {
     case InputEvent::ButtonDown:
     case InputEvent::ButtonUp: {
         const bool down = e.kind == InputEvent::ButtonDown;
+        if (w && w->buttonsPolled && e.button >= 1 && e.button <= 3) {
+            const bool behind =
+                std::any_of(c.held.begin(), c.held.end(), [&](const InputEvent& h) { return h.window == w; });
+            if (behind || (!down && c.pressPass[e.button] == c.pass)) {
+                InputEvent later = e;
+                later.window = w;
+                c.held.push_back(later);
+                return;
+            }
+            if (down) c.pressPass[e.button] = c.pass;
+        }
         int vk = 0;
         uint32_t msg = 0;
         switch (e.button) {
@@ -344,6 +361,8 @@ void ResetQueues() {
     std::fill(std::begin(c.keys), std::end(c.keys), short{0});
     c.capture = nullptr;
     c.cursorCount = 0;
+    c.held.clear();
+    std::fill(std::begin(c.pressPass), std::end(c.pressPass), ~uint64_t(0));
 }
 
 WindowHandle CreateWindow(const WindowDesc& desc, WndProc proc, void* createParams) {
@@ -502,6 +521,13 @@ void TakeEndSignals(Core& c) {
 bool PeekMessage(Msg& out) {
     Core& c = C();
     Backend& b = CurrentBackendObject();
+    if (c.passEnded) {
+        c.passEnded = false;
+        ++c.pass;
+        std::vector<InputEvent> held;
+        held.swap(c.held);
+        for (const InputEvent& e : held) Translate(e);
+    }
     c.events.clear();
     b.Poll(c.events);
     TakeEndSignals(c);
@@ -547,6 +573,7 @@ bool PeekMessage(Msg& out) {
             }
         }
     }
+    c.passEnded = true;
     return false;
 }
 
@@ -557,7 +584,7 @@ void WaitMessage(uint32_t timeoutMs) {
         std::lock_guard<std::mutex> g(c.postedLock);
         if (!c.posted.empty()) return;
     }
-    if (!c.input.empty() || c.quitPending) return;
+    if (!c.input.empty() || !c.held.empty() || c.quitPending) return;
     for (WindowRec* w : c.windows)
         if (w->paintPending && w->visible && !w->iconic) return;
     if (KitPaintWaiting()) return;
@@ -796,6 +823,10 @@ bool SetFullScreen(WindowHandle h, bool on) {
     if (static_cast<size_t>(w->width) * w->height * 4 != w->frame.size()) ResizeFrame(*w);
     w->paintPending = true;
     return true;
+}
+
+void SetButtonsPolled(WindowHandle h, bool on) {
+    if (WindowRec* w = Find(h)) w->buttonsPolled = on;
 }
 
 void SetMinimumClientSize(WindowHandle h, int width, int height) {

@@ -31,6 +31,7 @@ struct WindowRec {
     bool paintPending = false;
     bool destroying = false;
     bool everShown = false;
+    bool buttonsPolled = false;  // see SetButtonsPolled
     std::vector<uint8_t> frame;  // client-sized, blue green red alpha
     std::vector<TimerRec> timers;
     uint64_t presents = 0;

@@ -21,7 +21,43 @@ namespace {
 struct SdlWindow {
     SDL_Window* window = nullptr;
     std::vector<uint8_t> composed;  // the bar, the client area and open menus
+    bool managerFrames = false;     // a window manager has been seen framing it
 };
+
+// The frame the window manager puts around the window, as SDL last heard of it.
+bool HasFrame(SDL_Window* w) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    return SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0;
+}
+
+// A window manager tells the frame it draws (or takes away) some time after
+// the window asks for it; SDL places the window by the client area's corner
+// from the frame it last heard of. Placing it before the news arrives puts it
+// off by the frame (the frame's width and title bar), on the way into full
+// screen and again on the way out. So the events are pumped (they stay queued
+// for Poll) until SDL knows the frame it asked for, for at most half a second.
+void AwaitFrame(SDL_Window* w, bool framed) {
+    const Uint64 until = SDL_GetTicks64() + 500;
+    while (HasFrame(w) != framed && SDL_GetTicks64() < until) {
+        SDL_PumpEvents();
+        if (HasFrame(w) == framed) break;
+        SDL_Delay(5);
+    }
+}
+
+// Puts the client area's corner at (x, y) and checks where the window manager
+// put it (SDL waits a moment for the move); a place off by no more than a
+// frame's width, what a frame SDL has not heard of yet makes, is asked once
+// more, corrected. A manager that keeps windows where it wants is left alone.
+void PlaceAt(SDL_Window* w, int x, int y) {
+    SDL_SetWindowPosition(w, x, y);
+    SDL_PumpEvents();
+    int ax = 0, ay = 0;
+    SDL_GetWindowPosition(w, &ax, &ay);
+    constexpr int kFrameMost = 64;
+    if ((ax != x || ay != y) && std::abs(x - ax) <= kFrameMost && std::abs(y - ay) <= kFrameMost)
+        SDL_SetWindowPosition(w, x + (x - ax), y + (y - ay));
+}
 
 // The menu bar's rows above the client area in the native window.
 int Bar(const WindowRec* w) { return w ? menu::internal::BarHeightOf(*w) : 0; }
@@ -139,6 +175,12 @@ public:
                 break;
             case SDL_WINDOWEVENT:
                 e.window = RecordOf(ev.window.windowID);
+                // Maximised means full screen here: the size and place the
+                // window manager gave the maximised window are not the window's
+                // own, which full screen returns to.
+                if ((ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_MOVED) &&
+                    Maximised(ev.window.windowID))
+                    continue;
                 switch (ev.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: e.kind = InputEvent::Close; break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -219,7 +261,10 @@ public:
         if (cw != w.width || ch != w.height + bar) SDL_SetWindowSize(n->window, w.width, w.height + bar);
         int cx = 0, cy = 0;
         SDL_GetWindowPosition(n->window, &cx, &cy);
-        if (cx != w.x || cy != w.y - bar) SDL_SetWindowPosition(n->window, w.x, w.y - bar);
+        if (cx != w.x || cy != w.y - bar) {
+            if (HasFrame(n->window)) n->managerFrames = true;
+            PlaceAt(n->window, w.x, w.y - bar);
+        }
     }
     void ApplyVisibility(WindowRec& w) override {
         SdlWindow* n = Native(w);
@@ -263,10 +308,12 @@ public:
             SDL_Rect r{};
             if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(n->window), &r) != 0) return false;
             if (!display::ChangedMode(nullptr)) {
+                if (HasFrame(n->window)) n->managerFrames = true;
                 SDL_SetWindowBordered(n->window, SDL_FALSE);
                 SDL_SetWindowAlwaysOnTop(n->window, SDL_TRUE);
-                SDL_SetWindowPosition(n->window, r.x, r.y);
+                if (n->managerFrames) AwaitFrame(n->window, false);
                 SDL_SetWindowSize(n->window, r.w, r.h);
+                PlaceAt(n->window, r.x, r.y);
             }
             w.x = r.x;
             w.y = r.y;
@@ -275,8 +322,9 @@ public:
         } else {
             SDL_SetWindowAlwaysOnTop(n->window, SDL_FALSE);
             SDL_SetWindowBordered(n->window, SDL_TRUE);
+            if (n->managerFrames) AwaitFrame(n->window, true);
             SDL_SetWindowSize(n->window, w.width, w.height + Bar(&w));
-            SDL_SetWindowPosition(n->window, w.x, w.y - Bar(&w));
+            PlaceAt(n->window, w.x, w.y - Bar(&w));
         }
         return true;
     }
@@ -316,6 +364,16 @@ public:
     }
     Point CursorPos() override {
         int x = 0, y = 0;
+        // Over one of our windows, its own mouse state, which SDL keeps from the
+        // window's motion events: the global state is refreshed only from raw
+        // device events, which input injected by remote desktops and test tools
+        // (XTEST) does not always give.
+        if (SDL_Window* over = SDL_GetMouseFocus()) {
+            int wx = 0, wy = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(over, &wx, &wy);
+            return {wx + x, wy + y};
+        }
         SDL_GetGlobalMouseState(&x, &y);
         return {x, y};
     }
@@ -392,7 +450,7 @@ public:
     }
     void ReadBack(WindowRec& w) override {
         SdlWindow* n = Native(w);
-        if (!n) return;
+        if (!n || (SDL_GetWindowFlags(n->window) & SDL_WINDOW_MAXIMIZED)) return;
         SDL_GetWindowPosition(n->window, &w.x, &w.y);
         w.y += Bar(&w);
     }
@@ -404,6 +462,10 @@ private:
         if (!d || (std::strcmp(d, "offscreen") != 0 && std::strcmp(d, "dummy") != 0)) return false;
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         return !asked || std::strstr(asked, d) == nullptr;
+    }
+    static bool Maximised(uint32_t windowId) {
+        SDL_Window* sw = SDL_GetWindowFromID(windowId);
+        return sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_MAXIMIZED);
     }
     static bool IsAlt(int sc) { return sc == SDL_SCANCODE_LALT || sc == SDL_SCANCODE_RALT; }
     bool videoUp_ = false;

@@ -242,6 +242,29 @@ TEST_F(WinTest, WheelKeepsItsDeltaAndMouseItsPoint) {
     EXPECT_EQ(got[4].message, pw::WM_LBUTTONUP);
 }
 
+// A window whose buttons are polled sees a click pressed and released within
+// one pass as a press in that pass and a release in the next; others at once.
+TEST_F(WinTest, PolledButtonsSeeAQuickClickAcrossTwoPasses) {
+    auto kinds = [](const std::vector<pw::Msg>& got) {
+        std::vector<uint32_t> k;
+        for (const auto& m : got)
+            if (m.message == pw::WM_LBUTTONDOWN || m.message == pw::WM_LBUTTONUP || m.message == pw::WM_RBUTTONDOWN ||
+                m.message == pw::WM_RBUTTONUP)
+                k.push_back(m.message);
+        return k;
+    };
+    pw::SetButtonsPolled(w, true);
+    Script("at 0 mouse move 10 20\nat 0 mouse down left\nat 0 mouse up left\nat 0 mouse down right\n"
+           "at 0 mouse up right");
+    EXPECT_EQ(kinds(Drain()), (std::vector<uint32_t>{pw::WM_LBUTTONDOWN}));
+    EXPECT_EQ(kinds(Drain()), (std::vector<uint32_t>{pw::WM_LBUTTONUP, pw::WM_RBUTTONDOWN}));
+    EXPECT_EQ(kinds(Drain()), (std::vector<uint32_t>{pw::WM_RBUTTONUP}));
+    EXPECT_TRUE(kinds(Drain()).empty());
+    pw::SetButtonsPolled(w, false);
+    Script("at 0 mouse down left\nat 0 mouse up left");
+    EXPECT_EQ(kinds(Drain()), (std::vector<uint32_t>{pw::WM_LBUTTONDOWN, pw::WM_LBUTTONUP}));
+}
+
 TEST_F(WinTest, CloseRequestBecomesSysCommandThenClose) {
     Script("at 0 close");
     Drain();

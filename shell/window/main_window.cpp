@@ -148,6 +148,8 @@ bool CMainWindow::CreateMainWindow(const MainWindowParams& p) {
               {true, false, false, 'S', 40022}};
     dxSystem_.SetWindow(GetHandle());
     pw::SetMinimumClientSize(GetHandle(), viewW_, viewH_);
+    // The game reads the buttons once a frame (the key table), never their messages.
+    pw::SetButtonsPolled(GetHandle(), true);
     PositionWindow(false);
     dxOption_.SetOption(1, settings_.direct3DOption1 ? 1 : 0);
     ready_ = true;

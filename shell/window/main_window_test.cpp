@@ -223,6 +223,26 @@ TEST_F(MainWindowTest, ButtonsCaptureUntilTheLastRelease) {
     EXPECT_EQ(win->CaptureCount(), 0);
 }
 
+// A click whose press and release both arrive before the next pump (a tap on
+// a touchpad, a test tool's click) is seen down for one frame, then up.
+TEST_F(MainWindowTest, AClickWithinOnePumpIsSeenForAFrame) {
+    Create();
+    Script("at 0 mouse move 10 10\nat 5 mouse down left\nat 5 mouse up left\nat 5 mouse down right\n"
+           "at 5 mouse up right\nat 5 mouse down left\nat 5 mouse up left");
+    RunUntil(5);
+    EXPECT_TRUE(win->InputDevice().IsKeyDown(pw::VK_LBUTTON)) << "the frame that reads the buttons sees the press";
+    EXPECT_FALSE(win->InputDevice().IsKeyDown(pw::VK_RBUTTON));
+    std::vector<std::string> seen;
+    for (int frame = 0; frame < 8; ++frame) {
+        win->PumpMessages();
+        seen.push_back(std::string(win->InputDevice().IsKeyDown(pw::VK_LBUTTON) ? "L" : "") +
+                       (win->InputDevice().IsKeyDown(pw::VK_RBUTTON) ? "R" : ""));
+    }
+    // The right click and the second left one, each a frame of its own, in order.
+    EXPECT_EQ(seen, (std::vector<std::string>{"R", "L", "", "", "", "", "", ""}));
+    EXPECT_EQ(win->CaptureCount(), 0);
+}
+
 TEST_F(MainWindowTest, WheelDeltasMakeNotches) {
     Create();
     Script("at 0 wheel 60\nat 0 wheel 60\nat 1 wheel -240");

@@ -13,7 +13,8 @@ the record) and one 0.15 s effect on the right for every choice. The second
 run shows its own run count and records again: its box counts on from what
 the first run saved. Each run ends with exit code 0 after the quit question,
 writes its settings and its save in the XDG documents folder, and presents its
-frames into a folder that does not exist yet (the program makes it). Then
+frames into a folder that does not exist yet (the program makes it). A third
+run, whose save folder cannot be made, records and must say the save failed. Then
 once on a real X server (Xvfb, when installed): the window opens, a
 screenshot is taken and the view found in it must equal the headless title
 frame, the window is closed.
@@ -65,14 +66,25 @@ RECORD_BOX = ("「ムーアヴェイル見本」での選択を記録しまし�
               "起動はこれで %d 回目です。")
 
 
+# A run whose save folder cannot be made (a file stands where its first folder
+# would go): the record says the save failed.
+FAILED_SAVE_RUN = [
+    "at 300 key down Return", "at 350 key up Return",
+    "at 900 key down Up", "at 950 key up Up",
+    "at 1100 key down Return", "at 1150 key up Return",
+    "at 1500 close", "answer ok", "answer yes",
+]
+FAILED_SAVE_BOX = "「ムーアヴェイル見本」での選択を記録できませんでした。\nセーブの書き込みに失敗しました。"
+
+
 def runtime_dir(work):
     d = os.path.join(work, "run")
     os.makedirs(d, mode=0o700, exist_ok=True)
     return d
 
 
-def run_headless(bindir, game, work, n, lines, sound=None):
-    docs = os.path.join(work, "docs")
+def run_headless(bindir, game, work, n, lines, sound=None, docs=None):
+    docs = docs or os.path.join(work, "docs")
     script = os.path.join(work, "input%d.txt" % n)
     record = os.path.join(work, "record%d.txt" % n)
     # Two levels that do not exist: the program makes the frame folder.
@@ -254,6 +266,14 @@ def main():
         if n == 2 and os.path.isfile(first) and title and os.path.isfile(title):
             # The run count is the one thing on the title screen that changes.
             check(not same_picture(Image.open(first), Image.open(title)), "run 2: shows its own run count", failures)
+
+    docs = os.path.join(work, "docs3")
+    os.makedirs(docs)
+    open(os.path.join(docs, "VelqSoft"), "w").close()
+    p, shown, saves, frames = run_headless(bindir, game, work, 3, FAILED_SAVE_RUN, docs=docs)
+    check(p.returncode == 0, "run 3: exit code %d" % p.returncode, failures)
+    check(FAILED_SAVE_BOX in shown and "を記録しました" not in shown,
+          "run 3: a save that fails is told as failed (%s)" % shown, failures)
 
     driver = os.path.join(bindir, "moorvale_x_driver")
     if shutil.which("xvfb-run") and os.path.exists(driver):

@@ -74,4 +74,36 @@ TEST(Xvfb, AltEnterGoesToFullScreenAndBackToTheSamePlace) { MenuChildRun("fullsc
 // of its maximised state first, and Alt+Enter returns it where it was.
 TEST(Xvfb, MaximisedByTheDesktopIsRestoredBeforeFullScreen) { MenuChildRun("maximised"); }
 
+// The sample game driven by xdotool (XTEST input) on a 1024 x 768 screen, with
+// or without a window manager that frames windows (openbox).
+void DesktopRun(const char* mode, bool withManager) {
+    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/xdotool", "/usr/bin/xwininfo", "/usr/bin/import"})
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+    if (withManager && access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "no openbox";
+    const std::string helper = BinDir() + "/window_xvfb_wm_request";
+    if (access(helper.c_str(), X_OK) != 0) GTEST_SKIP() << "built without X11 headers";
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    const std::string work = (std::filesystem::temp_directory_path() /
+                              ("moorvale-desktop-" + std::string(mode) + (withManager ? "-wm-" : "-") +
+                               std::to_string(getpid())))
+                                 .string();
+    std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24", py,
+                                      SourceDir() + "/tests/window_xvfb/desktop_check.py", mode, BinDir(),
+                                      BinDir() + "/../samples/game", work};
+    if (withManager) argv.push_back("openbox");
+    EXPECT_EQ(Spawn(argv), 0);
+    std::filesystem::remove_all(work);
+}
+
+// Hover and quick clicks (pressed and released between two frames) in the
+// sample's menu, with the cursor taken from the window's own mouse events.
+TEST(XvfbDesktop, MouseWorksTheSampleMenu) { DesktopRun("mouse", false); }
+TEST(XvfbDesktop, MouseWorksTheSampleMenuUnderAWindowManager) { DesktopRun("mouse", true); }
+
+// Alt+Enter and the maximise request: full screen covers the screen exactly and
+// the window comes back to its place and size, round after round.
+TEST(XvfbDesktop, FullScreenCoversTheScreenAndComesBack) { DesktopRun("fullscreen", false); }
+TEST(XvfbDesktop, FullScreenCoversTheScreenAndComesBackUnderAWindowManager) { DesktopRun("fullscreen", true); }
+
 }  // namespace
