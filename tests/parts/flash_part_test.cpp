@@ -186,14 +186,28 @@ TEST_P(FlashPart, FramesSteppedAtThirtyFpsReachTheScreenAndGotoAndPlayLoops) {
     EXPECT_FALSE(Parts().IsPartsFlashEnd(1, 1));
     EXPECT_EQ(Numbers(), (std::vector<int>{8000}));
 
-    // The part's own colour and position reach the movie's sprites at the refresh.
+    // The part's own values reach the movie's sprites at the refresh.
     Part(1).x = partX + 5;
     Part(1).multiplyColor[1] = 0;
+    Part(1).z = 7;
+    Part(1).alpha = 128;
+    Parts().Update(0, false);
+    const dravel::Sprite* rec = Manager().Current().Find(8000);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->z, 7);
+    EXPECT_EQ(rec->blendRate, 128);
+    Part(1).alpha = 255;
     Parts().Update(0, false);
     Render();
     const int sx = partX + 5 + kFrames[2].tx + 1, sy = partY + kFrames[2].ty + 1;
     EXPECT_NEAR(Pixel(sx, sy)[2], 100, 3.0);
     EXPECT_EQ(Pixel(sx, sy)[1], 0);
+    // Over its own opaque pixel a movie still takes no cursor.
+    EXPECT_FALSE(Flash()->IsPtIn(sx, sy, true));
+    EXPECT_EQ(Flash()->GetSpriteNumber(), -1);
+    Part(1).show = false;
+    Parts().Update(0, false);
+    EXPECT_FALSE(rec->show);
 }
 
 TEST_P(FlashPart, TheScriptsFlashOperationsThroughTheEngine) {
