@@ -198,7 +198,7 @@ bool CFennaGUIEngine::IsPartsFlashEnd(int number, int slot) {
 
 int CFennaGUIEngine::GetPartsFlashCurrentFrameNumber(int number, int slot) {
     CFlashSprite* s = FlashSprite(number, slot);
-    return s ? s->CurrentFrame() : -1;
+    return s ? s->CurrentFrame() : 0;
 }
 
 bool CFennaGUIEngine::BackPartsFlashBeginFrame(int number, int slot) {
@@ -232,7 +232,7 @@ bool CFennaGUIEngine::GoFramePartsFlash(int number, int slot, int frame) {
 
 int CFennaGUIEngine::GetPartsFlashEndFrame(int number, int slot) {
     CFlashSprite* s = FlashSprite(number, slot);
-    return s ? s->EndFrame() : -1;
+    return s ? s->EndFrame() : 0;
 }
 
 void MirrorSurfaceLeftRight(IGraph3* graph, ISurface* dst, ISurface* src, int w, int h) {

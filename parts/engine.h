@@ -67,7 +67,7 @@ public:
     void CollectPartsStateSpriteNumbers(int number, int slot, std::vector<int>& out);
 
     // The movie of a part's state slot (the slot gets a Flash sprite when it
-    // holds another kind): false, or -1 for the numbers, without parts list or
+    // holds another kind): false, or 0 for the numbers, without parts list or
     // for a part number of 0 or less or a slot outside 0..3.
     bool SetPartsFlash(int number, int slot, const std::string& name);
     // Loaded and held: nothing is shown until it is started or sent to a frame.

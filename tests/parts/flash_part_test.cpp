@@ -241,8 +241,13 @@ TEST_P(FlashPart, TheScriptsFlashOperationsThroughTheEngine) {
     EXPECT_EQ(Part(2).GetStateSpriteType(0), fenna::kKindFlash);
     EXPECT_TRUE(Parts().IsPartsFlashEnd(2, 0));
     EXPECT_EQ(Parts().GetPartsFlashEndFrame(2, 0), -1);
-    for (int slot : {-1, 4}) EXPECT_FALSE(Parts().SetPartsFlash(1, slot, "loop.swf"));
+    for (int slot : {-1, 4}) {
+        EXPECT_FALSE(Parts().SetPartsFlash(1, slot, "loop.swf"));
+        EXPECT_EQ(Parts().GetPartsFlashEndFrame(1, slot), 0);
+    }
     EXPECT_FALSE(Parts().SetPartsFlash(0, 1, "loop.swf"));
+    EXPECT_EQ(Parts().GetPartsFlashCurrentFrameNumber(0, 1), 0);
+    EXPECT_FALSE(Parts().IsPartsFlashEnd(-3, 1));
 
     // Another kind in the slot takes the movie's engine sprites with it.
     ASSERT_NE(Manager().Current().Find(8000), nullptr);
@@ -300,6 +305,17 @@ TEST_P(FlashPart, MalformedMoviesFailCleanlyAndTheSlotStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(LooseAndArchived, FlashPart, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Loose" : "Archived"; });
+
+TEST(FlashPartBeforeInit, OperationsDoNothing) {
+    fenna::CreateComponent();
+    fenna::CFennaGUIEngine& e = *fenna::Engine();
+    EXPECT_FALSE(e.SetPartsFlash(1, 1, "loop.swf"));
+    EXPECT_FALSE(e.GoFramePartsFlash(1, 1, 1));
+    EXPECT_FALSE(e.StopPartsFlash(1, 1));
+    EXPECT_EQ(e.GetPartsFlashEndFrame(1, 1), 0);
+    EXPECT_EQ(e.PartsList(), nullptr);
+    fenna::DestroyComponent();
+}
 
 // ---- sounds: the parts engine over the real sound engine, no sprite engine needed
 
