@@ -208,6 +208,9 @@ TEST_P(FlashPart, FramesSteppedAtThirtyFpsReachTheScreenAndGotoAndPlayLoops) {
     Part(1).show = false;
     Parts().Update(0, false);
     EXPECT_FALSE(rec->show);
+    // A restarted engine releases the movie with its part.
+    ASSERT_TRUE(Parts().Init());
+    EXPECT_EQ(Manager().Current().Find(8000), nullptr);
 }
 
 TEST_P(FlashPart, TheScriptsFlashOperationsThroughTheEngine) {
@@ -369,6 +372,10 @@ TEST(FlashPartSound, AMoviesSoundReachesTheSinkThroughThePool) {
         EXPECT_EQ(engine.PartsList()->GetFlashSprite(1, 1)->SoundHandles().Held(), 0u);
         EXPECT_EQ(engine.SoundPool().SlotState(0), fenna::SoundChannelPool::kFree);
         EXPECT_EQ(pelko::SoundChannel(1000), nullptr);
+        // The engine goes with a movie holding a channel and its sound playing.
+        ASSERT_TRUE(engine.SetPartsFlash(2, 0, "s.swf"));
+        engine.Update(0, false);
+        EXPECT_TRUE(pelko::SoundChannel(1000)->IsPlaying());
     }
     fenna::DestroyComponent();
     graph::DestroyComponent();
