@@ -22,16 +22,21 @@ const JitterTables& SharedJitterTables() {
     return tables;
 }
 
-CFennaGUIEngine::CFennaGUIEngine() : jitter_(&SharedJitterTables()) { fields_.soundChannelPool = &soundPool_; }
+CFennaGUIEngine::CFennaGUIEngine() : jitter_(&SharedJitterTables()) {
+    fields_.soundChannelPool = &soundPool_;
+    fields_.flashArchive = &flashArchive_;
+}
 
-CFennaGUIEngine::~CFennaGUIEngine() { Release(); }
+CFennaGUIEngine::~CFennaGUIEngine() {
+    Release();
+    flashArchive_.Release();
+}
 
 void CFennaGUIEngine::Release() {
     partsList_ = nullptr;
     fields_.groupFlags.clear();
     missSoundChannel_.reset();
     soundPool_.SweepChannels();
-    // The movie archive comes with Flash.
     SafeRelease(fields_.decompressor);
     // The pixel engine and the surface factory are process-wide singletons held without a reference.
     fields_.graph = nullptr;
@@ -49,7 +54,7 @@ bool CFennaGUIEngine::Init() {
     if (!fields_.graph) return base::ShowErrorText("グラフィックライブラリの初期化に失敗しました");
     fields_.decompressor = static_cast<IDecompressor*>(lomba::CreateInterface(IID_Decompressor));
     if (!fields_.decompressor) return base::ShowErrorText("圧縮ライブラリの初期化に失敗しました");
-    // The movie archive is opened here once Flash is part of the engine.
+    if (!flashArchive_.Open()) return base::ShowErrorText("Flashエンジンの初期化に失敗しました");
     const std::string table = GetGameFolderString() + kThumbnailTableFile;
     if (!LoadThumbnailCGTable(fields_.thumbnailCGTable, table))
         base::ShowErrorMessage("セーブサムネイルＣＧ番号対応テーブルファイル\n【 %s 】\nの読み込みに失敗しました", table.c_str());
@@ -167,6 +172,67 @@ void CFennaGUIEngine::CollectPartsStateSpriteNumbers(int number, int slot, std::
     if (!partsList_ || slot < 0 || slot > 3) return;
     CParts* p = partsList_->GetParts(number);
     if (ISprite* s = p ? p->StateSprite(slot) : nullptr) s->GetSpriteNumbers(out);
+}
+
+CFlashSprite* CFennaGUIEngine::FlashSprite(int number, int slot) {
+    if (!partsList_ || number <= 0 || slot < 0 || slot > 3) return nullptr;
+    return partsList_->GetFlashSprite(number, slot);
+}
+
+bool CFennaGUIEngine::SetPartsFlash(int number, int slot, const std::string& name) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    return s && s->LoadMovie(name);
+}
+
+bool CFennaGUIEngine::SetPartsFlashAndStop(int number, int slot, const std::string& name) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    if (!s || !s->LoadMovie(name)) return false;
+    s->Pause();
+    return true;
+}
+
+bool CFennaGUIEngine::IsPartsFlashEnd(int number, int slot) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    return s && s->IsEnd();
+}
+
+int CFennaGUIEngine::GetPartsFlashCurrentFrameNumber(int number, int slot) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    return s ? s->CurrentFrame() : 0;
+}
+
+bool CFennaGUIEngine::BackPartsFlashBeginFrame(int number, int slot) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    return s && s->Rewind();
+}
+
+bool CFennaGUIEngine::StepPartsFlashFinalFrame(int number, int slot) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    return s && s->RunToEnd();
+}
+
+bool CFennaGUIEngine::StopPartsFlash(int number, int slot) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    if (!s) return false;
+    s->Pause();
+    return true;
+}
+
+bool CFennaGUIEngine::StartPartsFlash(int number, int slot) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    if (!s) return false;
+    s->Resume();
+    return true;
+}
+
+bool CFennaGUIEngine::GoFramePartsFlash(int number, int slot, int frame) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    return s && s->RequestFrame(frame);
+}
+
+int CFennaGUIEngine::GetPartsFlashEndFrame(int number, int slot) {
+    CFlashSprite* s = FlashSprite(number, slot);
+    return s ? s->EndFrame() : 0;
 }
 
 void MirrorSurfaceLeftRight(IGraph3* graph, ISurface* dst, ISurface* src, int w, int h) {

@@ -8,6 +8,7 @@
 
 #include "include/ref.h"
 #include "parts/engine_fields.h"
+#include "parts/flash/flash_archive.h"
 #include "parts/parts_list.h"
 #include "parts/sound_pool.h"
 
@@ -65,9 +66,26 @@ public:
     bool HasPartsStateSprite(int number, int slot);
     void CollectPartsStateSpriteNumbers(int number, int slot, std::vector<int>& out);
 
+    // The movie of a part's state slot (the slot gets a Flash sprite when it
+    // holds another kind): false, or 0 for the numbers, without parts list or
+    // for a part number of 0 or less or a slot outside 0..3.
+    bool SetPartsFlash(int number, int slot, const std::string& name);
+    // Loaded and held: nothing is shown until it is started or sent to a frame.
+    bool SetPartsFlashAndStop(int number, int slot, const std::string& name);
+    bool IsPartsFlashEnd(int number, int slot);
+    int GetPartsFlashCurrentFrameNumber(int number, int slot);
+    bool BackPartsFlashBeginFrame(int number, int slot);
+    bool StepPartsFlashFinalFrame(int number, int slot);
+    bool StopPartsFlash(int number, int slot);
+    bool StartPartsFlash(int number, int slot);
+    bool GoFramePartsFlash(int number, int slot, int frame);
+    int GetPartsFlashEndFrame(int number, int slot);
+    FlashArchive& MovieArchive() { return flashArchive_; }
+
 private:
     // The input pass of the click mode: one mouse sample for every part.
     void InputPass(bool messageWindowShown);
+    CFlashSprite* FlashSprite(int number, int slot);
 
     int mode_ = kIdle;
     int pressedPartsNumber_ = 0;
@@ -78,6 +96,8 @@ private:
     int motionEndTime_ = 0;
     const JitterTables* jitter_;
     EngineFields fields_;
+    // Before the parts: their movies read through it.
+    FlashArchive flashArchive_;
     // Before the parts and the miss channel: they give their slots back to it.
     SoundChannelPool soundPool_;
     std::unique_ptr<SoundChannel> missSoundChannel_;

@@ -17,7 +17,7 @@ struct GroupFlags {
 // The part sounds' channel pool (parts/sound_pool.h) and the movie archive;
 // their places are kept here so parts and kinds take them the same way.
 class SoundChannelPool;
-struct FlashArchive;
+class FlashArchive;
 
 struct EngineFields {
     int firstPartsSpriteNumber = 8000;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "parts/display_kinds.h"
+#include "parts/flash_sprite.h"
 #include "parts/kinds.h"
 
 namespace fenna {
@@ -20,7 +21,7 @@ Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera) {
     case kKindVGauge: return MakeRef<CVGaugeSprite>(engine);
     case kKindNumeral: return MakeRef<CNumeralSprite>(engine);
     case kKindRectangleDetection: return MakeRef<CRectangleDetectionSprite>();
-    case kKindFlash: return MakeRef<CFlashSprite>();
+    case kKindFlash: return MakeRef<CFlashSprite>(engine);
     case kKindConstruction: return MakeRef<CConstructionSprite>();
     default: return nullptr;
     }

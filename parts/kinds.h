@@ -153,7 +153,6 @@ public:
 };
 
 using CTextSprite = CPendingSprite<kKindText>;
-using CFlashSprite = CPendingSprite<kKindFlash>;
 using CConstructionSprite = CPendingSprite<kKindConstruction>;
 
 // A new sprite of the kind for a part (null for a number outside 1..9).

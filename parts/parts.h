@@ -8,6 +8,7 @@
 #include "include/ref.h"
 #include "parts/camera.h"
 #include "parts/engine_fields.h"
+#include "parts/flash_sprite.h"
 #include "parts/kinds.h"
 #include "parts/sound_pool.h"
 
@@ -85,6 +86,7 @@ public:
     CRectangleDetectionSprite* GetRectangleDetectionSprite(int slot) {
         return static_cast<CRectangleDetectionSprite*>(GetSprite(slot, kKindRectangleDetection));
     }
+    CFlashSprite* GetFlashSprite(int slot) { return static_cast<CFlashSprite*>(GetSprite(slot, kKindFlash)); }
     // The slot's sprite as it stands (null for an empty slot or outside 0..3).
     ISprite* StateSprite(int slot) { return slot >= 0 && slot <= 3 ? slots_[slot].Get() : nullptr; }
     // 0 for an empty slot or outside 0..3, else the kind.

@@ -25,6 +25,9 @@ public:
     CRectangleDetectionSprite* GetRectangleDetectionSprite(int number, int slot) {
         return static_cast<CRectangleDetectionSprite*>(GetSprite(number, slot, kKindRectangleDetection));
     }
+    CFlashSprite* GetFlashSprite(int number, int slot) {
+        return static_cast<CFlashSprite*>(GetSprite(number, slot, kKindFlash));
+    }
     void ReleaseParts(int number);
     void ReleaseAllParts();
     void ReleaseAllPartsWithoutSystem();

@@ -9,6 +9,7 @@
 #include "include/surface.h"
 #include "parts/engine.h"
 #include "parts/sound_pool.h"
+#include "tests/support/parts_sound_test_support.h"
 #include "tests/support/sound_engine_test_support.h"
 
 namespace {
@@ -77,6 +78,7 @@ TEST_F(PoolRig, AllSlotsTakenGivesNone) {
 TEST_F(PoolRig, ClickSoundOutlivesEndClick) {
     surfacefactory::CreateComponent();
     graph::CreateComponent();
+    PartsSoundMainSystem services(rig);  // the start-up's INI and folders
     fenna::CreateComponent();
     fenna::CFennaGUIEngine& engine = *fenna::Engine();
     ASSERT_TRUE(engine.Init());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/interface_map.h"
 #include "common/rand521.h"
 #include "parts/kinds.h"
 #include "parts/sprite_seam.h"
@@ -628,9 +629,15 @@ TEST(PartsEngineInit, StopsAtTheFirstMissingComponent) {
     EXPECT_EQ(responder.BoxTexts().back(), "グラフィックライブラリの初期化に失敗しました");
     EXPECT_EQ(e.PartsList()->Count(), 0u);  // a new list each time
     graph::CreateComponent();
-    EXPECT_TRUE(e.Init());
-    EXPECT_EQ(responder.BoxTexts().size(), 2u);
+    EXPECT_FALSE(e.Init());  // the movie archive needs the main system's INI and folders
+    EXPECT_EQ(responder.BoxTexts().back(), "Flashエンジンの初期化に失敗しました");
+    base::CreateInterfaceMap();
+    FakeMainSystem sys;
+    *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&sys);
+    EXPECT_TRUE(e.Init());  // no archive file is no failure
+    EXPECT_EQ(responder.BoxTexts().size(), 3u);
     fenna::DestroyComponent();
+    base::DestroyInterfaceMap();
     EXPECT_EQ(fenna::Engine(), nullptr);
     graph::DestroyComponent();
     surfacefactory::DestroyComponent();
