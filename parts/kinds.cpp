@@ -3,6 +3,9 @@
 
 #include "parts/kinds.h"
 
+#include "parts/construction_sprite.h"
+#include "parts/text_sprite.h"
+
 namespace fenna {
 
 bool CRectangleDetectionSprite::IsPtIn(int x, int y, bool) {
@@ -14,13 +17,13 @@ Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera) {
     switch (kind) {
     case kKindCG: return MakeRef<CCGSprite>(engine, camera);
     case kKindLoopCG: return MakeRef<CPendingSprite<kKindLoopCG>>();
-    case kKindText: return MakeRef<CPendingSprite<kKindText>>();
+    case kKindText: return MakeRef<CTextSprite>(engine);
     case kKindHGauge: return MakeRef<CPendingSprite<kKindHGauge>>();
     case kKindVGauge: return MakeRef<CPendingSprite<kKindVGauge>>();
     case kKindNumeral: return MakeRef<CPendingSprite<kKindNumeral>>();
     case kKindRectangleDetection: return MakeRef<CRectangleDetectionSprite>();
     case kKindFlash: return MakeRef<CPendingSprite<kKindFlash>>();
-    case kKindConstruction: return MakeRef<CPendingSprite<kKindConstruction>>();
+    case kKindConstruction: return MakeRef<CConstructionSprite>(engine, camera);
     default: return nullptr;
     }
 }

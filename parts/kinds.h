@@ -125,8 +125,8 @@ private:
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
-// A kind whose own class is not built yet (looping CG, text, gauges, numeral,
-// Flash, construction): it owns no engine sprite, has nothing to show and
+// A kind whose own class is not built yet (looping CG, gauges, numeral,
+// Flash): it owns no engine sprite, has nothing to show and
 // never hits, so a part shows the slot fallback instead. Each kind's own class
 // takes its place in MakeSprite.
 template <int Kind>
