@@ -8,6 +8,7 @@
 #include "parts/camera.h"
 #include "parts/engine_fields.h"
 #include "parts/kinds.h"
+#include "parts/motion.h"
 
 namespace fenna {
 
@@ -71,7 +72,12 @@ public:
     bool pixelDecide = false;
     int inputState = 1;
     int alphaClipperPartsNumber = 0;
-    Camera camera;  // last: the refresh reads it only for turned placements
+    Camera camera;  // the refresh reads it only for turned placements
+    PartMotion motion;
+
+    // Writes the motion lists' values at t into the fields and the displayed
+    // slot's sprite; the jitter tables shake the part.
+    void ApplyMotion(int t, const float jitterX[1024], const float jitterY[1024]);
 
     // The slot's sprite, replaced by a new one of the kind when it holds
     // another; null for a slot outside 0..3.
