@@ -31,17 +31,18 @@ TextLine::~TextLine() {
     for (Glyph& g : glyphs_) g.holder.Release();
 }
 
-void TextLine::SetStyle(const TextStyle& style) {
+void TextLine::SetStyle(const TextStyle& style, int* cursor) {
     if (style == style_) return;
     std::string old;
     old.swap(text_);
     style_ = style;
-    SetText(old);
+    SetText(old, cursor);
 }
 
-void TextLine::SetText(const std::string& text) {
+void TextLine::SetText(const std::string& text, int* cursor) {
     if (text == text_) return;
     if (text == "\n") {
+        if (!glyphs_.empty() && cursor) *cursor = kNoCursor;
         for (Glyph& g : glyphs_) g.holder.Release();
         glyphs_.clear();
         text_ = text;
@@ -67,6 +68,7 @@ void TextLine::SetText(const std::string& text) {
         i += n;
     }
     while (glyphs_.size() > pieces.size()) {
+        if (glyphs_.back().holder.number != -1 && cursor) *cursor = kNoCursor;
         glyphs_.back().holder.Release();
         glyphs_.pop_back();
     }
@@ -74,6 +76,17 @@ void TextLine::SetText(const std::string& text) {
         glyphs_.emplace_back();
         glyphs_.back().holder.firstNumber = firstNumber_;
     }
+    // The first free number at or after the first one. Numbers taken in a row
+    // by one build leave no gap below the last, so the search starts after it
+    // (the same number, without walking a long text's sprites again).
+    int unknown = kNoCursor;
+    if (!cursor) cursor = &unknown;
+    auto takeNumber = [&] {
+        const int first = *firstNumber_;
+        const int n = Sprites().GetUnusedNumber(*cursor != kNoCursor && *cursor > first ? *cursor : first);
+        *cursor = n >= first && n < INT_MAX ? n + 1 : kNoCursor;
+        return n;
+    };
     // One style for the whole line: nothing else sets the engine's style in between.
     if (!pieces.empty()) UseTextStyle(style_);
     const int c = CellSize(style_);
@@ -85,13 +98,16 @@ void TextLine::SetText(const std::string& text) {
             const int64_t w = int64_t(p.dashes) * c;
             bool ok = false;
             if (w >= 1 && c >= 1 && w <= INT_MAX && firstNumber_) {
-                const int n = h.number != -1 ? h.number : Sprites().GetUnusedNumber(*firstNumber_);
+                const int n = h.number != -1 ? h.number : takeNumber();
                 ok = Sprites().SetDashTextSprite(n, int(w), c);
                 if (ok) h.number = n;
             }
-            if (!ok) h.Release();
+            if (!ok) {
+                if (h.number != -1) *cursor = kNoCursor;  // a number below the cursor comes free
+                h.Release();
+            }
         } else {
-            if (h.number == -1 && firstNumber_) h.number = Sprites().GetUnusedNumber(*firstNumber_);
+            if (h.number == -1 && firstNumber_) h.number = takeNumber();
             CStringWrapper ch(std::string_view(text).substr(p.at, p.length));
             if (h.number != -1) Sprites().SetTextSprite(h.number, &ch);
         }
@@ -123,6 +139,7 @@ void CTextSprite::DestroyLines() {
 
 void CTextSprite::AddLines(const TextRecord& record) {
     const std::string& t = record.text;
+    int cursor = kNoCursor;
     for (size_t i = 0; i < t.size();) {
         size_t j = i;
         if (t[i] == '\n') {
@@ -131,8 +148,8 @@ void CTextSprite::AddLines(const TextRecord& record) {
             while (j < t.size() && t[j] != '\n') j += SjisCharLength(t, j);
         }
         auto* line = new TextLine(firstNumber_);
-        line->SetStyle(record.style);
-        line->SetText(t.substr(i, j - i));
+        line->SetStyle(record.style, &cursor);
+        line->SetText(t.substr(i, j - i), &cursor);
         lines_.push_back(line);
         i = j;
     }

@@ -46,6 +46,8 @@ struct TextRecord {
     std::string text;
 };
 
+inline constexpr int kNoCursor = INT32_MIN;
+
 // One piece of a record: a run of characters without line feed, or a line feed alone.
 class TextLine {
 public:
@@ -55,9 +57,11 @@ public:
     TextLine& operator=(const TextLine&) = delete;
 
     // Re-renders every character when the style differs.
-    void SetStyle(const TextStyle& style);
-    // Renders the characters when the text differs.
-    void SetText(const std::string& text);
+    void SetStyle(const TextStyle& style, int* cursor = nullptr);
+    // Renders the characters when the text differs. A cursor carried over the
+    // lines of one build says where the search for a free number may start
+    // (every number from the first one up to it is taken); kNoCursor: unknown.
+    void SetText(const std::string& text, int* cursor = nullptr);
 
     const std::string& Text() const { return text_; }
     const TextStyle& Style() const { return style_; }

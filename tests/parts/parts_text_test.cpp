@@ -274,3 +274,26 @@ TEST_F(PartsText, TheSettersReachEveryCharacterAndReleaseDeletesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PartsText, CharactersTakeTheFirstFreeNumbers) {
+    // A script sprite in the range, and a gap a released part leaves.
+    ASSERT_TRUE(Manager().Create(8002, 4, 4, 0, 0, 0, 255));
+    fenna::CTextSprite& t = Text(1);
+    t.SetStyle(Style());
+    t.SetText("ab");
+    fenna::CTextSprite& u = Text(2);
+    u.SetStyle(Style());
+    u.SetText("c\nde");
+    std::vector<int> numbers;
+    u.GetSpriteNumbers(numbers);
+    EXPECT_EQ(numbers, (std::vector<int>{8003, 8004, 8005}));
+    t.SetText("");
+    u.AddText("fgh");
+    numbers.clear();
+    u.GetSpriteNumbers(numbers);
+    EXPECT_EQ(numbers, (std::vector<int>{8003, 8004, 8005, 8000, 8001, 8006}));
+}
+
+}  // namespace
