@@ -112,7 +112,13 @@ void TextLine::SetText(const std::string& text, int* cursor) {
             if (h.number != -1) Sprites().SetTextSprite(h.number, &ch);
         }
         g.width = g.height = 0;
-        if (h.number == -1 || !Sprites().GetSize(h.number, &g.width, &g.height)) g.width = g.height = 0;
+        if (h.number != -1 && !Sprites().GetSize(h.number, &g.width, &g.height)) {
+            // Nothing was made under the number: it goes back, so that no
+            // later character takes it too and two holders move one sprite.
+            g.width = g.height = 0;
+            h.number = -1;
+            *cursor = kNoCursor;
+        }
     }
     text_ = text;
 }

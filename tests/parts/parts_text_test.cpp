@@ -254,6 +254,22 @@ TEST_F(PartsText, ALeadByteThatEndsATextIsACharacterOfItsOwn) {
     EXPECT_EQ(t.Records().front().text, "cd");
 }
 
+TEST_F(PartsText, ACharacterThatCannotBeMadeHoldsNoNumber) {
+    // Size 0 makes no image: that character gets no sprite, and the number it
+    // would have had stays free for the next one instead of being shared.
+    fenna::CTextSprite& t = Text(1);
+    t.SetStyle(Style(0));
+    t.AddText("a");
+    t.SetStyle(Style());
+    t.AddText("bc");
+    std::vector<int> numbers;
+    t.GetSpriteNumbers(numbers);
+    EXPECT_EQ(numbers, (std::vector<int>{-1, 8000, 8001}));
+    Show();
+    EXPECT_EQ(Sprite(8000)->x, 100);
+    EXPECT_EQ(Sprite(8001)->x, 110);
+}
+
 TEST_F(PartsText, TheSettersReachEveryCharacterAndReleaseDeletesThem) {
     fenna::CTextSprite& t = Text(1);
     t.SetStyle(Style());
