@@ -125,6 +125,22 @@ TEST_F(PartsMotion, BeginSortsAndTheTimeIsClampedFromAbove) {
     EXPECT_EQ(Parts().GetMode(), fenna::CFennaGUIEngine::kIdle);
 }
 
+TEST_F(PartsMotion, RecordsAddedDuringAMotionStayUnsortedButShakingIsSorted) {
+    Parts().AddMotionAlpha(1, 0, 100, 0, 100);
+    Parts().BeginMotion();
+    Parts().AddMotionAlpha(1, 7, 7, 0, 0);  // appended after the sorted record
+    Parts().AddMotionVibrationSize(1, 10, 10, 300, 400);
+    Parts().AddMotionVibrationSize(1, 0, 0, 0, 10);
+    Parts().SetMotionTime(50);
+    Parts().Update(16, false);
+    EXPECT_EQ(Part(1).alpha, 50);  // the first record still decides
+    EXPECT_EQ(Part(1).motion.alpha.back().beginValue, 7);
+    // The shaking lists are sorted at each evaluation: the size-0 record comes first.
+    EXPECT_EQ(Part(1).motion.vibrationX.front().beginTime, 0);
+    EXPECT_EQ(Part(1).vibrationOffsetX, 0);
+    Parts().EndMotion();
+}
+
 TEST_F(PartsMotion, CGMotionOnTheDisplayedSlot) {
     // The slot holds a text sprite: the CG list turns it into a CG sprite.
     List().GetSprite(1, 1, fenna::kKindText);
