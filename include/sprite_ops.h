@@ -24,6 +24,16 @@ struct SpriteState {
     int alphaClipper;  // written into the record
 };
 
+// The text style the sprite engine's text renderer draws in; the alphas are always 255.
+struct TextStyleValues {
+    int fontType;
+    int size;
+    int red, green, blue;
+    float boldWeight;
+    float edgeWeight;
+    int edgeRed, edgeGreen, edgeBlue;
+};
+
 class ISpriteOps {
 public:
     // The engine exists and its Init succeeded: records, view size and main surface are there.
@@ -36,7 +46,11 @@ public:
     virtual bool SetCGFromFile(int n, IString* path) = 0;
     virtual bool SetCutCG(int n, IString* name, int x, int y, int width, int height) = 0;
     virtual int GetCGFormat(IString* name) = 0;
+    // Sprite n shows the text's first character in the current text style (from the glyph cache).
     virtual bool SetTextSprite(int n, IString* text) = 0;
+    virtual void SetTextStyle(const TextStyleValues& style) = 0;
+    // Sprite n shows a width x height bar (a run of dashes) in the current text style.
+    virtual bool SetDashTextSprite(int n, int width, int height) = 0;
     virtual bool Create(int n, int width, int height, int r, int g, int b, int alpha) = 0;
     virtual bool CreatePixelOnly(int n, int width, int height) = 0;
     virtual bool Delete(int n) = 0;

@@ -1,5 +1,9 @@
 #include "parts/engine.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "base/usernotice.h"
 #include "common/rand521.h"
 #include "include/compress.h"
@@ -34,6 +38,9 @@ CFennaGUIEngine::~CFennaGUIEngine() {
 
 void CFennaGUIEngine::Release() {
     partsList_ = nullptr;
+    wholeVibrationX_.clear();
+    wholeVibrationY_.clear();
+    motionTime_ = motionEndTime_ = 0;
     fields_.groupFlags.clear();
     missSoundChannel_.reset();
     soundPool_.SweepChannels();
@@ -76,7 +83,9 @@ void CFennaGUIEngine::Update(int elapsedMs, bool messageWindowShown) {
         break;
     case kMotion:
         partsList_->StepPass(elapsedMs);
-        // The whole-screen vibration and the motion pass come with motions.
+        WholeVibration();
+        partsList_->MotionPass(motionTime_, jitter_->x, jitter_->y);
+        partsList_->FireSoundCues(motionTime_);
         partsList_->RefreshPass(messageWindowShown);
         break;
     }
@@ -134,16 +143,108 @@ void CFennaGUIEngine::InputPass(bool messageWindowShown) {
 void CFennaGUIEngine::BeginMotion() {
     if (mode_ != kIdle) return;
     motionTime_ = 0;
-    // Motion lists add their end times here once motions are part of the engine.
-    motionEndTime_ = 0;
+    SortMotionList(wholeVibrationX_);
+    SortMotionList(wholeVibrationY_);
+    int end = LargestEndTime(wholeVibrationY_, LargestEndTime(wholeVibrationX_, 0));
+    if (partsList_) end = partsList_->BeginSoundCues(partsList_->SortMotions(end));
+    motionEndTime_ = end;
     mode_ = kMotion;
 }
 
 void CFennaGUIEngine::EndMotion() {
     if (mode_ != kMotion) return;
+    wholeVibrationX_.clear();
+    wholeVibrationY_.clear();
     Sprites().SetViewOffset(0, 0);
+    if (partsList_) {
+        partsList_->ClearMotions();
+        partsList_->ReleaseSoundCues();
+        partsList_->soundRecords.clear();
+    }
     motionTime_ = motionEndTime_ = 0;
     mode_ = kIdle;
+}
+
+void CFennaGUIEngine::WholeVibration() {
+    int x = 0, y = 0;
+    const bool ax = EvaluateVibration(wholeVibrationX_, motionTime_, jitter_->x, &x);
+    const bool ay = EvaluateVibration(wholeVibrationY_, motionTime_, jitter_->y, &y);
+    if (ax || ay) Sprites().SetViewOffset(ax ? x : 0, ay ? y : 0);
+}
+
+PartMotion* CFennaGUIEngine::MotionOf(int part) {
+    CParts* p = part > 0 && partsList_ ? partsList_->GetParts(part) : nullptr;
+    return p ? &p->motion : nullptr;
+}
+
+namespace {
+template <class T>
+MotionRecord<T> Record(T begin, T end, int beginTime, int endTime) {
+    MotionRecord<T> r;
+    r.beginValue = begin, r.endValue = end, r.beginTime = beginTime, r.endTime = endTime;
+    return r;
+}
+}  // namespace
+
+void CFennaGUIEngine::AddMotionPos(int part, int bx, int by, int ex, int ey, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) {
+        m->x.push_back(Record(bx, ex, bt, et));
+        m->y.push_back(Record(by, ey, bt, et));
+    }
+}
+void CFennaGUIEngine::AddMotionAlpha(int part, int b, int e, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) m->alpha.push_back(Record(b, e, bt, et));
+}
+void CFennaGUIEngine::AddMotionCG(int part, std::string_view pattern, int first, int count, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) {
+        // Kept in range: the number after the last CG must not wrap.
+        MotionRecord<int> r = Record(first, int(std::clamp<int64_t>(int64_t(first) + count, INT_MIN, INT_MAX)), bt, et);
+        r.cgName = std::string(pattern);
+        m->cg.push_back(r);
+    }
+}
+void CFennaGUIEngine::AddMotionHGaugeRate(int part, int br, int bm, int er, int em, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) {
+        m->hGaugeRate.push_back(Record(br, er, bt, et));
+        m->hGaugeMax.push_back(Record(bm, em, bt, et));
+    }
+}
+void CFennaGUIEngine::AddMotionVGaugeRate(int part, int br, int bm, int er, int em, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) {
+        m->vGaugeRate.push_back(Record(br, er, bt, et));
+        m->vGaugeMax.push_back(Record(bm, em, bt, et));
+    }
+}
+void CFennaGUIEngine::AddMotionNumeralNumber(int part, int b, int e, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) m->numeral.push_back(Record(b, e, bt, et));
+}
+void CFennaGUIEngine::AddMotionMagX(int part, float b, float e, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) m->magX.push_back(Record(b, e, bt, et));
+}
+void CFennaGUIEngine::AddMotionMagY(int part, float b, float e, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) m->magY.push_back(Record(b, e, bt, et));
+}
+void CFennaGUIEngine::AddMotionRotateX(int part, float b, float e, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) m->rotateX.push_back(Record(b, e, bt, et));
+}
+void CFennaGUIEngine::AddMotionRotateY(int part, float b, float e, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) m->rotateY.push_back(Record(b, e, bt, et));
+}
+void CFennaGUIEngine::AddMotionRotateZ(int part, float b, float e, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) m->rotateZ.push_back(Record(b, e, bt, et));
+}
+void CFennaGUIEngine::AddMotionVibrationSize(int part, int sx, int sy, int bt, int et) {
+    if (PartMotion* m = MotionOf(part)) {
+        m->vibrationX.push_back(Record(sx, 0, bt, et));
+        m->vibrationY.push_back(Record(sy, 0, bt, et));
+    }
+}
+void CFennaGUIEngine::AddWholeMotionVibrationSize(int sx, int sy, int bt, int et) {
+    wholeVibrationX_.push_back(Record(sx, 0, bt, et));
+    wholeVibrationY_.push_back(Record(sy, 0, bt, et));
+}
+void CFennaGUIEngine::AddMotionSound(int soundNumber, int time) {
+    if (partsList_) partsList_->soundRecords.push_back(Record(soundNumber, soundNumber, time, time));
 }
 
 std::string CFennaGUIEngine::GetPartsCGName(int number, int slot) {

@@ -4,6 +4,7 @@
 // script library and the parts debugger reach through it.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "include/ref.h"
@@ -59,6 +60,26 @@ public:
     EngineFields& Fields() { return fields_; }
     const JitterTables& Jitter() const { return *jitter_; }
 
+    // Motion records; a part number of 0 or below adds nothing.
+    void AddMotionPos(int part, int beginX, int beginY, int endX, int endY, int beginTime, int endTime);
+    void AddMotionAlpha(int part, int begin, int end, int beginTime, int endTime);
+    void AddMotionCG(int part, std::string_view pattern, int first, int count, int beginTime, int endTime);
+    void AddMotionHGaugeRate(int part, int beginRate, int beginMax, int endRate, int endMax, int beginTime,
+                             int endTime);
+    void AddMotionVGaugeRate(int part, int beginRate, int beginMax, int endRate, int endMax, int beginTime,
+                             int endTime);
+    void AddMotionNumeralNumber(int part, int begin, int end, int beginTime, int endTime);
+    void AddMotionMagX(int part, float begin, float end, int beginTime, int endTime);
+    void AddMotionMagY(int part, float begin, float end, int beginTime, int endTime);
+    void AddMotionRotateX(int part, float begin, float end, int beginTime, int endTime);
+    void AddMotionRotateY(int part, float begin, float end, int beginTime, int endTime);
+    void AddMotionRotateZ(int part, float begin, float end, int beginTime, int endTime);
+    void AddMotionVibrationSize(int part, int sizeX, int sizeY, int beginTime, int endTime);
+    void AddWholeMotionVibrationSize(int sizeX, int sizeY, int beginTime, int endTime);
+    void AddMotionSound(int soundNumber, int time);
+    IntMotionList& WholeVibrationX() { return wholeVibrationX_; }
+    IntMotionList& WholeVibrationY() { return wholeVibrationY_; }
+
     std::string GetPartsCGName(int number, int slot);
     // The part's own colours (not composed); nothing for a null pointer or a number of 0 or less.
     void GetPartsAddColor(int number, int* r, int* g, int* b);
@@ -94,6 +115,10 @@ private:
     int missSoundNumber_ = 0;
     int motionTime_ = 0;
     int motionEndTime_ = 0;
+    IntMotionList wholeVibrationX_, wholeVibrationY_;
+    // The whole screen's shaking at the motion time.
+    void WholeVibration();
+    PartMotion* MotionOf(int part);
     const JitterTables* jitter_;
     EngineFields fields_;
     // Before the parts: their movies read through it.

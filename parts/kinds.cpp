@@ -4,6 +4,8 @@
 #include "parts/display_kinds.h"
 #include "parts/flash_sprite.h"
 #include "parts/kinds.h"
+#include "parts/construction_sprite.h"
+#include "parts/text_sprite.h"
 
 namespace fenna {
 
@@ -16,13 +18,13 @@ Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera) {
     switch (kind) {
     case kKindCG: return MakeRef<CCGSprite>(engine, camera);
     case kKindLoopCG: return MakeRef<CLoopCGSprite>(engine);
-    case kKindText: return MakeRef<CTextSprite>();
+    case kKindText: return MakeRef<CTextSprite>(engine);
     case kKindHGauge: return MakeRef<CHGaugeSprite>(engine);
     case kKindVGauge: return MakeRef<CVGaugeSprite>(engine);
     case kKindNumeral: return MakeRef<CNumeralSprite>(engine);
     case kKindRectangleDetection: return MakeRef<CRectangleDetectionSprite>();
     case kKindFlash: return MakeRef<CFlashSprite>(engine);
-    case kKindConstruction: return MakeRef<CConstructionSprite>();
+    case kKindConstruction: return MakeRef<CConstructionSprite>(engine, camera);
     default: return nullptr;
     }
 }

@@ -127,8 +127,25 @@ private:
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
-// A kind whose own class is not built yet (looping CG, text, gauges, numeral,
-// Flash, construction): it owns no engine sprite, has nothing to show and
+// What the motion pass writes into the gauge kinds (rate and maximum) and
+// the numeral kind (its number, which then rebuilds the digits).
+class IMotionGaugeTarget {
+public:
+    virtual void SetMotionRate(float rate, float maximum) = 0;
+
+protected:
+    ~IMotionGaugeTarget() = default;
+};
+class IMotionNumeralTarget {
+public:
+    virtual void SetMotionNumber(int number) = 0;
+
+protected:
+    ~IMotionNumeralTarget() = default;
+};
+
+// A kind whose own class is not built yet (looping CG, gauges, numeral,
+// Flash): it owns no engine sprite, has nothing to show and
 // never hits, so a part shows the slot fallback instead. Each kind's own class
 // takes its place in MakeSprite.
 template <int Kind>
@@ -152,8 +169,6 @@ public:
     bool SetThumbnailMode(bool) override { return true; }
 };
 
-using CTextSprite = CPendingSprite<kKindText>;
-using CConstructionSprite = CPendingSprite<kKindConstruction>;
 
 // A new sprite of the kind for a part (null for a number outside 1..9).
 Ref<ISprite> MakeSprite(int kind, EngineFields* engine, const Camera* camera);

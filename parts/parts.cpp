@@ -281,6 +281,39 @@ void CParts::Refresh(bool messageWindowShown) {
     }
 }
 
+void CParts::ApplyMotion(int t, const float jitterX[1024], const float jitterY[1024]) {
+    int v;
+    float f, g;
+    if (EvaluateInt(motion.x, t, &v)) x = v;
+    if (EvaluateInt(motion.y, t, &v)) y = v;
+    if (EvaluateInt(motion.alpha, t, &v)) alpha = v;
+    std::string name;
+    if (EvaluateCG(motion.cg, t, &name, &v)) {
+        if (CCGSprite* s = GetCGSprite(ActiveSlot(inputState)))
+            s->SetCG(name.empty() ? std::string() : FormatMotionCGName(name, v), s->GetMirror());
+    }
+    auto gauge = [&](const IntMotionList& rate, const IntMotionList& max, int kind) {
+        if (rate.empty() || max.empty()) return;
+        EvaluateIntAsFloat(rate, t, &f);
+        EvaluateIntAsFloat(max, t, &g);
+        if (auto* s = dynamic_cast<IMotionGaugeTarget*>(GetSprite(ActiveSlot(inputState), kind)))
+            s->SetMotionRate(f, g);
+    };
+    gauge(motion.hGaugeRate, motion.hGaugeMax, kKindHGauge);
+    gauge(motion.vGaugeRate, motion.vGaugeMax, kKindVGauge);
+    if (EvaluateInt(motion.numeral, t, &v)) {
+        if (auto* s = dynamic_cast<IMotionNumeralTarget*>(GetSprite(ActiveSlot(inputState), kKindNumeral)))
+            s->SetMotionNumber(v);
+    }
+    if (EvaluateFloat(motion.magX, t, &f)) magX = f;
+    if (EvaluateFloat(motion.magY, t, &f)) magY = f;
+    if (EvaluateFloat(motion.rotateX, t, &f)) rotateX = f;
+    if (EvaluateFloat(motion.rotateY, t, &f)) rotateY = f;
+    if (EvaluateFloat(motion.rotateZ, t, &f)) rotateZ = f;
+    EvaluateVibration(motion.vibrationX, t, jitterX, &vibrationOffsetX);
+    EvaluateVibration(motion.vibrationY, t, jitterY, &vibrationOffsetY);
+}
+
 bool CParts::SetThumbnailReductionSize(int size) {
     for (auto& s : slots_)
         if (s && !s->SetThumbnailReductionSize(size)) return false;

@@ -10,6 +10,7 @@
 #include "parts/engine_fields.h"
 #include "parts/flash_sprite.h"
 #include "parts/kinds.h"
+#include "parts/motion.h"
 #include "parts/sound_pool.h"
 
 namespace fenna {
@@ -77,7 +78,12 @@ public:
     // Taken at BeginClick for the sound numbers of that moment; none when the
     // number is 0 or the pool had no free slot.
     std::unique_ptr<SoundChannel> onCursorSoundChannel, clickSoundChannel;
-    Camera camera;  // last: the refresh reads it only for turned placements
+    Camera camera;  // the refresh reads it only for turned placements
+    PartMotion motion;
+
+    // Writes the motion lists' values at t into the fields and the displayed
+    // slot's sprite; the jitter tables shake the part.
+    void ApplyMotion(int t, const float jitterX[1024], const float jitterY[1024]);
 
     // The slot's sprite, replaced by a new one of the kind when it holds
     // another; null for a slot outside 0..3.

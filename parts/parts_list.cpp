@@ -2,7 +2,10 @@
 
 namespace fenna {
 
-CPartsList::~CPartsList() { ReleaseAllParts(); }
+CPartsList::~CPartsList() {
+    ReleaseSoundCues();
+    ReleaseAllParts();
+}
 
 CParts* CPartsList::GetParts(int number) {
     if (number <= 0) return nullptr;
@@ -95,6 +98,54 @@ void CPartsList::PrepareSoundsPass(SoundChannelPool* pool) {
 
 void CPartsList::ReleaseSoundsPass() {
     Walk([&](CParts& p) { p.ReleaseSounds(); });
+}
+
+void CPartsList::MotionPass(int t, const float jitterX[1024], const float jitterY[1024]) {
+    Walk([&](CParts& p) { p.ApplyMotion(t, jitterX, jitterY); });
+}
+
+int CPartsList::SortMotions(int largest) {
+    for (auto& [n, p] : parts_) largest = p->motion.Sort(largest);
+    return largest;
+}
+
+void CPartsList::ClearMotions() {
+    for (auto& [n, p] : parts_) {
+        p->motion.Clear();
+        p->vibrationOffsetX = p->vibrationOffsetY = 0;
+    }
+}
+
+int CPartsList::BeginSoundCues(int largest) {
+    SortMotionList(soundRecords);
+    largest = LargestEndTime(soundRecords, largest);
+    ReleaseSoundCues();
+    IMotionCueSounds& sounds = MotionCueSounds();
+    for (const auto& r : soundRecords) {
+        SoundCue c;
+        c.soundNumber = r.beginValue;
+        c.time = r.beginTime;
+        c.channel = sounds.Take();
+        c.prepared = c.channel != -1 && sounds.Prepare(c.channel, c.soundNumber);
+        soundCues.push_back(c);
+    }
+    return largest;
+}
+
+void CPartsList::FireSoundCues(int t) {
+    IMotionCueSounds& sounds = MotionCueSounds();
+    for (SoundCue& c : soundCues) {
+        if (c.played || c.time > t || c.channel == -1) continue;
+        // A sound that could not be had is tried again at each later update.
+        if (!c.prepared) c.prepared = sounds.Prepare(c.channel, c.soundNumber);
+        if (c.prepared) c.played = sounds.Play(c.channel);
+    }
+}
+
+void CPartsList::ReleaseSoundCues() {
+    for (SoundCue& c : soundCues)
+        if (c.channel != -1) MotionCueSounds().Give(c.channel);
+    soundCues.clear();
 }
 
 bool CPartsList::SetThumbnailReductionSize(int size) {

@@ -48,6 +48,24 @@ public:
     bool SetThumbnailReductionSize(int size);
     bool SetThumbnailMode(bool on);
 
+    // Every part's motion lists at t, in ascending part number.
+    void MotionPass(int t, const float jitterX[1024], const float jitterY[1024]);
+    // Sorts every part's lists; the largest end time (at least `largest`).
+    int SortMotions(int largest);
+    // Clears every part's lists and shaking offsets.
+    void ClearMotions();
+
+    // The motion sounds: the records as added, and while a motion runs one cue per record.
+    IntMotionList soundRecords;
+    std::vector<SoundCue> soundCues;
+    // Sorts the records, makes their cues (a pool channel each, the sound
+    // prepared); the largest cue time (at least `largest`).
+    int BeginSoundCues(int largest);
+    // Plays each cue due at t that has not played.
+    void FireSoundCues(int t);
+    // Gives every cue's channel back and clears the cues.
+    void ReleaseSoundCues();
+
     // A fresh stamp for one walk up a parent chain.
     uint32_t NextVisitMark();
     // Counts of the parts' slots of a kind that animates and of the parts whose

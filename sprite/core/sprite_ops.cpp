@@ -32,6 +32,22 @@ public:
         CSpriteManager* m = Manager();
         return m && text && text->Get() && m->SetTextSprite(n, text->Get());
     }
+    void SetTextStyle(const TextStyleValues& v) override {
+        CSpriteManager* m = Manager();
+        if (!m) return;
+        // Colours keep their low byte, as the script's text-style functions do.
+        TextStyle& s = m->CurrentTextStyle();
+        s.fontType = v.fontType;
+        s.size = v.size;
+        s.r = uint8_t(v.red), s.g = uint8_t(v.green), s.b = uint8_t(v.blue), s.a = 255;
+        s.boldWeight = v.boldWeight;
+        s.edgeWeight = v.edgeWeight;
+        s.edgeR = uint8_t(v.edgeRed), s.edgeG = uint8_t(v.edgeGreen), s.edgeB = uint8_t(v.edgeBlue), s.edgeA = 255;
+    }
+    bool SetDashTextSprite(int n, int w, int h) override {
+        CSpriteManager* m = Manager();
+        return m && m->SetDashTextSprite(n, w, h);
+    }
     bool Create(int n, int w, int h, int r, int g, int b, int a) override {
         CPLAX* e = CurrentEngine();
         return e && e->SP_Create(n, w, h, r, g, b, a);

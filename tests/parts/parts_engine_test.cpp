@@ -492,6 +492,8 @@ public:
     bool SetCutCG(int n, IString* s, int x, int y, int w, int h) override { return real.SetCutCG(n, s, x, y, w, h); }
     int GetCGFormat(IString* s) override { return real.GetCGFormat(s); }
     bool SetTextSprite(int n, IString* s) override { return real.SetTextSprite(n, s); }
+    void SetTextStyle(const dravel::TextStyleValues& v) override { real.SetTextStyle(v); }
+    bool SetDashTextSprite(int n, int w, int h) override { return real.SetDashTextSprite(n, w, h); }
     bool Create(int n, int w, int h, int r, int g, int b, int a) override { return real.Create(n, w, h, r, g, b, a); }
     bool CreatePixelOnly(int n, int w, int h) override { return real.CreatePixelOnly(n, w, h); }
     bool Delete(int n) override { return real.Delete(n); }
