@@ -10,12 +10,14 @@
 #include "include/parts_sprite.h"
 #include "include/ref.h"
 #include "parts/engine_fields.h"
+#include "parts/motion.h"
 #include "parts/sprite_holder.h"
 
 namespace fenna {
 
-class CNumeralSprite final : public RefCounted<ISprite> {
+class CNumeralSprite final : public RefCounted<ISprite>, public IMotionNumeralTarget {
 public:
+    void SetMotionNumber(int number) override { SetNumeralNumber(number); }
     static constexpr int kMinus = 10, kComma = 11, kGlyphs = 12;
     explicit CNumeralSprite(EngineFields* engine) : firstNumber_(&engine->firstPartsSpriteNumber) {}
     ~CNumeralSprite() override { Clear(); }
@@ -38,6 +40,7 @@ public:
     const std::string& GetCGName() const { return cgName_; }
     int GetLinkedMode() const { return linkedMode_; }
     const std::vector<int>& GetGlyphWidths() const { return glyphWidths_; }
+    int GetNumeralNumber() const { return number_; }
     int GetNumber() const { return number_; }
     bool GetShowComma() const { return showComma_; }
     int GetSpace() const { return digitSpacing_; }
@@ -84,8 +87,12 @@ private:
 
 // Kind 4 shows a left-hand share of its CG, kind 5 a bottom share.
 template <int Kind>
-class CGaugeSprite final : public RefCounted<ISprite> {
+class CGaugeSprite final : public RefCounted<ISprite>, public IMotionGaugeTarget {
 public:
+    void SetMotionRate(float r, float m) override {
+        rate = r;
+        maximum = m;
+    }
     static constexpr bool kVertical = Kind == kKindVGauge;
     explicit CGaugeSprite(EngineFields* engine) { holder_.firstNumber = &engine->firstPartsSpriteNumber; }
     ~CGaugeSprite() override { holder_.Release(); }

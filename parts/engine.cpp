@@ -29,11 +29,13 @@ const JitterTables& SharedJitterTables() {
 CFennaGUIEngine::CFennaGUIEngine() : jitter_(&SharedJitterTables()) {
     fields_.soundChannelPool = &soundPool_;
     fields_.flashArchive = &flashArchive_;
+    SetMotionCueSounds(&cueSounds_);
 }
 
 CFennaGUIEngine::~CFennaGUIEngine() {
     Release();
     flashArchive_.Release();
+    if (&MotionCueSounds() == &cueSounds_) SetMotionCueSounds(nullptr);
 }
 
 void CFennaGUIEngine::Release() {

@@ -125,6 +125,8 @@ private:
     FlashArchive flashArchive_;
     // Before the parts and the miss channel: they give their slots back to it.
     SoundChannelPool soundPool_;
+    // The motion cues' channels: after the pool, before the parts that hold cues.
+    PoolCueSounds cueSounds_{&soundPool_};
     std::unique_ptr<SoundChannel> missSoundChannel_;
     Ref<CPartsList> partsList_;
 };

@@ -127,22 +127,6 @@ private:
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
 };
 
-// What the motion pass writes into the gauge kinds (rate and maximum) and
-// the numeral kind (its number, which then rebuilds the digits).
-class IMotionGaugeTarget {
-public:
-    virtual void SetMotionRate(float rate, float maximum) = 0;
-
-protected:
-    ~IMotionGaugeTarget() = default;
-};
-class IMotionNumeralTarget {
-public:
-    virtual void SetMotionNumber(int number) = 0;
-
-protected:
-    ~IMotionNumeralTarget() = default;
-};
 
 // A kind whose own class is not built yet (looping CG, gauges, numeral,
 // Flash): it owns no engine sprite, has nothing to show and

@@ -81,45 +81,6 @@ bool EvaluateCG(const IntMotionList& list, int t, std::string* name, int* number
     return true;
 }
 
-std::string FormatMotionCGName(std::string_view p, int number) {
-    std::string out;
-    bool used = false;
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i] != '%') {
-            out += p[i];
-            continue;
-        }
-        if (i + 1 < p.size() && p[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        // %[flags][width][.precision]conversion, fields of at most three digits.
-        size_t j = i + 1;
-        while (j < p.size() && std::string_view("-+ #0").find(p[j]) != std::string_view::npos) ++j;
-        size_t digits = 0;
-        while (j < p.size() && p[j] >= '0' && p[j] <= '9') ++j, ++digits;
-        bool fieldsOk = digits <= 3;
-        if (j < p.size() && p[j] == '.') {
-            ++j;
-            digits = 0;
-            while (j < p.size() && p[j] >= '0' && p[j] <= '9') ++j, ++digits;
-            fieldsOk = fieldsOk && digits <= 3;
-        }
-        const bool conversion = j < p.size() && std::string_view("diuoxX").find(p[j]) != std::string_view::npos;
-        if (used || !conversion || !fieldsOk) {
-            out += '%';  // not the one conversion: copied literally
-            continue;
-        }
-        const std::string spec(p.substr(i, j + 1 - i));
-        char buf[1100];
-        std::snprintf(buf, sizeof buf, spec.c_str(), number);
-        out += buf;
-        used = true;
-        i = j;
-    }
-    return out;
-}
 
 bool EvaluateVibration(IntMotionList& list, int t, const float table[1024], int* offset) {
     if (list.empty()) return false;

@@ -39,9 +39,6 @@ bool EvaluateIntAsFloat(const IntMotionList& list, int t, float* out);
 bool EvaluateFloat(const FloatMotionList& list, int t, float* out);
 // The CG list's name and number: an ended record leaves end value - 1.
 bool EvaluateCG(const IntMotionList& list, int t, std::string* name, int* number);
-// The name pattern with the number put into its one integer conversion;
-// anything else in the pattern is copied as it stands.
-std::string FormatMotionCGName(std::string_view pattern, int number);
 
 // One axis of shaking at t with the axis's jitter table; false when the axis
 // does not apply (empty list, or t before its first record). The list is sorted first.
@@ -68,6 +65,23 @@ struct PartMotion {
     // Sorts every list; the largest end time over them (at least `largest`).
     int Sort(int largest);
     void Clear();
+};
+
+// What the motion pass writes into the gauge kinds (rate and maximum) and
+// the numeral kind (its number, which then rebuilds the digits).
+class IMotionGaugeTarget {
+public:
+    virtual void SetMotionRate(float rate, float maximum) = 0;
+
+protected:
+    ~IMotionGaugeTarget() = default;
+};
+class IMotionNumeralTarget {
+public:
+    virtual void SetMotionNumber(int number) = 0;
+
+protected:
+    ~IMotionNumeralTarget() = default;
 };
 
 // The motion sound cues' way to the part sound pool. Handles are the pool's

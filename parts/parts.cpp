@@ -5,6 +5,7 @@
 #include "include/component.h"
 #include "include/interface_map.h"
 #include "include/shell_services.h"
+#include "parts/int_pattern.h"
 #include "parts/parts_list.h"
 #include "parts/sprite_seam.h"
 
@@ -290,7 +291,7 @@ void CParts::ApplyMotion(int t, const float jitterX[1024], const float jitterY[1
     std::string name;
     if (EvaluateCG(motion.cg, t, &name, &v)) {
         if (CCGSprite* s = GetCGSprite(ActiveSlot(inputState)))
-            s->SetCG(name.empty() ? std::string() : FormatMotionCGName(name, v), s->GetMirror());
+            s->SetCG(name.empty() ? std::string() : FormatIntPattern(name, v), s->GetMirror());
     }
     auto gauge = [&](const IntMotionList& rate, const IntMotionList& max, int kind) {
         if (rate.empty() || max.empty()) return;

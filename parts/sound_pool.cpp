@@ -92,4 +92,22 @@ void SoundChannelPool::GiveBack(int slot) {
     slotStates_[slot] = kFree;
 }
 
+int PoolCueSounds::Take() {
+    std::unique_ptr<SoundChannel> c = pool_ ? pool_->TakeChannel() : nullptr;
+    if (!c) return -1;
+    const int slot = c->Slot();
+    taken_[slot] = std::move(c);
+    return slot;
+}
+
+bool PoolCueSounds::Prepare(int channel, int soundNumber) {
+    auto it = taken_.find(channel);
+    return it != taken_.end() && it->second->Prepare(soundNumber);
+}
+
+bool PoolCueSounds::Play(int channel) {
+    auto it = taken_.find(channel);
+    return it != taken_.end() && it->second->Play();
+}
+
 }  // namespace fenna

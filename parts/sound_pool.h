@@ -12,7 +12,10 @@
 // back. Without a running sound engine prepare, play and stop do nothing and
 // channels are still taken and given back.
 #include <cstdint>
+#include <map>
 #include <memory>
+
+#include "parts/motion.h"
 
 namespace fenna {
 
@@ -84,6 +87,21 @@ private:
     friend class SoundChannel;
     void GiveBack(int slot);
     int slotStates_[kSlots] = {};
+};
+
+// The motion sound cues on a pool: a cue's handle is the slot of the channel
+// it holds, given back when the cue lets it go.
+class PoolCueSounds final : public IMotionCueSounds {
+public:
+    explicit PoolCueSounds(SoundChannelPool* pool) : pool_(pool) {}
+    int Take() override;
+    void Give(int channel) override { taken_.erase(channel); }
+    bool Prepare(int channel, int soundNumber) override;
+    bool Play(int channel) override;
+
+private:
+    SoundChannelPool* pool_;
+    std::map<int, std::unique_ptr<SoundChannel>> taken_;
 };
 
 }  // namespace fenna

@@ -6,7 +6,10 @@
 
 #include "common/rand521.h"
 #include "parts/engine.h"
+#include "parts/display_kinds.h"
+#include "parts/int_pattern.h"
 #include "parts/motion.h"
+#include "parts/sound_pool.h"
 #include "parts/text_sprite.h"
 #include "tests/support/parts_rig_test_support.h"
 
@@ -73,9 +76,9 @@ TEST(MotionEvaluation, CGListNameAndNumber) {
         EXPECT_EQ(name, c.name) << c.t;
         EXPECT_EQ(n, c.number) << c.t;
     }
-    EXPECT_EQ(fenna::FormatMotionCGName("cg%02d", 3), "cg03");
-    EXPECT_EQ(fenna::FormatMotionCGName("a%%%d%s%n", 7), "a%7%s%n");
-    EXPECT_EQ(fenna::FormatMotionCGName("%5000d", 7), "%5000d");
+    EXPECT_EQ(fenna::FormatIntPattern("cg%02d", 3), "cg03");
+    EXPECT_EQ(fenna::FormatIntPattern("a%%%d%s%n", 7), "a%7%s%n");
+    EXPECT_EQ(fenna::FormatIntPattern("%5000d", 7), "%5000d");
 }
 
 TEST_F(PartsMotion, CountsToAMillionRightAtEveryTime) {
@@ -260,6 +263,40 @@ TEST_F(PartsMotion, AJumpPlaysEachCueOnce) {
     EXPECT_EQ(cues.played, (std::vector<int>{5}));
     Parts().EndMotion();
     fenna::SetMotionCueSounds(nullptr);
+}
+
+TEST_F(PartsMotion, GaugesAndNumeralsTakeTheMotionsValues) {
+    Parts().AddMotionHGaugeRate(1, 0, 100, 50, 200, 0, 1000);
+    Parts().AddMotionVGaugeRate(2, 10, 10, 30, 10, 0, 1000);
+    Parts().AddMotionNumeralNumber(3, 0, 1000000, 0, 1000);
+    Parts().BeginMotion();
+    Parts().SetMotionTime(500);
+    Parts().Update(16, false);
+    auto* h = static_cast<fenna::CHGaugeSprite*>(List().GetSprite(1, 1, fenna::kKindHGauge));
+    auto* v = static_cast<fenna::CVGaugeSprite*>(List().GetSprite(2, 1, fenna::kKindVGauge));
+    auto* n = static_cast<fenna::CNumeralSprite*>(List().GetSprite(3, 1, fenna::kKindNumeral));
+    ASSERT_TRUE(h && v && n);
+    EXPECT_FLOAT_EQ(h->rate, 25.0f);
+    EXPECT_FLOAT_EQ(h->maximum, 150.0f);
+    EXPECT_FLOAT_EQ(v->rate, 20.0f);
+    EXPECT_FLOAT_EQ(v->maximum, 10.0f);
+    EXPECT_EQ(n->GetNumeralNumber(), 500000);
+    Parts().EndMotion();
+}
+
+TEST(PoolCueSounds, CuesHoldPoolChannelsUntilTheyGiveThemBack) {
+    fenna::SoundChannelPool pool;
+    fenna::PoolCueSounds cues(&pool);
+    const int a = cues.Take(), b = cues.Take();
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(pool.SlotState(a), fenna::SoundChannelPool::kTaken);
+    EXPECT_FALSE(cues.Prepare(7, 1));  // not a handle it gave
+    EXPECT_FALSE(cues.Play(7));
+    cues.Give(a);
+    EXPECT_NE(pool.SlotState(a), fenna::SoundChannelPool::kTaken);
+    fenna::PoolCueSounds none(nullptr);
+    EXPECT_EQ(none.Take(), -1);
 }
 
 TEST_F(PartsMotion, EndClearsEveryList) {
