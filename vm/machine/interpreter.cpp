@@ -1187,7 +1187,12 @@ L_CALLHLL: {
         const size_t n = plain->params;
         NativeArg args[kMaxNativeParameters];
         sp -= n;
-        for (size_t k = 0; k < n; ++k) args[k].i = sp[k];
+        if (n == 2) {  // the commonest signature, without the loop
+            args[0].i = sp[0];
+            args[1].i = sp[1];
+        } else {
+            for (size_t k = 0; k < n; ++k) args[k].i = sp[k];
+        }
         SYNC();
         NativeRet ret;
         ret.string = nullptr;

@@ -71,7 +71,8 @@ public:
     // The same with one argument word (n at least 1).
     [[gnu::always_inline]] CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
                                                               int32_t word, int32_t* number) {
-        return TakePlainLocalPage(function, types, n, number, [&](int32_t* slots) {
+        // The word by value: a capture by reference would make it live in memory.
+        return TakePlainLocalPage(function, types, n, number, [word, n](int32_t* slots) {
             slots[0] = word;
             for (uint32_t i = 1; i < n; ++i) slots[i] = 0;
         });
