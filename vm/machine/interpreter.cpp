@@ -721,8 +721,10 @@ L_RETURN: {
             const uint32_t below = static_cast<uint32_t>(localStack_.AtUnchecked(1));
             if (LIKELY(r < codeLength && below < tableSize)) {
                 if (CMemoryFrame* const caller = table[below]) {
-                    const uint32_t b = static_cast<uint32_t>(localStack_.AtUnchecked(0));
-                    CMemoryFrame* const page = table[b];
+                    // The frame's number and page are the ones its call made current.
+                    const uint32_t b = static_cast<uint32_t>(localNumber_);
+                    CMemoryFrame* const page = localPage_;
+                    assert(localStack_.AtUnchecked(0) == localNumber_ && b < tableSize && table[b] == page);
                     assert(kindStack_.Count() > 0 && kindStack_.AtUnchecked(0) == kCallFunction);
                     assert(returnStack_.Count() > 0 && locals >= 2 && b < tableSize && page && b != below);
                     assert(page->kind == kLocalPage && page->refCount == 1);
