@@ -721,8 +721,10 @@ L_RETURN: {
             const uint32_t below = static_cast<uint32_t>(localStack_.AtUnchecked(1));
             if (LIKELY(r < codeLength && below < tableSize)) {
                 if (CMemoryFrame* const caller = table[below]) {
-                    const uint32_t b = static_cast<uint32_t>(localStack_.AtUnchecked(0));
-                    CMemoryFrame* const page = table[b];
+                    // The frame's number and page are the ones its call made current.
+                    const uint32_t b = static_cast<uint32_t>(localNumber_);
+                    CMemoryFrame* const page = localPage_;
+                    assert(localStack_.AtUnchecked(0) == localNumber_ && b < tableSize && table[b] == page);
                     assert(kindStack_.Count() > 0 && kindStack_.AtUnchecked(0) == kCallFunction);
                     assert(returnStack_.Count() > 0 && locals >= 2 && b < tableSize && page && b != below);
                     assert(page->kind == kLocalPage && page->refCount == 1);
@@ -1187,7 +1189,12 @@ L_CALLHLL: {
         const size_t n = plain->params;
         NativeArg args[kMaxNativeParameters];
         sp -= n;
-        for (size_t k = 0; k < n; ++k) args[k].i = sp[k];
+        if (n == 2) {  // the commonest signature, without the loop
+            args[0].i = sp[0];
+            args[1].i = sp[1];
+        } else {
+            for (size_t k = 0; k < n; ++k) args[k].i = sp[k];
+        }
         SYNC();
         NativeRet ret;
         ret.string = nullptr;

@@ -23,6 +23,8 @@ int MT_Add(int a, int b) {
     ++g_calls;
     return a + b;
 }
+int MT_Sub(int a, int b) { return a - b; }
+int MT_Mix3(int a, int b, int c) { return a * 100 + b * 10 + c; }
 float MT_Half(float x) { return x / 2; }
 native::BoolWord MT_Bool(int v) { return {v}; }
 native::LongInt MT_Long(int v) { return {v}; }
@@ -68,7 +70,7 @@ const NativeFunction kMachineTest[] = {
     MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Length), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
-    MOORVALE_NATIVE(MT_Seven),
+    MOORVALE_NATIVE(MT_Seven), MOORVALE_NATIVE(MT_Sub), MOORVALE_NATIVE(MT_Mix3),
 };
 
 class Registry : public ILibraryRegistry {
@@ -108,6 +110,8 @@ HLL0 { MachineTest {
   MT_Fill { ref_int_array a  int n }
   MT_Name ret=string
   MT_Seven ret=int
+  MT_Sub ret=int { int a  int b }
+  MT_Mix3 ret=int { int a  int b  int c }
 } }
 )";
 
@@ -145,6 +149,24 @@ TEST(NativeMachine, EveryResultKindAndReferencesThroughCallInstructions) {
     EXPECT_EQ(run.Slot(0, 5), 42);
     EXPECT_EQ(run.FloatSlot(0, 6), 3.0f);
     EXPECT_EQ(run.Slot(0, 7), -1);
+}
+
+// The dispatcher's word calls of none, one, two and three parameters: each
+// word reaches its own parameter, the first pushed the first.
+TEST(NativeMachine, PlainWordCallsPassEveryWordInItsPlace) {
+    Scope scope;
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nGLOB { int a  int b  int c  int d }\n") +
+                   kDeclarations + "CODE {\nmain:\n" + Store(0, "  CALLHLL MachineTest MT_Seven\n") +
+                   Store(1, "  PUSH 256\n  CALLHLL MachineTest MT_Bool\n") +
+                   Store(2, "  PUSH 10\n  PUSH 3\n  CALLHLL MachineTest MT_Sub\n") +
+                   Store(3, "  PUSH 1\n  PUSH 2\n  PUSH 3\n  CALLHLL MachineTest MT_Mix3\n") + "  RETURN\n}\n");
+    ASSERT_TRUE(run.Init());
+    run.vm->Run();
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+    EXPECT_EQ(run.Slot(0, 0), 7);
+    EXPECT_EQ(run.Slot(0, 1), 0);
+    EXPECT_EQ(run.Slot(0, 2), 7);
+    EXPECT_EQ(run.Slot(0, 3), 123);
 }
 
 TEST(NativeMachine, PagesByReferenceAndAStringResult) {

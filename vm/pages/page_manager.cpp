@@ -31,6 +31,14 @@ int32_t CMemoryFrameManager::NewPageNumber() {
     return -1;
 }
 
+void CMemoryFrameManager::SettleHeld() {
+    for (uint32_t k = 0; k < held_; ++k) {
+        pool_[poolSize_++] = heldPages_[k];
+        freeNumbers_.PushBack(heldNumbers_[k]);
+    }
+    held_ = 0;
+}
+
 CMemoryFrame* CMemoryFrameManager::TakeFromPool(int32_t kind) {
     Settle();
     CMemoryFrame* page;
@@ -338,7 +346,7 @@ bool CMemoryFrameManager::IsArrayPage(int32_t p) const {
 
 std::vector<int32_t> CMemoryFrameManager::FreeNumbers() const {
     std::vector<int32_t> numbers(freeNumbers_.data, freeNumbers_.data + freeNumbers_.length);
-    if (settledPage_) numbers.push_back(settledNumber_);
+    numbers.insert(numbers.end(), heldNumbers_, heldNumbers_ + held_);
     return numbers;
 }
 

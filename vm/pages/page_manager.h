@@ -71,7 +71,8 @@ public:
     // The same with one argument word (n at least 1).
     [[gnu::always_inline]] CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
                                                               int32_t word, int32_t* number) {
-        return TakePlainLocalPage(function, types, n, number, [&](int32_t* slots) {
+        // The word by value: a capture by reference would make it live in memory.
+        return TakePlainLocalPage(function, types, n, number, [word, n](int32_t* slots) {
             slots[0] = word;
             for (uint32_t i = 1; i < n; ++i) slots[i] = 0;
         });
@@ -109,11 +110,19 @@ public:
     [[gnu::always_inline]] void FreePlainLocalPage(int32_t p, CMemoryFrame* page) {
         page->refCount = 0;
         table_[static_cast<uint32_t>(p)] = nullptr;
+        // On top of the pool and of the free numbers, held apart (see heldPages_).
+        const uint32_t h = held_;
+        if (__builtin_expect(!!(h < kHeldLimit && poolSize_ + h < kPoolLimit), 1)) {
+            heldPages_[h] = page;
+            heldNumbers_[h] = p;
+            held_ = h + 1;
+            return;
+        }
         Settle();
         if (poolSize_ < kPoolLimit) {
-            // On top of the pool and of the free numbers, held apart (see settledPage_).
-            settledPage_ = page;
-            settledNumber_ = p;
+            heldPages_[0] = page;
+            heldNumbers_[0] = p;
+            held_ = 1;
         } else {
             DestroyPage(page);
             freeNumbers_.PushBack(p);
@@ -158,7 +167,7 @@ public:
     int32_t GetSlotCount(int32_t p) const;
     bool IsArrayPage(int32_t p) const;
     size_t TableSize() const { return table_.size(); }
-    size_t PoolSize() const { return poolSize_ + (settledPage_ ? 1 : 0); }
+    size_t PoolSize() const { return poolSize_ + held_; }
     std::vector<int32_t> FreeNumbers() const;  // bottom to top
 
     void RebuildFreeNumbers();
@@ -229,14 +238,15 @@ private:
     template <class Fill>
     [[gnu::always_inline]] CMemoryFrame* TakePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
                                                             int32_t* number, Fill fill) {
-        if (CMemoryFrame* page = settledPage_; page && page->owner == function) {
+        if (const uint32_t h = held_; h != 0 && heldPages_[h - 1]->owner == function) {
             // The page freed last, by FreePlainLocalPage, and its number: the tops
             // of both stacks, taken as the pooled path below takes them.
+            CMemoryFrame* const page = heldPages_[h - 1];
 #ifndef NDEBUG
             AssertPlainLocalPage(*page, function, types, n);
 #endif
-            const uint32_t p = static_cast<uint32_t>(settledNumber_);
-            settledPage_ = nullptr;
+            const uint32_t p = static_cast<uint32_t>(heldNumbers_[h - 1]);
+            held_ = h - 1;
             page->refCount = 1;
             fill(page->Slots());
             table_[p] = page;
@@ -296,15 +306,12 @@ private:
     // Checks (in builds with assertions) that a pooled object taken as a
     // plain page of `function` holds what a full take would set.
     void AssertPlainLocalPage(const CMemoryFrame& page, int32_t function, const int32_t* types, uint32_t n) const;
-    // Puts the page held apart, and its number, on their stacks; every
+    // Puts the pages held apart, and their numbers, on their stacks; every
     // operation on the stacks but the plain-page pair does this first.
     [[gnu::always_inline]] void Settle() {
-        if (settledPage_) {
-            pool_[poolSize_++] = settledPage_;
-            settledPage_ = nullptr;
-            freeNumbers_.PushBack(settledNumber_);
-        }
+        if (held_) SettleHeld();
     }
+    void SettleHeld();
     CMemoryFrame* TakeFromPool(int32_t kind);
     void ReturnToPool(CMemoryFrame* page);
     static void DestroyPage(CMemoryFrame* page);
@@ -326,11 +333,15 @@ private:
     // with every field as CreatePlainLocalPage set it.
     uint32_t plainFrom_ = 0;
     VMWordBuffer freeNumbers_;
-    // A plain local page that FreePlainLocalPage returned, with its number:
-    // logically the top of the pool (at or above plainFrom_) and of the free
-    // numbers, kept apart so that a call and return in turn move no stack.
-    CMemoryFrame* settledPage_ = nullptr;
-    int32_t settledNumber_ = -1;
+    // Plain local pages that FreePlainLocalPage returned, with their numbers,
+    // the last on top: logically the top of the pool (at or above plainFrom_)
+    // and of the free numbers, in this order, kept apart so that calls and
+    // returns in turn, and a few returns in a row, move neither stack. The
+    // pool and these together never hold more than kPoolLimit objects.
+    static constexpr uint32_t kHeldLimit = 8;
+    CMemoryFrame* heldPages_[kHeldLimit] = {};
+    int32_t heldNumbers_[kHeldLimit] = {};
+    uint32_t held_ = 0;
 };
 
 // Dimension lists as callers hold them, turned into lists by level. Both

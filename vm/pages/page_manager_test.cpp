@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "vm/pages/page_manager.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,84 @@ TEST(PagePool, PlainFreesKeepTheStackOrderAmongOtherFrees) {
     EXPECT_EQ(m.FreeNumbers(), (std::vector<int32_t>{a, b, c}));
     EXPECT_EQ(m.PoolSize(), 3u);
     EXPECT_EQ(m.NewPageNumber(), c);
+}
+
+// Long runs of plain frees, with the pool filling up to its limit on the
+// way, leave the numbers and objects exactly as the same frees of pages held
+// once do: the same free-number stack, the same pool, the same takes after.
+TEST(PagePool, LongRunsOfPlainFreesMatchOrdinaryFrees) {
+    struct Outcome {
+        std::vector<int32_t> freeNumbers;
+        size_t pool = 0;
+        std::vector<int32_t> taken;   // numbers of the takes that follow
+        std::vector<int32_t> objects; // and the objects, by the order they were first taken
+    };
+    auto run = [](bool plain) {
+        PageProgram program;
+        program.AddFunction({V(10), V(10), V(10)});
+        CMemoryFrameManager m(&program);
+        const int32_t one[] = {10};
+        std::vector<std::pair<int32_t, CMemoryFrame*>> live;
+        for (int k = 0; k < 40; ++k) {
+            int32_t p = -1;
+            CMemoryFrame* page = m.CreateLocalPage(0, &p);
+            EXPECT_NE(page, nullptr);
+            live.push_back({p, page});
+        }
+        for (auto it = live.rbegin(); it != live.rend(); ++it) m.FreeHeldOncePage(it->first, it->second);
+        EXPECT_EQ(m.PoolSize(), 32u);
+        std::vector<std::pair<int32_t, CMemoryFrame*>> pages;
+        std::vector<CMemoryFrame*> known;
+        for (int k = 0; k < 32; ++k) {
+            int32_t p = -1;
+            CMemoryFrame* page = m.CreatePlainLocalPage(1, one, 1, k, &p);
+            EXPECT_NE(page, nullptr);
+            pages.push_back({p, page});
+            known.push_back(page);
+        }
+        int32_t none = -1;
+        EXPECT_EQ(m.CreatePlainLocalPage(1, one, 1, 0, &none), nullptr);  // the pool is empty
+        // Three new objects go into the pool, so that the last plain frees meet its limit.
+        std::vector<int32_t> texts;
+        for (int k = 0; k < 3; ++k) texts.push_back(m.CreateStringPage());
+        for (int32_t t : texts) EXPECT_TRUE(m.ReleasePage(t));
+        auto release = [&](size_t k) {
+            if (plain)
+                m.FreePlainLocalPage(pages[k].first, pages[k].second);
+            else
+                m.FreeHeldOncePage(pages[k].first, pages[k].second);
+        };
+        // Twelve frees in a row, three takes, then the rest in a row.
+        for (size_t k = 0; k < 12; ++k) release(k);
+        for (int k = 0; k < 3; ++k) {
+            int32_t p = -1;
+            CMemoryFrame* page = m.CreatePlainLocalPage(1, one, 1, 100 + k, &p);
+            EXPECT_NE(page, nullptr);
+            ExpectPlainLocalPage(m, page, 1, {10}, {100 + k});
+            pages.push_back({p, page});
+        }
+        for (size_t k = 12; k < pages.size(); ++k) release(k);
+        Outcome out;
+        out.freeNumbers = m.FreeNumbers();
+        out.pool = m.PoolSize();
+        for (;;) {
+            int32_t p = -1;
+            CMemoryFrame* page = m.CreatePlainLocalPage(1, one, 1, 7, &p);
+            if (!page) break;
+            ExpectPlainLocalPage(m, page, 1, {10}, {7});
+            out.taken.push_back(p);
+            auto at = std::find(known.begin(), known.end(), page);
+            out.objects.push_back(at == known.end() ? -1 : static_cast<int32_t>(at - known.begin()));
+        }
+        return out;
+    };
+    const Outcome plain = run(true), ordinary = run(false);
+    EXPECT_EQ(plain.pool, 32u);
+    EXPECT_EQ(plain.freeNumbers, ordinary.freeNumbers);
+    EXPECT_EQ(plain.pool, ordinary.pool);
+    EXPECT_EQ(plain.taken, ordinary.taken);
+    EXPECT_EQ(plain.objects, ordinary.objects);
+    EXPECT_GE(plain.taken.size(), 20u);
 }
 
 TEST(PageRelease, AtCountThreeOneAndZero) {
