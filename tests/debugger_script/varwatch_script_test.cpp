@@ -1,0 +1,339 @@
+// The variable watch's model over the real script machine in debug mode: a
+// script with a global of every kind, the texts, widths and scopes the views
+// draw, and edits that the script then sees.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "debugger/varwatch/var_model.h"
+#include "include/ivmlibrary.h"
+#include "include/vm_services.h"
+#include "tests/fixtures/debuginfo_writer.h"
+#include "tests/support/machine_test_support.h"
+
+namespace {
+
+using dpvariable::CVarModel;
+using dpvariable::Scope;
+using dpvariable::ScopeKind;
+using orvanevm::CPellamVM;
+using orvanevm::testing::FakeMainSystem;
+using orvanevm::testing::MachineRun;
+using orvanevm::testing::Page;
+using orvanevm::testing::Store;
+
+enum Global { kI, kF, kS, kB, kL, kBox, kA1, kA2, kA3, kR, kFn, kBoxes, kGo, kI2, kF2, kS2 };
+
+std::string Script() {
+    std::string src = R"(KEYC 0x58
+STR0 { "hi" "" }
+STRT { Box { int x  float y  string s } }
+GLOB {
+  int i  float f  string s  bool b  lint l  struct box struct=Box
+  int_array a1  float_array a2 rank=2  string_array a3 rank=3  ref_int r  int27 fn
+  struct_array boxes struct=Box  int go  int i2  float f2  string s2
+}
+FUNC {
+  main { int n  string t }
+  Box@Show { float z }
+}
+MAIN main
+CODE {
+main:
+)";
+    src += Store(kI, "  PUSH 5\n");
+    src += "  PUSH_GLOBAL_PAGE\n  PUSH 1\n  F_PUSH 1.0\n  F_ASSIGN\n  POP\n";
+    src += Page(kS) + "  S_PUSH \"hi\"\n  S_ASSIGN\n  S_POP\n";
+    src += Store(kB, "  PUSH 2\n");
+    src += Store(kL, "  PUSH -7\n");
+    src += Page(kBox) + "  PUSH 0\n  PUSH 3\n  ASSIGN\n  POP\n";
+    src += "  PUSH_GLOBAL_PAGE\n  PUSH 6\n  PUSH 3\n  PUSH 1\n  A_ALLOC\n";
+    src += "  PUSH_GLOBAL_PAGE\n  PUSH 7\n  PUSH 2\n  PUSH 3\n  PUSH 2\n  A_ALLOC\n";
+    src += "  PUSH_GLOBAL_PAGE\n  PUSH 8\n  PUSH 1\n  PUSH 2\n  PUSH 3\n  PUSH 3\n  A_ALLOC\n";
+    src += "  PUSH_GLOBAL_PAGE\n  PUSH 11\n  PUSH 2\n  PUSH 1\n  A_ALLOC\n";
+    src += Page(kA1) + "  PUSH 1\n  PUSH 42\n  ASSIGN\n  POP\n";
+    src += Store(kFn, "  PUSH 1\n");
+    src += "wait:\n" + Page(kGo) + "  JUMP_IF_ZERO wait\n";
+    src += Store(kI2, Page(kI));
+    src += "  PUSH_GLOBAL_PAGE\n  PUSH 14\n" + Page(kF) + "  F_ASSIGN\n  POP\n";
+    src += Page(kS2) + Page(kS) + "  S_ASSIGN\n  S_POP\n";
+    src += "  PUSH 0\n  CALLSYS 0\nBox@Show:\n  RETURN\n}\n";
+    return src;
+}
+
+// A pump through which the test acts as the developer while the script runs.
+class DeveloperPump : public IWinMsg2 {
+public:
+    bool Peek() override {
+        if (onPeek) onPeek();
+        return ++peeks < 200000;
+    }
+    bool IsAlive() override { return true; }
+    std::function<void()> onPeek;
+    int peeks = 0;
+};
+
+class DebugSystem : public FakeMainSystem {
+public:
+    void* GetInterface(const InterfaceID& id) override {
+        if (IsEqualInterfaceID(id, IID_WinMsg2)) return static_cast<IWinMsg2*>(&pump);
+        return FakeMainSystem::GetInterface(id);
+    }
+    DeveloperPump pump;
+};
+
+// The script in debug mode with the model attached; the action runs once,
+// at the first pump while the script waits for go.
+class WatchedRun {
+public:
+    explicit WatchedRun(const std::string& source = Script()) : run_(source) {
+        orvanevm::testing::PutDebugInfo(run_, source);
+    }
+    TempGameFolder& Folder() { return run_.folder; }
+    MachineRun& Run() { return run_; }
+
+    void Go(const std::function<void(CVarModel&)>& action) {
+        CPellamVM& vm = *run_.vm;
+        ASSERT_TRUE(vm.Init(&system_));
+        ASSERT_TRUE(vm.IsDebugMode());
+        model_.Attach(static_cast<IVMDebug*>(vm.GetInterface(IID_VMDebug)),
+                      static_cast<IVMDebugPage3*>(vm.GetInterface(IID_VMDebugPage3)),
+                      static_cast<IVMDebugVdbFile*>(vm.GetInterface(IID_VMDebugVdbFile)));
+        ASSERT_TRUE(model_.debug() && model_.pages() && model_.vdb());
+        // With a trace callback the machine runs its step loop, which pumps.
+        auto* setter = static_cast<IVMSetTraceCallback*>(vm.GetInterface(IID_VMSetTraceCallback));
+        ASSERT_NE(setter, nullptr);
+        ASSERT_TRUE(setter->SetTraceCallback(&trace_));
+        bool done = false;
+        system_.pump.onPeek = [&] {
+            if (done) return;
+            // The script has reached its wait loop once fn is set.
+            IMemory* g = model_.pages()->GetPage(model_.pages()->GetGlobalPage());
+            int32_t w = 0;
+            if (!g || g->GetSize() < 4 * (kGo + 1)) return;
+            std::memcpy(&w, g->GetBuffer() + 4 * kFn, 4);
+            if (w != 1) return;
+            done = true;
+            action(model_);
+            std::memcpy(g->GetBuffer() + 4 * kGo, "\1\0\0\0", 4);
+        };
+        EXPECT_TRUE(vm.Run());
+        setter->SetTraceCallback(nullptr);
+        EXPECT_TRUE(done) << "the script reached its wait loop";
+        EXPECT_TRUE(run_.Errors().empty());
+    }
+
+private:
+    struct NoTrace : IVMTraceCallback {
+        bool OnTrace(int) override { return true; }
+    };
+    NoTrace trace_;
+    MachineRun run_;
+    DebugSystem system_;
+    CVarModel model_;
+};
+
+struct Row {
+    const char* name;
+    const char* type;
+    const char* value;
+};
+
+void ExpectRows(const CVarModel& m, const Scope& s, const std::vector<Row>& want) {
+    std::vector<std::string> keep;
+    ASSERT_EQ(m.Count(s), int(want.size()));
+    for (int r = 0; r < m.Count(s); ++r) {
+        SCOPED_TRACE(r);
+        std::string t, v;
+        EXPECT_TRUE(m.GetTypeText(s, r, &t));
+        EXPECT_TRUE(m.GetValueText(s, r, &v));
+        EXPECT_EQ(m.GetName(s, r).value_or(""), want[size_t(r)].name);
+        EXPECT_EQ(t, want[size_t(r)].type);
+        EXPECT_EQ(v, want[size_t(r)].value);
+    }
+}
+
+void ExpectWidths(const CVarModel& m, const Scope& s, int type, int name, int value) {
+    const dpvariable::ScopeWidths w = m.Widths(s);
+    EXPECT_EQ(w.type, type);
+    EXPECT_EQ(w.name, name);
+    EXPECT_EQ(w.value, value);
+}
+
+int32_t ValueOf(const CVarModel& m, int global) {
+    int32_t w = -1;
+    EXPECT_TRUE(m.GetValue({ScopeKind::Globals, -1}, global, &w));
+    return w;
+}
+
+// Every row text by the type table: plain values as they are, pages as their
+// number in seven places, arrays with their rank, structs by name.
+TEST(VarWatchScript, TextsWidthsAndScopesOfEveryKindOfGlobal) {
+    WatchedRun run;
+    run.Go([](CVarModel& m) {
+        ASSERT_TRUE(m.Open("code.DebugV"));
+        const Scope g{ScopeKind::Globals, -1};
+        const int box = ValueOf(m, kBox), a1 = ValueOf(m, kA1), a2 = ValueOf(m, kA2), a3 = ValueOf(m, kA3),
+                  boxes = ValueOf(m, kBoxes);
+        auto boxed = [](int v) {
+            char b[16];
+            std::snprintf(b, sizeof b, "<%7d>", v);
+            return std::string(b);
+        };
+        const std::string bx = boxed(box), b1 = boxed(a1), b2 = boxed(a2), b3 = boxed(a3), bb = boxed(boxes);
+        ExpectRows(m, g,
+                   {{"i", "int", "5"},
+                    {"f", "float", "1.00000"},
+                    {"s", "string", "\"hi\""},
+                    {"b", "bool", "true"},
+                    {"l", "lint", "-7"},
+                    {"box", "Box", bx.c_str()},
+                    {"a1", "array@int", b1.c_str()},
+                    {"a2", "array@float@2", b2.c_str()},
+                    {"a3", "array@string@3", b3.c_str()},
+                    {"r", "ref int", "<     -1>"},
+                    {"fn", "functype", "&Box@Show"},
+                    {"boxes", "array@Box", bb.c_str()},
+                    {"go", "int", "0"},
+                    {"i2", "int", "0"},
+                    {"f2", "float", "0.00000"},
+                    {"s2", "string", "\"\""}});
+        ExpectWidths(m, g, 14, 5, 9);
+
+        // One struct page: member widths by the value lengths (int as nine places).
+        const Scope st{ScopeKind::Struct, box};
+        ExpectRows(m, st, {{"x", "int", "3"}, {"y", "float", "0.00000"}, {"s", "string", "\"\""}});
+        ExpectWidths(m, st, 6, 1, 9);
+
+        // Rank 1: the elements themselves; no names, no type column.
+        const Scope r1{ScopeKind::Array, a1};
+        ExpectRows(m, r1, {{"", "int", "0"}, {"", "int", "42"}, {"", "int", "0"}});
+        ExpectWidths(m, r1, 0, 0, 2);
+        // Rank 2 and 3: the rows are arrays again, down to the elements.
+        const Scope r2{ScopeKind::Array, a2};
+        ASSERT_EQ(m.Count(r2), 2);
+        int32_t first = -1, row = -1;
+        ASSERT_TRUE(m.GetValue(r2, 0, &first));
+        ASSERT_TRUE(m.GetValue(r2, 1, &row));
+        EXPECT_NE(first, row);
+        ExpectRows(m, r2, {{"", "array@float", boxed(first).c_str()}, {"", "array@float", boxed(row).c_str()}});
+        ExpectRows(m, {ScopeKind::Array, row}, {{"", "float", "0.00000"}, {"", "float", "0.00000"}, {"", "float", "0.00000"}});
+        const Scope r3{ScopeKind::Array, a3};
+        ASSERT_EQ(m.Count(r3), 1);
+        std::string t;
+        ASSERT_TRUE(m.GetTypeText(r3, 0, &t));
+        EXPECT_EQ(t, "array@string@2");
+        ASSERT_TRUE(m.GetValue(r3, 0, &row));
+        ASSERT_EQ(m.Count({ScopeKind::Array, row}), 2);
+        ASSERT_TRUE(m.GetValue({ScopeKind::Array, row}, 1, &row));
+        ExpectRows(m, {ScopeKind::Array, row}, {{"", "string", "\"\""}, {"", "string", "\"\""}, {"", "string", "\"\""}});
+        int et = -1;
+        EXPECT_TRUE(m.GetElementType(boxes, &et));
+        EXPECT_EQ(et, dpvariable::kTypeStruct);
+
+        // The current function, the stack and the page list.
+        ExpectRows(m, {ScopeKind::Function, -1}, {{"n", "int", "0"}, {"t", "string", "\"\""}});
+        EXPECT_EQ(m.GetCurrentFunctionName().value_or(""), "main");
+        const Scope stack{ScopeKind::Stack, -1};
+        ASSERT_EQ(m.Count(stack), 1) << "only main runs";
+        EXPECT_EQ(m.GetFramePage(0), m.pages()->GetCurrentLocalPage());
+        EXPECT_EQ(m.GetFrameLabel(0).value_or("?"), "main");
+        std::string label;
+        ASSERT_TRUE(m.GetPageLabel(m.pages()->GetGlobalPage(), &label));
+        EXPECT_EQ(label, "ｸﾞﾛｰﾊﾞﾙﾍﾟｰｼﾞ");
+        ASSERT_TRUE(m.GetPageLabel(m.pages()->GetCurrentLocalPage(), &label));
+        EXPECT_EQ(label, "main()");
+        ASSERT_TRUE(m.GetPageLabel(ValueOf(m, kS), &label));
+        EXPECT_EQ(label, "\"hi\"");
+        ASSERT_TRUE(m.GetPageLabel(box, &label));
+        EXPECT_EQ(label, "Box");
+        ASSERT_TRUE(m.GetPageLabel(a3, &label));
+        EXPECT_EQ(label, "array@string@3");
+        ASSERT_TRUE(m.GetPageLabel(boxes, &label));
+        EXPECT_EQ(label, "array@Box");
+        EXPECT_GT(m.Count({ScopeKind::Pages, -1}), boxes);
+        int sum = 0;
+        for (int p = 0; p < m.pages()->GetNumofPage(); ++p)
+            if (IMemory* mem = m.pages()->GetPage(p)) sum += mem->GetSize();
+        EXPECT_EQ(m.GetMemoryUsage(), sum);
+        EXPECT_GE(sum, 16 * 4);
+    });
+}
+
+// Edits through the model as the value dialog makes them; the script then
+// copies the three globals, so it is the script that sees the new values.
+TEST(VarWatchScript, EditedValuesAreWhatTheScriptSees) {
+    WatchedRun run;
+    std::string copied;
+    run.Go([&](CVarModel& m) {
+        ASSERT_TRUE(m.Open("code.DebugV"));
+        const Scope g{ScopeKind::Globals, -1};
+        int32_t w = 0;
+        ASSERT_TRUE(CVarModel::ParseValue(dpvariable::kTypeInt, "123", &w));
+        ASSERT_TRUE(m.WriteValue(g, kI, w));
+        ASSERT_TRUE(CVarModel::ParseValue(dpvariable::kTypeFloat, "2.5", &w));
+        ASSERT_TRUE(m.WriteValue(g, kF, w));
+        ASSERT_TRUE(m.WriteString(g, kS, "新しい名前"));
+        // Text that does not parse as the type leaves the variable as it was.
+        EXPECT_FALSE(CVarModel::ParseValue(dpvariable::kTypeInt, "abc", &w));
+        EXPECT_FALSE(m.WriteValue(g, 99, 1)) << "no such row";
+        EXPECT_FALSE(m.WriteValue({ScopeKind::Array, ValueOf(m, kA1)}, 3, 1)) << "beyond the page";
+        // A struct member and an array element are written in their pages.
+        ASSERT_TRUE(m.WriteValue({ScopeKind::Struct, ValueOf(m, kBox)}, 0, 77));
+        ASSERT_TRUE(m.WriteValue({ScopeKind::Array, ValueOf(m, kA1)}, 2, -9));
+    });
+    MachineRun& r = run.Run();
+    EXPECT_EQ(r.Slot(0, kI2), 123);
+    EXPECT_FLOAT_EQ(r.FloatSlot(0, kF2), 2.5f);
+    const int32_t s2 = r.Slot(0, kS2);
+    EXPECT_NE(s2, r.Slot(0, kS)) << "a copy of the text";
+    EXPECT_EQ(r.Slot(r.Slot(0, kBox), 0), 77);
+    EXPECT_EQ(r.Slot(r.Slot(0, kA1), 2), -9);
+    IMemory* text = static_cast<IVMDebugPage3*>(r.vm->GetInterface(IID_VMDebugPage3))->GetPage(s2);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(text->GetBuffer()), "新しい名前");
+}
+
+// The group file decides which globals exist for the watch: its folder
+// groups, the check boxes, and the filter in the byte order of the names.
+TEST(VarWatchScript, GroupsCheckBoxesAndFilter) {
+    WatchedRun run;
+    run.Folder().Put("code.DebugV", [] {
+        std::vector<std::pair<std::string, std::string>> entries = {
+            {"i", "src\\System\\sys.vdbs"}, {"f", "src\\ui\\menu.vdbs"}, {"s", "script.vdbs"},
+            {"l", "src\\ui\\deep\\x.vdbs"}, {"box", "src\\script.vdbs"},  {"boxes", "src\\データ\\d.vdbs"},
+            {"s2", "src\\script.vdbs"}, {"a1", "src\\script.vdbs"}};
+        const std::vector<uint8_t> v = fixtures::WriteDebugV(entries);
+        return std::string(v.begin(), v.end());
+    }());
+    run.Go([](CVarModel& m) {
+        ASSERT_TRUE(m.Open("code.DebugV"));
+        ASSERT_EQ(m.GetGroupCount(), 4);
+        EXPECT_EQ(m.GetGroupName(0), "System");
+        EXPECT_EQ(m.GetGroupName(1), "ルート");
+        EXPECT_EQ(m.GetGroupName(2), "ui");
+        EXPECT_EQ(m.GetGroupName(3), "データ");
+        EXPECT_EQ(m.GetGroupName(9), "ルート");
+        auto shown = [&] {
+            std::vector<int> out;
+            for (int r = 0; r < m.Count({ScopeKind::Globals, -1}); ++r) out.push_back(m.GetShownGlobal(r));
+            return out;
+        };
+        EXPECT_EQ(shown(), (std::vector<int>{kI, kF, kS, kL, kBox, kA1, kBoxes, kS2})) << "index order; b is not named";
+        m.SetGroupChecked(0, false);
+        m.SetGroupChecked(7, false);
+        EXPECT_EQ(shown(), (std::vector<int>{kF, kS, kL, kBox, kA1, kBoxes, kS2}));
+        m.Filter(std::string("s"));
+        EXPECT_EQ(shown(), (std::vector<int>{kBoxes, kS, kS2})) << "matches in the byte order of their names";
+        m.SetGroupChecked(3, false);
+        EXPECT_EQ(shown(), (std::vector<int>{kS, kS2})) << "the stored filter stays";
+        m.Filter(std::string("b"));
+        EXPECT_EQ(shown(), (std::vector<int>{kBox})) << "b itself is not in the group file";
+        m.Filter(std::string(""));
+        m.SetGroupChecked(0, true);
+        EXPECT_EQ(shown(), (std::vector<int>{kI, kF, kS, kL, kBox, kA1, kS2}));
+    });
+}
+
+}  // namespace
