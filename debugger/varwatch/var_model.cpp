@@ -404,6 +404,7 @@ int CVarModel::GetPageRefCount(int page) const { return pages_ ? pages_->GetPage
 bool CVarModel::GetElementType(int arrayPage, int* type) const {
     if (!pages_) return false;
     const int t = pages_->GetPageType(arrayPage);
+    if (t < 0) return false;  // no such page
     if (pages_->GetArrayRank(arrayPage) != 0) {
         *type = t;
         return true;
