@@ -3,10 +3,18 @@
 // draw, and edits that the script then sees.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
+#include "base/interface_map.h"
+#include "debugger/varwatch/var_app.h"
 #include "debugger/varwatch/var_model.h"
+#include "include/dpvariable.h"
+#include "platform/controls/controls.h"
+#include "platform/window/headless.h"
+#include "shell/startup/debug_host.h"
+#include "shell/startup/services.h"
 #include "include/ivmlibrary.h"
 #include "include/vm_services.h"
 #include "tests/fixtures/debuginfo_writer.h"
@@ -78,9 +86,11 @@ class DebugSystem : public FakeMainSystem {
 public:
     void* GetInterface(const InterfaceID& id) override {
         if (IsEqualInterfaceID(id, IID_WinMsg2)) return static_cast<IWinMsg2*>(&pump);
+        if (IsEqualInterfaceID(id, IID_VM)) return machine;
         return FakeMainSystem::GetInterface(id);
     }
     DeveloperPump pump;
+    IVM* machine = nullptr;
 };
 
 // The script in debug mode with the model attached; the action runs once,
@@ -92,11 +102,13 @@ public:
     }
     TempGameFolder& Folder() { return run_.folder; }
     MachineRun& Run() { return run_; }
+    DebugSystem& System() { return system_; }
 
     void Go(const std::function<void(CVarModel&)>& action) {
         CPellamVM& vm = *run_.vm;
         ASSERT_TRUE(vm.Init(&system_));
         ASSERT_TRUE(vm.IsDebugMode());
+        system_.machine = &vm;
         model_.Attach(static_cast<IVMDebug*>(vm.GetInterface(IID_VMDebug)),
                       static_cast<IVMDebugPage3*>(vm.GetInterface(IID_VMDebugPage3)),
                       static_cast<IVMDebugVdbFile*>(vm.GetInterface(IID_VMDebugVdbFile)));
@@ -333,6 +345,149 @@ TEST(VarWatchScript, GroupsCheckBoxesAndFilter) {
         m.Filter(std::string(""));
         m.SetGroupChecked(0, true);
         EXPECT_EQ(shown(), (std::vector<int>{kI, kF, kS, kL, kBox, kA1, kS2}));
+    });
+}
+
+// ---- the window, opened from the debug plug-ins menu ---------------------------------
+
+namespace pw = platform::win;
+namespace hl = platform::win::headless;
+
+void PumpWindows(int ms = 5) {
+    for (int round = 0; round < 3; ++round) {
+        pw::Msg msg;
+        for (int i = 0; i < 10000 && pw::PeekMessage(msg); ++i) {
+            if (msg.message == pw::WM_QUIT) continue;
+            pw::TranslateMessage(msg);
+            pw::DispatchMessage(msg);
+        }
+        hl::Advance(uint64_t(ms));
+    }
+}
+
+std::string StatusLine(pw::WindowHandle status) {
+    std::string text;
+    pw::SendMessage(status, pw::SB_GETTEXTA, 0, reinterpret_cast<pw::LParam>(&text));
+    return text;
+}
+
+// The host attaches the component's plug-in as in debug mode; its menu
+// command 40010 (the only built plug-in here) opens the watch.
+class WatchFromTheMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hl::Reset();
+        base::CreateInterfaceMap();
+        ASSERT_TRUE(dpvariable::CreatePlugin(nullptr));
+    }
+    void TearDown() override {
+        dpvariable::DestroyPlugin();
+        base::DestroyInterfaceMap();
+        hl::Reset();
+    }
+    // Attaches and opens while the script waits; answers whether the window opened.
+    bool AttachAndOpen(WatchedRun& run, startup::DebugPluginHost& host, startup::CPellamDebug& access) {
+        *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&run.System());
+        access.Set(nullptr, &run.System());
+        EXPECT_TRUE(host.AttachDebugPlugins(&access));
+        EXPECT_EQ(host.Count(), 1);
+        host.OpenDebugPlugin(0);
+        dpvariable::CApp* app = dpvariable::Current();
+        return app && pw::IsWindow(app->Handle());
+    }
+};
+
+TEST_F(WatchFromTheMenu, NoWindowWithoutASoundGroupFile) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"missing", ""},
+        {"truncated", "VDG3\1\0\0\0\2\0\0\0a\0src\\a\0"},
+        {"negative count", std::string("VDG3\1\0\0\0\xFF\xFF\xFF\xFF", 12)},
+        {"huge count", std::string("VDG3\1\0\0\0\xFF\xFF\xFF\x7F", 12)},
+    };
+    for (const auto& [what, file] : cases) {
+        SCOPED_TRACE(what);
+        WatchedRun run;
+        if (file.empty()) {
+            ASSERT_EQ(std::remove(run.Folder().Native("code.DebugV").c_str()), 0);
+        } else {
+            run.Folder().Put("code.DebugV", file);
+        }
+        const ComponentDescriptor* table[] = {&kDPVariableComponent};
+        startup::ComponentDebugPlugins source(table, 1);
+        startup::DebugPluginHost host(&source);
+        startup::CPellamDebug access;
+        bool opened = true;
+        run.Go([&](CVarModel&) {
+            opened = AttachAndOpen(run, host, access);
+            host.DetachDebugPlugins();
+        });
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(run.Run().Boxes().empty()) << "no message";
+    }
+}
+
+TEST_F(WatchFromTheMenu, FrameStatusLineCheckBoxesAndPause) {
+    WatchedRun run;
+    run.Folder().Put("code.DebugV", [] {
+        const std::vector<uint8_t> v = fixtures::WriteDebugV(
+            {{"i", "src\\System\\a.vdbs"}, {"f", "src\\ui\\b.vdbs"}, {"s", "src\\c.vdbs"}, {"go", "src\\c.vdbs"}});
+        return std::string(v.begin(), v.end());
+    }());
+    const ComponentDescriptor* table[] = {&kDPVariableComponent};
+    startup::ComponentDebugPlugins source(table, 1);
+    startup::DebugPluginHost host(&source);
+    startup::CPellamDebug access;
+    run.Go([&](CVarModel&) {
+        ASSERT_TRUE(AttachAndOpen(run, host, access));
+        dpvariable::CApp& app = *dpvariable::Current();
+        EXPECT_EQ(app.GroupFilePath(), "code.DebugV");
+        EXPECT_EQ(pw::GetWindowText(app.Handle()), "変数デバッガ");
+        EXPECT_EQ(std::string(app.GetMenuName()), "変数(&V)");
+        pw::Rect client;
+        ASSERT_TRUE(pw::GetClientRect(app.Handle(), client));
+        EXPECT_EQ(client.Width(), 1024);
+        EXPECT_EQ(client.Height(), 768);
+        // A second opening only activates the frame.
+        pw::WindowHandle first = app.Handle();
+        EXPECT_TRUE(app.Open());
+        EXPECT_EQ(app.Handle(), first);
+
+        // The status line after a second.
+        hl::Advance(1000);
+        PumpWindows();
+        EXPECT_EQ(StatusLine(app.StatusBar()), "ﾒﾓﾘ使用量 " + std::to_string(app.Model().GetMemoryUsage() / 1024) +
+                                                  " KB, ｶﾚﾝﾄ関数 = main");
+
+        // One box per group; a click hides the group's globals.
+        const auto& boxes = app.CheckBoxes().Boxes();
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(pw::GetWindowText(boxes[0]), "System");
+        EXPECT_EQ(pw::GetWindowText(boxes[1]), "ルート");
+        EXPECT_EQ(pw::GetWindowText(boxes[2]), "ui");
+        CVarModel& m = app.Model();
+        EXPECT_EQ(m.Count({ScopeKind::Globals}), 4);
+        ASSERT_TRUE(hl::Click(boxes[0], {10, 10}));
+        PumpWindows();
+        EXPECT_EQ(pw::SendMessage(boxes[0], pw::BM_GETCHECK, 0, 0), pw::BST_UNCHECKED);
+        EXPECT_FALSE(m.IsGroupChecked(0));
+        EXPECT_EQ(m.Count({ScopeKind::Globals}), 3);
+
+        // Pause and resume from the menu's commands.
+        pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandPause, 0);
+        EXPECT_FALSE(run.Run().vm->RunFlag());
+        pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandResume, 0);
+        EXPECT_TRUE(run.Run().vm->RunFlag());
+        pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandClose, 0);
+        PumpWindows();
+        EXPECT_FALSE(pw::IsWindow(first));
+        // The group state stays for the next opening, and the box remembers it.
+        host.OpenDebugPlugin(0);
+        ASSERT_TRUE(pw::IsWindow(app.Handle()));
+        ASSERT_EQ(app.CheckBoxes().Boxes().size(), 3u);
+        EXPECT_EQ(pw::SendMessage(app.CheckBoxes().Boxes()[0], pw::BM_GETCHECK, 0, 0), pw::BST_UNCHECKED);
+        EXPECT_EQ(m.Count({ScopeKind::Globals}), 3);
+        host.DetachDebugPlugins();
+        EXPECT_FALSE(pw::IsWindow(app.Handle()));
     });
 }
 

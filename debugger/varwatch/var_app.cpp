@@ -1,0 +1,275 @@
+#include "debugger/varwatch/var_app.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+#include "debugger/kit/utility.h"
+#include "include/component.h"
+#include "include/dpvariable.h"
+#include "platform/controls/controls.h"
+#include "platform/menu/menu.h"
+
+namespace dpvariable {
+namespace {
+
+namespace pw = platform::win;
+namespace pm = platform::menu;
+
+CApp* g_current = nullptr;
+constexpr int kBoxWidth = 150;
+constexpr int kBoxHeight = 20;
+
+// Menu 128: the commands this frame serves.
+pm::MenuHandle MakeMenu() {
+    pm::MenuHandle bar = pm::CreateMenu();
+    pm::MenuHandle file = pm::CreatePopupMenu();
+    pm::AppendMenu(file, pm::MF_STRING, kCommandClose, "閉じる(&C)");
+    pm::AppendMenu(bar, pm::MF_POPUP, reinterpret_cast<uintptr_t>(file), "ﾌｧｲﾙ(&F)");
+    pm::MenuHandle other = pm::CreatePopupMenu();
+    pm::AppendMenu(other, pm::MF_STRING, kCommandResume, "VMの再開");
+    pm::AppendMenu(other, pm::MF_STRING, kCommandPause, "VMの一時停止");
+    pm::AppendMenu(bar, pm::MF_POPUP, reinterpret_cast<uintptr_t>(other), "その他");
+    return bar;
+}
+
+}  // namespace
+
+// ---- the check box row ------------------------------------------------------------
+
+bool CCheckBoxWindow::Make(HWND frame, void* inst) {
+    className = "DPVariable__CCheckBoxWindow__";
+    title.clear();
+    background = pw::kClassBackgroundRgb | 0x808080;  // the grey stock brush
+    style = pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPCHILDREN;
+    parent = frame;
+    x = y = 0;
+    width = height = 0;
+    if (!Create(inst)) return false;
+    dbgkit::CRegistryKey key;
+    if (!key.Open(kSettingsKey)) {
+        pw::DestroyWindow(window);
+        return false;
+    }
+    boxes_.clear();
+    for (int i = 0; i < model_->GetGroupCount(); ++i) {
+        uint32_t on = 1;
+        key.ReadDword(model_->GetGroupName(i), &on);
+        model_->SetGroupChecked(i, on != 0);
+        HWND b = pw::CreateWindowEx(0, pw::kButtonClass, model_->GetGroupName(i),
+                                    pw::WS_CHILD | pw::WS_VISIBLE | pw::BS_CHECKBOX, kBoxWidth * i, 0, kBoxWidth,
+                                    kBoxHeight, window, uintptr_t(kCommandGroups + i), nullptr);
+        if (b) pw::SendMessage(b, pw::BM_SETCHECK, on ? pw::BST_CHECKED : pw::BST_UNCHECKED, 0);
+        boxes_.push_back(b);
+    }
+    return true;
+}
+
+LResult CCheckBoxWindow::OnSize(HWND, WParam, LParam lp) {
+    const int h = int(pw::HiWord(uintptr_t(lp)));
+    for (size_t i = 0; i < boxes_.size(); ++i)
+        if (boxes_[i]) pw::MoveWindow(boxes_[i], kBoxWidth * int(i), 0, kBoxWidth, h, true);
+    return 0;
+}
+
+LResult CCheckBoxWindow::OnCommand(HWND, WParam wp, LParam) {
+    const int i = int(pw::LoWord(wp)) - int(kCommandGroups);
+    if (i < 0 || size_t(i) >= boxes_.size() || !boxes_[size_t(i)]) return 0;
+    HWND b = boxes_[size_t(i)];
+    const bool on = pw::SendMessage(b, pw::BM_GETCHECK, 0, 0) != pw::BST_CHECKED;
+    pw::SendMessage(b, pw::BM_SETCHECK, on ? pw::BST_CHECKED : pw::BST_UNCHECKED, 0);
+    model_->SetGroupChecked(i, on);
+    if (parent) pw::SendMessage(parent, pw::WM_COMMAND, kCommandGroups, 0);
+    return 0;
+}
+
+LResult CCheckBoxWindow::OnDestroy(HWND, WParam, LParam) {
+    dbgkit::CRegistryKey key;
+    if (key.Open(kSettingsKey))
+        for (int i = 0; i < model_->GetGroupCount(); ++i)
+            key.WriteDword(model_->GetGroupName(i), model_->IsGroupChecked(i) ? 1 : 0);
+    boxes_.clear();
+    window = nullptr;
+    return 0;
+}
+
+// ---- the plug-in and its frame ----------------------------------------------------------
+
+CApp::CApp(void* inst) : instance_(inst) {}
+
+CApp::~CApp() {
+    if (pw::IsWindow(window)) pw::DestroyWindow(window);
+}
+
+int CApp::Release() {
+    const int n = count_.fetch_sub(1) - 1;
+    if (n == 0) {
+        if (g_current == this) g_current = nullptr;
+        delete this;
+    }
+    return n;
+}
+
+bool CApp::Init(IPellamDebug* host) {
+    auto* system = host ? static_cast<IMainSystem*>(host->GetInterface(IID_MainSystem)) : nullptr;
+    if (!system) return false;
+    auto* ini = static_cast<IOrvaneIni*>(system->GetInterface(IID_OrvaneIni));
+    if (!ini) return false;
+    const char* code = ini->GetCodeName();
+    groupPath_ = GroupFileName(code ? code : "");
+    return model_.Init([this](const std::string& text) { Box("%s", text.c_str()); });
+}
+
+bool CApp::Open() {
+    if (pw::IsWindow(window)) {
+        pw::SetFocusWindow(window);
+        return true;
+    }
+    if (!model_.Open(groupPath_)) return false;
+    title = kBoxCaption;
+    className = "DPVariableClass";
+    icon = 129;
+    background = 0;
+    if (menu && pm::IsMenu(menu)) pm::DestroyMenu(menu);
+    menu = MakeMenu();
+    parent = nullptr;
+    style = pw::WS_OVERLAPPEDWINDOW | pw::WS_CLIPCHILDREN;
+    exStyle = 0;
+    x = y = pw::CW_USEDEFAULT;
+    rect.width = 1024;
+    rect.height = 768;
+    dbgkit::CRegistryKey key;
+    if (key.Open(kSettingsKey)) {
+        key.ReadInt("WindowX", &x);
+        key.ReadInt("WindowY", &y);
+        key.ReadInt("WindowWidth", &rect.width);
+        key.ReadInt("WindowHeight", &rect.height);
+    }
+    if (!pw::ClientSideFits(rect.width) || !pw::ClientSideFits(rect.height)) {
+        rect.width = 1024;
+        rect.height = 768;
+    }
+    width = rect.width;
+    height = rect.height;
+    if (!Create(instance_)) return false;
+    FitClientSize();
+    pw::ShowWindow(window, pw::SW_SHOW);
+    pw::UpdateWindow(window);
+    pw::SetFocusWindow(window);
+    return true;
+}
+
+void CApp::Close() {
+    if (pw::IsWindow(window)) pw::DestroyWindow(window);
+}
+
+void CApp::Box(const char* format, ...) {
+    char text[16384];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    pw::MessageBox(nullptr, text, kBoxCaption, pw::MB_OK);
+}
+
+std::string CApp::StatusText() const {
+    char text[512];
+    std::snprintf(text, sizeof text, "ﾒﾓﾘ使用量 %d KB", model_.GetMemoryUsage() / 1024);
+    std::string out = text;
+    const std::optional<std::string> fn = model_.GetCurrentFunctionName();
+    out += ", ｶﾚﾝﾄ関数 = ";
+    out += fn ? CVarModel::DemangleFunctionName(fn->c_str()) : "???";
+    return out;
+}
+
+LResult CApp::OnCreate(HWND w, WParam, LParam) {
+    status_ = pw::CreateWindowEx(0, pw::kStatusClass, "", pw::WS_CHILD | pw::WS_VISIBLE, 0, 0, 0, 0, w,
+                                 kStatusBarId, nullptr);
+    if (!status_) return -1;
+    if (!checks_.Make(w, instance_)) return -1;
+    pw::SetTimer(w, kStatusTimer, 1000);
+    return 0;
+}
+
+LResult CApp::OnSize(HWND, WParam wp, LParam lp) {
+    const int width = int(pw::LoWord(uintptr_t(lp)));
+    if (status_) pw::SendMessage(status_, pw::WM_SIZE, wp, lp);
+    if (checks_.Handle()) pw::MoveWindow(checks_.Handle(), 0, 0, width, kBoxHeight, true);
+    return 0;
+}
+
+LResult CApp::OnCommand(HWND w, WParam wp, LParam) {
+    switch (pw::LoWord(wp)) {
+    case kCommandClose: pw::DestroyWindow(w); break;
+    case kCommandResume:
+        if (model_.debug()) model_.debug()->Resume();
+        break;
+    case kCommandPause:
+        if (model_.debug()) model_.debug()->Pause();
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+LResult CApp::OnTimer(HWND, WParam wp, LParam) {
+    if (wp != kStatusTimer || !status_) return 0;
+    const std::string text = StatusText();
+    const std::string_view view(text);
+    pw::SendMessage(status_, pw::SB_SETTEXTA, 0, reinterpret_cast<LParam>(&view));
+    return 0;
+}
+
+LResult CApp::OnDestroy(HWND w, WParam, LParam) {
+    pw::KillTimer(w, kStatusTimer);
+    dbgkit::CRegistryKey key;
+    pw::WindowPlacement wp;
+    if (!pw::IsIconic(w) && key.Open(kSettingsKey) && pw::GetWindowPlacement(w, &wp)) {
+        pw::Rect client;
+        pw::GetClientRect(w, client);
+        key.WriteDword("WindowX", uint32_t(wp.normal.left));
+        key.WriteDword("WindowY", uint32_t(wp.normal.top));
+        key.WriteDword("WindowWidth", uint32_t(client.Width()));
+        key.WriteDword("WindowHeight", uint32_t(client.Height()));
+    }
+    window = nullptr;
+    status_ = nullptr;
+    menu = nullptr;  // the bar went with the window
+    return 0;
+}
+
+CApp* Current() { return g_current; }
+
+bool CreatePlugin(void* inst) {
+    DestroyPlugin();
+    CApp* app = new (std::nothrow) CApp(inst);
+    if (!app) return false;
+    g_current = app;
+    return true;
+}
+
+void DestroyPlugin() {
+    if (CApp* app = g_current) {
+        g_current = nullptr;
+        app->Release();
+    }
+}
+
+namespace {
+bool Create(void* inst) { return CreatePlugin(inst); }
+IPellamDebugPlugin* CurrentPlugin() {
+    CApp* app = Current();
+    if (app) app->AddRef();
+    return app;
+}
+}  // namespace
+
+}  // namespace dpvariable
+
+const ComponentDescriptor kDPVariableComponent{
+    .name = "DPVariable",
+    .takesInstance = true,
+    .create = dpvariable::Create,
+    .release = dpvariable::DestroyPlugin,
+    .debugPlugin = dpvariable::CurrentPlugin,
+};
