@@ -99,6 +99,7 @@ CApp::CApp(void* inst) : instance_(inst) {}
 
 CApp::~CApp() {
     if (pw::IsWindow(window)) pw::DestroyWindow(window);
+    if (menu && pm::IsMenu(menu)) pm::DestroyMenu(menu);
 }
 
 int CApp::Release() {
@@ -130,8 +131,8 @@ bool CApp::Open() {
     className = "DPVariableClass";
     icon = 129;
     background = 0;
-    if (menu && pm::IsMenu(menu)) pm::DestroyMenu(menu);
-    menu = MakeMenu();
+    // The kit leaves a window's bar alive when the window goes: one bar serves every opening.
+    if (!menu || !pm::IsMenu(menu)) menu = MakeMenu();
     parent = nullptr;
     style = pw::WS_OVERLAPPEDWINDOW | pw::WS_CLIPCHILDREN;
     exStyle = 0;
@@ -234,7 +235,6 @@ LResult CApp::OnDestroy(HWND w, WParam, LParam) {
     }
     window = nullptr;
     status_ = nullptr;
-    menu = nullptr;  // the bar went with the window
     return 0;
 }
 
