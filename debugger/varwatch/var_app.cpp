@@ -1,5 +1,6 @@
 #include "debugger/varwatch/var_app.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -26,14 +27,51 @@ pm::MenuHandle MakeMenu() {
     pm::MenuHandle file = pm::CreatePopupMenu();
     pm::AppendMenu(file, pm::MF_STRING, kCommandClose, "閉じる(&C)");
     pm::AppendMenu(bar, pm::MF_POPUP, reinterpret_cast<uintptr_t>(file), "ﾌｧｲﾙ(&F)");
+    pm::MenuHandle edit = pm::CreatePopupMenu();
+    pm::AppendMenu(edit, pm::MF_STRING, kCommandSearch, "検索(&F)...");
+    pm::AppendMenu(bar, pm::MF_POPUP, reinterpret_cast<uintptr_t>(edit), "編集(&E)");
     pm::MenuHandle other = pm::CreatePopupMenu();
     pm::AppendMenu(other, pm::MF_STRING, kCommandResume, "VMの再開");
     pm::AppendMenu(other, pm::MF_STRING, kCommandPause, "VMの一時停止");
+    pm::AppendMenu(other, pm::MF_STRING, kCommandTypeNames, "型名の表示on/off");
     pm::AppendMenu(bar, pm::MF_POPUP, reinterpret_cast<uintptr_t>(other), "その他");
     return bar;
 }
 
 }  // namespace
+
+// ---- the tab window with the filter box ---------------------------------------------------
+
+void CVarTabWindow::OnLayoutChanged() {
+    if (!filterBox || !pw::IsWindow(window)) return;
+    pw::Rect r;
+    pw::GetClientRect(window, r);
+    const int row = RowWidth();
+    pw::MoveWindow(filterBox, row + 2, 2, r.Width() - row - 3, kRowHeight - 3, true);
+    pw::ShowWindow(filterBox, pw::SW_SHOW);
+}
+
+void CVarTabWindow::OnHoverTick() {
+    if (++ticks_ % 5 != 0) return;
+    for (CVarWnd* v : views) v->Refresh();
+}
+
+LResult CVarTabWindow::OnCommand(HWND w, WParam wp, LParam lp) {
+    if (filterBox && reinterpret_cast<HWND>(lp) == filterBox && pw::HiWord(wp) == pw::EN_UPDATE && model) {
+        std::string text = pw::GetWindowText(filterBox);
+        if (text.size() > 1023) text.resize(1023);
+        model->Filter(text);
+        SelectTab(kModeGlobals);
+        if (views.size() > size_t(kModeGlobals)) views[kModeGlobals]->Refresh();
+        return 0;
+    }
+    return CTabWindow::OnCommand(w, wp, lp);
+}
+
+LResult CVarTabWindow::OnDestroy(HWND w, WParam wp, LParam lp) {
+    filterBox = nullptr;
+    return CTabWindow::OnDestroy(w, wp, lp);
+}
 
 // ---- the check box row ------------------------------------------------------------
 
@@ -184,9 +222,28 @@ std::string CApp::StatusText() const {
 }
 
 LResult CApp::OnCreate(HWND w, WParam, LParam) {
+    if (!split_.Create(w, instance_) || !tabs_.Create(split_.Handle(), instance_)) return -1;
+    tabs_.model = &model_;
+    tabs_.views.clear();
+    for (int m = kModePages; m <= kModeStack; ++m) {
+        views_[m].Setup(ViewMode(m), &model_, w, &detail_);
+        if (!views_[m].Create(tabs_.Handle(), instance_)) return -1;
+        tabs_.views.push_back(&views_[m]);
+    }
+    detail_.Setup(kModeDetail, &model_, w, &detail_);
+    if (!detail_.Create(split_.Handle(), instance_)) return -1;
+    tabs_.AddTab(views_[kModePages].Handle(), "ﾙｰﾄ");
+    tabs_.AddTab(views_[kModeGlobals].Handle(), "ｸﾞﾛｰﾊﾞﾙ");
+    tabs_.AddTab(views_[kModeFunction].Handle(), "ｶﾚﾝﾄ関数");
+    tabs_.AddTab(views_[kModeStack].Handle(), "関数ｽﾀｯｸ");
+    split_.left = tabs_.Handle();
+    split_.right = detail_.Handle();
     status_ = pw::CreateWindowEx(0, pw::kStatusClass, "", pw::WS_CHILD | pw::WS_VISIBLE, 0, 0, 0, 0, w,
                                  kStatusBarId, nullptr);
     if (!status_) return -1;
+    tabs_.filterBox = pw::CreateWindowEx(0, pw::kEditClass, "", pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_BORDER |
+                                         pw::ES_AUTOHSCROLL, 0, 0, 0, 0, tabs_.Handle(), kFilterBoxId, nullptr);
+    tabs_.OnLayoutChanged();
     if (!checks_.Make(w, instance_)) return -1;
     pw::SetTimer(w, kStatusTimer, 1000);
     return 0;
@@ -195,7 +252,11 @@ LResult CApp::OnCreate(HWND w, WParam, LParam) {
 LResult CApp::OnSize(HWND, WParam wp, LParam lp) {
     const int width = int(pw::LoWord(uintptr_t(lp)));
     if (status_) pw::SendMessage(status_, pw::WM_SIZE, wp, lp);
+    const int height = int(pw::HiWord(uintptr_t(lp)));
+    const int statusHeight = status_ ? pw::kStatusBarHeight : 0;
     if (checks_.Handle()) pw::MoveWindow(checks_.Handle(), 0, 0, width, kBoxHeight, true);
+    if (split_.Handle())
+        pw::MoveWindow(split_.Handle(), 0, kBoxHeight, width, std::max(0, height - kBoxHeight - statusHeight), true);
     return 0;
 }
 
@@ -208,6 +269,19 @@ LResult CApp::OnCommand(HWND w, WParam wp, LParam) {
     case kCommandPause:
         if (model_.debug()) model_.debug()->Pause();
         break;
+    case kCommandSearch:
+        tabs_.SelectTab(kModeGlobals);
+        Search();
+        break;
+    case kCommandTypeNames:
+        tabs_.SelectTab(kModeGlobals);
+        views_[kModeGlobals].typeNames = !views_[kModeGlobals].typeNames;
+        views_[kModeGlobals].Refresh();
+        break;
+    case kCommandGroups:
+        tabs_.SelectTab(kModeGlobals);
+        views_[kModeGlobals].Refresh();
+        break;
     default: break;
     }
     return 0;
@@ -218,6 +292,7 @@ LResult CApp::OnTimer(HWND, WParam wp, LParam) {
     const std::string text = StatusText();
     const std::string_view view(text);
     pw::SendMessage(status_, pw::SB_SETTEXTA, 0, reinterpret_cast<LParam>(&view));
+    detail_.Refresh();
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "debugger/kit/flavours.h"
 #include "debugger/varwatch/var_model.h"
+#include "debugger/varwatch/var_wnd.h"
 #include "include/shell_services.h"
 
 namespace dpvariable {
@@ -23,6 +24,31 @@ inline constexpr uint32_t kCommandPause = 40075;
 inline constexpr uint32_t kCommandGroups = 400;
 inline constexpr uintptr_t kStatusBarId = 40081;
 inline constexpr uintptr_t kStatusTimer = 1;
+inline constexpr uint32_t kCommandSearch = 40073;
+inline constexpr uint32_t kCommandTypeNames = 40076;
+inline constexpr uintptr_t kFilterBoxId = 201;
+// Dialog 108's controls.
+inline constexpr int kSearchDialog = 108;
+inline constexpr uintptr_t kSearchCombo = 40072;
+inline constexpr uintptr_t kSearchUp = 40044;
+inline constexpr uintptr_t kSearchDown = 40046;
+inline constexpr uintptr_t kSearchCancel = 40048;
+
+// The tab strip of the four views with the filter box right of its tabs:
+// a typed filter selects the globals tab; every fifth tick refreshes the views.
+class CVarTabWindow final : public CTabWindow {
+public:
+    CVarModel* model = nullptr;
+    HWND filterBox = nullptr;
+    std::vector<CVarWnd*> views;
+    void OnLayoutChanged() override;
+    void OnHoverTick() override;
+    LResult OnCommand(HWND w, WParam wp, LParam lp) override;
+    LResult OnDestroy(HWND w, WParam wp, LParam lp) override;
+
+private:
+    int ticks_ = 0;
+};
 
 // One check box per group, in group order, ids 400 + group.
 class CCheckBoxWindow final : public CWindow {
@@ -58,6 +84,11 @@ public:
     const std::string& GroupFilePath() const { return groupPath_; }
     HWND StatusBar() const { return status_; }
     CCheckBoxWindow& CheckBoxes() { return checks_; }
+    CVarTabWindow& Tabs() { return tabs_; }
+    CVarWnd& View(ViewMode m) { return m == kModeDetail ? detail_ : views_[size_t(m)]; }
+    HWND FilterBox() const { return tabs_.filterBox; }
+    // Runs dialog 108 over the globals view.
+    void Search();
     // The status line as the timer writes it.
     std::string StatusText() const;
     // The plug-in's message box.
@@ -74,6 +105,10 @@ private:
     void* instance_;
     std::string groupPath_;
     CVarModel model_;
+    CSplitWndLR split_;
+    CVarTabWindow tabs_;
+    CVarWnd views_[4];
+    CVarWnd detail_;
     CCheckBoxWindow checks_{&model_};
     HWND status_ = nullptr;
 };

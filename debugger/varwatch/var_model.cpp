@@ -67,8 +67,10 @@ std::string GroupOfPath(const char* p, size_t n) {
     return kRoot;
 }
 
-// Containment at character starts only, so a match never begins on a second byte.
-bool Contains(const std::string& name, const std::string& part) {
+}  // namespace
+
+// A match never begins on a second byte.
+bool ContainsAtCharacter(const std::string& name, const std::string& part) {
     const size_t n = name.size(), l = part.size();
     if (l > n) return false;
     for (size_t s = 0; s <= n - l;) {
@@ -77,6 +79,8 @@ bool Contains(const std::string& name, const std::string& part) {
     }
     return false;
 }
+
+namespace {
 
 int Len(const std::optional<std::string>& t) { return t ? int(t->size()) : 0; }
 
@@ -191,7 +195,7 @@ void CVarModel::Filter(const std::optional<std::string>& text) {
         return;
     }
     for (const auto& [name, index] : globalNameIndex_)
-        if (Contains(name, filter_) && InGroups(index)) shown_.push_back(index);
+        if (ContainsAtCharacter(name, filter_) && InGroups(index)) shown_.push_back(index);
 }
 
 void CVarModel::SetGroupChecked(int group, bool on) {

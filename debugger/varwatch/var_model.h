@@ -154,6 +154,9 @@ private:
 // A lead byte of a two-byte character in the names and paths the watch reads.
 inline bool IsVarLeadByte(uint8_t c) { return (c >= 0x80 && c <= 0xA0) || c >= 0xE0; }
 
+// Whether part occurs in name at a character start (two-byte characters kept whole; case matters).
+bool ContainsAtCharacter(const std::string& name, const std::string& part);
+
 // The group file's name for a script image name: extension off, ".DebugV" on.
 std::string GroupFileName(const std::string& codeName);
 
