@@ -29,7 +29,8 @@ inline constexpr uint32_t kCommandTypeNames = 40076;
 inline constexpr uintptr_t kFilterBoxId = 201;
 // Dialog 108's controls.
 inline constexpr int kSearchDialog = 108;
-inline constexpr uintptr_t kSearchCombo = 40072;
+inline constexpr uintptr_t kSearchCombo = 40072;    // the text searched for
+inline constexpr uintptr_t kSearchHistory = 40071;  // the last texts, one chosen fills the field
 inline constexpr uintptr_t kSearchUp = 40044;
 inline constexpr uintptr_t kSearchDown = 40046;
 inline constexpr uintptr_t kSearchCancel = 40048;

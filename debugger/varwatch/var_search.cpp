@@ -90,8 +90,7 @@ void Find(pw::WindowHandle dlg, SearchState* st, bool up) {
         pw::MessageBox(dlg, "検索終了しました", "検索", pw::MB_OK);
         return;
     }
-    pw::WindowHandle combo = pw::GetDlgItem(dlg, kSearchCombo);
-    Remember(combo, text);
+    Remember(pw::GetDlgItem(dlg, kSearchHistory), text);
     pw::SetDlgItemText(dlg, kSearchCombo, text);
     st->view->Select(found);
     st->view->ScrollToLine(found, true);
@@ -114,18 +113,27 @@ intptr_t SearchProc(pw::WindowHandle dlg, uint32_t msg, pw::WParam wp, pw::LPara
             if (i == 0) first = t;
             if (!t.empty()) items.push_back(t);
         }
-        SetList(pw::GetDlgItem(dlg, kSearchCombo), items);
+        SetList(pw::GetDlgItem(dlg, kSearchHistory), items);
         pw::SetDlgItemText(dlg, kSearchCombo, first);
+        pw::SendMessage(pw::GetDlgItem(dlg, kSearchCombo), pw::EM_SETSEL, 0, pw::LParam(-1));
         return 1;
     }
     case pw::WM_COMMAND:
+        if (pw::LoWord(wp) == kSearchHistory && pw::HiWord(wp) == pw::CBN_SELCHANGE) {
+            pw::WindowHandle list = pw::GetDlgItem(dlg, kSearchHistory);
+            std::string t;
+            const int sel = int(pw::SendMessage(list, pw::CB_GETCURSEL, 0, 0));
+            if (sel >= 0) pw::SendMessage(list, pw::CB_GETLBTEXT, pw::WParam(sel), reinterpret_cast<pw::LParam>(&t));
+            pw::SetDlgItemText(dlg, kSearchCombo, t);
+            return 1;
+        }
         switch (pw::LoWord(wp)) {
         case kSearchUp: Find(dlg, st, true); return 1;
         case pw::IDOK:
         case kSearchDown: Find(dlg, st, false); return 1;
         case pw::IDCANCEL:
         case kSearchCancel: {
-            const std::vector<std::string> items = ListOf(pw::GetDlgItem(dlg, kSearchCombo));
+            const std::vector<std::string> items = ListOf(pw::GetDlgItem(dlg, kSearchHistory));
             for (int i = 0; i < kHistory; ++i) {
                 ps::Value v;
                 v.type = ps::Value::Type::Text;
@@ -154,7 +162,9 @@ void CApp::Search() {
     t.height = Y(65);
     t.items = {
         {pw::kStaticClass, "検索文字列(&N):", 0, pw::SS_LEFT, X(5), Y(10), X(46), Y(8)},
-        {pw::kComboBoxClass, "", kSearchCombo, pw::CBS_DROPDOWN | pw::WS_TABSTOP, X(55), Y(5), X(110), Y(150)},
+        // The kit's combo box is a list only: the field and its history are two controls.
+        {pw::kEditClass, "", kSearchCombo, pw::WS_BORDER | pw::ES_AUTOHSCROLL | pw::WS_TABSTOP, X(55), Y(5), X(110), Y(12)},
+        {pw::kComboBoxClass, "", kSearchHistory, pw::CBS_DROPDOWNLIST | pw::WS_TABSTOP, X(55), Y(25), X(110), Y(150)},
         {pw::kButtonClass, "上検索", kSearchUp, pw::BS_PUSHBUTTON | pw::WS_TABSTOP, X(175), Y(5), X(50), Y(14)},
         {pw::kButtonClass, "下検索", kSearchDown, pw::BS_DEFPUSHBUTTON | pw::WS_TABSTOP, X(175), Y(25), X(50), Y(14)},
         {pw::kButtonClass, "ｷｬﾝｾﾙ", kSearchCancel, pw::BS_PUSHBUTTON | pw::WS_TABSTOP, X(175), Y(45), X(50), Y(14)},

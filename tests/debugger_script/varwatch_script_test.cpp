@@ -3,6 +3,7 @@
 // draw, and edits that the script then sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,8 @@
 #include "debugger/varwatch/var_model.h"
 #include "include/dpvariable.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/dialog.h"
+#include "platform/settingsstore.h"
 #include "platform/window/headless.h"
 #include "shell/startup/debug_host.h"
 #include "shell/startup/services.h"
@@ -133,7 +136,10 @@ public:
         EXPECT_TRUE(vm.Run());
         setter->SetTraceCallback(nullptr);
         EXPECT_TRUE(done) << "the script reached its wait loop";
-        EXPECT_TRUE(run_.Errors().empty());
+        // The machine's own error dialogs; the watch's two dialogs are not errors.
+        for (const auto& d : run_.Dialogs())
+            if (d.dialogId != dpvariable::kInputDialog && d.dialogId != dpvariable::kSearchDialog)
+                ADD_FAILURE() << orvanevm::testing::MessageOf(d);
     }
 
 private:
@@ -489,6 +495,141 @@ TEST_F(WatchFromTheMenu, FrameStatusLineCheckBoxesAndPause) {
         host.DetachDebugPlugins();
         EXPECT_FALSE(pw::IsWindow(app.Handle()));
     });
+}
+
+// Clicks at a row of a view (16 pixels a row, from the top line shown).
+void ClickRow(dpvariable::CVarWnd& v, int row, int button = 1) {
+    ASSERT_TRUE(hl::Click(v.Handle(), {20, row * 16 + 8}, button));
+    PumpWindows();
+}
+
+void DoubleClickRow(dpvariable::CVarWnd& v, int row) {
+    ASSERT_TRUE(hl::Click(v.Handle(), {20, row * 16 + 8}));
+    ASSERT_TRUE(hl::Click(v.Handle(), {20, row * 16 + 8}));
+    PumpWindows();
+}
+
+// Types the text over what the value dialog shows, then Enter.
+void AnswerValueDialog(const std::string& text) {
+    hl::SetDialogHook([text](pw::WindowHandle dlg, int id) {
+        EXPECT_EQ(id, dpvariable::kInputDialog);
+        pw::WindowHandle edit = pw::GetDlgItem(dlg, dpvariable::kInputEdit);
+        hl::Click(edit, {5, 5});
+        hl::PressKey(edit, "End");
+        for (int k = 0; k < 24; ++k) hl::PressKey(edit, "Backspace");
+        hl::TypeText(edit, text);
+        hl::PressKey(edit, "Return");
+    });
+}
+
+std::string DialogText(pw::WindowHandle dlg, uintptr_t id) { return pw::GetDlgItemText(dlg, id); }
+
+// The developer's round: filter, open a struct and arrays, edit three values,
+// search, and walk back; the script then copies the edited values.
+TEST_F(WatchFromTheMenu, FilterExpandEditSearchAndWalkBack) {
+    WatchedRun run;
+    const ComponentDescriptor* table[] = {&kDPVariableComponent};
+    startup::ComponentDebugPlugins source(table, 1);
+    startup::DebugPluginHost host(&source);
+    startup::CPellamDebug access;
+    std::vector<std::string> shownInDialog;
+    run.Go([&](CVarModel&) {
+        ASSERT_TRUE(AttachAndOpen(run, host, access));
+        dpvariable::CApp& app = *dpvariable::Current();
+        CVarModel& probe = app.Model();
+        PumpWindows();
+        dpvariable::CVarWnd& globals = app.View(dpvariable::kModeGlobals);
+        dpvariable::CVarWnd& detail = app.View(dpvariable::kModeDetail);
+        app.Tabs().SelectTab(dpvariable::kModeGlobals);
+        PumpWindows();
+        ASSERT_EQ(globals.GetLineCount(), 16);
+
+        // Filter: the names containing "box", in byte order; back to all.
+        ASSERT_TRUE(hl::Click(app.FilterBox(), {5, 5}));
+        ASSERT_TRUE(hl::TypeText(app.FilterBox(), "box"));
+        PumpWindows();
+        EXPECT_EQ(app.Tabs().Selected(), dpvariable::kModeGlobals);
+        ASSERT_EQ(globals.GetLineCount(), 2);
+        EXPECT_EQ(app.Model().GetShownGlobal(0), kBox);
+        EXPECT_EQ(app.Model().GetShownGlobal(1), kBoxes);
+        for (int k = 0; k < 3; ++k) hl::PressKey(app.FilterBox(), "Backspace");
+        PumpWindows();
+        ASSERT_EQ(globals.GetLineCount(), 16);
+
+        // Expand the struct: its members in the detail view.
+        ClickRow(globals, kBox);
+        EXPECT_EQ(globals.Selected(), kBox);
+        EXPECT_EQ(detail.TopPage(), ValueOf(probe, kBox));
+        EXPECT_EQ(detail.GetLineCount(), 3);
+        // An array of rank 2: its rows are arrays, one opened from the other.
+        ClickRow(globals, kA2);
+        ASSERT_EQ(detail.Stack().size(), 1u) << "a click in the globals opens anew";
+        EXPECT_EQ(detail.GetLineCount(), 2);
+        ClickRow(detail, 1);
+        ASSERT_EQ(detail.Stack().size(), 2u);
+        EXPECT_EQ(detail.GetLineCount(), 3);
+        // The struct array, then one struct element of it.
+        ClickRow(globals, kBoxes);
+        ClickRow(detail, 1);
+        ASSERT_EQ(detail.Stack().size(), 2u);
+        EXPECT_EQ(probe.pages()->GetPageKind(detail.TopPage()), dpvariable::kPageStruct);
+        // Walking back restores the outer page's row.
+        ClickRow(detail, 0, 3);
+        ASSERT_EQ(detail.Stack().size(), 1u);
+        EXPECT_EQ(detail.TopPage(), ValueOf(probe, kBoxes));
+        EXPECT_EQ(detail.Selected(), 1);
+        ClickRow(detail, 0, 3);
+        EXPECT_EQ(detail.Stack().size(), 1u) << "the first page stays";
+        // A click on a plain global goes back one page.
+        ClickRow(globals, kI);
+        EXPECT_TRUE(detail.Stack().empty());
+
+        // Edits through dialog 103; a text that does not parse changes nothing.
+        AnswerValueDialog("123");
+        DoubleClickRow(globals, kI);
+        AnswerValueDialog("2.5");
+        DoubleClickRow(globals, kF);
+        AnswerValueDialog("renamed");
+        DoubleClickRow(globals, kS);
+        AnswerValueDialog("many");
+        DoubleClickRow(globals, kL);
+        hl::SetDialogHook(nullptr);
+        EXPECT_EQ(ValueOf(probe, kI), 123);
+        std::string text;
+        ASSERT_TRUE(probe.GetValueText({ScopeKind::Globals}, kF, &text));
+        EXPECT_EQ(text, "2.50000");
+        ASSERT_TRUE(probe.GetValueText({ScopeKind::Globals}, kS, &text));
+        EXPECT_EQ(text, "\"renamed\"");
+        EXPECT_EQ(ValueOf(probe, kL), -7);
+
+        // Search down for "s" with dialog 108: s, boxes, s2, then the end box.
+        hl::SetDialogHook([&](pw::WindowHandle dlg, int id) {
+            EXPECT_EQ(id, dpvariable::kSearchDialog);
+            pw::WindowHandle field = pw::GetDlgItem(dlg, dpvariable::kSearchCombo);
+            hl::Click(field, {5, 5});
+            hl::TypeText(field, "s");
+            for (int k = 0; k < 4; ++k) hl::Click(pw::GetDlgItem(dlg, dpvariable::kSearchDown), {10, 10});
+            hl::Click(pw::GetDlgItem(dlg, dpvariable::kSearchCancel), {10, 10});
+            shownInDialog.push_back(DialogText(dlg, dpvariable::kSearchCombo));
+        });
+        globals.Select(-1);
+        pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandSearch, 0);
+        hl::SetDialogHook(nullptr);
+        EXPECT_EQ(globals.Selected(), kS2);
+        host.DetachDebugPlugins();
+    });
+    const std::vector<std::string> boxes = run.Run().Boxes();
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "検索終了しました"), 1) << "searching down from the last match";
+    platform::settings::Value v;
+    ASSERT_TRUE(platform::settings::Read(platform::settings::Scope::User, dpvariable::kSettingsKey, "Search00", &v));
+    EXPECT_EQ(v.bytes.substr(0, 1), "s");
+    // The script copied what the dialog wrote.
+    MachineRun& r = run.Run();
+    EXPECT_EQ(r.Slot(0, kI2), 123);
+    EXPECT_FLOAT_EQ(r.FloatSlot(0, kF2), 2.5f);
+    IMemory* copied = static_cast<IVMDebugPage3*>(r.vm->GetInterface(IID_VMDebugPage3))->GetPage(r.Slot(0, kS2));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(copied->GetBuffer()), "renamed");
 }
 
 }  // namespace
