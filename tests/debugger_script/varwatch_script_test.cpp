@@ -3,7 +3,11 @@
 // draw, and edits that the script then sees.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -22,6 +26,8 @@
 #include "include/vm_services.h"
 #include "tests/fixtures/debuginfo_writer.h"
 #include "tests/support/machine_test_support.h"
+#include "tests/support/spawn.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -631,5 +637,99 @@ TEST_F(WatchFromTheMenu, FilterExpandEditSearchAndWalkBack) {
     ASSERT_NE(copied, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(copied->GetBuffer()), "renamed");
 }
+
+// ---- the same window on a real X server -------------------------------------------------
+
+bool PumpFor(uint64_t ms) {
+    const uint64_t end = pw::TickCount64() + ms;
+    while (pw::TickCount64() < end) {
+        pw::Msg m;
+        while (pw::PeekMessage(m)) {
+            if (m.message == pw::WM_QUIT) return false;
+            pw::TranslateMessage(m);
+            pw::DispatchMessage(m);
+        }
+        pw::WaitMessage(10);
+    }
+    return true;
+}
+
+bool ClickOnScreen(pw::WindowHandle w, pw::Point client) {
+    if (std::getenv("MOORVALE_PLATFORM") && std::string(std::getenv("MOORVALE_PLATFORM")) == "headless")
+        return hl::Click(w, client);
+    const pw::Point p = pw::ClientToScreen(w, client);
+    return testspawn::Run({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"}, {}) == 0;
+}
+
+// Run by the test below in a child process, headless or on Xvfb
+// (MOORVALE_VARWATCH_SHOTS names the folder): the watch opened, the globals
+// tab chosen and the struct opened by a click, then the frame's picture, its
+// place, and on X the screen.
+TEST_F(WatchFromTheMenu, ShotChild) {
+    const char* dir = std::getenv("MOORVALE_VARWATCH_SHOTS");
+    if (!dir) GTEST_SKIP() << "run by VarWatchXvfb";
+    WatchedRun run;
+    const ComponentDescriptor* table[] = {&kDPVariableComponent};
+    startup::ComponentDebugPlugins source(table, 1);
+    startup::DebugPluginHost host(&source);
+    startup::CPellamDebug access;
+    run.Go([&](CVarModel&) {
+        ASSERT_TRUE(AttachAndOpen(run, host, access));
+        dpvariable::CApp& app = *dpvariable::Current();
+        ASSERT_TRUE(PumpFor(500));
+        app.Tabs().SelectTab(dpvariable::kModeGlobals);
+        ASSERT_TRUE(PumpFor(300));
+        ASSERT_TRUE(ClickOnScreen(app.View(dpvariable::kModeGlobals).Handle(), {20, kBox * 16 + 8}));
+        ASSERT_TRUE(PumpFor(700));
+        EXPECT_EQ(app.View(dpvariable::kModeDetail).TopPage(), ValueOf(app.Model(), kBox)) << "the click reached the row";
+        std::ofstream places(std::string(dir) + "/places.txt");
+        const auto f = hl::LastFrame(app.Handle());
+        pw::Rect r;
+        pw::GetClientScreenRect(app.Handle(), r);
+        places << "frame " << r.left << ' ' << r.top << ' ' << f.width << ' ' << f.height << '\n';
+        places.close();
+        ASSERT_TRUE(hl::WritePng(std::string(dir) + "/frame.png", f.width, f.height, f.pixels.data(), f.width * 4));
+        if (!std::getenv("MOORVALE_PLATFORM") || std::string(std::getenv("MOORVALE_PLATFORM")) != "headless") {
+            ASSERT_EQ(testspawn::Run({"import", "-window", "root", std::string(dir) + "/screen.png"}, {}), 0);
+        }
+        host.DetachDebugPlugins();
+    });
+}
+
+void XvfbRound(bool windowManager) {
+    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/import", "/usr/bin/xdotool"}) {
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+    }
+    if (windowManager && access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "no openbox";
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    namespace fs = std::filesystem;
+    const fs::path base =
+        fs::temp_directory_path() / ("moorvale-varwatch-" + std::to_string(getpid()) + (windowManager ? "-wm" : ""));
+    const fs::path shown = base / "x", headless = base / "headless";
+    fs::create_directories(shown);
+    fs::create_directories(headless);
+    const std::string self = BinDir() + "/debugger_script_tests";
+    const std::string filter = "--gtest_filter=WatchFromTheMenu.ShotChild";
+    ASSERT_EQ(testspawn::Run({self, filter}, {{"MOORVALE_PLATFORM", "headless"},
+                                              {"MOORVALE_VARWATCH_SHOTS", headless.string()}}),
+              0);
+    std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+    if (windowManager) {
+        argv.insert(argv.end(), {"sh", "-c", "openbox & sleep 1; \"$0\" \"$1\"", self, filter});
+    } else {
+        argv.insert(argv.end(), {self, filter});
+    }
+    ASSERT_EQ(testspawn::Run(argv, {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_VARWATCH_SHOTS", shown.string()},
+                              {"ASAN_OPTIONS", "detect_leaks=0"}}),
+              0);
+    ASSERT_TRUE(fs::exists(shown / "screen.png"));
+    EXPECT_EQ(testspawn::Run({py, SourceDir() + "/tests/window_kit/compare_shots.py", shown.string(), headless.string()}, {}),
+              0);
+    fs::remove_all(base);
+}
+
+TEST(VarWatchXvfb, TheScreenShowsWhatTheHeadlessWatchDrew) { XvfbRound(false); }
+TEST(VarWatchXvfb, TheSameUnderAWindowManager) { XvfbRound(true); }
 
 }  // namespace
