@@ -9,6 +9,7 @@
 #include "include/component.h"
 #include "include/dpvariable.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/resources.h"
 #include "platform/menu/menu.h"
 
 namespace dpvariable {
@@ -36,6 +37,32 @@ pm::MenuHandle MakeMenu() {
     pm::AppendMenu(other, pm::MF_STRING, kCommandTypeNames, "型名の表示on/off");
     pm::AppendMenu(bar, pm::MF_POPUP, reinterpret_cast<uintptr_t>(other), "その他");
     return bar;
+}
+
+// Strip 40080: resume, pause, type names; 16 x 15 each.
+void AddToolbarStrip() {
+    if (pw::HasResource(pw::ResourceType::Bitmap, int(kToolbarId))) return;
+    pw::PictureTable t;
+    const char* rows[15] = {
+        "................................................",
+        "................................................",
+        "...g..................kk...kk...................",
+        "...gg.................kk...kk.....bbbbbbbbbb....",
+        "...ggg................kk...kk.....bbbbbbbbbb....",
+        "...gggg...............kk...kk.........bb........",
+        "...ggggg..............kk...kk.........bb........",
+        "...gggggg.............kk...kk.........bb........",
+        "...ggggg..............kk...kk.........bb........",
+        "...gggg...............kk...kk.........bb........",
+        "...ggg................kk...kk.........bb........",
+        "...gg.................kk...kk.........bb........",
+        "...g..................kk...kk.........bb........",
+        "................................................",
+        "................................................",
+    };
+    for (const char* r : rows) t.rows.emplace_back(r);
+    t.palette = {{'g', pw::Rgb(0, 128, 0)}, {'k', pw::Rgb(0, 0, 0)}, {'b', pw::Rgb(0, 0, 192)}};
+    pw::AddPictureTable(pw::ResourceType::Bitmap, int(kToolbarId), t);
 }
 
 }  // namespace
@@ -222,6 +249,20 @@ std::string CApp::StatusText() const {
 }
 
 LResult CApp::OnCreate(HWND w, WParam, LParam) {
+    AddToolbarStrip();
+    toolbar_ = pw::CreateWindowEx(0, pw::kToolbarClass, "", pw::WS_CHILD | pw::WS_VISIBLE | pw::TBSTYLE_FLAT |
+                                  pw::TBSTYLE_TOOLTIPS, 0, 0, 0, 0, w, kToolbarId, nullptr);
+    // Without a toolbar the frame stays empty, but it is made.
+    if (!toolbar_) return 0;
+    pw::GdiObject strip = pw::LoadBitmap(int(kToolbarId));
+    pw::SendMessage(toolbar_, pw::TB_SETSTRIP, pw::MakeWParam(16, 15), reinterpret_cast<LParam>(strip));
+    pw::DeleteObject(strip);
+    const pw::TbButton buttons[3] = {
+        {0, int(kCommandResume), 0, pw::TBSTYLE_BUTTON, "ＶＭの再開"},
+        {1, int(kCommandPause), pw::TBSTATE_ENABLED, pw::TBSTYLE_BUTTON, "ＶＭの一時停止"},
+        {2, int(kCommandTypeNames), pw::TBSTATE_ENABLED, pw::TBSTYLE_BUTTON, "グローバルオブジェクトの型名の表示on/off"},
+    };
+    pw::SendMessage(toolbar_, pw::TB_ADDBUTTONS, 3, reinterpret_cast<LParam>(buttons));
     if (!split_.Create(w, instance_) || !tabs_.Create(split_.Handle(), instance_)) return -1;
     tabs_.model = &model_;
     tabs_.views.clear();
@@ -253,10 +294,22 @@ LResult CApp::OnSize(HWND, WParam wp, LParam lp) {
     const int width = int(pw::LoWord(uintptr_t(lp)));
     if (status_) pw::SendMessage(status_, pw::WM_SIZE, wp, lp);
     const int height = int(pw::HiWord(uintptr_t(lp)));
-    const int statusHeight = status_ ? pw::kStatusBarHeight : 0;
-    if (checks_.Handle()) pw::MoveWindow(checks_.Handle(), 0, 0, width, kBoxHeight, true);
-    if (split_.Handle())
-        pw::MoveWindow(split_.Handle(), 0, kBoxHeight, width, std::max(0, height - kBoxHeight - statusHeight), true);
+    int statusHeight = 0;
+    if (status_) {
+        pw::Rect r;
+        if (pw::GetWindowRect(status_, r)) statusHeight = r.Height();
+    }
+    int t = kBoxHeight;
+    if (toolbar_) {
+        pw::Rect r;
+        pw::GetWindowRect(toolbar_, r);
+        pw::SendMessage(toolbar_, pw::WM_SIZE, 0, pw::MakeLParam(width, r.Height() - 1));
+        pw::GetWindowRect(toolbar_, r);
+        t = std::max(1, r.Height() - 1);
+    }
+    // The toolbar, the check boxes below it, then the panes down to the status bar.
+    if (checks_.Handle()) pw::MoveWindow(checks_.Handle(), 0, t, width, t, true);
+    if (split_.Handle()) pw::MoveWindow(split_.Handle(), 0, 2 * t, width, std::max(0, height - 2 * t - statusHeight), true);
     return 0;
 }
 
@@ -265,9 +318,17 @@ LResult CApp::OnCommand(HWND w, WParam wp, LParam) {
     case kCommandClose: pw::DestroyWindow(w); break;
     case kCommandResume:
         if (model_.debug()) model_.debug()->Resume();
+        if (toolbar_) {
+            pw::SendMessage(toolbar_, pw::TB_ENABLEBUTTON, kCommandResume, 0);
+            pw::SendMessage(toolbar_, pw::TB_ENABLEBUTTON, kCommandPause, 1);
+        }
         break;
     case kCommandPause:
         if (model_.debug()) model_.debug()->Pause();
+        if (toolbar_) {
+            pw::SendMessage(toolbar_, pw::TB_ENABLEBUTTON, kCommandResume, 1);
+            pw::SendMessage(toolbar_, pw::TB_ENABLEBUTTON, kCommandPause, 0);
+        }
         break;
     case kCommandSearch:
         tabs_.SelectTab(kModeGlobals);
@@ -310,6 +371,7 @@ LResult CApp::OnDestroy(HWND w, WParam, LParam) {
     }
     window = nullptr;
     status_ = nullptr;
+    toolbar_ = nullptr;
     return 0;
 }
 

@@ -23,6 +23,7 @@ inline constexpr uint32_t kCommandResume = 40074;
 inline constexpr uint32_t kCommandPause = 40075;
 inline constexpr uint32_t kCommandGroups = 400;
 inline constexpr uintptr_t kStatusBarId = 40081;
+inline constexpr uintptr_t kToolbarId = 40080;  // also its strip bitmap
 inline constexpr uintptr_t kStatusTimer = 1;
 inline constexpr uint32_t kCommandSearch = 40073;
 inline constexpr uint32_t kCommandTypeNames = 40076;
@@ -84,6 +85,7 @@ public:
     CVarModel& Model() { return model_; }
     const std::string& GroupFilePath() const { return groupPath_; }
     HWND StatusBar() const { return status_; }
+    HWND Toolbar() const { return toolbar_; }
     CCheckBoxWindow& CheckBoxes() { return checks_; }
     CVarTabWindow& Tabs() { return tabs_; }
     CVarWnd& View(ViewMode m) { return m == kModeDetail ? detail_ : views_[size_t(m)]; }
@@ -112,6 +114,7 @@ private:
     CVarWnd detail_;
     CCheckBoxWindow checks_{&model_};
     HWND status_ = nullptr;
+    HWND toolbar_ = nullptr;
 };
 
 // The factory's single instance (created at every start-up), and its release.

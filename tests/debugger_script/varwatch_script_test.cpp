@@ -484,11 +484,21 @@ TEST_F(WatchFromTheMenu, FrameStatusLineCheckBoxesAndPause) {
         EXPECT_FALSE(m.IsGroupChecked(0));
         EXPECT_EQ(m.Count({ScopeKind::Globals}), 3);
 
-        // Pause and resume from the menu's commands.
+        // Pause and resume; the toolbar shows the last command given.
+        auto enabled = [&](uint32_t cmd) {
+            return pw::SendMessage(app.Toolbar(), pw::TB_ISBUTTONENABLED, cmd, 0) != 0;
+        };
+        ASSERT_NE(app.Toolbar(), nullptr);
+        EXPECT_EQ(pw::SendMessage(app.Toolbar(), pw::TB_BUTTONCOUNT, 0, 0), 3);
+        EXPECT_FALSE(enabled(dpvariable::kCommandResume));
+        EXPECT_TRUE(enabled(dpvariable::kCommandPause));
         pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandPause, 0);
         EXPECT_FALSE(run.Run().vm->RunFlag());
+        EXPECT_TRUE(enabled(dpvariable::kCommandResume));
+        EXPECT_FALSE(enabled(dpvariable::kCommandPause));
         pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandResume, 0);
         EXPECT_TRUE(run.Run().vm->RunFlag());
+        EXPECT_FALSE(enabled(dpvariable::kCommandResume));
         pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandClose, 0);
         PumpWindows();
         EXPECT_FALSE(pw::IsWindow(first));
