@@ -117,20 +117,25 @@ void CVarModel::Attach(IVMDebug* debug, IVMDebugPage3* pages, IVMDebugVdbFile* v
 
 bool CVarModel::ReadGroupFile(const std::string& path) {
     std::vector<uint8_t> b;
-    if (!base::ReadFileToVector(path, &b) || b.size() < 12) return false;
-    if (std::memcmp(b.data(), "VDG3", 4) != 0 || LoadLE32(b.data() + 4) != 1) return false;
-    const int32_t count = int32_t(LoadLE32(b.data() + 8));
+    return base::ReadFileToVector(path, &b) && LoadGroupFile(b.data(), b.size());
+}
+
+bool CVarModel::LoadGroupFile(const uint8_t* data, size_t size) {
+    if (loaded_) return true;
+    if (!data || size < 12) return false;
+    if (std::memcmp(data, "VDG3", 4) != 0 || LoadLE32(data + 4) != 1) return false;
+    const int32_t count = int32_t(LoadLE32(data + 8));
     // A negative count, or one the file's bytes cannot hold, marks a damaged file.
     if (count < 0) return false;
     std::vector<std::string> names{kSystem, kRoot};
     std::map<std::string, int> table;
     size_t at = 12;
-    const size_t end = b.size();
+    const size_t end = size;
     auto text = [&](std::string* out) {
-        const void* nul = std::memchr(b.data() + at, 0, end - at);
+        const void* nul = std::memchr(data + at, 0, end - at);
         if (!nul) return false;
-        const size_t n = size_t(static_cast<const uint8_t*>(nul) - (b.data() + at));
-        out->assign(reinterpret_cast<const char*>(b.data() + at), n);
+        const size_t n = size_t(static_cast<const uint8_t*>(nul) - (data + at));
+        out->assign(reinterpret_cast<const char*>(data + at), n);
         at += n + 1;
         return true;
     };

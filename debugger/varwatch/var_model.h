@@ -65,6 +65,9 @@ public:
     // marked or truncated leaves everything as it was.
     bool Open(const std::string& groupFilePath);
     bool loaded() const { return loaded_; }
+    // The group file's bytes, as Open reads them: false for a damaged file,
+    // which changes nothing; ignored (true) once a file is loaded.
+    bool LoadGroupFile(const uint8_t* data, size_t size);
 
     // None keeps the stored filter text.
     void Filter(const std::optional<std::string>& text = std::nullopt);
