@@ -227,6 +227,10 @@ bool CApp::Open() {
 
 void CApp::Close() {
     if (pw::IsWindow(window)) pw::DestroyWindow(window);
+    if (classRegistered) {
+        pw::UnregisterClass(className);
+        classRegistered = false;
+    }
 }
 
 void CApp::Box(const char* format, ...) {

@@ -632,6 +632,13 @@ TEST_F(WatchFromTheMenu, FilterExpandEditSearchAndWalkBack) {
         pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandSearch, 0);
         hl::SetDialogHook(nullptr);
         EXPECT_EQ(globals.Selected(), kS2);
+        // The type column of the globals goes and comes back.
+        const int wide = globals.GetMaxColumns();
+        pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandTypeNames, 0);
+        EXPECT_FALSE(globals.typeNames);
+        EXPECT_EQ(globals.GetMaxColumns(), wide - int(std::strlen("array@string@3")));
+        pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpvariable::kCommandTypeNames, 0);
+        EXPECT_EQ(globals.GetMaxColumns(), wide);
         host.DetachDebugPlugins();
     });
     const std::vector<std::string> boxes = run.Run().Boxes();
