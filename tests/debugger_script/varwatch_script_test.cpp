@@ -655,6 +655,62 @@ TEST_F(WatchFromTheMenu, FilterExpandEditSearchAndWalkBack) {
     EXPECT_STREQ(reinterpret_cast<const char*>(copied->GetBuffer()), "renamed");
 }
 
+// The pages view opens any page and edits a string page in place; the stack
+// view opens a frame's locals.
+TEST_F(WatchFromTheMenu, PagesAndStackViews) {
+    WatchedRun run;
+    const ComponentDescriptor* table[] = {&kDPVariableComponent};
+    startup::ComponentDebugPlugins source(table, 1);
+    startup::DebugPluginHost host(&source);
+    startup::CPellamDebug access;
+    run.Go([&](CVarModel&) {
+        ASSERT_TRUE(AttachAndOpen(run, host, access));
+        dpvariable::CApp& app = *dpvariable::Current();
+        CVarModel& m = app.Model();
+        dpvariable::CVarWnd& pages = app.View(dpvariable::kModePages);
+        dpvariable::CVarWnd& stack = app.View(dpvariable::kModeStack);
+        dpvariable::CVarWnd& detail = app.View(dpvariable::kModeDetail);
+        PumpWindows();
+        EXPECT_EQ(app.Tabs().Selected(), dpvariable::kModePages) << "the first tab";
+        EXPECT_EQ(pages.GetLineCount(), m.pages()->GetNumofPage());
+        const int box = ValueOf(m, kBox), text = ValueOf(m, kS);
+        ASSERT_LT(std::max(box, text), 40) << "both rows are on the screen";
+        ClickRow(pages, box);
+        EXPECT_EQ(pages.Selected(), box);
+        EXPECT_EQ(detail.TopPage(), box);
+        std::string shown;
+        hl::SetDialogHook([&](pw::WindowHandle dlg, int) {
+            shown = pw::GetDlgItemText(dlg, dpvariable::kInputEdit);
+            pw::WindowHandle edit = pw::GetDlgItem(dlg, dpvariable::kInputEdit);
+            hl::Click(edit, {5, 5});
+            hl::PressKey(edit, "End");
+            for (int k = 0; k < 4; ++k) hl::PressKey(edit, "Backspace");
+            hl::TypeText(edit, "yo");
+            hl::PressKey(edit, "Return");
+        });
+        DoubleClickRow(pages, text);
+        hl::SetDialogHook(nullptr);
+        EXPECT_EQ(shown, "hi");
+        std::string value;
+        ASSERT_TRUE(m.GetValueText({ScopeKind::Globals}, kS, &value));
+        EXPECT_EQ(value, "\"yo\"");
+        // An empty text is refused by the dialog: nothing changes.
+        AnswerValueDialog("");
+        DoubleClickRow(pages, text);
+        hl::SetDialogHook(nullptr);
+        ASSERT_TRUE(m.GetValueText({ScopeKind::Globals}, kS, &value));
+        EXPECT_EQ(value, "\"yo\"");
+
+        app.Tabs().SelectTab(dpvariable::kModeStack);
+        PumpWindows();
+        ASSERT_EQ(stack.GetLineCount(), 1);
+        ClickRow(stack, 0);
+        EXPECT_EQ(detail.TopPage(), m.pages()->GetCurrentLocalPage());
+        EXPECT_EQ(detail.GetLineCount(), 2) << "main's n and t";
+        host.DetachDebugPlugins();
+    });
+}
+
 // ---- the same window on a real X server -------------------------------------------------
 
 bool PumpFor(uint64_t ms) {
