@@ -7,6 +7,10 @@
 #include <map>
 #include <optional>
 
+#include "base/interface_map.h"
+#include "include/component.h"
+#include "include/ivm.h"
+#include "include/vm_services.h"
 #include "tests/fixtures/debuginfo_writer.h"
 
 namespace dpvariable {
@@ -367,6 +371,77 @@ TEST(VarModel, StackRowsAndGroupFileName) {
     EXPECT_EQ(m.Widths(s).name, 10);
     EXPECT_EQ(GroupFileName("code.vdb"), "code.DebugV");
     EXPECT_EQ(GroupFileName("data\\game"), "data\\game.DebugV");
+}
+
+}  // namespace
+}  // namespace dpvariable
+
+namespace dpvariable {
+namespace {
+
+// A machine that answers some of the three debug objects.
+class PartialVM final : public IVM {
+public:
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    bool Init(IMainSystem*) override { return true; }
+    bool Run() override { return true; }
+    void* GetInterface(const InterfaceID& id) override {
+        if (IsEqualInterfaceID(id, IID_VMDebug) && answers > 0) return static_cast<IVMDebug*>(&debug);
+        if (IsEqualInterfaceID(id, IID_VMDebugPage3) && answers > 1) return static_cast<IVMDebugPage3*>(&machine);
+        if (IsEqualInterfaceID(id, IID_VMDebugVdbFile) && answers > 2) return static_cast<IVMDebugVdbFile*>(&machine);
+        return nullptr;
+    }
+    int Reserved() override { return 0; }
+    struct : IVMDebug {
+        int GetIP() override { return 0; }
+        void Pause() override {}
+        void Resume() override {}
+        void Step() override {}
+    } debug;
+    FakeMachine machine;
+    int answers = 3;
+};
+
+class OneVMSystem final : public IMainSystem {
+public:
+    void* GetInterface(const InterfaceID& id) override {
+        return IsEqualInterfaceID(id, IID_VM) && vm ? static_cast<IVM*>(vm) : nullptr;
+    }
+    IVM* vm = nullptr;
+};
+
+TEST(VarModel, InitTellsWhichObjectTheMachineLacks) {
+    ASSERT_TRUE(base::CreateInterfaceMap());
+    std::vector<std::string> said;
+    auto message = [&](const std::string& t) { said.push_back(t); };
+    {
+        CVarModel m;
+        EXPECT_FALSE(m.Init(message)) << "no main system: silent";
+        EXPECT_TRUE(said.empty());
+    }
+    OneVMSystem system;
+    *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&system);
+    PartialVM vm;
+    const char* const expected[] = {"IMainSystemからIVMの取得に失敗しました", "IVMからIVMDebugの取得に失敗しました",
+                                    "IVMからIVMDebugPage3の取得に失敗しました", "IVMからIVMDebugVdbFileの取得に失敗しました"};
+    for (int k = -1; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        said.clear();
+        system.vm = k < 0 ? nullptr : &vm;
+        vm.answers = k;
+        CVarModel m;
+        EXPECT_FALSE(m.Init(message));
+        EXPECT_EQ(said, std::vector<std::string>{expected[k + 1]});
+        EXPECT_EQ(m.pages(), nullptr);
+    }
+    said.clear();
+    vm.answers = 3;
+    CVarModel m;
+    EXPECT_TRUE(m.Init(message));
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(m.pages(), &vm.machine);
+    base::DestroyInterfaceMap();
 }
 
 }  // namespace
