@@ -8,6 +8,7 @@
 #include "include/cgmanager.h"
 #include "include/compress.h"
 #include "include/drawgraph.h"
+#include "include/dpvariable.h"
 #include "include/drawpluginmanager.h"
 #include "include/fenna_gui_engine.h"
 #include "include/graph.h"
@@ -51,7 +52,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kBriselLogViewerComponent,
     &kZCXLoaderComponent,
     &kNotBuiltComponent<"DPAnalysis", true>,
-    &kNotBuiltComponent<"DPVariable", true>,
+    &kDPVariableComponent,
     &kDPLogViewerComponent,
     &kNotBuiltComponent<"DPSprite", true>,
     &kNotBuiltComponent<"DPParts", true>,
