@@ -63,6 +63,17 @@ void Mouse(pw::WindowHandle w, pw::Point p, uint32_t msg, pw::WParam keys) {
 
 const char kExpectedClip[] = "line\r\nbeta line\r\nga";
 
+// The log viewer's item of the debug plug-ins menu: 40010 + its place among
+// the plug-ins built so far (those not built yet are passed over).
+int LogViewerCommand() {
+    int index = 0;
+    for (const ComponentDescriptor* c : app::Components()) {
+        if (std::string(c->name) == "DPLogViewer") break;
+        if (c->debugPlugin && (std::string(c->name) == "DPAnalysis" || std::string(c->name) == "DPVariable")) ++index;
+    }
+    return 40010 + index;
+}
+
 // One step per pump of the script; answers 1 when done.
 int Probe() {
     dplogviewer::COutputLog* log = dplogviewer::Current();
@@ -75,9 +86,9 @@ int Probe() {
                 // The player goes back to the main window (the log window opened over it) and picks the item.
                 pw::SetFocusWindow(MainWindow());
                 std::string err;
-                if (!hl::AddScript("at " + std::to_string(hl::Now() + 1) + " menu 40010\n", &err)) Fail(err);
+                if (!hl::AddScript("at " + std::to_string(hl::Now() + 1) + " menu " + std::to_string(LogViewerCommand()) + "\n", &err)) Fail(err);
             } else {
-                pw::PostMessage(MainWindow(), pw::WM_COMMAND, 40010, 0);
+                pw::PostMessage(MainWindow(), pw::WM_COMMAND, pw::WParam(LogViewerCommand()), 0);
             }
         }
         if (pw::IsWindow(log->Handle()) && log->Tabs().Tabs().size() == 2) g_stage = 1, g_wait = 0;
