@@ -7,6 +7,7 @@
 #include "include/cgimage.h"
 #include "include/cgmanager.h"
 #include "include/compress.h"
+#include "include/dp_analysis.h"
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
 #include "include/fenna_gui_engine.h"
@@ -50,7 +51,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kCommonSystemDataComponent,
     &kBriselLogViewerComponent,
     &kZCXLoaderComponent,
-    &kNotBuiltComponent<"DPAnalysis", true>,
+    &kDPAnalysisComponent,
     &kNotBuiltComponent<"DPVariable", true>,
     &kDPLogViewerComponent,
     &kNotBuiltComponent<"DPSprite", true>,

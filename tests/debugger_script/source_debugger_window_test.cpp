@@ -1,0 +1,306 @@
+// The source debugger's windows on a script the machine really runs, headless:
+// opened from the debug plug-ins menu, a breakpoint set by clicking a line,
+// stepping in, over and out through the frame's commands, value tips, and
+// what the title, status bar, commands, line colours and lists show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "base/interface_map.h"
+#include "debugger/analysis/source_debugger.h"
+#include "include/dp_analysis.h"
+#include "include/interface_map.h"
+#include "include/ivm.h"
+#include "platform/controls/controls.h"
+#include "platform/menu/menu.h"
+#include "platform/window/headless.h"
+#include "shell/startup/debug_host.h"
+#include "tests/support/machine_test_support.h"
+
+namespace {
+
+namespace pw = platform::win;
+namespace pm = platform::menu;
+namespace hl = platform::win::headless;
+using dpanalysis::CApp;
+using orvanevm::testing::FakeMainSystem;
+using orvanevm::testing::MachineRun;
+
+const char* const kScript = R"(KEYC 0x58
+GLOB { int g  string name }
+FUNC {
+  main
+  f ret=int { int a }
+  leaf ret=int
+}
+MAIN main
+CODE {
+main:
+  PUSH 1  POP
+  CALLFUNC f  POP
+  PUSH 3  POP
+  PUSH 0  CALLSYS 0
+f:
+  PUSH 7  POP
+  CALLFUNC leaf  POP
+  PUSH 1  RETURN
+leaf:
+  PUSH 2
+  RETURN
+}
+)";
+
+int LineOf(const std::string& text) {
+    const std::string s = kScript;
+    const size_t at = s.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return int(std::count(s.begin(), s.begin() + std::ptrdiff_t(at), '\n'));
+}
+
+class Pump : public IWinMsg2 {
+public:
+    bool Peek() override {
+        pw::Msg m;
+        for (int i = 0; i < 1000 && pw::PeekMessage(m); ++i) {
+            if (m.message == pw::WM_QUIT) continue;
+            pw::TranslateMessage(m);
+            pw::DispatchMessage(m);
+        }
+        if (onPeek) onPeek();
+        return ++peeks < 200000 && !done;
+    }
+    bool IsAlive() override { return true; }
+    std::function<void()> onPeek;
+    int peeks = 0;
+    bool done = false;
+};
+
+class System : public FakeMainSystem {
+public:
+    void* GetInterface(const InterfaceID& id) override {
+        if (IsEqualInterfaceID(id, IID_WinMsg2)) return static_cast<IWinMsg2*>(&pump);
+        if (IsEqualInterfaceID(id, IID_VM)) return vm;
+        return FakeMainSystem::GetInterface(id);
+    }
+    Pump pump;
+    IVM* vm = nullptr;
+};
+
+class Host : public IPellamDebug {
+public:
+    explicit Host(IMainSystem* s) : system(s) {}
+    void* GetMainWindow() override { return nullptr; }
+    void* GetInterface(const InterfaceID& id) override {
+        return IsEqualInterfaceID(id, IID_MainSystem) ? system : nullptr;
+    }
+    IMainSystem* system;
+};
+
+struct MenuTarget : startup::DebugMenuTarget {
+    void* CreatePopup() override { return &items; }
+    bool InsertItem(void*, int, const char* text, int command) override {
+        items.emplace_back(text, command);
+        return true;
+    }
+    bool HasSubmenuAt(int) override { return false; }
+    bool InsertSubMenu(int, const char*, void*) override { return true; }
+    std::vector<std::pair<std::string, int>> items;
+};
+
+bool Enabled(CApp& app, uint32_t id) {
+    const bool menu = pm::IsMenuItemEnabled(pm::GetMenu(app.Handle()), id, pm::MF_BYCOMMAND);
+    const bool button = pw::SendMessage(app.toolbar, pw::TB_ISBUTTONENABLED, id, 0) != 0;
+    EXPECT_EQ(menu, button) << id;
+    return menu;
+}
+
+void ExpectPausedCommands(CApp& app, bool paused) {
+    for (uint32_t id : dpanalysis::kStateCommands) EXPECT_EQ(Enabled(app, id), id == dpanalysis::kCmdPause ? !paused : paused) << id;
+    EXPECT_TRUE(Enabled(app, dpanalysis::kCmdBreakpointAndRun));
+}
+
+std::string StatusText(CApp& app, int part) {
+    std::string s;
+    pw::SendMessage(app.statusBar, pw::SB_GETTEXTA, uintptr_t(part), reinterpret_cast<pw::LParam>(&s));
+    return s;
+}
+
+uint32_t SourcePixel(CApp& app, int x, int y) {
+    uint32_t rgb = 0;
+    EXPECT_TRUE(hl::ReadPixel(app.source.Handle(), {x, y}, &rgb));
+    return rgb;
+}
+
+constexpr uint32_t RgbOf(pw::ColorRef c) { return uint32_t(pw::RValue(c)) << 16 | uint32_t(pw::GValue(c)) << 8 | uint32_t(pw::BValue(c)); }
+
+std::string TipAt(CApp& app, const dpanalysis::SymbolOccurrence& o) {
+    const int H = app.source.cellHeight, lh = app.source.LineHeight();
+    const int top = pw::GetScrollPos(app.source.Handle(), pw::SB_VERT);
+    const int x = H * o.firstColumn / 2 - app.source.margin + 1, y = lh * (o.line - top) + 2;
+    EXPECT_TRUE(hl::MouseMoveTo(app.source.Handle(), {x, y}));
+    pw::Msg m;
+    for (int i = 0; i < 100 && pw::PeekMessage(m); ++i) pw::DispatchMessage(m);
+    return app.source.Balloon().window ? app.source.Balloon().text : "";
+}
+
+class SourceDebuggerWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hl::Reset();
+        base::CreateInterfaceMap();
+    }
+    void TearDown() override {
+        dpanalysis::DestroyPlugin();
+        base::DestroyInterfaceMap();
+        hl::Reset();
+    }
+};
+
+TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
+    const int lb = LineOf("CALLFUNC f  POP"), lf1 = LineOf("PUSH 7  POP"), lf2 = LineOf("CALLFUNC leaf  POP"),
+              lf3 = LineOf("PUSH 1  RETURN");
+    MachineRun run(kScript);
+    orvanevm::testing::PutDebugInfo(run, kScript);
+    System system;
+    system.vm = run.vm.get();
+    *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&system);
+    ASSERT_TRUE(run.vm->Init(&system));
+    ASSERT_TRUE(run.vm->IsDebugMode());
+
+    // Attached as the shell attaches its plug-ins, and opened from the menu entry.
+    ASSERT_TRUE(kDPAnalysisComponent.create(nullptr));
+    const ComponentDescriptor* components[] = {&kDPAnalysisComponent};
+    startup::ComponentDebugPlugins source(components, 1);
+    startup::DebugPluginHost host(&source);
+    Host access(&system);
+    ASSERT_TRUE(host.AttachDebugPlugins(&access));
+    MenuTarget menu;
+    ASSERT_TRUE(host.BuildDebugPluginMenu(&menu));
+    ASSERT_EQ(menu.items.size(), 1u);
+    EXPECT_EQ(menu.items[0].first, "ﾃﾞﾊﾞｯｶﾞ(&D)");
+    host.OpenDebugPlugin(menu.items[0].second - startup::DebugPluginHost::kCommandBase);
+    CApp& app = *dpanalysis::CurrentApp();
+    ASSERT_TRUE(pw::IsWindow(app.Handle()));
+    EXPECT_EQ(pw::GetClassName(app.Handle()), "OrvaneDPAnalysisClass");
+    ExpectPausedCommands(app, false);
+    // The trees and the file list.
+    EXPECT_EQ(pw::SendMessage(app.functionTree.Handle(), pw::TVM_GETCOUNT, 0, 0), 3);
+    ASSERT_EQ(app.fileList.entries.size(), 1u);
+    EXPECT_EQ(app.fileList.entries[0].text, "script.vdbs");
+    ASSERT_EQ(app.tabs.Tabs().size(), 4u);
+    EXPECT_EQ(app.tabs.Tabs()[3].caption, "関数ｽﾀｯｸ");
+
+    // Paused before the first instruction.
+    pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdPause, 0);
+    ExpectPausedCommands(app, true);
+
+    const auto& occ = app.model.info.occurrences[0];
+    const auto find = [&](const char* n) {
+        return *std::find_if(occ.begin(), occ.end(), [&](const auto& o) { return o.name == n; });
+    };
+    std::vector<std::string> titles;
+    std::vector<std::function<void()>> actions = {
+        [&] {
+            // A click on line b, then the breakpoint command.
+            const int lh = app.source.LineHeight();
+            ASSERT_TRUE(hl::Click(app.source.Handle(), {40, lh * lb + 3}));
+            pw::Msg m;
+            for (int i = 0; i < 100 && pw::PeekMessage(m); ++i) pw::DispatchMessage(m);
+            EXPECT_EQ(app.source.clickedLine, lb);
+            EXPECT_EQ(StatusText(app, 1), std::to_string(lb + 1) + "行");
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdToggleBreakpoint, 0);
+            EXPECT_TRUE(app.model.breakpoints.Has(0, lb));
+            EXPECT_EQ(app.breakpointList.GetLineCount(), 1);
+            pw::UpdateWindow(app.source.Handle());
+            EXPECT_EQ(SourcePixel(app, app.source.ClientWidth() - 4, lh * lb + 2), RgbOf(dpanalysis::CSourceWnd::kBreakBack));
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdResume, 0);
+            ExpectPausedCommands(app, false);
+        },
+        [&] {  // at b: step in
+            titles.push_back(pw::GetWindowText(app.Handle()));
+            ExpectPausedCommands(app, true);
+            const int lh = app.source.LineHeight();
+            const int top = pw::GetScrollPos(app.source.Handle(), pw::SB_VERT);
+            // The execution colour wins over the breakpoint's.
+            EXPECT_EQ(SourcePixel(app, app.source.ClientWidth() - 4, lh * (lb - top) + 2), RgbOf(dpanalysis::CSourceWnd::kExecBack));
+            EXPECT_EQ(TipAt(app, find("g")), "ｸﾞﾛｰﾊﾞﾙ int g = 0");
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdLineStep, 0);
+        },
+        [&] {  // at f1: over
+            titles.push_back(pw::GetWindowText(app.Handle()));
+            EXPECT_EQ(app.funcStack.rows, std::vector<std::string>{"f"});
+            EXPECT_EQ(TipAt(app, find("a")), "ﾛｰｶﾙ int a = 0");
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdNextLine, 0);
+        },
+        [&] {  // at f2: over the call of leaf
+            titles.push_back(pw::GetWindowText(app.Handle()));
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdNextLine, 0);
+        },
+        [&] {  // at f3: out
+            titles.push_back(pw::GetWindowText(app.Handle()));
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdRunToEnd, 0);
+        },
+        [&] {  // back in main
+            titles.push_back(pw::GetWindowText(app.Handle()));
+            EXPECT_TRUE(app.funcStack.rows.empty());
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdDeleteAllBreakpoints, 0);
+            EXPECT_EQ(app.breakpointList.GetLineCount(), 0);
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdResume, 0);
+        },
+    };
+    size_t next = 0;
+    int after = 0;
+    system.pump.onPeek = [&] {
+        // The last resume runs main to its end; then the pump ends the run.
+        if (next >= actions.size() && !app.IsPaused() && ++after > 50) system.pump.done = true;
+        if (run.vm->RunFlag() || !app.IsPaused() || next >= actions.size()) return;
+        actions[next++]();
+    };
+    EXPECT_TRUE(run.vm->Run());
+    EXPECT_EQ(next, actions.size());
+    auto title = [&](int line) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "File = \"script.vdbs\"(0), Line = %d]", line + 1);
+        return std::string(buf);
+    };
+    ASSERT_EQ(titles.size(), 5u);
+    const int expected[] = {lb, lf1, lf2, lf3, lb};
+    for (size_t i = 0; i < titles.size(); ++i) {
+        EXPECT_EQ(titles[i].rfind("ﾃﾞﾊﾞｯｶﾞ - VelqRun [IP = 0x", 0), 0u) << titles[i];
+        EXPECT_NE(titles[i].find(title(expected[i])), std::string::npos) << titles[i];
+    }
+    host.DetachDebugPlugins();
+    EXPECT_FALSE(pw::IsWindow(app.Handle()));
+}
+
+TEST(SourceDebuggerParts, CommentLookupBisectsLikeTheLinearPass) {
+    std::string text = "int a; // one\0b /* two\0three */ c\0/* open";
+    text.assign("int a; // one\0b /* two\0three */ c\0// x\0/* open", 44);
+    const auto ranges = dpanalysis::BuildCommentRanges(text.data(), text.data() + text.size());
+    ASSERT_EQ(ranges.size(), 3u) << "the unclosed block comment records nothing";
+    for (size_t i = 0; i <= text.size(); ++i)
+        EXPECT_EQ(dpanalysis::InCommentRanges(ranges, text.data() + i), dpanalysis::InCommentRangesLinear(ranges, text.data() + i)) << i;
+    EXPECT_TRUE(dpanalysis::InCommentRanges(ranges, text.data() + 8));
+    EXPECT_FALSE(dpanalysis::InCommentRanges(ranges, text.data() + 2));
+}
+
+TEST(SourceDebuggerParts, BalloonLinesAreCutToTheirBuffer) {
+    const std::string longLine(5000, 'x');
+    const auto lines = dpanalysis::SplitBalloonLines("a\n\n" + longLine + "\nend");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2].size(), dpanalysis::kBalloonLineBuffer - 1);
+    EXPECT_EQ(lines[3], "end");
+}
+
+TEST(SourceDebuggerParts, TypeNames) {
+    EXPECT_EQ(dpanalysis::TypeName(13, "Menu"), "Menu");
+    EXPECT_EQ(dpanalysis::TypeName(21, "Menu"), "ref Menu");
+    EXPECT_EQ(dpanalysis::TypeName(17), "array@struct");
+    EXPECT_EQ(dpanalysis::TypeName(60), "ref array@lint");
+    EXPECT_EQ(dpanalysis::TypeName(99), "(?)");
+}
+
+}  // namespace
