@@ -221,6 +221,11 @@ bool CApp::Open() {
         std::memcpy(texts[i].GetBuffer(), t.data(), t.size());
         texts[i].BuildLines();
     }
+    // The children of a closed frame went with it; their handles may since
+    // name other windows, so none is kept.
+    for (dbgkit::CWindow* child : std::initializer_list<dbgkit::CWindow*>{&outer, &inner, &tabs, &fileList, &funcStack, &source,
+                                                          &breakpointList})
+        child->window = nullptr;
     PrepareCreate();
     if (!Create(instance)) return false;
     if (!workspace.Build(model.info, functionTree, methodTree)) return false;
@@ -306,7 +311,7 @@ LResult CApp::OnCreate(HWND w, WParam, LParam) {
     SetPausedState(false);
     if (pw::SetTimer(w, 1, 500)) timer = 1;
     pw::SetFocusWindow(source.Handle());
-    pm::CheckMenuRadioItem(pm::GetMenu(w) ? pm::GetMenu(w) : menu, kCmdFontLarge, kCmdFontSmall, kCmdFontMedium,
+    pm::CheckMenuRadioItem(FrameMenu(), kCmdFontLarge, kCmdFontSmall, kCmdFontMedium,
                            pm::MF_BYCOMMAND);
     int size = 16;
     CRegistryKey key;
@@ -333,8 +338,14 @@ LResult CApp::OnSize(HWND, WParam, LParam lp) {
     return 0;
 }
 
+// The bar is attached right after creation, so WM_CREATE reaches it through the field.
+pm::MenuHandle CApp::FrameMenu() const {
+    if (pm::MenuHandle m = pm::GetMenu(window)) return m;
+    return menu && pm::IsMenu(menu) ? menu : nullptr;
+}
+
 void CApp::EnableCommand(uint32_t id, bool enable) {
-    if (pm::MenuHandle m = pm::GetMenu(window)) pm::EnableMenuItem(m, id, pm::MF_BYCOMMAND, enable);
+    if (pm::MenuHandle m = FrameMenu()) pm::EnableMenuItem(m, id, pm::MF_BYCOMMAND, enable);
     if (toolbar) pw::SendMessage(toolbar, pw::TB_ENABLEBUTTON, id, enable ? 1 : 0);
 }
 
@@ -358,7 +369,7 @@ void CApp::SetFontSizeAll(int size) {
     if (key.Open(kSettingsKey)) key.WriteDword("FontSize", uint32_t(size));
     const uint32_t check = size == 12 ? uint32_t(kCmdFontSmall) : size == 16 ? uint32_t(kCmdFontMedium) : size == 20 ? uint32_t(kCmdFontLarge) : 0u;
     if (check)
-        if (pm::MenuHandle m = pm::GetMenu(window))
+        if (pm::MenuHandle m = FrameMenu())
             pm::CheckMenuRadioItem(m, kCmdFontLarge, kCmdFontSmall, check, pm::MF_BYCOMMAND);
 }
 

@@ -288,6 +288,7 @@ public:
 private:
     bool GetVMDebugInterfaces();
     void EnableCommand(uint32_t id, bool enable);
+    platform::menu::MenuHandle FrameMenu() const;
     int refs_ = 1;
 };
 

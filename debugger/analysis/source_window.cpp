@@ -402,7 +402,9 @@ LResult CSourceWnd::OnDestroy(HWND w, WParam wp, LParam lp) {
     balloon_.Destroy();
     if (underline_) pw::DeleteObject(underline_);
     underline_ = nullptr;
-    return CTextChildWnd::OnDestroy(w, wp, lp);
+    const LResult r = CTextChildWnd::OnDestroy(w, wp, lp);
+    window = nullptr;
+    return r;
 }
 
 void CSourceWnd::SetClicked(LParam lp) {

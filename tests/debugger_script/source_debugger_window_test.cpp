@@ -145,6 +145,40 @@ std::string TipAt(CApp& app, const dpanalysis::SymbolOccurrence& o) {
     return app.source.Balloon().window ? app.source.Balloon().text : "";
 }
 
+// A machine over a script with its debug information, the plug-in attached
+// as the shell attaches it, and the plug-ins menu the host builds.
+class Session {
+public:
+    explicit Session(const char* script) : run(script) {
+        orvanevm::testing::PutDebugInfo(run, script);
+        system.vm = run.vm.get();
+        *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&system);
+        EXPECT_TRUE(run.vm->Init(&system));
+        EXPECT_TRUE(run.vm->IsDebugMode());
+    }
+    // Makes the component's plug-in anew, attaches it and builds the menu.
+    void Attach() {
+        host.DetachDebugPlugins();
+        EXPECT_TRUE(kDPAnalysisComponent.create(nullptr));
+        EXPECT_TRUE(host.AttachDebugPlugins(&access));
+        // The host builds its popup once and keeps it over restarts.
+        EXPECT_TRUE(host.BuildDebugPluginMenu(&menu));
+    }
+    // Picks the menu entry; the plug-in's object.
+    CApp& Open() {
+        EXPECT_EQ(menu.items.size(), 1u);
+        host.OpenDebugPlugin(menu.items.at(0).second - startup::DebugPluginHost::kCommandBase);
+        return *dpanalysis::CurrentApp();
+    }
+    MachineRun run;
+    System system;
+    const ComponentDescriptor* components[1] = {&kDPAnalysisComponent};
+    startup::ComponentDebugPlugins source{components, 1};
+    startup::DebugPluginHost host{&source};
+    Host access{&system};
+    MenuTarget menu;
+};
+
 class SourceDebuggerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,27 +195,15 @@ protected:
 TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
     const int lb = LineOf("CALLFUNC f  POP"), lf1 = LineOf("PUSH 7  POP"), lf2 = LineOf("CALLFUNC leaf  POP"),
               lf3 = LineOf("PUSH 1  RETURN");
-    MachineRun run(kScript);
-    orvanevm::testing::PutDebugInfo(run, kScript);
-    System system;
-    system.vm = run.vm.get();
-    *base::RegisterGlobalInterface(IID_MainSystem) = static_cast<IMainSystem*>(&system);
-    ASSERT_TRUE(run.vm->Init(&system));
-    ASSERT_TRUE(run.vm->IsDebugMode());
-
-    // Attached as the shell attaches its plug-ins, and opened from the menu entry.
-    ASSERT_TRUE(kDPAnalysisComponent.create(nullptr));
-    const ComponentDescriptor* components[] = {&kDPAnalysisComponent};
-    startup::ComponentDebugPlugins source(components, 1);
-    startup::DebugPluginHost host(&source);
-    Host access(&system);
-    ASSERT_TRUE(host.AttachDebugPlugins(&access));
-    MenuTarget menu;
-    ASSERT_TRUE(host.BuildDebugPluginMenu(&menu));
-    ASSERT_EQ(menu.items.size(), 1u);
-    EXPECT_EQ(menu.items[0].first, "ﾃﾞﾊﾞｯｶﾞ(&D)");
-    host.OpenDebugPlugin(menu.items[0].second - startup::DebugPluginHost::kCommandBase);
-    CApp& app = *dpanalysis::CurrentApp();
+    Session session(kScript);
+    MachineRun& run = session.run;
+    System& system = session.system;
+    startup::DebugPluginHost& host = session.host;
+    session.Attach();
+    ASSERT_EQ(session.menu.items.size(), 1u);
+    EXPECT_EQ(session.menu.items[0].first, "ﾃﾞﾊﾞｯｶﾞ(&D)");
+    EXPECT_EQ(session.menu.items[0].second, startup::DebugPluginHost::kCommandBase);
+    CApp& app = session.Open();
     ASSERT_TRUE(pw::IsWindow(app.Handle()));
     EXPECT_EQ(pw::GetClassName(app.Handle()), "OrvaneDPAnalysisClass");
     ExpectPausedCommands(app, false);
@@ -273,6 +295,72 @@ TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
     }
     host.DetachDebugPlugins();
     EXPECT_FALSE(pw::IsWindow(app.Handle()));
+}
+
+const char* const kStructScript = R"(KEYC 0x58
+STRT { Point { int x  string title } }
+GLOB { struct pt struct=Point  int n }
+FUNC { main }
+MAIN main
+CODE {
+main:
+  PUSH 1  POP
+  PUSH 0  CALLSYS 0
+}
+)";
+
+// A struct dump in a value tip; closing and reopening while paused; the
+// frame's place and the font size kept over a restart of the plug-in.
+TEST_F(SourceDebuggerWindow, StructDumpReopenWhilePausedAndSettingsOverARestart) {
+    Session session(kStructScript);
+    session.Attach();
+    CApp* app = &session.Open();
+    ASSERT_TRUE(pw::IsWindow(app->Handle()));
+    pw::SendMessage(app->Handle(), pw::WM_COMMAND, dpanalysis::kCmdPause, 0);
+    const auto& occ = app->model.info.occurrences.at(0);
+    auto pt = std::find_if(occ.begin(), occ.end(), [](const auto& o) { return o.name == "pt"; });
+    ASSERT_NE(pt, occ.end());
+    bool acted = false;
+    session.system.pump.onPeek = [&] {
+        if (acted || !app->IsPaused()) return;
+        acted = true;
+        const std::string tip = TipAt(*app, *pt);
+        EXPECT_EQ(tip.rfind("ｸﾞﾛｰﾊﾞﾙ Point pt = {\nint x        : 0\nstring title : ", 0), 0u) << tip;
+        EXPECT_EQ(tip.substr(tip.size() - 2), "\n}") << tip;
+        EXPECT_EQ(app->source.Balloon().colourIndex, 1);
+        // Large font, a new place, then closed while the machine stands paused.
+        pw::SendMessage(app->Handle(), pw::WM_COMMAND, dpanalysis::kCmdFontLarge, 0);
+        EXPECT_EQ(app->source.cellHeight, 20);
+        EXPECT_TRUE(platform::menu::IsMenuItemChecked(pm::GetMenu(app->Handle()), dpanalysis::kCmdFontLarge, pm::MF_BYCOMMAND));
+        pw::MoveWindow(app->Handle(), 30, 40, 700, 500, true);
+        pw::SendMessage(app->Handle(), pw::WM_COMMAND, dpanalysis::kCmdClose, 0);
+        EXPECT_FALSE(pw::IsWindow(app->Handle()));
+        EXPECT_TRUE(app->IsPaused());
+        // Reopened: the paused commands, the font size from the settings.
+        app = &session.Open();
+        ASSERT_TRUE(pw::IsWindow(app->Handle()));
+        ExpectPausedCommands(*app, true);
+        EXPECT_EQ(app->source.cellHeight, 20);
+        pw::SendMessage(app->Handle(), pw::WM_COMMAND, dpanalysis::kCmdResume, 0);
+        session.system.pump.done = true;
+    };
+    session.run.vm->Run();
+    EXPECT_TRUE(acted);
+
+    // A restart: the plug-in is made and attached anew.
+    session.Attach();
+    app = &session.Open();
+    ASSERT_TRUE(pw::IsWindow(app->Handle()));
+    pw::Rect r;
+    ASSERT_TRUE(pw::GetWindowRect(app->Handle(), r));
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.Width(), 700);
+    EXPECT_EQ(r.Height(), 500);
+    EXPECT_EQ(app->source.cellHeight, 20);
+    EXPECT_EQ(app->fileList.cellHeight, 20);
+    EXPECT_TRUE(platform::menu::IsMenuItemChecked(pm::GetMenu(app->Handle()), dpanalysis::kCmdFontLarge, pm::MF_BYCOMMAND));
+    session.host.DetachDebugPlugins();
 }
 
 TEST(SourceDebuggerParts, CommentLookupBisectsLikeTheLinearPass) {
