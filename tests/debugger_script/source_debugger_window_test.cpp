@@ -3,6 +3,10 @@
 // stepping in, over and out through the frame's commands, value tips, and
 // what the title, status bar, commands, line colours and lists show.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +22,8 @@
 #include "platform/window/headless.h"
 #include "shell/startup/debug_host.h"
 #include "tests/support/machine_test_support.h"
+#include "tests/support/spawn.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -362,6 +368,46 @@ TEST_F(SourceDebuggerWindow, StructDumpReopenWhilePausedAndSettingsOverARestart)
     EXPECT_TRUE(platform::menu::IsMenuItemChecked(pm::GetMenu(app->Handle()), dpanalysis::kCmdFontLarge, pm::MF_BYCOMMAND));
     session.host.DetachDebugPlugins();
 }
+
+// The walk on a real X server, with and without a window manager: paused on
+// the breakpoint, the screenshot of the frame equals its headless picture.
+void XvfbWalk(bool windowManager) {
+    namespace fs = std::filesystem;
+    if (access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "no xvfb-run";
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+    if (access("/usr/bin/import", X_OK) != 0) GTEST_SKIP() << "no ImageMagick import";
+    if (windowManager && access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "no openbox";
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    const fs::path base = fs::temp_directory_path() / ("moorvale-srcdbg-" + std::to_string(getpid()) + (windowManager ? "-wm" : ""));
+    const fs::path shown = base / "x", headless = base / "headless";
+    fs::create_directories(shown);
+    fs::create_directories(headless);
+    const std::string walk = BinDir() + "/source_debugger_walk";
+    ASSERT_EQ(testspawn::Run({walk, headless.string()}, {{"MOORVALE_PLATFORM", "headless"}}), 0);
+    std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+    if (windowManager)
+        argv.insert(argv.end(), {"sh", "-c", "openbox & sleep 1; \"$0\" \"$1\" --screen", walk, shown.string()});
+    else
+        argv.insert(argv.end(), {walk, shown.string(), "--screen"});
+    ASSERT_EQ(testspawn::Run(argv, {{"MOORVALE_PLATFORM", ""}, {"ASAN_OPTIONS", "detect_leaks=0"}}), 0);
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string report = read(shown / "report.txt");
+    EXPECT_EQ(report, read(headless / "report.txt"));
+    EXPECT_NE(report.find("File = \"script.vdbs\"(0), Line = 11]"), std::string::npos) << report;
+    EXPECT_NE(report.find("status 11行\nbreakpoints 1\npause 0 resume 1\n"), std::string::npos) << report;
+    EXPECT_EQ(testspawn::Run({py, SourceDir() + "/tests/debugger_script/frame_shot_check.py", shown.string(),
+                              headless.string()},
+                             {}),
+              0);
+    if (!::testing::Test::HasFailure()) fs::remove_all(base);
+}
+
+TEST(SourceDebuggerXvfb, PausedOnABreakpointTheScreenShowsTheHeadlessPicture) { XvfbWalk(false); }
+TEST(SourceDebuggerXvfb, TheSameUnderAWindowManager) { XvfbWalk(true); }
 
 TEST(SourceDebuggerParts, CommentLookupBisectsLikeTheLinearPass) {
     std::string text = "int a; // one\0b /* two\0three */ c\0/* open";
