@@ -305,6 +305,9 @@ LResult CApp::OnCreate(HWND w, WParam, LParam) {
     tabs.AddTab(functionTree.Handle(), "関数");
     tabs.AddTab(methodTree.Handle(), "ﾒｿｯﾄﾞ");
     tabs.AddTab(funcStack.Handle(), "関数ｽﾀｯｸ");
+    // Only the selected tab's page shows; the others wait hidden behind the strip.
+    for (int i = 0; i < int(tabs.Tabs().size()); ++i)
+        if (i != tabs.Selected()) pw::ShowWindow(tabs.Tabs()[size_t(i)].page, pw::SW_HIDE);
     outer.left = tabs.Handle();
     inner.left = source.Handle();
     inner.right = breakpointList.Handle();

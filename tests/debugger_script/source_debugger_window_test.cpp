@@ -219,6 +219,9 @@ TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
     EXPECT_EQ(app.fileList.entries[0].text, "script.vdbs");
     ASSERT_EQ(app.tabs.Tabs().size(), 4u);
     EXPECT_EQ(app.tabs.Tabs()[3].caption, "関数ｽﾀｯｸ");
+    EXPECT_TRUE(pw::IsWindowVisible(app.fileList.Handle()));
+    EXPECT_FALSE(pw::IsWindowVisible(app.funcStack.Handle())) << "only the selected tab's page shows";
+    EXPECT_FALSE(pw::IsWindowVisible(app.functionTree.Handle()));
 
     // Paused before the first instruction.
     pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdPause, 0);
