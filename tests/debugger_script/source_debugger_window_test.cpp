@@ -148,7 +148,13 @@ std::string TipAt(CApp& app, const dpanalysis::SymbolOccurrence& o) {
     EXPECT_TRUE(hl::MouseMoveTo(app.source.Handle(), {x, y}));
     pw::Msg m;
     for (int i = 0; i < 100 && pw::PeekMessage(m); ++i) pw::DispatchMessage(m);
-    return app.source.Balloon().window ? app.source.Balloon().text : "";
+    const dpanalysis::BalloonHelp& b = app.source.Balloon();
+    if (!b.window) return "";
+    // The balloon stays inside the source window.
+    pw::Rect br, sr;
+    EXPECT_TRUE(pw::GetWindowRect(b.window, br) && pw::GetWindowRect(app.source.Handle(), sr));
+    EXPECT_TRUE(br.left >= sr.left && br.right <= sr.right && br.top >= sr.top && br.bottom <= sr.bottom);
+    return b.text;
 }
 
 // A machine over a script with its debug information, the plug-in attached
@@ -226,6 +232,20 @@ TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
     // Paused before the first instruction.
     pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdPause, 0);
     ExpectPausedCommands(app, true);
+    EXPECT_EQ(pw::SendMessage(app.toolbar, pw::TB_BUTTONCOUNT, 0, 0), 11);
+    // The resume button's tool-tip, after the mouse rests on it.
+    pw::Rect button;
+    ASSERT_TRUE(pw::SendMessage(app.toolbar, pw::TB_GETITEMRECT, 1, reinterpret_cast<pw::LParam>(&button)));
+    ASSERT_TRUE(hl::MouseMoveTo(app.toolbar, {(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+    for (int i = 0; i < 8; ++i) {
+        system.pump.Peek();
+        hl::Advance(100);
+    }
+    std::string tip;
+    EXPECT_TRUE(pw::SendMessage(app.toolbar, pw::TB_GETSHOWNTIP, 0, reinterpret_cast<pw::LParam>(&tip)));
+    EXPECT_EQ(tip, "再開");
+    ASSERT_TRUE(hl::MouseMoveTo(app.source.Handle(), {300, 300}));
+    system.pump.Peek();
 
     const auto& occ = app.model.info.occurrences[0];
     const auto find = [&](const char* n) {
@@ -267,6 +287,17 @@ TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
         },
         [&] {  // at f2: over the call of leaf
             titles.push_back(pw::GetWindowText(app.Handle()));
+            // The function stack's row shows where its function begins.
+            app.tabs.SelectTab(3);
+            EXPECT_TRUE(pw::IsWindowVisible(app.funcStack.Handle()));
+            ASSERT_TRUE(hl::Click(app.funcStack.Handle(), {20, 3}));
+            pw::Msg m;
+            for (int i = 0; i < 100 && pw::PeekMessage(m); ++i) pw::DispatchMessage(m);
+            const dpanalysis::FunctionInfo* f = app.model.info.FindFunction("f");
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(app.source.stackLine, int(f->line) - 1);
+            EXPECT_EQ(app.source.LineBackground(int(f->line) - 1), dpanalysis::CSourceWnd::kStackBack);
+            app.tabs.SelectTab(0);
             pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdNextLine, 0);
         },
         [&] {  // at f3: out
