@@ -536,7 +536,12 @@ LResult CApp::OnDestroy(HWND w, WParam, LParam) {
         key.WriteDword("WindowHeight", uint32_t(wp.normal.Height()));
     }
     window = nullptr;
-    menu = nullptr;  // went with the window
+    // The window layer leaves the bar to its owner.
+    if (menu && pm::IsMenu(menu)) {
+        pm::SetMenu(w, nullptr);
+        pm::DestroyMenu(menu);
+    }
+    menu = nullptr;
     toolbar = statusBar = nullptr;
     functionTree.window = methodTree.window = nullptr;
     return 0;
