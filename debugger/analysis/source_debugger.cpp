@@ -143,6 +143,8 @@ std::string Formatted(const char* f, ...) {
 
 CApp::CApp(void* inst) {
     instance = inst;
+    workspace.source = &source;
+    workspace.files = &model.files;
     model.onStop = [this] {
         if (!pw::IsWindow(window)) return;
         SetPausedState(true);
@@ -224,11 +226,12 @@ bool CApp::Open() {
     // The children of a closed frame went with it; their handles may since
     // name other windows, so none is kept.
     for (dbgkit::CWindow* child : std::initializer_list<dbgkit::CWindow*>{&outer, &inner, &tabs, &fileList, &funcStack, &source,
-                                                          &breakpointList})
+                                                          &breakpointList, &functionTree, &methodTree})
         child->window = nullptr;
     PrepareCreate();
     if (!Create(instance)) return false;
-    if (!workspace.Build(model.info, functionTree, methodTree)) return false;
+    if (!workspace.Build(functionTree.control, methodTree.control, model.info.functions, model.info.classes))
+        return false;
     pw::ShowWindow(window, pw::SW_SHOW);
     pw::UpdateWindow(window);
     // A window reopened while the machine stands paused shows the paused commands.
@@ -281,9 +284,11 @@ LResult CApp::OnCreate(HWND w, WParam, LParam) {
     if (!outer.Create(w, instance) || !inner.Create(outer.Handle(), instance)) return -1;
     outer.right = inner.Handle();
     if (!tabs.Create(outer.Handle(), instance)) return -1;
-    if (!functionTree.Create(tabs.Handle(), kFunctionTreeId, icons.List()) ||
-        !methodTree.Create(tabs.Handle(), kMethodTreeId, icons.List()))
+    if (!functionTree.Create(tabs.Handle(), instance, kFunctionTreeId) ||
+        !methodTree.Create(tabs.Handle(), instance, kMethodTreeId))
         return -1;
+    for (CTreeViewWnd* t : {&functionTree, &methodTree})
+        pw::SendMessage(t->Tree(), pw::TVM_SETIMAGELIST, 0, reinterpret_cast<LParam>(icons.List()));
     if (!fileList.Create(tabs.Handle(), instance) || !funcStack.Create(tabs.Handle(), instance) ||
         !source.Create(inner.Handle(), instance) || !breakpointList.Create(inner.Handle(), instance))
         return -1;
@@ -488,31 +493,6 @@ LResult CApp::OnCommand(HWND w, WParam wp, LParam) {
     return 0;
 }
 
-LResult CApp::OnNotify(HWND, WParam, LParam lp) {
-    const auto* nm = reinterpret_cast<const pw::NmTreeView*>(lp);
-    if (!nm || (nm->hdr.code != pw::NM_DBLCLK && nm->hdr.code != pw::TVN_SELCHANGEDA)) return 0;
-    CTreeViewWnd* tree = nm->hdr.from == functionTree.Handle() ? &functionTree
-                         : nm->hdr.from == methodTree.Handle() ? &methodTree
-                                                               : nullptr;
-    if (!tree || !nm->newItem) return 0;
-    pw::TvItem item;
-    item.mask = pw::TVIF_PARAM;
-    item.item = nm->newItem;
-    if (!pw::SendMessage(tree->Handle(), pw::TVM_GETITEMA, 0, reinterpret_cast<LParam>(&item))) return 0;
-    const size_t k = size_t(item.param) - 1;
-    if (k >= tree->targets.size()) return 0;
-    const CTreeViewWnd::Target& target = tree->targets[k];
-    for (int i = 0; i < model.files.Count(); ++i) {
-        const std::string name = model.files.GetSourceFileName(i);
-        if (target.path.size() >= name.size() &&
-            target.path.compare(target.path.size() - name.size(), name.size(), name) == 0) {
-            source.ShowSourceLine(i, target.line);
-            break;
-        }
-    }
-    return 0;
-}
-
 LResult CApp::OnTimer(HWND w, WParam, LParam) {
     ShowExecutionPosition(w, !IsPaused());
     return 0;
@@ -526,7 +506,7 @@ LResult CApp::OnClose(HWND w, WParam, LParam) {
 LResult CApp::OnDestroy(HWND w, WParam, LParam) {
     if (timer) pw::KillTimer(w, timer);
     timer = 0;
-    workspace.Clear(functionTree, methodTree);
+    workspace.Clear();
     CRegistryKey key;
     pw::WindowPlacement wp;
     if (key.Open(kSettingsKey) && pw::GetWindowPlacement(w, &wp)) {
@@ -543,7 +523,6 @@ LResult CApp::OnDestroy(HWND w, WParam, LParam) {
     }
     menu = nullptr;
     toolbar = statusBar = nullptr;
-    functionTree.window = methodTree.window = nullptr;
     return 0;
 }
 

@@ -6,6 +6,8 @@
 // trees. Main thread only: the machine calls the trace callback and pumps
 // these windows from inside its run loop, also while it stands paused.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "debugger/kit/flavours.h"
 #include "include/ivmlibrary.h"
 #include "include/shell_services.h"
+#include "platform/controls/controls.h"
 
 namespace dpanalysis {
 
@@ -204,26 +207,91 @@ private:
     CApp& app_;
 };
 
-// A workspace tree: the functions, or the classes with their methods.
-class CTreeViewWnd {
+// The workspace trees: a holder window with a subclassed tree control, the
+// callback through which it reports, and the workspace that fills both trees
+// (functions; classes with their constructors, destructor and methods), each
+// grouped under the folders of its source file.
+class CTreeViewCallback {
 public:
-    bool Create(HWND parent, uintptr_t id, dbgkit::pw::ImageList icons);
-    void Clear();
-    HWND Handle() const { return window; }
-    HWND window = nullptr;
-    // What each item's param names: a function record (file name, 1-based line).
-    struct Target {
-        std::string path;
-        int line = 0;
-    };
-    std::vector<Target> targets;
+    virtual bool OnCommand(HWND tree, WParam wp, LParam lp) = 0;
+    virtual bool OnItemActivate(HWND tree, WParam wp, LParam lp) = 0;
+    virtual bool OnTreeDestroy(HWND tree, WParam wp, LParam lp) = 0;
+    virtual LResult OnContextMenu(HWND tree, WParam wp, LParam lp) = 0;
+
+protected:
+    ~CTreeViewCallback() = default;
 };
 
-class CWorkSpace {
+struct TreeControl {
+    HWND tree = nullptr;
+    CTreeViewCallback* callback = nullptr;
+    bool enterArmed = false;
+    bool enterHeld = false;
+    dbgkit::pw::WndProc savedProc = nullptr;
+};
+
+class CTreeViewWnd final : public CWindow {
 public:
-    bool Build(const DebugInfo& info, CTreeViewWnd& functions, CTreeViewWnd& methods);
-    void Clear(CTreeViewWnd& functions, CTreeViewWnd& methods);
-    bool built = false;
+    bool Create(HWND parentWindow, void* inst, uintptr_t id);
+    HWND Tree() const { return control.tree; }
+    TreeControl control;
+    uintptr_t treeId = 0;
+    LResult OnCreate(HWND w, WParam wp, LParam lp) override;
+    LResult OnSize(HWND w, WParam wp, LParam lp) override;
+    LResult OnDestroy(HWND, WParam, LParam) override { return 0; }
+    LResult OnContextMenu(HWND w, WParam wp, LParam lp) override;
+
+private:
+    static LResult TreeControlProc(HWND w, uint32_t msg, WParam wp, LParam lp);
+};
+
+enum WorkSpaceItemKind : int32_t { kFolderItem = 0, kClassItem = 1, kConstructorItem = 2, kDestructorItem = 3, kFunctionItem = 4 };
+struct WorkSpaceItem {
+    int32_t kind = 0;
+    std::string name;
+    std::string path;
+    int32_t line = 0;
+};
+struct WorkSpaceNode {
+    HWND tree = nullptr;
+    dbgkit::pw::TreeItem item = nullptr;  // null: the tree's top level
+    std::string name;
+    std::vector<std::unique_ptr<WorkSpaceNode>> children;
+    std::vector<std::pair<HWND, dbgkit::pw::TreeItem>> leaves;
+};
+
+// A source path without its first component (up to and including the first '\').
+std::string StripFirstComponent(const std::string& path);
+int CompareWorkSpaceItems(const WorkSpaceItem* a, const WorkSpaceItem* b);
+
+class CWorkSpace final : public CTreeViewCallback {
+public:
+    ~CWorkSpace() { Clear(); }
+    bool Build(TreeControl& functionTree, TreeControl& methodTree, const std::vector<FunctionInfo>& functions,
+               const std::vector<ClassInfo>& classes);
+    void Clear();
+    bool OnCommand(HWND, WParam, LParam) override { return true; }
+    bool OnItemActivate(HWND tree, WParam wp, LParam lp) override;
+    bool OnTreeDestroy(HWND tree, WParam wp, LParam lp) override;
+    LResult OnContextMenu(HWND tree, WParam wp, LParam lp) override;
+    const WorkSpaceItem* ItemOf(dbgkit::pw::TreeItem item) const;
+
+    std::map<dbgkit::pw::TreeItem, std::unique_ptr<WorkSpaceItem>> items;
+    std::vector<FunctionInfo> functions;
+    std::vector<ClassInfo> classes;
+    WorkSpaceNode functionRoot, methodRoot;
+    CSourceWnd* source = nullptr;
+    const SourceFileTable* files = nullptr;
+
+private:
+    bool AddFunction(const FunctionInfo& f);
+    bool AddClass(const ClassInfo& c);
+    WorkSpaceNode* MakeFolders(WorkSpaceNode& root, const std::string& path);
+    WorkSpaceNode* FolderOf(WorkSpaceNode& root, const std::string& path);
+    dbgkit::pw::TreeItem Insert(HWND tree, dbgkit::pw::TreeItem parent, const std::string& text, int image,
+                                WorkSpaceItem record);
+    void Sort(WorkSpaceNode& node);
+    void DeleteNode(WorkSpaceNode& node);
 };
 
 class CApp final : public IPellamDebugPlugin, public IVMTraceCallback, public CWindow {
@@ -248,7 +316,6 @@ public:
     LResult OnTimer(HWND w, WParam wp, LParam lp) override;
     LResult OnClose(HWND w, WParam wp, LParam lp) override;
     LResult OnDestroy(HWND w, WParam wp, LParam lp) override;
-    LResult OnNotify(HWND w, WParam wp, LParam lp) override;
 
     void ShowExecutionPosition(HWND titleWindow, bool follow);
     void SetPausedState(bool paused);

@@ -136,32 +136,86 @@ TEST_F(SourceDebuggerTest, FileListHeadersMarksAndSelectScrollsToTheRow) {
     pw::DestroyWindow(parentObject.Handle());
 }
 
-TEST_F(SourceDebuggerTest, TreesBuildAndClearTwice) {
+TEST_F(SourceDebuggerTest, TreesGroupSortActivateAndSurviveTheirDestruction) {
     dpanalysis::CApp app(nullptr);
     dpanalysis::DebugInfo info;
-    dpanalysis::FunctionInfo f;
-    f.name = "Menu@Open";
-    f.variables = {{10, 0, "", "x"}, {13, 0, "Point", "p"}};
-    EXPECT_EQ(dpanalysis::FormatSignature(f), "Menu::Open(int x, Point p)");
-    info.functions = {f};
+    auto fn = [](const char* name, const char* path, uint32_t line, std::vector<dpanalysis::VariableInfo> vars = {}) {
+        dpanalysis::FunctionInfo f;
+        f.name = name;
+        f.sourcePath = path;
+        f.line = line;
+        f.variables = std::move(vars);
+        return f;
+    };
+    info.functions = {fn("zeta", "src\\ui\\menu.vdbs", 3, {{10, 0, "", "x"}, {17, 2, "Point", "ps"}}),
+                      fn("alpha", "src\\ui\\menu.vdbs", 5), fn("Menu@Open", "src\\ui\\menu.vdbs", 7),
+                      fn("top", "src\\main.vdbs", 2)};
     dpanalysis::ClassInfo c;
     c.name = "Menu";
-    c.methods = {f, f};
+    c.sourcePath = "src\\ui\\menu.vdbs";
+    c.line = 1;
+    c.methods = {fn("Menu@Open", "src\\ui\\menu.vdbs", 7), fn("Menu@1", "src\\ui\\menu.vdbs", 9),
+                 fn("Menu@0", "src\\ui\\menu.vdbs", 8)};
     info.classes = {c};
+    info.sources = {{"main.vdbs", "a\r\nb\r\nc\r\n"}, {"ui\\menu.vdbs", std::string(200, 'x') + "\r\n"}};
+    info.lineTables = {{}, {}};
+    ASSERT_TRUE(app.model.SetDebugInfo(info));
+    EXPECT_EQ(dpanalysis::FormatSignature(info.functions[0]), "zeta(int x, array@Point@2 ps)");
+    EXPECT_EQ(dpanalysis::FormatSignature(c.methods[1]), "~Menu()");
+    EXPECT_EQ(dpanalysis::FormatSignature(c.methods[2]), "Menu()");
+    auto hashed = info.functions[1];
+    hashed.hashFlag = 1;
+    EXPECT_EQ(dpanalysis::FormatSignature(hashed), "#alpha");
+
     Probe parentObject;
     parentObject.className = "TreeParent";
     parentObject.title = "p";
     ASSERT_TRUE(parentObject.Create(nullptr));
-    ASSERT_TRUE(app.functionTree.Create(parentObject.Handle(), 1, nullptr));
-    ASSERT_TRUE(app.methodTree.Create(parentObject.Handle(), 2, nullptr));
-    ASSERT_TRUE(app.workspace.Build(info, app.functionTree, app.methodTree));
-    EXPECT_EQ(pw::SendMessage(app.functionTree.Handle(), pw::TVM_GETCOUNT, 0, 0), 1);
-    EXPECT_EQ(pw::SendMessage(app.methodTree.Handle(), pw::TVM_GETCOUNT, 0, 0), 3);
-    app.workspace.Clear(app.functionTree, app.methodTree);
-    EXPECT_EQ(pw::SendMessage(app.methodTree.Handle(), pw::TVM_GETCOUNT, 0, 0), 0);
+    ASSERT_TRUE(app.functionTree.Create(parentObject.Handle(), nullptr, 40058));
+    ASSERT_TRUE(app.methodTree.Create(parentObject.Handle(), nullptr, 40059));
+    EXPECT_EQ(pw::GetClassName(app.methodTree.Handle()).rfind("DPAnalysis_TreeViewWnd", 0), 0u);
+    ASSERT_TRUE(app.workspace.Build(app.functionTree.control, app.methodTree.control, info.functions, info.classes));
+    const pw::WindowHandle ft = app.functionTree.Tree(), mt = app.methodTree.Tree();
+    auto next = [](pw::WindowHandle t, uint32_t how, pw::TreeItem at) {
+        return reinterpret_cast<pw::TreeItem>(pw::SendMessage(t, pw::TVM_GETNEXTITEM, how, reinterpret_cast<pw::LParam>(at)));
+    };
+    auto name = [&](pw::TreeItem i) { return app.workspace.ItemOf(i) ? app.workspace.ItemOf(i)->name : "?"; };
+    // Functions: the folder "ui" first (folders before functions), "top" at the top level; a method is left out.
+    EXPECT_EQ(pw::SendMessage(ft, pw::TVM_GETCOUNT, 0, 0), 4);
+    pw::TreeItem first = next(ft, pw::TVGN_ROOT, nullptr);
+    EXPECT_EQ(name(first), "ui");
+    EXPECT_EQ(name(next(ft, pw::TVGN_NEXT, first)), "top");
+    pw::TreeItem inUi = next(ft, pw::TVGN_CHILD, first);
+    EXPECT_EQ(name(inUi), "alpha") << "sorted by name";
+    EXPECT_EQ(name(next(ft, pw::TVGN_NEXT, inUi)), "zeta");
+    // Methods: constructor, destructor, then methods below the class.
+    pw::TreeItem cls = next(mt, pw::TVGN_CHILD, next(mt, pw::TVGN_ROOT, nullptr));
+    EXPECT_EQ(name(cls), "Menu");
+    pw::TreeItem m0 = next(mt, pw::TVGN_CHILD, cls);
+    EXPECT_EQ(name(m0), "Menu()");
+    EXPECT_EQ(name(next(mt, pw::TVGN_NEXT, m0)), "~Menu()");
+    EXPECT_EQ(name(next(mt, pw::TVGN_NEXT, next(mt, pw::TVGN_NEXT, m0))), "Open()");
+
+    // Enter on a selected function shows its line, in the file named by the path without its root.
+    pw::SendMessage(ft, pw::TVM_SELECTITEM, pw::TVGN_CARET, reinterpret_cast<pw::LParam>(next(ft, pw::TVGN_NEXT, inUi)));
+    pw::SendMessage(ft, pw::WM_SETFOCUS, 0, 0);
+    pw::SendMessage(ft, pw::WM_KEYDOWN, pw::VK_RETURN, 0);
+    pw::SendMessage(ft, pw::WM_KEYUP, pw::VK_RETURN, 0);
+    EXPECT_EQ(app.model.files.displayed, 1);
+    EXPECT_EQ(app.source.stackLine, 2);
+
+    // Destroying one tree drops only its own nodes, and a second destroy notice does nothing.
+    const size_t records = app.workspace.items.size();
+    pw::DestroyWindow(app.methodTree.Handle());
+    EXPECT_TRUE(app.workspace.methodRoot.children.empty());
+    EXPECT_FALSE(app.workspace.functionRoot.children.empty()) << "the other tree keeps its nodes";
+    EXPECT_EQ(app.workspace.items.size(), records) << "records stay until Clear";
+    EXPECT_TRUE(app.workspace.OnTreeDestroy(mt, 0, 0));
+    EXPECT_EQ(pw::SendMessage(ft, pw::TVM_GETCOUNT, 0, 0), 4);
+    app.workspace.Clear();
+    EXPECT_EQ(pw::SendMessage(ft, pw::TVM_GETCOUNT, 0, 0), 0);
+    EXPECT_TRUE(app.workspace.items.empty());
     pw::DestroyWindow(parentObject.Handle());
-    // After the trees went with their parent a second clear touches nothing.
-    app.workspace.Clear(app.functionTree, app.methodTree);
     app.functionTree.window = app.methodTree.window = nullptr;
 }
 
