@@ -57,34 +57,36 @@ pm::MenuHandle MakeMenu() {
     return bar;
 }
 
-// The toolbar's eleven buttons, in strip order.
+// The toolbar's eleven controls: nine buttons and two separators (command 0).
 struct ToolButton {
+    int image;
     uint32_t command;
     const char* tip;
 };
 constexpr ToolButton kToolButtons[] = {
-    {kCmdPause, "一時停止"},
-    {kCmdResume, "再開"},
-    {kCmdStep, "ｽﾃｯﾌﾟ実行"},
-    {kCmdLineStep, "一行ｽﾃｯﾌﾟ実行"},
-    {kCmdLineStepSys, "一行ｽﾃｯﾌﾟ実行(System無視)"},
-    {kCmdRunToEnd, "関数終了まで実行"},
-    {kCmdNextLine, "次の行まで実行"},
-    {kCmdNextLineSys, "次の行まで実行(System無視)"},
-    {kCmdToggleBreakpoint, "ﾌﾞﾚｲｸﾎﾟｲﾝﾄの挿入/削除"},
-    {kCmdDeleteAllBreakpoints, "全てのﾌﾞﾚｲｸﾎﾟｲﾝﾄの削除"},
-    {kCmdBreakpointAndRun, "ﾌﾞﾚｲｸﾎﾟｲﾝﾄを挿入して実行"},
+    {0, 0, ""},
+    {0, kCmdPause, "一時停止"},
+    {1, kCmdResume, "再開"},
+    {2, kCmdStep, "ｽﾃｯﾌﾟ"},
+    {3, kCmdLineStep, "1行ｽﾃｯﾌﾟ"},
+    {4, kCmdLineStepSys, "1行ｽﾃｯﾌﾟ(System無視)"},
+    {5, kCmdRunToEnd, "関数終了まで実行"},
+    {6, kCmdNextLine, "次の行まで実行"},
+    {0, 0, ""},
+    {8, kCmdToggleBreakpoint, "ﾌﾞﾚｰｸﾎﾟｲﾝﾄの挿入/削除"},
+    {9, kCmdDeleteAllBreakpoints, "全てのﾌﾞﾚｰｸﾎﾟｲﾝﾄの削除"},
 };
+constexpr int kStripImages = 10, kImageWidth = 16, kImageHeight = 15;
 
-// Our own 16 x 16 pictures, drawn from a few strokes each: bars for pause, a
+// Our own 16 x 15 pictures, drawn from a few strokes each: bars for pause, a
 // triangle for run, arrows for the steps, a red disc for the breakpoints.
+// Picture 7 (the next line skipping system files) is on no button.
 void EnsureToolbarStrip() {
     using platform::win::ResourceType;
     if (platform::win::HasResource(ResourceType::Bitmap, kToolbarStrip)) return;
-    const int n = int(std::size(kToolButtons));
-    std::vector<std::string> rows(16, std::string(size_t(16 * n), '.'));
+    std::vector<std::string> rows(kImageHeight, std::string(size_t(kImageWidth * kStripImages), '.'));
     auto put = [&](int pic, int x, int y, char c) {
-        if (x >= 0 && x < 16 && y >= 0 && y < 16) rows[size_t(y)][size_t(pic * 16 + x)] = c;
+        if (x >= 0 && x < kImageWidth && y >= 0 && y < kImageHeight) rows[size_t(y)][size_t(pic * kImageWidth + x)] = c;
     };
     auto box = [&](int pic, int x0, int y0, int x1, int y1, char c) {
         for (int y = y0; y <= y1; ++y)
@@ -120,8 +122,6 @@ void EnsureToolbarStrip() {
     disc(8, 8, 8, 5, 'r');
     disc(9, 8, 8, 5, 'r');
     box(9, 2, 7, 13, 8, 'w');
-    disc(10, 5, 8, 4, 'r');
-    tri(10, 10, 'g');
     platform::win::PictureTable p;
     p.rows = rows;
     p.palette = {{'k', pw::Rgb(0, 0, 0)},     {'g', pw::Rgb(0, 160, 0)}, {'b', pw::Rgb(0, 64, 200)},
@@ -294,16 +294,17 @@ LResult CApp::OnCreate(HWND w, WParam, LParam) {
         return -1;
     EnsureToolbarStrip();
     std::vector<pw::TbButton> buttons;
-    for (size_t i = 0; i < std::size(kToolButtons); ++i) {
+    for (const ToolButton& t : kToolButtons) {
         pw::TbButton b;
-        b.bitmap = int(i);
-        b.command = int(kToolButtons[i].command);
-        b.tip = kToolButtons[i].tip;
+        b.bitmap = t.image;
+        b.command = int(t.command);
+        b.tip = t.tip;
+        b.style = t.command ? pw::TBSTYLE_BUTTON : pw::TBSTYLE_SEP;
         buttons.push_back(b);
     }
     pw::GdiObject strip = platform::win::LoadBitmap(kToolbarStrip);
     toolbar = pw::CreateToolbarEx(w, pw::WS_CHILD | pw::WS_VISIBLE | pw::TBSTYLE_FLAT | pw::TBSTYLE_TOOLTIPS, kToolbarId,
-                                  strip, 16, 16, buttons.data(), int(buttons.size()));
+                                  strip, kImageWidth, kImageHeight, buttons.data(), int(buttons.size()));
     if (strip) pw::DeleteObject(strip);
     statusBar = pw::CreateStatusWindow(0x50000103, "", w, kStatusBarId);
     tabs.AddTab(fileList.Handle(), "ﾌｧｲﾙ");

@@ -30,8 +30,8 @@ enum : uint32_t {
 };
 inline constexpr int kFrameMenu = 121;
 inline constexpr int kFrameIcon = 114;
-inline constexpr int kToolbarStrip = 130;
-inline constexpr uintptr_t kStatusBarId = 40093, kToolbarId = 40092, kFunctionTreeId = 40058, kMethodTreeId = 40059;
+inline constexpr int kToolbarStrip = 126;
+inline constexpr uintptr_t kStatusBarId = 40093, kToolbarId = 126, kFunctionTreeId = 40058, kMethodTreeId = 40059;
 inline constexpr char kSettingsKey[] = "Software\\Velqsoft\\OrvaneIDE\\DPAnalysis";
 inline constexpr char kFrameTitle[] = "ﾃﾞﾊﾞｯｶﾞ - VelqRun";
 inline constexpr char kFrameClass[] = "OrvaneDPAnalysisClass";

@@ -117,8 +117,11 @@ struct MenuTarget : startup::DebugMenuTarget {
 
 bool Enabled(CApp& app, uint32_t id) {
     const bool menu = pm::IsMenuItemEnabled(pm::GetMenu(app.Handle()), id, pm::MF_BYCOMMAND);
-    const bool button = pw::SendMessage(app.toolbar, pw::TB_ISBUTTONENABLED, id, 0) != 0;
-    EXPECT_EQ(menu, button) << id;
+    // The toolbar carries every command of the state table but the next-line run skipping system files.
+    if (id != dpanalysis::kCmdNextLineSys && id != dpanalysis::kCmdBreakpointAndRun) {
+        const bool button = pw::SendMessage(app.toolbar, pw::TB_ISBUTTONENABLED, id, 0) != 0;
+        EXPECT_EQ(menu, button) << id;
+    }
     return menu;
 }
 
@@ -232,10 +235,10 @@ TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
     // Paused before the first instruction.
     pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdPause, 0);
     ExpectPausedCommands(app, true);
-    EXPECT_EQ(pw::SendMessage(app.toolbar, pw::TB_BUTTONCOUNT, 0, 0), 11);
+    EXPECT_EQ(pw::SendMessage(app.toolbar, pw::TB_BUTTONCOUNT, 0, 0), 11) << "nine buttons, two separators";
     // The resume button's tool-tip, after the mouse rests on it.
     pw::Rect button;
-    ASSERT_TRUE(pw::SendMessage(app.toolbar, pw::TB_GETITEMRECT, 1, reinterpret_cast<pw::LParam>(&button)));
+    ASSERT_TRUE(pw::SendMessage(app.toolbar, pw::TB_GETITEMRECT, 2, reinterpret_cast<pw::LParam>(&button)));
     ASSERT_TRUE(hl::MouseMoveTo(app.toolbar, {(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
     for (int i = 0; i < 8; ++i) {
         system.pump.Peek();
@@ -244,6 +247,14 @@ TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
     std::string tip;
     EXPECT_TRUE(pw::SendMessage(app.toolbar, pw::TB_GETSHOWNTIP, 0, reinterpret_cast<pw::LParam>(&tip)));
     EXPECT_EQ(tip, "再開");
+    // The first control is a separator, without a tip.
+    ASSERT_TRUE(pw::SendMessage(app.toolbar, pw::TB_GETITEMRECT, 0, reinterpret_cast<pw::LParam>(&button)));
+    ASSERT_TRUE(hl::MouseMoveTo(app.toolbar, {(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+    for (int i = 0; i < 8; ++i) {
+        system.pump.Peek();
+        hl::Advance(100);
+    }
+    EXPECT_FALSE(pw::SendMessage(app.toolbar, pw::TB_GETSHOWNTIP, 0, reinterpret_cast<pw::LParam>(&tip)));
     ASSERT_TRUE(hl::MouseMoveTo(app.source.Handle(), {300, 300}));
     system.pump.Peek();
 
