@@ -95,7 +95,7 @@ int CBPWnd::DrawLine(pw::Dc dc, int line, int x, int y) {
     if (line < 0 || line >= int(e.size())) return 0;
     const std::string text = e[size_t(line)].text;
     if (line == selected) {
-        pw::SetBkColor(dc, 0x800000);
+        pw::SetBkColor(dc, 0x000080);
         SetTextColorCached(dc, 0xFFFFFF);
     }
     DrawTokenLine(dc, x, y, text.c_str());
@@ -107,11 +107,11 @@ int CBPWnd::DrawLine(pw::Dc dc, int line, int x, int y) {
 }
 
 void CBPWnd::FillLineBackground(int line, pw::Dc dc, const pw::Rect& r) {
-    FillSolid(dc, r, line == selected ? 0x800000 : 0xFFFFFF);
+    if (line < 0 || line >= GetLineCount()) return;
+    FillSolid(dc, r, line == selected ? 0x000080 : 0xFFFFFF);
 }
 
 void CBPWnd::Changed() {
-    if (selected >= GetLineCount()) selected = -1;
     if (!pw::IsWindow(window)) return;
     SetVScrollRange(LineHeight() > 0 ? ClientHeight() / LineHeight() : 0);
     pw::InvalidateRect(window, nullptr, false);
@@ -126,10 +126,8 @@ void CBPWnd::ToggleSelectedEnabled() {
     if (app_.model.breakpoints.ToggleEnabled(selected)) Changed();
 }
 void CBPWnd::DeleteSelected() {
-    if (app_.model.breakpoints.Delete(selected)) {
-        selected = -1;
-        Changed();
-    }
+    // The selection stays on its index: the entry that moved up is selected.
+    if (app_.model.breakpoints.Delete(selected)) Changed();
 }
 void CBPWnd::DeleteAll() {
     app_.model.breakpoints.DeleteAll();
@@ -144,25 +142,28 @@ int CBPWnd::RowAt(LParam lp) {
 
 LResult CBPWnd::OnLButtonUp(HWND w, WParam, LParam lp) {
     pw::SetFocusWindow(w);
+    if (!app_.IsPaused()) return 0;
     selected = RowAt(lp);
-    pw::InvalidateRect(w, nullptr, false);
+    pw::InvalidateRect(w, nullptr, true);
+    if (selected >= 0) {
+        const Breakpoint& b = app_.model.breakpoints.Entries()[size_t(selected)];
+        app_.source.ShowSourceLine(b.file, b.line + 1);
+    }
     return 0;
 }
 
-LResult CBPWnd::OnLButtonDblClk(HWND w, WParam wp, LParam lp) {
-    OnLButtonUp(w, wp, lp);
-    if (selected < 0) return 0;
-    const Breakpoint& b = app_.model.breakpoints.Entries()[size_t(selected)];
-    app_.source.ShowSourceLine(b.file, b.line + 1);
-    return 0;
-}
+LResult CBPWnd::OnLButtonDblClk(HWND w, WParam wp, LParam lp) { return OnLButtonUp(w, wp, lp); }
 
-LResult CBPWnd::OnRButtonUp(HWND w, WParam wp, LParam lp) {
-    OnLButtonUp(w, wp, lp);
+LResult CBPWnd::OnRButtonUp(HWND w, WParam, LParam lp) {
+    selected = RowAt(lp);
+    pw::InvalidateRect(w, nullptr, true);
     popup_.Create(app_.Handle());
-    popup_.Append(kCmdBreakpointEnable, "有効/無効(&E)");
-    popup_.Append(kCmdBreakpointDelete, "削除(&D)");
-    popup_.Append(kCmdDeleteAllBreakpoints, "全て削除(&A)");
+    if (selected >= 0) {
+        popup_.Append(kCmdBreakpointEnable, "一時停止/再開(&P)");
+        platform::menu::AppendMenu(popup_.Menu(), platform::menu::MF_SEPARATOR, 0, "");
+        popup_.Append(kCmdBreakpointDelete, "削除(&D)");
+    }
+    popup_.Append(kCmdDeleteAllBreakpoints, "全削除(&A)");
     popup_.Show();
     return 0;
 }

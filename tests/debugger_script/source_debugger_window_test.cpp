@@ -318,6 +318,22 @@ TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
         [&] {  // back in main
             titles.push_back(pw::GetWindowText(app.Handle()));
             EXPECT_TRUE(app.funcStack.rows.empty());
+            // The breakpoint list: a click selects and shows the line; its commands disable and delete.
+            const auto& entries = app.model.breakpoints.Entries();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].text, "○ script.vdbs(" + std::to_string(lb + 1) + ")");
+            ASSERT_TRUE(hl::Click(app.breakpointList.Handle(), {5, 3}));
+            pw::Msg m;
+            for (int i = 0; i < 100 && pw::PeekMessage(m); ++i) pw::DispatchMessage(m);
+            EXPECT_EQ(app.breakpointList.selected, 0);
+            EXPECT_EQ(app.source.stackLine, lb);
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdBreakpointEnable, 0);
+            EXPECT_FALSE(entries[0].enabled);
+            EXPECT_EQ(entries[0].text, "× script.vdbs(" + std::to_string(lb + 1) + ")");
+            EXPECT_TRUE(app.model.breakpoints.Has(0, lb)) << "a disabled breakpoint still marks its line";
+            pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdBreakpointDelete, 0);
+            EXPECT_EQ(app.breakpointList.GetLineCount(), 0);
+            EXPECT_EQ(app.breakpointList.selected, 0) << "the selection keeps its index";
             pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdDeleteAllBreakpoints, 0);
             EXPECT_EQ(app.breakpointList.GetLineCount(), 0);
             pw::SendMessage(app.Handle(), pw::WM_COMMAND, dpanalysis::kCmdResume, 0);
