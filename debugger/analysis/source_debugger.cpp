@@ -215,14 +215,7 @@ bool CApp::Open() {
         return false;
     }
     model.trace.ReadSystemFolders(kSystemFolderFile);
-    texts = std::vector<CTextMemory>(model.info.sources.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const std::string& t = model.info.sources[i].text;
-        texts[i].fileName = model.info.sources[i].fileName;
-        if (!texts[i].Alloc(int32_t(t.size() + 1))) continue;
-        std::memcpy(texts[i].GetBuffer(), t.data(), t.size());
-        texts[i].BuildLines();
-    }
+    MakeTexts();
     // The children of a closed frame went with it; their handles may since
     // name other windows, so none is kept.
     for (dbgkit::CWindow* child : std::initializer_list<dbgkit::CWindow*>{&outer, &inner, &tabs, &fileList, &funcStack, &source,
@@ -237,6 +230,17 @@ bool CApp::Open() {
     // A window reopened while the machine stands paused shows the paused commands.
     SetPausedState(IsPaused());
     return true;
+}
+
+void CApp::MakeTexts() {
+    texts = std::vector<CTextMemory>(model.info.sources.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& t = model.info.sources[i].text;
+        texts[i].fileName = model.info.sources[i].fileName;
+        if (!texts[i].Alloc(int32_t(t.size() + 1))) continue;
+        std::memcpy(texts[i].GetBuffer(), t.data(), t.size());
+        texts[i].BuildLines();
+    }
 }
 
 void CApp::Close() {

@@ -310,6 +310,8 @@ public:
     bool OnTrace(int ip) override { return model.trace.OnTrace(ip); }
 
     void PrepareCreate();
+    // The source texts from the loaded debug information, cut into lines.
+    void MakeTexts();
     LResult OnCreate(HWND w, WParam wp, LParam lp) override;
     LResult OnSize(HWND w, WParam wp, LParam lp) override;
     LResult OnCommand(HWND w, WParam wp, LParam lp) override;

@@ -219,4 +219,47 @@ TEST_F(SourceDebuggerTest, TreesGroupSortActivateAndSurviveTheirDestruction) {
     app.functionTree.window = app.methodTree.window = nullptr;
 }
 
+// The title names where the machine stands; a hidden file keeps the source
+// window on the last shown file with no line marked; outside every file only
+// the title changes.
+TEST_F(SourceDebuggerTest, ExecutionPositionInTheTitleAndHiddenFiles) {
+    dpanalysis::testing::FakeVM vm;
+    dpanalysis::CApp app(nullptr);
+    dpanalysis::DebugInfo info;
+    info.sources = {{"a.vdbs", "one\r\ntwo\r\n"}, {"b.vdbs", "three\r\nfour\r\n"}};
+    info.lineTables = {{{0x10, 0x20, dpanalysis::kNoCode}, 0x10, dpanalysis::kNoCode},
+                       {{0x40, 0x50, dpanalysis::kNoCode}, 0x40, dpanalysis::kNoCode}};
+    info.occurrences = {{}, {}};
+    ASSERT_TRUE(app.model.SetDebugInfo(info));
+    app.debug = &vm;
+    app.model.Attach(&vm, &vm, &vm);
+    app.MakeTexts();
+    app.PrepareCreate();
+    ASSERT_TRUE(app.Create(nullptr));
+    vm.ip = 0x10;
+    app.ShowExecutionPosition(app.Handle(), true);
+    EXPECT_EQ(pw::GetWindowText(app.Handle()), "ﾃﾞﾊﾞｯｶﾞ - VelqRun [IP = 0x00000010, File = \"a.vdbs\"(0), Line = 1]");
+    EXPECT_EQ(app.execution, (dpanalysis::SourceLine{0, 0}));
+    // File b hidden: the title names it, the view stays on a with no line.
+    app.model.files.chosenLast = 1;
+    app.model.files.ToggleCurrentFileShown();
+    vm.ip = 0x40;
+    app.ShowExecutionPosition(app.Handle(), true);
+    EXPECT_EQ(pw::GetWindowText(app.Handle()), "ﾃﾞﾊﾞｯｶﾞ - VelqRun [IP = 0x00000040, File = \"b.vdbs\"(1), Line = 1]");
+    EXPECT_EQ(app.model.files.displayed, 0);
+    EXPECT_EQ(app.execution, (dpanalysis::SourceLine{0, -1}));
+    // Shown again, the source window follows to b.
+    app.model.files.ToggleCurrentFileShown();
+    app.ShowExecutionPosition(app.Handle(), true);
+    EXPECT_EQ(app.model.files.displayed, 1);
+    EXPECT_EQ(app.execution, (dpanalysis::SourceLine{1, 0}));
+    // No file has the offset: only the title changes.
+    vm.ip = 0x1000;
+    app.ShowExecutionPosition(app.Handle(), true);
+    EXPECT_EQ(pw::GetWindowText(app.Handle()), "ﾃﾞﾊﾞｯｶﾞ - VelqRun [IP = 0x00001000, File = \"NULL\"(-1), Line = 0]");
+    EXPECT_EQ(app.execution, (dpanalysis::SourceLine{1, 0}));
+    app.Close();
+    EXPECT_FALSE(pw::IsWindow(app.Handle()));
+}
+
 }  // namespace
