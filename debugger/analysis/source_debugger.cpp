@@ -1,6 +1,7 @@
 #include "debugger/analysis/source_debugger.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -127,6 +128,54 @@ void EnsureToolbarStrip() {
     p.palette = {{'k', pw::Rgb(0, 0, 0)},     {'g', pw::Rgb(0, 160, 0)}, {'b', pw::Rgb(0, 64, 200)},
                  {'s', pw::Rgb(128, 128, 128)}, {'r', pw::Rgb(200, 0, 0)}, {'w', pw::Rgb(255, 255, 255)}};
     platform::win::AddPictureTable(ResourceType::Bitmap, kToolbarStrip, std::move(p));
+}
+
+// The trees' 16 x 16 icons, our own: a blue box for a class, a green disc for
+// a constructor, a red one with a bar for a destructor, a yellow folder, a
+// purple diamond for a function (grey when hashed); the images no item uses
+// get a grey dot. Magenta is transparent.
+bool TreeIcon(int id, std::vector<uint8_t>* bgra) {
+    bgra->assign(16 * 16 * 4, 0);
+    auto put = [&](int x, int y, pw::ColorRef c) {
+        uint8_t* p = bgra->data() + (size_t(y) * 16 + size_t(x)) * 4;
+        p[0] = uint8_t(pw::BValue(c));
+        p[1] = uint8_t(pw::GValue(c));
+        p[2] = uint8_t(pw::RValue(c));
+        p[3] = 255;
+    };
+    const pw::ColorRef clear = pw::Rgb(255, 0, 255);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) put(x, y, clear);
+    auto disc = [&](int r, pw::ColorRef c) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if ((x - 8) * (x - 8) + (y - 8) * (y - 8) <= r * r) put(x, y, c);
+    };
+    switch (id) {
+    case 109:
+        for (int y = 3; y <= 12; ++y)
+            for (int x = 3; x <= 12; ++x)
+                put(x, y, x == 3 || x == 12 || y == 3 || y == 12 ? pw::Rgb(0, 0, 96) : pw::Rgb(64, 128, 255));
+        break;
+    case 112: disc(5, pw::Rgb(0, 160, 0)); break;
+    case 113:
+        disc(5, pw::Rgb(200, 0, 0));
+        for (int x = 5; x <= 11; ++x) put(x, 8, pw::Rgb(255, 255, 255));
+        break;
+    case 115:
+        for (int y = 4; y <= 12; ++y)
+            for (int x = 2; x <= 13; ++x)
+                if (y > 5 || x <= 7) put(x, y, y == 12 || x == 2 || x == 13 ? pw::Rgb(128, 96, 0) : pw::Rgb(240, 200, 64));
+        break;
+    case 120:
+    case 117:
+        for (int y = 2; y <= 13; ++y)
+            for (int x = 2; x <= 13; ++x)
+                if (std::abs(x - 8) + std::abs(y - 8) <= 5) put(x, y, id == 120 ? pw::Rgb(128, 0, 160) : pw::Rgb(128, 128, 128));
+        break;
+    default: disc(2, pw::Rgb(128, 128, 128)); break;
+    }
+    return true;
 }
 
 std::string Formatted(const char* f, ...) __attribute__((format(printf, 1, 2)));
@@ -280,11 +329,7 @@ void CApp::PrepareCreate() {
 LResult CApp::OnCreate(HWND w, WParam, LParam) {
     window = w;
     icons.ids = {109, 110, 111, 112, 113, 115, 120, 117, 118, 119};
-    icons.Build([](int id, std::vector<uint8_t>* bgra) {
-        (void)id;
-        (void)bgra;
-        return false;
-    });
+    icons.Build(&TreeIcon);
     if (!outer.Create(w, instance) || !inner.Create(outer.Handle(), instance)) return -1;
     outer.right = inner.Handle();
     if (!tabs.Create(outer.Handle(), instance)) return -1;

@@ -224,6 +224,7 @@ TEST_F(SourceDebuggerWindow, BreakpointByClickStepInOverOutAndValueTips) {
     ExpectPausedCommands(app, false);
     // The trees and the file list.
     EXPECT_EQ(pw::SendMessage(app.functionTree.Tree(), pw::TVM_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(pw::ImageListCount(app.icons.List()), 10);
     ASSERT_EQ(app.fileList.entries.size(), 1u);
     EXPECT_EQ(app.fileList.entries[0].text, "script.vdbs");
     ASSERT_EQ(app.tabs.Tabs().size(), 4u);
