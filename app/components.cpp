@@ -7,6 +7,7 @@
 #include "include/cgimage.h"
 #include "include/cgmanager.h"
 #include "include/compress.h"
+#include "include/dp_analysis.h"
 #include "include/drawgraph.h"
 #include "include/dpvariable.h"
 #include "include/drawpluginmanager.h"
@@ -51,7 +52,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kCommonSystemDataComponent,
     &kBriselLogViewerComponent,
     &kZCXLoaderComponent,
-    &kNotBuiltComponent<"DPAnalysis", true>,
+    &kDPAnalysisComponent,
     &kDPVariableComponent,
     &kDPLogViewerComponent,
     &kNotBuiltComponent<"DPSprite", true>,

@@ -2,10 +2,13 @@
 // A table-driven stand-in for the machine's debug objects: a call stack of
 // local pages with their functions, the function names, and a record of the
 // Pause, Resume and Step calls.
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "debugger/kit/memory.h"
 #include "include/ivmdebug.h"
 
 namespace dpanalysis::testing {
@@ -21,13 +24,19 @@ public:
     // IVMDebugPage3: stack[0] is the executing call's function; the machine
     // counts one entry more, its bottom marker.
     int GetNumofPage() override { return int(stack.size()) + 1; }
-    IMemory* GetPage(int) override { return nullptr; }
+    IMemory* GetPage(int n) override {
+        auto it = pages.find(n);
+        return it == pages.end() ? nullptr : &it->second;
+    }
     int GetCurrentLocalPage() override { return stack.empty() ? -1 : 1; }
     int GetCurrentPage() override { return GetCurrentLocalPage(); }
     int GetCurrentStructPage() override { return -1; }
     int GetPageKind(int n) override { return n >= 1 && n <= int(stack.size()) ? 1 : -1; }
     int GetPageFunction(int n) override { return GetPageKind(n) == 1 ? stack[size_t(n - 1)] : -1; }
-    int GetPageStructType(int) override { return -1; }
+    int GetPageStructType(int n) override {
+        auto it = pageStruct.find(n);
+        return it == pageStruct.end() ? -1 : it->second;
+    }
     int GetGlobalPage() override { return 0; }
     int GetArrayRank(int) override { return -1; }
     int GetPageType(int) override { return -1; }
@@ -49,14 +58,31 @@ public:
     int GetNumofGlobal() override { return 0; }
     int GetGlobalType(int) override { return -1; }
     const char* GetGlobalName(int) override { return nullptr; }
-    int GetNumofStructMember(int) override { return 0; }
-    int GetStructMemberType(int, int) override { return -1; }
-    const char* GetStructMemberName(int, int) override { return nullptr; }
+    int GetNumofStructMember(int s) override {
+        auto it = structs.find(s);
+        return it == structs.end() ? 0 : int(it->second.size());
+    }
+    int GetStructMemberType(int s, int i) override {
+        return i >= 0 && i < GetNumofStructMember(s) ? structs[s][size_t(i)].first : -1;
+    }
+    const char* GetStructMemberName(int s, int i) override {
+        return i >= 0 && i < GetNumofStructMember(s) ? structs[s][size_t(i)].second.c_str() : nullptr;
+    }
+    // A page of 32-bit words.
+    void PutPage(int n, const std::vector<int32_t>& words) {
+        dbgkit::CMemory& m = pages[n];
+        m.Alloc(int32_t(std::max<size_t>(1, words.size()) * 4));
+        if (!words.empty()) std::memcpy(m.GetBuffer(), words.data(), words.size() * 4);
+        if (words.empty()) m.Resize(1);
+    }
 
     int ip = 0;
     std::vector<int> stack;  // functions, innermost first
     std::map<int, std::string> names;
     std::vector<std::string> calls;
+    std::map<int, dbgkit::CMemory> pages;
+    std::map<int, int> pageStruct;
+    std::map<int, std::vector<std::pair<int, std::string>>> structs;  // members: type, name
 };
 
 }  // namespace dpanalysis::testing
