@@ -16,6 +16,7 @@
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"
 #include "include/sprite_engine.h"
+#include "include/sprite_viewer.h"
 #include "include/torvik.h"
 #include "include/surface.h"
 #include "include/view_transition.h"
@@ -53,7 +54,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kNotBuiltComponent<"DPAnalysis", true>,
     &kNotBuiltComponent<"DPVariable", true>,
     &kDPLogViewerComponent,
-    &kNotBuiltComponent<"DPSprite", true>,
+    &kDPSpriteComponent,
     &kNotBuiltComponent<"DPParts", true>,
 };
 static_assert(std::size(kComponents) == 27);
