@@ -6,7 +6,11 @@
 // read-out, the border drags, both colours and the status figures.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,8 @@
 #include "platform/window/headless.h"
 #include "shell/startup/main_system.h"
 #include "tests/support/responder_access.h"
+#include "tests/support/spawn.h"
+#include "tests/support/test_env.h"
 #include "tests/support/temp_game.h"
 #include "tests/view_run/view_run_test_support.h"
 #include "tools/vdbasm/vdbasm.h"
@@ -329,7 +335,8 @@ void WorkTheViewer() {
 
 bool g_worked = false;
 
-TEST(SpriteViewerRun, OpenedFromTheDebugMenuInAWholeRun) {
+// Runs the program on the scene with the probe; false when it did not end well.
+void RunScene(void (*probe)()) {
     TempGameFolder game;
     view_run::PutGame(game, "sprite-viewer");
     ResponderScope responder;
@@ -339,13 +346,16 @@ TEST(SpriteViewerRun, OpenedFromTheDebugMenuInAWholeRun) {
     std::string error;
     ASSERT_TRUE(AssembleVdbWithDebugInfo(script.Source(), "main.vdbs", &image, &debug, &error)) << error;
     game.Put("code.vdb", std::string(image.begin(), image.end()));
+    // The debug information beside the image switches debug mode on.
     game.Put("code.DebugA", std::string(debug.debugA.begin(), debug.debugA.end()));
     game.Put("code.DebugV", std::string(debug.debugV.begin(), debug.debugV.end()));
     game.Put("input.txt", "at 3600000 close\nanswer yes\n");
     setenv("MOORVALE_HEADLESS_SCRIPT", game.Native("input.txt").c_str(), 1);
     g_worked = false;
+    static void (*s_probe)() = nullptr;
+    s_probe = probe;
     orvanevm::SetSystemCall(13, [](orvanevm::CPellamVM&) {
-        WorkTheViewer();
+        s_probe();
         g_worked = true;
     });
     app::UseProgramLibraryRegistry();
@@ -356,6 +366,83 @@ TEST(SpriteViewerRun, OpenedFromTheDebugMenuInAWholeRun) {
     unsetenv("MOORVALE_HEADLESS_SCRIPT");
     EXPECT_TRUE(g_worked);
     for (const std::string& b : responder.BoxTexts()) EXPECT_EQ(b.find("failed"), std::string::npos) << b;
+}
+
+TEST(SpriteViewerRun, OpenedFromTheDebugMenuInAWholeRun) { RunScene(WorkTheViewer); }
+
+// --- the same on a real X server ---
+
+bool RealPump(uint64_t ms) {
+    const uint64_t end = pw::TickCount64() + ms;
+    while (pw::TickCount64() < end) {
+        pw::Msg m;
+        while (pw::PeekMessage(m)) {
+            if (m.message == pw::WM_QUIT) continue;
+            pw::TranslateMessage(m);
+            pw::DispatchMessage(m);
+        }
+        pw::WaitMessage(10);
+    }
+    return true;
+}
+
+int Run(std::vector<std::string> argv) { return testspawn::Run(std::move(argv), {}); }
+
+// Under X: the viewer opened from the menu, a real click on the figure's row
+// (xdotool), then the viewer's picture and a screenshot of the screen.
+void ShowTheViewerOnX() {
+    const std::string dir = std::getenv("MOORVALE_SPRITE_VIEWER_X");
+    auto* sys = static_cast<IMainSystem*>(GetGlobalInterface(IID_MainSystem));
+    ASSERT_NE(sys, nullptr);
+    auto main = static_cast<pw::WindowHandle>(static_cast<IWindow*>(sys->GetInterface(IID_Window))->GetHandle());
+    const uint32_t command = ViewerCommand(main);
+    ASSERT_NE(command, 0u);
+    pw::PostMessage(main, pw::WM_COMMAND, command, 0);
+    RealPump(1500);
+    dpsprite::DPSprite* plugin = dpsprite::Current();
+    ASSERT_TRUE(plugin && plugin->mainWindow && plugin->mainWindow->hwnd);
+    dpsprite::MainWindow& viewer = *plugin->mainWindow;
+    dpsprite::ListWindow& list = *viewer.sub->list;
+    const pw::Point row = pw::ClientToScreen(list.hwnd, {40, 24 + 8 + 12 * 1 + 6});
+    EXPECT_EQ(Run({"xdotool", "mousemove", std::to_string(row.x), std::to_string(row.y), "click", "1"}), 0);
+    RealPump(800);
+    EXPECT_EQ(list.body.selected, 1) << "the real click selected the figure";
+    ASSERT_TRUE(viewer.view->image);
+    EXPECT_EQ(viewer.view->image->Width(), 48);
+    RealPump(300);
+    const hl::Frame f = hl::LastFrame(viewer.hwnd);
+    pw::Rect r;
+    pw::GetClientScreenRect(viewer.hwnd, r);
+    std::ofstream(dir + "/places.txt") << "viewer " << r.left << ' ' << r.top << ' ' << f.width << ' ' << f.height << '\n';
+    ASSERT_TRUE(hl::WritePng(dir + "/headless/viewer.png", f.width, f.height, f.pixels.data(), f.width * 4));
+    EXPECT_EQ(Run({"import", "-window", "root", dir + "/screen.png"}), 0);
+    pw::SendMessage(viewer.hwnd, pw::WM_COMMAND, dpsprite::kCommandExit, 0);
+}
+
+TEST(SpriteViewerX, Child) {
+    if (!std::getenv("MOORVALE_SPRITE_VIEWER_X")) GTEST_SKIP() << "run by SpriteViewerXvfb";
+    RunScene(ShowTheViewerOnX);
+}
+
+TEST(SpriteViewerXvfb, ScreenshotOfTheViewerEqualsItsPicture) {
+    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/import", "/usr/bin/xdotool"})
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("moorvale-spriteviewer-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "headless");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    ASSERT_EQ(testspawn::Run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=SpriteViewerX.Child"},
+                             {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_SPRITE_VIEWER_X", dir.string()},
+                              {"ASAN_OPTIONS", "detect_leaks=0"}}),
+              0);
+    EXPECT_EQ(testspawn::Run({py, SourceDir() + "/tests/window_kit/compare_shots.py", dir.string(),
+                              (dir / "headless").string()},
+                             {}),
+              0);
+    // The screenshot stays for the developer to look at.
+    std::printf("screenshot: %s\n", (dir / "screen.png").string().c_str());
 }
 
 }  // namespace
