@@ -10,6 +10,9 @@
 
 #include "debugger/sprite/dpsprite.h"
 #include "debugger/sprite/engine_reads.h"
+#include "platform/menu/menu.h"
+#include "platform/window/headless.h"
+#include "tests/support/temp_game.h"
 
 namespace {
 
@@ -263,6 +266,70 @@ TEST_F(SpriteViewerParts, PagePreviewIsConvertedOnlyWhenItChanges) {
     sample.Select(42);  // no such sprite: the picture stays
     EXPECT_EQ(sample.image.Width(), 2);
     EXPECT_EQ(sample.current, 42);
+}
+
+namespace hl = platform::win::headless;
+namespace pw = platform::win;
+
+void Pump(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+        pw::Msg m;
+        for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
+            if (m.message == pw::WM_QUIT) continue;
+            pw::TranslateMessage(m);
+            pw::DispatchMessage(m);
+        }
+        hl::Advance(10);
+    }
+}
+
+// Open on an open window makes a new one at the same place; the settings
+// written at each close (placement from the restored rectangle, pane sizes,
+// colours, hide, sort, plane buttons) come back at the next open.
+TEST_F(SpriteViewerParts, OpenAgainAndTheSettingsComeBack) {
+    hl::Reset();
+    TempGameFolder game;
+    Add(1, 0, 0, 0, 8, 8);
+    Add(2, 0, 0, 0, 8, 8, 255, 0, 0);
+    ASSERT_TRUE(dpsprite::CreatePlugin(nullptr));
+    dpsprite::DPSprite& p = *dpsprite::Current();
+    EXPECT_STREQ(p.GetMenuName(), "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝ(&S)");
+    ASSERT_TRUE(p.Open());
+    Pump(100);
+    pw::WindowPlacement wp;
+    ASSERT_TRUE(pw::GetWindowPlacement(p.mainWindow->hwnd, &wp));
+    EXPECT_EQ(wp.normal, (pw::Rect{100, 100, 700, 500}));
+    EXPECT_EQ(pw::GetWindowText(p.mainWindow->hwnd), "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝﾃﾞﾊﾞｯｶﾞ");
+    // Change what is kept: place, hide, the sort, a plane button, a pane width.
+    pw::MoveWindow(p.mainWindow->hwnd, 120, 90, 640, 420, true);
+    pw::SendMessage(p.mainWindow->hwnd, pw::WM_COMMAND, dpsprite::kCommandHide, 0);
+    p.mainWindow->sub->list->sortType = 64 | dpsprite::kSortDescending;
+    p.mainWindow->sub->list->header.sortColumn = 6;
+    pw::SendMessage(p.mainWindow->view->toolBar, pw::TB_CHECKBUTTON, dpsprite::kCommandAlpha, 0);
+    Pump(100);
+    EXPECT_EQ(p.mainWindow->rows.rows.size(), 1u);
+    const int subWidth = spritekit::PlaceOf(p.mainWindow->sub->hwnd).Width();
+    pw::ShowWindow(p.mainWindow->hwnd, pw::SW_MINIMIZE);
+    ASSERT_TRUE(p.Open());  // closes the old window, which saves, and opens anew
+    Pump(100);
+    dpsprite::MainWindow& m = *p.mainWindow;
+    ASSERT_TRUE(pw::GetWindowPlacement(m.hwnd, &wp));
+    EXPECT_EQ(wp.normal, (pw::Rect{120, 90, 760, 510}));
+    EXPECT_EQ(m.hideFlag, 8);
+    EXPECT_TRUE(platform::menu::IsMenuItemChecked(platform::menu::GetMenu(m.hwnd), dpsprite::kCommandHide,
+                                                  platform::menu::MF_BYCOMMAND));
+    EXPECT_EQ(m.sub->list->sortType, 64u | dpsprite::kSortDescending);
+    EXPECT_EQ(m.sub->list->header.sortColumn, 6);
+    EXPECT_FALSE(pw::SendMessage(m.view->toolBar, pw::TB_ISBUTTONCHECKED, dpsprite::kCommandAlpha, 0));
+    EXPECT_TRUE(pw::SendMessage(m.view->toolBar, pw::TB_ISBUTTONCHECKED, dpsprite::kCommandColour, 0));
+    EXPECT_EQ(spritekit::PlaceOf(m.sub->hwnd).Width(), subWidth);
+    // The close box ends the window; the object stays until the next open or the release.
+    pw::SendMessage(m.hwnd, pw::WM_CLOSE, 0, 0);
+    EXPECT_EQ(m.hwnd, nullptr);
+    ASSERT_TRUE(p.mainWindow);
+    dpsprite::DestroyPlugin();
+    EXPECT_EQ(dpsprite::Current(), nullptr);
+    hl::Reset();
 }
 
 }  // namespace

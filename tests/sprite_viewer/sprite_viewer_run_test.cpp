@@ -6,7 +6,11 @@
 // read-out, the border drags, both colours and the status figures.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 #include <cstdlib>
 #include <filesystem>
@@ -336,9 +340,10 @@ void WorkTheViewer() {
 bool g_worked = false;
 
 // Runs the program on the scene with the probe; false when it did not end well.
-void RunScene(void (*probe)()) {
+// Each run has a game name of its own: runs of one name are one instance.
+void RunScene(void (*probe)(), const char* name) {
     TempGameFolder game;
-    view_run::PutGame(game, "sprite-viewer");
+    view_run::PutGame(game, std::string("sprite-viewer-") + name + "-" + std::to_string(getpid()));
     ResponderScope responder;
     const ScriptBuilder script = Scene();
     std::vector<uint8_t> image;
@@ -368,7 +373,7 @@ void RunScene(void (*probe)()) {
     for (const std::string& b : responder.BoxTexts()) EXPECT_EQ(b.find("failed"), std::string::npos) << b;
 }
 
-TEST(SpriteViewerRun, OpenedFromTheDebugMenuInAWholeRun) { RunScene(WorkTheViewer); }
+TEST(SpriteViewerRun, OpenedFromTheDebugMenuInAWholeRun) { RunScene(WorkTheViewer, "headless"); }
 
 // --- the same on a real X server ---
 
@@ -386,7 +391,17 @@ bool RealPump(uint64_t ms) {
     return true;
 }
 
-int Run(std::vector<std::string> argv) { return testspawn::Run(std::move(argv), {}); }
+// A tool run from inside the program, whose other threads are running: spawned without a fork of our own.
+int Run(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // Under X: the viewer opened from the menu, a real click on the figure's row
 // (xdotool), then the viewer's picture and a screenshot of the screen.
@@ -421,7 +436,7 @@ void ShowTheViewerOnX() {
 
 TEST(SpriteViewerX, Child) {
     if (!std::getenv("MOORVALE_SPRITE_VIEWER_X")) GTEST_SKIP() << "run by SpriteViewerXvfb";
-    RunScene(ShowTheViewerOnX);
+    RunScene(ShowTheViewerOnX, "x");
 }
 
 TEST(SpriteViewerXvfb, ScreenshotOfTheViewerEqualsItsPicture) {
@@ -433,7 +448,9 @@ TEST(SpriteViewerXvfb, ScreenshotOfTheViewerEqualsItsPicture) {
         std::filesystem::temp_directory_path() / ("moorvale-spriteviewer-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "headless");
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    ASSERT_EQ(testspawn::Run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=SpriteViewerX.Child"},
+    // Bounded, so a server that never answers fails the test instead of holding the suite.
+    ASSERT_EQ(testspawn::Run({"timeout", "-k", "5", "120", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self,
+                              "--gtest_filter=SpriteViewerX.Child"},
                              {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_SPRITE_VIEWER_X", dir.string()},
                               {"ASAN_OPTIONS", "detect_leaks=0"}}),
               0);
