@@ -247,6 +247,11 @@ LResult MainWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         if (timerWindow) pw::KillTimer(timerWindow, timerId);
         timerWindow = nullptr;
         statusBar = nullptr;
+        // The window's bar is ours to free.
+        if (pm::MenuHandle bar = pm::GetMenu(w)) {
+            pm::SetMenu(w, nullptr);
+            pm::DestroyMenu(bar);
+        }
         return 0;
     case pw::WM_SIZE: {
         const int cw = int(pw::LoWord(uintptr_t(lp))), ch = int(pw::HiWord(uintptr_t(lp)));

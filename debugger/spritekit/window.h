@@ -79,7 +79,8 @@ public:
     bool addWindowClass();
     // addWindowClass, then the window with this object as creation parameter,
     // shown and updated. False with the box when no window was made. A menu
-    // given to a top-level window becomes its bar; a child's `menu` is its id.
+    // given to a top-level window becomes its bar (and is destroyed when no
+    // window was made); a child's control number is childId.
     bool cleateWindow(std::string_view windowName, uint32_t style, int x, int y, int width, int height, HWND parent,
                       platform::menu::MenuHandle menu, void* instance, uintptr_t childId = 0);
     // Destroys the window (when there is one) and unregisters the class.
