@@ -18,6 +18,7 @@
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"
 #include "include/sprite_engine.h"
+#include "include/sprite_viewer.h"
 #include "include/torvik.h"
 #include "include/surface.h"
 #include "include/view_transition.h"
@@ -55,7 +56,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kDPAnalysisComponent,
     &kDPVariableComponent,
     &kDPLogViewerComponent,
-    &kNotBuiltComponent<"DPSprite", true>,
+    &kDPSpriteComponent,
     &kNotBuiltComponent<"DPParts", true>,
 };
 static_assert(std::size(kComponents) == 27);

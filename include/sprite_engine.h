@@ -65,6 +65,34 @@ IInterface* GetD3DPluginManager(const InterfaceID* id);
 // The sprite debugger's list: the numbers of every sprite, ascending, suspended
 // ones included. Valid until the next call; count 0 and null when empty.
 bool GetSpriteNumberList(int** numbers, int* count);
+
+// What the sprite debugger reads of one sprite record, as the engine keeps it.
+struct SpriteDebugRecord {
+    int32_t x = 0, y = 0, z = 0;
+    int32_t blendRate = 255;   // 0 to 255
+    int32_t drawMethod = 0;    // 0 normal, 1 add, 2 multiply, 3 screen
+    uint8_t show = 1;
+    ISurface* surface = nullptr;  // no reference added; null when none
+    int32_t width = 0, height = 0;  // of the surface, 0 without one
+};
+// The sprite debugger's direct reads of the engine (no reference is added to
+// anything handed out; nothing is valid past the next change of the engine).
+// Without an engine object or sprite manager every read answers false, 0 or null.
+bool HasSpriteManager();
+// The sprite manager's view mode: 0 software renderer, 1 Direct3D.
+int32_t GetSpriteViewMode();
+// The engine has a Direct3D view (view mode 1 set up).
+bool HasDirect3DView();
+// The record stored under number n; false when there is none.
+bool FindSpriteRecord(int32_t n, SpriteDebugRecord* out);
+// The Direct3D sprite of number n is packed into a combined texture page.
+bool HasCombinedTexture(int32_t n);
+// The Direct3D view's combined texture pages: their count (0 without a view),
+// the preview picture of page i (made on first request, kept by the page until
+// the page changes), and the page's size in pixels.
+int32_t GetTexturePageCount();
+ISurface* GetTexturePagePreview(int32_t i);
+bool GetTexturePageSize(int32_t i, int32_t* width, int32_t* height);
 }  // namespace dravel
 
 extern const NativeLibrary kDravelSpriteEngineLibrary;

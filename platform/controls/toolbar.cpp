@@ -179,6 +179,11 @@ LResult ToolbarProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
         if (i < 0) return 0;
         return (t.buttons[i].state & (msg == TB_ISBUTTONENABLED ? TBSTATE_ENABLED : TBSTATE_CHECKED)) ? 1 : 0;
     }
+    case TB_ISBUTTONPRESSED: {
+        const int i = IndexOf(t, wp);
+        if (i < 0) return 0;
+        return (t.buttons[i].state & TBSTATE_PRESSED) || (t.down == i && t.hot == t.down) ? 1 : 0;
+    }
     case TB_GETSTATE: {
         const int i = IndexOf(t, wp);
         return i < 0 ? -1 : t.buttons[i].state;

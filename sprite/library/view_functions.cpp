@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sprite/core/plax.h"
+#include "sprite/d3d/d3d_view.h"
 #include "sprite/library/functions.h"
 
 namespace dravel::lib {
@@ -103,6 +104,61 @@ bool GetSpriteNumberList(int** numbers, int* count) {
     if (count) *count = int(list.size());
     if (numbers) *numbers = list.empty() ? nullptr : list.data();
     return true;
+}
+
+namespace {
+CD3DView* Direct3D() {
+    CSpriteManager* m = lib::Manager();
+    return m ? dynamic_cast<CD3DView*>(m->Direct3DView()) : nullptr;
+}
+}  // namespace
+
+bool HasSpriteManager() { return lib::Manager() != nullptr; }
+
+int32_t GetSpriteViewMode() {
+    CSpriteManager* m = lib::Manager();
+    return m ? m->ViewMode() : 0;
+}
+
+bool HasDirect3DView() {
+    CSpriteManager* m = lib::Manager();
+    return m && m->Direct3DView();
+}
+
+bool FindSpriteRecord(int32_t n, SpriteDebugRecord* out) {
+    CSpriteManager* m = lib::Manager();
+    const Sprite* s = m ? m->Current().Find(n) : nullptr;
+    if (!s || !out) return false;
+    out->x = s->x;
+    out->y = s->y;
+    out->z = s->z;
+    out->blendRate = s->blendRate;
+    out->drawMethod = s->drawMethod;
+    out->show = s->show ? 1 : 0;
+    out->surface = s->surface;
+    out->width = s->surface ? s->width : 0;
+    out->height = s->surface ? s->height : 0;
+    return true;
+}
+
+bool HasCombinedTexture(int32_t n) {
+    CD3DView* v = Direct3D();
+    return v && v->CurrentSet().HasTexture(n);
+}
+
+int32_t GetTexturePageCount() {
+    CD3DView* v = Direct3D();
+    return v ? v->CurrentSet().Pages().PageCount() : 0;
+}
+
+ISurface* GetTexturePagePreview(int32_t i) {
+    CD3DView* v = Direct3D();
+    return v ? v->CurrentSet().Pages().GetPage(i) : nullptr;
+}
+
+bool GetTexturePageSize(int32_t i, int32_t* width, int32_t* height) {
+    CD3DView* v = Direct3D();
+    return v && v->CurrentSet().Pages().GetPageTexture(i, width, height);
 }
 
 }  // namespace dravel
