@@ -66,13 +66,13 @@ intptr_t BoxProc(w::WindowHandle dlg, uint32_t msg, w::WParam wp, w::LParam lp) 
     }
 }
 
-bool OnMainThread() { return syscall(SYS_gettid) == getpid(); }
-
 }  // namespace
+
+bool OnKitThread() { return syscall(SYS_gettid) == getpid(); }
 
 int ShowKitBox(void* ownerNative, const std::string& caption, const std::string& text,
                const std::vector<KitBoxButton>& buttons) {
-    if (!OnMainThread()) return -2;
+    if (!OnKitThread()) return -2;
     std::vector<std::string> lines;
     for (size_t at = 0;;) {
         size_t nl = text.find('\n', at);

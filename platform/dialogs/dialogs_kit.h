@@ -16,6 +16,8 @@ struct KitBoxButton {
 // The pressed button's id; -1 when the box went without one (closed, or the
 // program ended meanwhile); -2 when no kit box can be shown here (not the
 // main thread, no window to be had).
+// The kit's windows can be made from this thread (the main one).
+bool OnKitThread();
 int ShowKitBox(void* ownerNative, const std::string& caption, const std::string& text,
                const std::vector<KitBoxButton>& buttons);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/dialogs/dialogs_internal.h"
+#include "platform/controls/dialog.h"
 #include "platform/dialogs/dialogs_kit.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/sdl_video.h"
@@ -132,8 +133,10 @@ public:
         return d.ended() ? d.result() : RunAsBoxes(owner, d, handler);
     }
 
-    // SDL has no file dialog: the dialog's boxes show the proposed path, one button per type.
+    // The kit's save-file dialog; off the main thread the old form: boxes
+    // that show the proposed path, one button per type.
     bool RunSaveFileDialog(void* owner, SaveFileRequest& request) override {
+        if (OnKitThread()) return win::GetSaveFileName(win::WindowOfNative(owner), request);
         SaveFileDialog d(request);
         return RunDialog(owner, d.Spec(), d) == kSaveFileSave;
     }

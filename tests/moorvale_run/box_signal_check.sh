@@ -29,14 +29,14 @@ for i in $(seq 100); do
   sleep 0.05
 done
 [ -n "$box" ] || { echo "no box"; kill -9 $pid; exit 11; }
-sleep 0.3
 # A point of the box over the game window.
 cx=$((bx + 20)); cy=$((by + bh / 2))
-before=$(import -window root -crop 1x1+$cx+$cy txt:- | tail -1 | awk '{print $3}')
+px() { import -window root -crop 1x1+$1+$2 txt:- | tail -1 | awk '{print $3}'; }
+game_px=$(px $((gx + 5)) $((gy + gh - 5)))
+# The box drawn first (a busy machine may take a while), then moved off.
+for i in $(seq 60); do before=$(px $cx $cy); [ "$before" != "$game_px" ] && break; sleep 0.05; done
 xdotool windowmove "$box" 0 $((gy + gh + 20))
-sleep 0.5
-after=$(import -window root -crop 1x1+$cx+$cy txt:- | tail -1 | awk '{print $3}')
-game_px=$(import -window root -crop 1x1+$((gx + 5))+$((gy + gh - 5)) txt:- | tail -1 | awk '{print $3}')
+for i in $(seq 60); do after=$(px $cx $cy); [ "$after" = "$game_px" ] && break; sleep 0.05; done
 echo "box centre before $before, after $after, game $game_px"
 rc=0
 if [ "$after" != "$game_px" ]; then echo "the game window was not repainted"; rc=12; fi
