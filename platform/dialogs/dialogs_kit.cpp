@@ -1,9 +1,11 @@
 #include "platform/dialogs/dialogs_kit.h"
 
+#include <SDL.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/controls/controls.h"
 #include "platform/controls/dialog.h"
@@ -68,11 +70,15 @@ intptr_t BoxProc(w::WindowHandle dlg, uint32_t msg, w::WParam wp, w::LParam lp) 
 
 }  // namespace
 
-bool OnKitThread() { return syscall(SYS_gettid) == getpid(); }
+bool KitCanShow() {
+    if (syscall(SYS_gettid) != getpid()) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0);
+}
 
 int ShowKitBox(void* ownerNative, const std::string& caption, const std::string& text,
                const std::vector<KitBoxButton>& buttons) {
-    if (!OnKitThread()) return -2;
+    if (!KitCanShow()) return -2;
     std::vector<std::string> lines;
     for (size_t at = 0;;) {
         size_t nl = text.find('\n', at);

@@ -136,7 +136,7 @@ public:
     // The kit's save-file dialog; off the main thread the old form: boxes
     // that show the proposed path, one button per type.
     bool RunSaveFileDialog(void* owner, SaveFileRequest& request) override {
-        if (OnKitThread()) return win::GetSaveFileName(win::WindowOfNative(owner), request);
+        if (KitCanShow()) return win::GetSaveFileName(win::WindowOfNative(owner), request);
         SaveFileDialog d(request);
         return RunDialog(owner, d.Spec(), d) == kSaveFileSave;
     }
