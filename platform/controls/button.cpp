@@ -1,4 +1,6 @@
 // Push buttons, check boxes, radio buttons, group boxes and statics.
+#include <algorithm>
+
 #include "platform/controls/controls_internal.h"
 
 namespace platform::win::controls {
@@ -11,6 +13,48 @@ struct Button {
 };
 
 uint32_t Type(const WindowRec* w) { return w->style & BS_TYPEMASK; }
+
+// The byte offset in the shown text of the letter a single '&' marks; npos without one.
+size_t MnemonicAt(std::string_view text) {
+    size_t shown = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsDoubleByteAt(text, i)) {
+            shown += 2;
+            ++i;
+        } else if (text[i] == '&' && i + 1 < text.size()) {
+            if (text[i + 1] != '&') return IsDoubleByteAt(text, i + 1) ? std::string_view::npos : shown;
+            ++shown;
+            ++i;
+        } else {
+            ++shown;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// A label as the dialogs show it: the '&' gone and its letter underlined.
+void DrawLabel(Dc dc, std::string_view label, const Rect& r, uint32_t format) {
+    const std::string shown = StripMnemonic(label);
+    DrawText(dc, shown, r, format);
+    const size_t at = MnemonicAt(label);
+    if (at == std::string_view::npos || at >= shown.size()) return;
+    Size all, before, letter;
+    GetTextExtentPoint32(dc, shown, &all);
+    GetTextExtentPoint32(dc, std::string_view(shown).substr(0, at), &before);
+    GetTextExtentPoint32(dc, std::string_view(shown).substr(at, 1), &letter);
+    TextMetrics tm;
+    GetTextMetrics(dc, &tm);
+    int x = r.left, y = r.top;
+    if (format & DT_CENTER) x = r.left + (r.Width() - all.cx) / 2;
+    else if (format & DT_RIGHT) x = r.right - all.cx;
+    if (format & DT_VCENTER) y = r.top + (r.Height() - all.cy) / 2;
+    const int uy = y + std::min(tm.ascent + 1, std::max(0, all.cy - 1));
+    Rect line{std::max(r.left, x + before.cx), uy, std::min(r.right, x + before.cx + letter.cx), uy + 1};
+    if (line.left >= line.right || uy < r.top || uy >= r.bottom) return;
+    GdiObject ink = CreateSolidBrush(GetTextColor(dc));
+    FillRect(dc, line, ink);
+    DeleteObject(ink);
+}
 bool IsCheck(uint32_t t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX; }
 bool IsRadio(uint32_t t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
 
@@ -65,7 +109,7 @@ void PaintButton(WindowRec* w) {
                 for (int i = 0; i < 4; ++i) FillRect(p.dc, {6 + i, y + 6 - i, 7 + i, y + 9 - i}, ink);
             }
         }
-        DrawText(p.dc, StripMnemonic(w->title), {box + 5, 0, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawLabel(p.dc, w->title, {box + 5, 0, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (focused) FrameRect(p.dc, {box + 3, 1, r.right, r.bottom - 1}, SysBrush(COLOR_BTNSHADOW));
         return;
     }
@@ -74,7 +118,7 @@ void PaintButton(WindowRec* w) {
     const Rect face = t == BS_DEFPUSHBUTTON ? Rect{1, 1, r.right - 1, r.bottom - 1} : r;
     DrawEdge3d(p.dc, face, down);
     const Rect tr = down ? Offset(face, 1, 1) : face;
-    DrawText(p.dc, StripMnemonic(w->title), tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawLabel(p.dc, w->title, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (focused) FrameRect(p.dc, {face.left + 3, face.top + 3, face.right - 3, face.bottom - 3}, SysBrush(COLOR_BTNSHADOW));
 }
 
@@ -147,7 +191,7 @@ LResult StaticProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
         if (w->style & SS_SUNKEN) DrawEdge3d(p.dc, r, true);
         SetTextColor(p.dc, GetSysColor(EnabledChain(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         const uint32_t align = (w->style & 3) == SS_CENTER ? DT_CENTER : (w->style & 3) == SS_RIGHT ? DT_RIGHT : DT_LEFT;
-        DrawText(p.dc, StripMnemonic(w->title), {2, 0, r.right - 2, r.bottom}, align | DT_VCENTER | DT_SINGLELINE);
+        DrawLabel(p.dc, w->title, {2, 0, r.right - 2, r.bottom}, align | DT_VCENTER | DT_SINGLELINE);
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;

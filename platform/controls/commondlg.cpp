@@ -39,10 +39,10 @@ void AddTables() {
         Item(kStaticClass, "", kDlgFolderText, SS_SUNKEN, 100, 8, 312, 20),
         Item(kTreeViewClass, "", kDlgFileList, WS_VSCROLL | WS_TABSTOP | TVS_SHOWSELALWAYS, 8, 34, 404, 168,
              WS_EX_CLIENTEDGE),
-        Item(kStaticClass, "ファイル名:", 0, 0, 8, 214, 86, 20),
-        Item(kEditClass, "", kDlgFileName, WS_TABSTOP | ES_AUTOHSCROLL, 100, 212, 220, 22, WS_EX_CLIENTEDGE),
-        Item(kStaticClass, "ファイルの種類:", 0, 0, 8, 246, 90, 20),
-        Item(kComboBoxClass, "", kDlgFileType, WS_TABSTOP | CBS_DROPDOWNLIST, 100, 244, 220, 22),
+        Item(kStaticClass, "ファイル名(&N):", 0, 0, 8, 214, 110, 20),
+        Item(kEditClass, "", kDlgFileName, WS_TABSTOP | ES_AUTOHSCROLL, 120, 212, 200, 22, WS_EX_CLIENTEDGE),
+        Item(kStaticClass, "ファイルの種類(&T):", 0, 0, 8, 246, 110, 20),
+        Item(kComboBoxClass, "", kDlgFileType, WS_TABSTOP | CBS_DROPDOWNLIST, 120, 244, 200, 22),
         Item(kButtonClass, "保存(&S)", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 328, 212, 84, 24),
         Item(kButtonClass, "キャンセル", IDCANCEL, WS_TABSTOP, 328, 244, 84, 24),
     };
@@ -311,6 +311,12 @@ intptr_t SaveProc(WindowHandle dlg, uint32_t msg, WParam wp, LParam lp) {
         if (!fs::is_directory(p.parent_path(), ec)) return 1;
         SaveFileRequest& r = *b->request;
         if (!p.has_extension() && !r.defaultExtension.empty()) p += "." + r.defaultExtension;
+        if (r.askBeforeReplace && fs::exists(p, ec) &&
+            MessageBox(dlg, ToProgramPath(p.filename().string()) + " は既に存在します。\r\n上書きしますか?",
+                       GetWindowText(dlg), MB_YESNO) != IDYES) {
+            SetFocusWindow(GetDlgItem(dlg, kDlgFileName));
+            return 1;
+        }
         r.fileName = ToProgramPath(p.string());
         EndDialog(dlg, IDOK);
         return 1;

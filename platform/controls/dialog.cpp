@@ -42,7 +42,8 @@ LResult DialogWndProc(WindowHandle w, uint32_t msg, WParam wp, LParam lp) {
     Dialog& d = State<Dialog>(w);
     if (d.proc && msg != WM_PAINT && msg != WM_ERASEBKGND) {
         const intptr_t r = d.proc(w, msg, wp, lp);
-        if (r) return r;
+        // WM_INITDIALOG's 0 is an answer too: the procedure put the focus itself.
+        if (r || msg == WM_INITDIALOG) return r;
         if (!LiveRec(w)) return 0;
     }
     switch (msg) {
@@ -196,10 +197,20 @@ bool IsDialogMessage(WindowHandle dlg, const Msg& m) {
             WindowRec* c = *it;
             char key = 0;
             StripMnemonic(c->title, &key);
-            if (c->className == kButtonClass && c->visible && c->enabled && key &&
-                std::toupper(static_cast<unsigned char>(key)) == vk) {
+            if (!key || std::toupper(static_cast<unsigned char>(key)) != vk || !c->visible) continue;
+            if (c->className == kButtonClass && c->enabled) {
                 SendMessage(c, BM_CLICK, 0, 0);
                 return true;
+            }
+            if (c->className == kStaticClass) {
+                // A label's letter goes to the next tab stop made after it (its field).
+                for (auto next = std::next(it); next != d->children.rend(); ++next) {
+                    WindowRec* f = *next;
+                    if (!(f->style & WS_TABSTOP) || !f->visible || !f->enabled) continue;
+                    SetFocusWindow(f);
+                    if (f->className == kEditClass) SendMessage(f, EM_SETSEL, 0, -1);
+                    return true;
+                }
             }
         }
         return false;

@@ -8,6 +8,7 @@
 
 #include "platform/controls/dialog.h"
 #include "platform/controls/resources.h"
+#include "platform/dialogs/dialogs_kit.h"
 #include "platform/pathmap.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
@@ -179,6 +180,68 @@ TEST_F(DialogTest, AltAndAMnemonicPressesTheButton) {
     platform::responder::QueueAnswer(pw::IDCANCEL);  // for the nested dialog
     EXPECT_EQ(pw::DialogBoxIndirectParam(g_owner, t, &SettingsProc, 0), pw::IDCANCEL);
     EXPECT_EQ(g_seen.nested, pw::IDCANCEL);  // the nested dialog did open
+}
+
+// A label's letter goes to the field made after it: Alt+N on "名前(&N):" puts
+// the focus into the edit that follows, past the check box that had it.
+TEST_F(DialogTest, AltAndALabelsLetterFocusesItsField) {
+    pw::DialogTemplate t;
+    t.id = 46;
+    t.caption = "名前";
+    t.width = 260;
+    t.height = 100;
+    t.items = {
+        {pw::kButtonClass, "折り返す", kCheckId, pw::WS_TABSTOP | pw::BS_AUTOCHECKBOX, 10, 10, 160, 20, 0},
+        {pw::kStaticClass, "名前(&N):", 0, 0, 10, 40, 70, 20, 0},
+        {pw::kEditClass, "", kEditId, pw::WS_TABSTOP, 90, 40, 160, 22, pw::WS_EX_CLIENTEDGE},
+        {pw::kButtonClass, "OK", pw::IDOK, pw::WS_TABSTOP | pw::BS_DEFPUSHBUTTON, 90, 70, 76, 24, 0},
+    };
+    static bool editFocused = false;
+    editFocused = false;
+    hl::SetDialogHook([](pw::WindowHandle dlg, int) {
+        std::string err;
+        const std::string at = "at " + std::to_string(hl::Now());
+        ASSERT_TRUE(hl::AddScript(at + " key down alt\n" + at + " key down N\n" + at + " key up N\n" + at + " key up alt\n", &err))
+            << err;
+        hl::SetInputDelay(10);
+        hl::TypeText(dlg, "abc");
+        hl::PressKey(dlg, "Return");
+    });
+    auto proc = [](pw::WindowHandle dlg, uint32_t msg, pw::WParam wp, pw::LParam) -> intptr_t {
+        if (msg == pw::WM_COMMAND && pw::LoWord(wp) == pw::IDOK) {
+            editFocused = pw::GetFocus() == pw::GetDlgItem(dlg, kEditId) && pw::GetDlgItemText(dlg, kEditId) == "abc";
+            pw::EndDialog(dlg, pw::IDOK);
+            return 1;
+        }
+        return 0;
+    };
+    EXPECT_EQ(pw::DialogBoxIndirectParam(g_owner, t, proc, 0), pw::IDOK);
+    hl::SetInputDelay(0);
+    hl::SetDialogHook(nullptr);
+    EXPECT_TRUE(editFocused);
+}
+
+// The boxes the kit draws for the SDL back end: Return takes the default
+// button, Escape the escape button, or -1 for a box that has none.
+TEST_F(DialogTest, KitBoxesAnswerReturnAndEscape) {
+    struct Case {
+        const char* key;
+        std::vector<platform::KitBoxButton> buttons;
+        int want;
+    };
+    const std::vector<Case> cases = {
+        {"Return", {{6, "はい", true, false}, {7, "いいえ", false, true}}, 6},
+        {"Escape", {{6, "はい", true, false}, {7, "いいえ", false, true}}, 7},
+        {"Escape", {{1, "OK", true, false}}, -1},
+        {"Return", {{1, "OK", false, false}, {2, "キャンセル", true, true}}, 2},
+    };
+    for (const Case& c : cases) {
+        static std::string key;
+        key = c.key;
+        hl::SetDialogHook([](pw::WindowHandle dlg, int) { hl::PressKey(dlg, key); });
+        EXPECT_EQ(platform::ShowKitBox(nullptr, "箱", "一行目\r\n二行目", c.buttons), c.want) << c.key;
+    }
+    hl::SetDialogHook(nullptr);
 }
 
 struct TempFolder {

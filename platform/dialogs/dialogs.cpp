@@ -1,9 +1,13 @@
 #include "platform/dialogs/dialogs.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "platform/dialogs/dialogs_internal.h"
+#include "platform/pathmap.h"
 #include "platform/services.h"
+#include "platform/window/win.h"
 
 namespace platform {
 namespace {
@@ -63,6 +67,15 @@ bool SaveFileDialog::OnCommand(DialogView& view, int id) {
     if (id == kSaveFileSave) {
         const std::string path = ChosenPath(view.GetText(kSaveFileNameEdit));
         if (path.empty()) return true;  // nothing named: the dialog stays
+        std::string native;
+        std::error_code ec;
+        if (r_.askBeforeReplace && MapPath(path, &native) && std::filesystem::exists(native, ec)) {
+            const size_t cut = path.find_last_of('\\');
+            const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+            if (win::MessageBox(static_cast<win::WindowHandle>(nullptr), name + " は既に存在します。\r\n上書きしますか?",
+                                spec_.caption, win::MB_YESNO) != win::IDYES)
+                return true;  // kept: the player names another file
+        }
         r_.fileName = path;
         view.End(kSaveFileSave);
         return true;

@@ -84,6 +84,8 @@ struct SaveFileRequest {
     std::string defaultExtension;  // added to a chosen name without one ("bmp")
     std::string initialFolder;     // program path
     std::string fileName;          // the name proposed, then the path chosen (program path)
+    // The player is asked before a file that is there already is replaced.
+    bool askBeforeReplace = false;
     // The player picked another type: the file-name field's new text, from its current
     // text and the new type. Null: the field stays.
     std::function<std::string(const std::string& current, int filterIndex)> onTypeChange;

@@ -1,6 +1,8 @@
 #include "platform/dialogs/dialogs_internal.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/controls/dialog.h"
 #include "platform/responder.h"
+#include "platform/window/headless.h"
 
 #include <unistd.h>
 
@@ -50,6 +52,8 @@ public:
     }
 
     bool RunSaveFileDialog(void* owner, SaveFileRequest& request) override {
+        // A test working dialogs itself meets the kit's dialog, as the player does.
+        if (win::headless::HasDialogHook()) return win::GetSaveFileName(win::WindowOfNative(owner), request);
         RegisterSaveFileAnswerNames();
         SaveFileDialog d(request);
         return RunDialog(owner, d.Spec(), d) == kSaveFileSave;

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/dialogs/dialogs_internal.h"
+#include "platform/controls/dialog.h"
+#include "platform/dialogs/dialogs_kit.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/sdl_video.h"
 #include "platform/textcodec.h"
@@ -25,19 +27,34 @@ void ToStderr(std::string_view caption, std::string_view text) {
 }
 
 // The pressed button's id; -1 when the box was closed without one, -2 when
-// no box could be shown.
-int SdlBox(void* owner, const std::string& caption, const std::string& text,
-           const std::vector<SDL_MessageBoxButtonData>& buttons) {
+// no box could be shown. Texts CP932. The kit draws it in our own process;
+// SDL's box (a child process the main thread waits for) only where the kit
+// cannot: off the main thread, or without a window.
+int SdlBox(void* owner, const std::string& caption, const std::string& text, const std::vector<KitBoxButton>& buttons) {
+    const int kit = ShowKitBox(owner, caption, text, buttons);
+    if (kit != -2) return kit;
     if (!EnsureSdlVideo()) return -2;
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.window = static_cast<SDL_Window*>(owner);
-    data.title = caption.c_str();
-    data.message = text.c_str();
-    data.numbuttons = int(buttons.size());
-    data.buttons = buttons.data();
+    const std::string c = ForDisplay(caption), t = ForDisplay(text);
+    std::vector<std::string> labels;
+    for (const KitBoxButton& b : buttons) labels.push_back(ForDisplay(b.label));
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SDL_MessageBoxButtonData d{};
+        d.buttonid = buttons[i].id;
+        d.text = labels[i].c_str();
+        if (buttons[i].isDefault) d.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (buttons[i].isEscape) d.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back(d);
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = static_cast<SDL_Window*>(owner);
+    box.title = c.c_str();
+    box.message = t.c_str();
+    box.numbuttons = int(data.size());
+    box.buttons = data.data();
     int pressed = -1;
-    if (ShowSdlMessageBox(&data, &pressed) != 0) return -2;
+    if (ShowSdlMessageBox(&box, &pressed) != 0) return -2;
     return pressed;
 }
 
@@ -55,29 +72,23 @@ int RunAsBoxes(void* owner, OpenDialog& d, DialogHandler& h) {
             if (c.kind == ControlKind::ListBox)
                 for (const auto& l : d.Lines(c.id)) body += "  " + l + "\n";
         }
-        std::vector<std::string> labels;
-        std::vector<int> ids;
+        std::vector<KitBoxButton> buttons;
         for (const auto& c : spec.controls) {
             if (!d.Enabled(c.id)) continue;
+            KitBoxButton b;
+            b.id = c.id;
             if (c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton) {
-                labels.push_back(ForDisplay(c.text));
-                ids.push_back(c.id);
+                b.label = c.text;
             } else if (c.kind == ControlKind::CheckBox) {
-                labels.push_back(std::string(d.Checked(c.id) ? "[x] " : "[ ] ") + ForDisplay(c.text));
-                ids.push_back(c.id);
+                b.label = std::string(d.Checked(c.id) ? "[x] " : "[ ] ") + c.text;
+            } else {
+                continue;
             }
-        }
-        std::vector<SDL_MessageBoxButtonData> buttons;
-        // SDL lays buttons out right to left on some systems; keep the dialog's order.
-        for (size_t i = 0; i < ids.size(); ++i) {
-            SDL_MessageBoxButtonData b{};
-            b.buttonid = ids[i];
-            b.text = labels[i].c_str();
-            if (ids[i] == d.focus() || (d.focus() == 0 && ids[i] == d.DefaultButton()))
-                b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            b.isDefault = c.id == d.focus() || (d.focus() == 0 && c.id == d.DefaultButton());
+            b.isEscape = c.id == kCommandCancel;
             buttons.push_back(b);
         }
-        int pressed = SdlBox(owner, ForDisplay(spec.caption), ForDisplay(body), buttons);
+        int pressed = SdlBox(owner, spec.caption, body, buttons);
         if (pressed == -2) {  // no box can be shown: report it where a developer sees it
             ToStderr(spec.caption, body);
             pressed = kCommandCancel;
@@ -91,15 +102,10 @@ int RunAsBoxes(void* owner, OpenDialog& d, DialogHandler& h) {
 class SdlDialogs final : public DialogService {
 public:
     int ShowMessageBox(void* owner, std::string_view text, std::string_view caption, BoxButtons buttons) override {
-        std::string okLabel = "OK";
-        std::string cancelLabel = ForDisplay("キャンセル");
-        std::vector<SDL_MessageBoxButtonData> b;
-        b.push_back({Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) |
-                         (buttons == BoxButtons::Ok ? Uint32(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT) : 0u),
-                     kBoxOk, okLabel.c_str()});
-        if (buttons == BoxButtons::OkCancel)
-            b.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kBoxCancel, cancelLabel.c_str()});
-        int pressed = SdlBox(owner, ForDisplay(caption), ForDisplay(text), b);
+        std::vector<KitBoxButton> b;
+        b.push_back({kBoxOk, "OK", true, buttons == BoxButtons::Ok});
+        if (buttons == BoxButtons::OkCancel) b.push_back({kBoxCancel, "キャンセル", false, true});
+        int pressed = SdlBox(owner, std::string(caption), std::string(text), b);
         if (pressed == -2) {
             ToStderr(caption, text);
             return buttons == BoxButtons::Ok ? kBoxOk : 0;
@@ -127,8 +133,10 @@ public:
         return d.ended() ? d.result() : RunAsBoxes(owner, d, handler);
     }
 
-    // SDL has no file dialog: the dialog's boxes show the proposed path, one button per type.
+    // The kit's save-file dialog; off the main thread the old form: boxes
+    // that show the proposed path, one button per type.
     bool RunSaveFileDialog(void* owner, SaveFileRequest& request) override {
+        if (KitCanShow()) return win::GetSaveFileName(win::WindowOfNative(owner), request);
         SaveFileDialog d(request);
         return RunDialog(owner, d.Spec(), d) == kSaveFileSave;
     }

@@ -64,6 +64,9 @@ uint32_t CursorShape();
 // input waiting, the dialog is cancelled. Every kit dialog leaves a responder
 // record (its controls' texts, the presses, the result). Reset() clears it.
 void SetDialogHook(std::function<void(WindowHandle dlg, int tableId)> hook);
+// A test works the dialogs itself: the save-file dialog is then the kit's
+// (platform/controls/dialog.h) rather than the responder's form.
+bool HasDialogHook();
 struct Frame;
 // The icon a top-level window shows (blue, green, red, alpha); false without one.
 bool WindowIcon(WindowHandle w, Frame* out);

@@ -215,6 +215,8 @@ void Sleep(uint32_t ms);
 int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t flags);
 // The native window behind a handle (the SDL window), for owner-aware boxes.
 void* NativeWindowOf(WindowHandle w);
+// The top-level window behind a native one; null when none is ours.
+WindowHandle WindowOfNative(void* native);
 
 // --- key translation (public for tests) ---
 int ScancodeToVK(int sdlScancode);

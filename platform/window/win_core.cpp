@@ -933,6 +933,13 @@ void* NativeWindowOf(WindowHandle w) {
     return r ? CurrentBackendObject().NativeWindow(*r) : nullptr;
 }
 
+WindowHandle WindowOfNative(void* native) {
+    if (!native) return nullptr;
+    for (WindowRec* r : C().windows)
+        if (r && CurrentBackendObject().NativeWindow(*r) == native) return r;
+    return nullptr;
+}
+
 int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption, uint32_t flags) {
     if ((flags & 0xF) == MB_YESNO) return CurrentBackendObject().AskYesNo(Find(owner), text, caption);
     const bool okCancel = (flags & 0xF) == MB_OKCANCEL;

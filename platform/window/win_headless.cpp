@@ -879,6 +879,7 @@ uint32_t CursorShape() { return S().cursorShape; }
 void SetInputDelay(uint64_t ms) { S().inputDelay = ms; }
 
 void SetDialogHook(std::function<void(WindowHandle dlg, int tableId)> hook) { S().dialogHook = std::move(hook); }
+bool HasDialogHook() { return static_cast<bool>(S().dialogHook); }
 
 bool WindowIcon(WindowHandle w, Frame* out) {
     if (!IsWindow(w) || w->icon.empty()) return false;

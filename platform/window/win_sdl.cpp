@@ -12,6 +12,7 @@
 
 #include "platform/display/display.h"
 #include "platform/menu/menu_internal.h"
+#include "platform/dialogs/dialogs_kit.h"
 #include "platform/sdl_video.h"
 #include "platform/window/win_internal.h"
 
@@ -395,6 +396,10 @@ public:
         h = r.h;
     }
     int AskYesNo(WindowRec* owner, const std::string& text, const std::string& caption) override {
+        // Drawn by the kit in our own process, so the pump goes on; SDL's box only where it cannot.
+        const int kit = platform::ShowKitBox(owner && owner->native ? Native(*owner)->window : nullptr, caption, text,
+                                             {{IDYES, "はい", true, false}, {IDNO, "いいえ", false, true}});
+        if (kit != -2) return kit == IDYES ? IDYES : IDNO;
         // Labels are CP932 here like every literal of the program.
         const std::string yes = Cp932ToUtf8("はい"), no = Cp932ToUtf8("いいえ");
         const std::string t = Cp932ToUtf8(text), c = Cp932ToUtf8(caption);

@@ -139,6 +139,7 @@ void SaveScreenshotAs(CMainWindow& window, const ScreenshotRequest& r) {
     req.filterIndex = jpeg ? 2 : 1;
     req.defaultExtension = jpeg ? "jpg" : "bmp";
     req.initialFolder = r.screenshotFolder;
+    req.askBeforeReplace = true;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     platform::LocalTime(&y, &mo, &d, &h, &mi, &s);
     req.fileName = ProposedScreenshotName(r.screenshotFolder, r.gameName, req.defaultExtension, y, mo, d, h, mi, s);

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/controls/controls.h"
+#include "platform/controls/dialog.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/pathmap.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
 #include "shell/window/main_window.h"
@@ -17,6 +20,7 @@
 namespace fs = std::filesystem;
 namespace hl = platform::win::headless;
 namespace responder = platform::responder;
+namespace pw = platform::win;
 
 namespace {
 
@@ -204,6 +208,99 @@ TEST_F(ScreenshotTest, ScaledDirect3DViewIsSavedAtTheViewSize) {
     const auto bmp = ReadAll(out);
     ASSERT_EQ(bmp.size(), size_t(64 * 3) * 48 + 54);
     EXPECT_EQ(bmp[54 + (47 * 64 + 10) * 3 + 0], win->Surface().GetPixelAddress(10, 0)[0]);
+}
+
+// The pixels of a window's client area, painted now.
+std::vector<uint32_t> Pixels(pw::WindowHandle w) {
+    pw::InvalidateRect(w, nullptr, true);
+    pw::UpdateWindow(pw::GetAncestorTop(w));
+    pw::Rect r;
+    pw::GetClientRect(w, r);
+    std::vector<uint32_t> out;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x) {
+            uint32_t rgb = 0;
+            hl::ReadPixel(w, {x, y}, &rgb);
+            out.push_back(rgb);
+        }
+    return out;
+}
+
+// The label with its '&' drawn against the same label without it: what
+// differs is one row (the underline) and nothing else.
+bool UnderlinesItsLetter(pw::WindowHandle label) {
+    const std::string text = pw::GetWindowText(label);
+    std::string plain;
+    for (char c : text)
+        if (c != '&') plain += c;
+    const std::vector<uint32_t> marked = Pixels(label);
+    pw::SetWindowText(label, plain);
+    const std::vector<uint32_t> bare = Pixels(label);
+    pw::SetWindowText(label, text);
+    pw::Rect r;
+    pw::GetClientRect(label, r);
+    int rows = 0, inked = 0;
+    for (int y = 0; y < r.bottom; ++y) {
+        int diff = 0;
+        for (int x = 0; x < r.right; ++x) diff += marked[size_t(y * r.right + x)] != bare[size_t(y * r.right + x)];
+        rows += diff > 0;
+        inked += diff;
+    }
+    return rows == 1 && inked >= 4;
+}
+
+// The screenshot dialog is the kit's save-file dialog, worked as the player
+// does: the folder in the program's form, the type chosen marked, the labels'
+// mnemonics underlined (no literal "(&N)"), a typed name taken by Return, and a
+// second save under that name asks before the first is replaced; Escape cancels.
+TEST_F(ScreenshotTest, KitDialogTakesATypedNameAndAsksBeforeReplacing) {
+    Create(64, 48);
+    std::string folderShown, nameShown;
+    int typeShown = -1;
+    bool underlined = false;
+    hl::SetDialogHook([&](pw::WindowHandle dlg, int id) {
+        EXPECT_EQ(id, pw::kSaveFileDialogTable);
+        folderShown = pw::GetDlgItemText(dlg, pw::kDlgFolderText);
+        nameShown = pw::GetDlgItemText(dlg, pw::kDlgFileName);
+        typeShown = int(pw::SendMessage(pw::GetDlgItem(dlg, pw::kDlgFileType), pw::CB_GETCURSEL, 0, 0));
+        underlined = UnderlinesItsLetter(pw::GetDlgItem(dlg, pw::IDOK));
+        for (pw::WindowHandle c = pw::GetWindow(dlg, pw::GW_CHILD); c; c = pw::GetWindow(c, pw::GW_HWNDNEXT)) {
+            const std::string t = pw::GetWindowText(c);
+            if (t.find("(&N)") != std::string::npos || t.find("(&T)") != std::string::npos)
+                underlined = underlined && UnderlinesItsLetter(c);
+        }
+        hl::TypeText(dlg, "mine");
+        hl::PressKey(dlg, "Return");
+        hl::PressKey(dlg, "Escape");  // only when Return left it open
+    });
+    orvane::SaveScreenshotAs(*win, req);
+    const fs::path mine = dir / "Screenshot" / "mine.bmp";
+    ASSERT_TRUE(fs::exists(mine));
+    EXPECT_EQ(typeShown, 0) << "BMP, the type proposed, is the one marked";
+    std::string native;
+    ASSERT_TRUE(platform::MapPath(folderShown, &native)) << folderShown;
+    EXPECT_TRUE(fs::equivalent(native, dir / "Screenshot")) << folderShown;
+    EXPECT_EQ(folderShown.find('/'), std::string::npos) << folderShown;
+    EXPECT_EQ(nameShown.substr(0, 5), "shot_") << nameShown;
+    EXPECT_TRUE(underlined);
+
+    // The same name again: "no" keeps the first file and the dialog, Escape ends it.
+    WriteAll(mine, {'f', 'i', 'r', 's', 't'});
+    responder::Reset();
+    hl::QueueBoxAnswer(pw::IDNO);
+    orvane::SaveScreenshotAs(*win, req);
+    EXPECT_EQ(ReadAll(mine), (std::vector<uint8_t>{'f', 'i', 'r', 's', 't'}));
+    auto records = responder::Records();
+    ASSERT_EQ(records.size(), 2u);  // the question and the dialog, no result box
+    EXPECT_NE(records[0].text.find("mine.bmp は既に存在します。"), std::string::npos) << records[0].text;
+    EXPECT_EQ(records[1].result, pw::IDCANCEL);
+
+    // "Yes" replaces it.
+    responder::Reset();
+    hl::QueueBoxAnswer(pw::IDYES);
+    orvane::SaveScreenshotAs(*win, req);
+    EXPECT_EQ(ReadAll(mine).size(), size_t(64 * 3) * 48 + 54);
+    hl::SetDialogHook(nullptr);
 }
 
 }  // namespace

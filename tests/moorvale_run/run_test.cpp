@@ -300,6 +300,38 @@ TEST_F(LoopGame, UnderXvfbAKilledRunWithABoxOpenLeavesNothingBehind) {
     EXPECT_EQ(rc, 0) << "6: the box outlived the program; 255: the second start was refused";
 }
 
+// A box is drawn by the window kit in the program's own process: while the
+// quit question (after SIGINT) is open the game window still repaints where
+// the box is moved away from, and SIGTERM ends the program in order within a
+// second (the question counts as cancelled), the window settings written.
+TEST_F(LoopGame, UnderXvfbABoxKeepsTheWindowPaintedAndSigtermEndsTheRun) {
+    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/xdotool", "/usr/bin/xwininfo", "/usr/bin/import"})
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+    const std::string settings = game_.DocumentsDir() + "/VelqSoft/LoopGame/SaveData/WindowSetting.sav";
+    const int rc = Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh",
+                          SourceDir() + "/tests/moorvale_run/box_signal_check.sh", BinDir() + "/moorvale",
+                          game_.GameDir(), settings},
+                         {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_HEADLESS_SCRIPT", ""},
+                          {"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(rc, 0) << "12: not repainted; 13: SIGTERM waited over a second; 14: bad exit; 15: no settings";
+}
+
+// Alt+S under X opens the kit's save-file dialog (a picture of it is taken):
+// the name field has the focus, a typed name and Return save the screenshot
+// under that name.
+TEST_F(LoopGame, UnderXvfbTheScreenshotDialogTakesATypedName) {
+    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/xdotool", "/usr/bin/xwininfo", "/usr/bin/import"})
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+    const std::string shots = game_.DocumentsDir() + "/VelqSoft/LoopGame/Screenshot";
+    const int rc = Spawn({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh",
+                          SourceDir() + "/tests/moorvale_run/shot_dialog_check.sh", BinDir() + "/moorvale",
+                          game_.GameDir(), shots, game_.Native("dialog.png")},
+                         {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_HEADLESS_SCRIPT", ""},
+                          {"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(rc, 0) << "11: no dialog; 12: not the kit's dialog; 13: the typed name was not saved";
+    EXPECT_EQ(access((shots + "/typed.bmp").c_str(), F_OK), 0);
+}
+
 // Without a display and without the headless back end there is no window to
 // open: the program says so and fails its start instead of running unseen.
 TEST_F(LoopGame, WithoutADisplayTheStartFails) {
