@@ -302,7 +302,6 @@ bool LoadText(Reader& r, CTextSprite& s) {
     int charSpace, lineSpace, pieces;
     // A piece is at least its ten style words, two spacings and the text's 0.
     if (!r.TextStyleWords(current) || !r.Int(charSpace) || !r.Int(lineSpace) || !r.Count(pieces, 13)) return false;
-    s.SetText("");
     s.SetCharSpace(charSpace), s.SetLineSpace(lineSpace);
     for (int k = 0; k < pieces; ++k) {
         TextStyle style;
