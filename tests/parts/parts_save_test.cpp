@@ -169,6 +169,21 @@ TEST_F(PartsSave, OneRowPerKind) {
     }
 }
 
+TEST_F(PartsSave, AnUnknownConstructionCommandLoadsAsTypeMinusOne) {
+    auto* c = static_cast<fenna::CConstructionSprite*>(Part(1).GetSprite(0, fenna::kKindConstruction));
+    fenna::ConstructionCommand unknown;
+    unknown.type = 99;
+    c->AddCommand(unknown);
+    c->AddCreate(4, 4);
+    const Words saved = Save();
+    EXPECT_EQ(Slot0(saved), Words({1, 9, 2, 99, 0, 4, 4}));
+    ASSERT_TRUE(Load(saved));
+    auto* loaded = static_cast<fenna::CConstructionSprite*>(Part(1).StateSprite(0));
+    ASSERT_EQ(loaded->Commands().size(), 2u);
+    EXPECT_EQ(loaded->Commands()[0].type, -1);
+    EXPECT_EQ(loaded->Commands()[1].width, 4);
+}
+
 // A scene of every kind, parent chains, groups, motions sorted and not, a
 // turned camera and Shift-JIS texts.
 void BuildScene(fenna::CFennaGUIEngine& e) {
