@@ -318,3 +318,71 @@ TEST_F(PartsLibraryScript, CGFunctionsReplaceATextSpriteAndThumbnailsNeedInit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen the script builds (a button, a gauge, a numeral, a text and a
+// drawn panel), clicked through headless input, then saved and loaded in the
+// script: the frames show the pictures the layout asks for.
+TEST_F(PartsLibraryScript, AScreenClickedSavedAndLoaded) {
+    using S = Script;
+    Script build;
+    build.Call("Init", {}, 0)
+        .Call("SetPartsCG", {S::I(10), build.S("pic"), S::I(0), S::I(1)}, 1)
+        .Call("SetPartsCG", {S::I(10), build.S("small"), S::I(0), S::I(2)}, 2)
+        .Call("SetPos", {S::I(10), S::I(100), S::I(100)})
+        .Call("SetClickable", {S::I(10), S::I(1)})
+        .Call("SetHGaugeCG", {S::I(11), build.S("pic"), S::I(1)}, 3)
+        .Call("SetHGaugeRate", {S::I(11), S::I(50), S::I(100), S::I(1)}, 4)
+        .Call("SetPos", {S::I(11), S::I(300), S::I(100)})
+        .Call("SetNumeralCG", {S::I(12), build.S("pic"), S::I(1)}, 5)
+        .Call("SetNumeralNumber", {S::I(12), S::I(42), S::I(1)}, 6)
+        .Call("SetText", {S::I(13), build.S("\x83\x65"), S::I(1)}, 7)
+        .Call("AddCreatePixelOnlyToPartsConstructionProcess", {S::I(14), S::I(8), S::I(8), S::I(1)})
+        .Call("AddFillToPartsConstructionProcess",
+              {S::I(14), S::I(0), S::I(0), S::I(8), S::I(8), S::I(10), S::I(20), S::I(30), S::I(1)})
+        .Call("BuildPartsConstructionProcess", {S::I(14), S::I(1)}, 8)
+        .Call("SetPos", {S::I(14), S::I(500), S::I(500)})
+        .Call("BeginClick")
+        .Call("Update", {S::I(16), S::I(0)});
+    main.cursorX = main.cursorY = 0;
+    Run(build);
+    for (int g = 0; g <= 8; ++g) EXPECT_EQ(G(g), 1) << g;
+    Render();
+    // The button's picture (20 x 10) and the left half of the gauge.
+    EXPECT_EQ(Pixel(110, 105), std::vector<int>({80, 40, 200}));
+    EXPECT_EQ(Pixel(305, 100), std::vector<int>({40, 0, 200}));
+    EXPECT_EQ(Pixel(315, 100), std::vector<int>({0, 0, 0}));
+    EXPECT_EQ(Pixel(503, 503), std::vector<int>({30, 20, 10}));
+    const std::vector<std::vector<int>> before = {Pixel(110, 105), Pixel(305, 100), Pixel(503, 503)};
+
+    Script step;
+    step.Call("Update", {S::I(16), S::I(0)}).Call("GetClickPartsNumber", {}, 0);
+    // On the button: the on-cursor picture (5 x 3) leaves (110, 105) empty.
+    main.cursorX = 102, main.cursorY = 101;
+    Run(step);
+    Render();
+    EXPECT_EQ(Pixel(110, 105), std::vector<int>({0, 0, 0}));
+    EXPECT_EQ(Pixel(102, 101), std::vector<int>({16, 8, 200}));
+    main.keysDown.insert(1);
+    Run(step);
+    main.keysDown.erase(1);
+    Run(step);
+    EXPECT_EQ(G(0), 10);
+
+    Script saveLoad;
+    saveLoad.Call("EndClick")
+        .Call("Save", {S::P(kArray0)}, 0)
+        .Call("ReleaseAllParts")
+        .Call("Load", {S::P(kArray0)}, 1)
+        .Call("Update", {S::I(16), S::I(0)})
+        .Call("GetPartsX", {S::I(11)}, 2);
+    Run(saveLoad);
+    EXPECT_EQ(G(0), 1);
+    EXPECT_EQ(G(1), 1);
+    EXPECT_EQ(G(2), 300);
+    Render();
+    EXPECT_EQ(before, (std::vector<std::vector<int>>{Pixel(110, 105), Pixel(305, 100), Pixel(503, 503)}));
+}
+
+}  // namespace
