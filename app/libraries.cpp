@@ -6,6 +6,7 @@
 #include "include/cgmanager.h"
 #include "include/drawgraph.h"
 #include "include/drawpluginmanager.h"
+#include "include/fenna_gui_engine.h"
 #include "include/log_window.h"
 #include "include/service_libraries.h"
 #include "include/sound_engine.h"
@@ -52,7 +53,7 @@ const NativeLibrary* const kLibraries[] = {
     &kBriselLogViewerLibrary,
     &kZCXLoaderLibrary,
     &kDravelSpriteEngineLibrary,
-    &kNotBuiltLibrary<"FennaGUIEngine">,
+    &kFennaGUIEngineLibrary,
     &kCGManagerLibrary,
     &kInstallInfoLibrary,
 };

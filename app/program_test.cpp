@@ -122,7 +122,7 @@ TEST(ProgramLibraries, NamesAndDispatchTable) {
                  {"DrawPluginManager", 2}, {"DrawGraph", 93},  {"SulvanADVEngine", 20}, {"VSFile", 11},
                  {"SystemService", 28}, {"PassRegister", 8},  {"CommonSystemData", 10}, {"InputString", 10},
                  {"OutputLog", 6},   {"MsgSkip", 5},           {"PelkoSoundEngine", 37}, {"BriselLogViewer", 7},
-                 {"ZCXLoader", 7},   {"DravelSpriteEngine", 132}, {"FennaGUIEngine", 0}, {"CGManager", 9},
+                 {"ZCXLoader", 7},   {"DravelSpriteEngine", 132}, {"FennaGUIEngine", 112}, {"CGManager", 9},
                  {"InstallInfo", 1}};
     const auto libs = app::Libraries();
     ASSERT_EQ(libs.size(), std::size(table));

@@ -2,6 +2,7 @@
 // The GUI parts engine component "FennaGUIEngine": numbered screen parts drawn
 // through the sprite engine.
 #include "include/component_descriptor.h"
+#include "include/native.h"
 
 namespace fenna {
 // Releases the engine object when there is one and makes a new one.
@@ -10,3 +11,4 @@ void DestroyComponent();
 }  // namespace fenna
 
 extern const ComponentDescriptor kFennaGUIEngineComponent;
+extern const NativeLibrary kFennaGUIEngineLibrary;

@@ -46,6 +46,8 @@ public:
     int GetMotionEndTime() const { return motionEndTime_; }
     int GetMode() const { return mode_; }
     int GetMotionTime() const { return motionTime_; }
+    // A loaded save's times as they stand; the mode stays.
+    void RestoreMotionTimes(int time, int endTime) { motionTime_ = time, motionEndTime_ = endTime; }
     bool IgnoresHeldPress() const { return ignoreHeldPress_; }
     int GetPressedPartsNumber() const { return pressedPartsNumber_; }
     // Read at BeginClick; EndClick clears it.

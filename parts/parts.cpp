@@ -73,6 +73,15 @@ ISprite* CParts::GetSprite(int slot, int kind) {
     return slots_[slot].Get();
 }
 
+void CParts::EmptySlot(int slot) {
+    if (slot < 0 || slot > 3 || !slots_[slot]) return;
+    if (slotKinds_[slot] == kKindCG) static_cast<CCGSprite*>(slots_[slot].Get())->SetLiveFlag(nullptr);
+    if (slotKinds_[slot] != 0 && slotKinds_[slot] != kKindCG) list_->NoteAnimatedSlots(-1);
+    slots_[slot] = nullptr;
+    slotKinds_[slot] = 0;
+    slotLive_[slot] = false;
+}
+
 int CParts::GetStateSpriteType(int slot) {
     ISprite* s = StateSprite(slot);
     return s ? s->GetType() : 0;

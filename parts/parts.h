@@ -95,6 +95,8 @@ public:
     CFlashSprite* GetFlashSprite(int slot) { return static_cast<CFlashSprite*>(GetSprite(slot, kKindFlash)); }
     // The slot's sprite as it stands (null for an empty slot or outside 0..3).
     ISprite* StateSprite(int slot) { return slot >= 0 && slot <= 3 ? slots_[slot].Get() : nullptr; }
+    // Releases the slot's sprite and leaves the slot empty (a restored save's empty slot).
+    void EmptySlot(int slot);
     // 0 for an empty slot or outside 0..3, else the kind.
     int GetStateSpriteType(int slot);
     // The slot shown for a state: s when created, else 3 -> 2 -> 1, others -> 1.
