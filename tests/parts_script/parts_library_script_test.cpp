@@ -12,6 +12,7 @@
 #include "parts/construction_sprite.h"
 #include "parts/display_kinds.h"
 #include "parts/text_sprite.h"
+#include "tests/fixtures/swf_writer.h"
 #include "tests/support/machine_test_support.h"
 #include "tests/support/parts_rig_test_support.h"
 
@@ -154,9 +155,10 @@ protected:
         PartsRig::SetUp();
     }
     // Assembles, binds and runs the script on the machine.
-    void Run(const Script& s) {
+    void Run(const Script& s, const std::vector<std::pair<std::string, std::string>>& files = {}) {
         run.reset();  // one game folder at a time
         run = std::make_unique<MachineRun>(s.Source());
+        for (const auto& [name, bytes] : files) run->folder.Put(name, bytes);
         ASSERT_TRUE(run->Init());
         run->vm->Run();
     }
@@ -321,8 +323,35 @@ TEST_F(PartsLibraryScript, CGFunctionsReplaceATextSpriteAndThumbnailsNeedInit) {
 
 namespace {
 
-// A screen the script builds (a button, a gauge, a numeral, a text and a
-// drawn panel), clicked through headless input, then saved and loaded in the
+// A movie of two frames that loops: a 4 x 2 bitmap of one colour (red 200,
+// green 40) at the part's place, and a jump back to the first frame. Run to
+// its end (as a load does) it stops after the jump, the bitmap still shown.
+std::vector<uint8_t> LoopingMovie() {
+    std::vector<uint8_t> argb;
+    for (int i = 0; i < 8; ++i) argb.insert(argb.end(), {255, 200, 40, 0});
+    fixtures::SwfFill fill;
+    fill.type = 0x41;
+    fill.bitmapId = 1;
+    fixtures::SwfPlace place;
+    place.depth = 1;
+    place.hasCharacter = true;
+    place.characterId = 2;
+    place.hasMatrix = true;
+    fixtures::SwfTags t;
+    t.DefineBitsLossless(36, 1, 5, 4, 2, argb);
+    t.DefineShape(2, {0, 4 * 20, 0, 2 * 20}, {fill});
+    t.PlaceObject2(place);
+    t.ShowFrame();
+    t.DoAction(fixtures::SwfActions().GotoAndPlay(1).End());
+    t.ShowFrame();
+    t.End();
+    fixtures::SwfHeader h;
+    h.frameCount = 2;
+    return fixtures::WriteSWF(t, h);
+}
+
+// A screen the script builds (a button, a gauge, a numeral, a text, a
+// drawn panel and a movie), clicked through headless input, then saved and loaded in the
 // script: the frames show the pictures the layout asks for.
 TEST_F(PartsLibraryScript, AScreenClickedSavedAndLoaded) {
     using S = Script;
@@ -343,18 +372,28 @@ TEST_F(PartsLibraryScript, AScreenClickedSavedAndLoaded) {
               {S::I(14), S::I(0), S::I(0), S::I(8), S::I(8), S::I(10), S::I(20), S::I(30), S::I(1)})
         .Call("BuildPartsConstructionProcess", {S::I(14), S::I(1)}, 8)
         .Call("SetPos", {S::I(14), S::I(500), S::I(500)})
+        .Call("SetPartsFlash", {S::I(15), build.S("m.swf"), S::I(1)}, 9)
+        .Call("SetPos", {S::I(15), S::I(600), S::I(100)})
         .Call("BeginClick")
         .Call("Update", {S::I(16), S::I(0)});
     main.cursorX = main.cursorY = 0;
-    Run(build);
-    for (int g = 0; g <= 8; ++g) EXPECT_EQ(G(g), 1) << g;
+    main.debugMode = true;  // the movie is read as a loose file of the running game's folder
+    const std::vector<uint8_t> movie = LoopingMovie();
+    const std::vector<std::pair<std::string, std::string>> files = {{"m.swf", std::string(movie.begin(), movie.end())}};
+    Run(build, files);
+    for (int g = 0; g <= 9; ++g) EXPECT_EQ(G(g), 1) << g;
     Render();
     // The button's picture (20 x 10) and the left half of the gauge.
     EXPECT_EQ(Pixel(110, 105), std::vector<int>({80, 40, 200}));
     EXPECT_EQ(Pixel(305, 100), std::vector<int>({40, 0, 200}));
     EXPECT_EQ(Pixel(315, 100), std::vector<int>({0, 0, 0}));
     EXPECT_EQ(Pixel(503, 503), std::vector<int>({30, 20, 10}));
-    const std::vector<std::vector<int>> before = {Pixel(110, 105), Pixel(305, 100), Pixel(503, 503)};
+    const std::vector<int> moviePixel = Pixel(601, 100);  // the renderer rounds the movie's colour by at most 1
+    EXPECT_EQ(moviePixel[0], 0);
+    EXPECT_NEAR(moviePixel[1], 40, 1);
+    EXPECT_NEAR(moviePixel[2], 200, 1);
+    EXPECT_EQ(Pixel(605, 100), std::vector<int>({0, 0, 0}));
+    const std::vector<std::vector<int>> before = {Pixel(110, 105), Pixel(305, 100), Pixel(503, 503), Pixel(601, 100)};
 
     Script step;
     step.Call("Update", {S::I(16), S::I(0)}).Call("GetClickPartsNumber", {}, 0);
@@ -377,12 +416,13 @@ TEST_F(PartsLibraryScript, AScreenClickedSavedAndLoaded) {
         .Call("Load", {S::P(kArray0)}, 1)
         .Call("Update", {S::I(16), S::I(0)})
         .Call("GetPartsX", {S::I(11)}, 2);
-    Run(saveLoad);
+    Run(saveLoad, files);  // the loaded movie is read again
     EXPECT_EQ(G(0), 1);
     EXPECT_EQ(G(1), 1);
     EXPECT_EQ(G(2), 300);
     Render();
-    EXPECT_EQ(before, (std::vector<std::vector<int>>{Pixel(110, 105), Pixel(305, 100), Pixel(503, 503)}));
+    EXPECT_EQ(before, (std::vector<std::vector<int>>{Pixel(110, 105), Pixel(305, 100), Pixel(503, 503),
+                                                     Pixel(601, 100)}));
 }
 
 }  // namespace
