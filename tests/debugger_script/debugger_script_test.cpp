@@ -15,6 +15,7 @@
 #include "include/bytereader.h"
 #include "include/vm_services.h"
 #include "tests/fixtures/debuginfo_writer.h"
+#include "tests/debugger_script/stepping_script_test_support.h"
 #include "tests/support/machine_test_support.h"
 #include "tools/vdbasm/vdbasm.h"
 
@@ -27,31 +28,7 @@ using orvanevm::CPellamVM;
 using orvanevm::testing::FakeMainSystem;
 using orvanevm::testing::MachineRun;
 
-// One statement per line, as a compiled source has them; every line but the
-// comments and labels has code.
-const char* const kScript = R"(KEYC 0x58
-GLOB { int g  string name }
-FUNC {
-  main
-  f ret=int { int a }
-  leaf ret=int
-}
-MAIN main
-CODE {
-main:
-  PUSH 1  POP
-  CALLFUNC f  POP
-  PUSH 3  POP
-  PUSH 0  CALLSYS 0
-f:
-  PUSH 7  POP
-  CALLFUNC leaf  POP
-  PUSH 1  RETURN
-leaf:
-  PUSH 2
-  RETURN
-}
-)";
+const char* const kScript = debugger_testing::kSteppingScript;
 
 // 0-based line of the first line holding text.
 int LineOf(const std::string& source, const std::string& text) {

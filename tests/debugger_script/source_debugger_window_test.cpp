@@ -21,6 +21,7 @@
 #include "platform/menu/menu.h"
 #include "platform/window/headless.h"
 #include "shell/startup/debug_host.h"
+#include "tests/debugger_script/stepping_script_test_support.h"
 #include "tests/support/machine_test_support.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_env.h"
@@ -34,29 +35,7 @@ using dpanalysis::CApp;
 using orvanevm::testing::FakeMainSystem;
 using orvanevm::testing::MachineRun;
 
-const char* const kScript = R"(KEYC 0x58
-GLOB { int g  string name }
-FUNC {
-  main
-  f ret=int { int a }
-  leaf ret=int
-}
-MAIN main
-CODE {
-main:
-  PUSH 1  POP
-  CALLFUNC f  POP
-  PUSH 3  POP
-  PUSH 0  CALLSYS 0
-f:
-  PUSH 7  POP
-  CALLFUNC leaf  POP
-  PUSH 1  RETURN
-leaf:
-  PUSH 2
-  RETURN
-}
-)";
+const char* const kScript = debugger_testing::kSteppingScript;
 
 int LineOf(const std::string& text) {
     const std::string s = kScript;
