@@ -96,10 +96,17 @@ void CMainWindow::Create(HWND w) {
                            pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPSIBLINGS | pw::WS_VSCROLL | pw::WS_HSCROLL, 0, 0,
                            400, 600, w, nullptr, instance);
     }
+    if (!right) {
+        right = std::make_unique<CRightWindow>(instance, &wheelTarget, &snapshot);
+        right->cleateWindow("RightWindow",
+                            pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPSIBLINGS | pw::WS_CLIPCHILDREN, 100, 100, 100,
+                            100, w, nullptr, instance);
+    }
     if (!grid) {
         grid = std::make_unique<CSplitWindow>();
         grid->Create("DPPartsMainSplitWindow", w, instance, gridColumns, gridRows, borderThickness, borderColour);
         if (list->hwnd) grid->SetPane(list.get(), 0, 0);
+        if (right->hwnd) grid->SetPane(right.get(), 1, 0);
     }
     grid->minWidth = minWidth;
     grid->minHeight = minHeight;
@@ -123,6 +130,11 @@ void CMainWindow::Tick() {
     if (grid) grid->PollDrag();
     if (list) list->Refresh();
     const int32_t selected = list ? list->SelectedNumber() : -2;
+    if (right) {
+        right->PollDrag();
+        if (right->childWindow) right->childWindow->Refresh();
+        if (right->partsWindow) right->partsWindow->Refresh(selected);
+    }
     // The sprite viewer marks the selected part's sprites while both windows are open.
     if (dpsprite::DPSprite* viewer = dpsprite::Current())
         if (viewer->mainWindow && viewer->mainWindow->hwnd && viewer->mainWindow->sub && viewer->mainWindow->sub->list)
@@ -141,6 +153,7 @@ LResult CMainWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
     case pw::WM_CREATE: Create(w); return 0;
     case pw::WM_DESTROY:
         SavePlacement(w);
+        right.reset();
         list.reset();
         grid.reset();
         wheelTarget = nullptr;

@@ -13,6 +13,7 @@
 
 #include "debugger/parts/list_window.h"
 #include "debugger/parts/pane_kit.h"
+#include "debugger/parts/right_window.h"
 #include "debugger/parts/snapshot.h"
 #include "include/shell_services.h"
 
@@ -43,6 +44,7 @@ public:
     WheelTarget wheelTarget = nullptr;
     std::unique_ptr<CSplitWindow> grid;
     std::unique_ptr<CListWindow> list;
+    std::unique_ptr<CRightWindow> right;
     HWND statusBar = nullptr;
     uint32_t timerId = 0;
     HWND timerWindow = nullptr;

@@ -16,6 +16,7 @@
 extern char** environ;
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,32 @@ void WorkTheDebugger() {
     EXPECT_EQ(status, "CG:6 ﾙｰﾌﾟ:1 ﾃｷｽﾄ:1 横G:1 縦G:1 数字:1 判定:1 swf:1 構築:1 計:14");
     EXPECT_EQ(list.lines[size_t(RowOf(list, 40))].back(), '0');  // the hidden part's line is grey
 
+    // The tree: each part as its path from a root; the cycle 20 <-> 21, part 22
+    // (its own parent) and the orphan 30 (parent 99, no part) are left out.
+    auto path = [](std::vector<int> numbers) {
+        std::string line;
+        for (int n : numbers) {
+            char cell[16];
+            std::snprintf(cell, sizeof cell, " - %010d", n);
+            line += cell;
+        }
+        return line + "1";
+    };
+    const std::vector<std::string> tree = {path({1}),          path({1, 3}),  path({1, 5}), path({1, 5, 7}),
+                                           path({1, 5, 7, 8}), path({10}),    path({11}),   path({12}),
+                                           path({13}),         path({40})};
+    ASSERT_TRUE(debugger.right && debugger.right->childWindow);
+    const dpparts::CChildWindow& child = *debugger.right->childWindow;
+    EXPECT_EQ(child.totalLines, int32_t(tree.size()));
+    ASSERT_FALSE(child.pageLines.empty());
+    ASSERT_LE(child.pageLines.size(), tree.size());
+    EXPECT_EQ(child.pageLines, std::vector<std::string>(tree.begin(), tree.begin() + long(child.pageLines.size())));
+    const std::vector<dpparts::PartNode> nodes = dpparts::CChildWindow::BuildNodes(debugger.snapshot.numbers);
+    const auto walk = dpparts::CChildWindow::Walk(nodes);
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < walk.size(); ++k) lines.push_back(dpparts::CChildWindow::PathLine(walk, k));
+    EXPECT_EQ(lines, tree);
+
     // Each key both ways: the five shown titles by clicks, the three hidden ones through the state.
     // (At the start, the first click on "No" turns the order round.)
     const pw::Point numberTitle{(list.header.Left(0) + list.header.Right(0)) / 2, 12};
@@ -330,6 +357,8 @@ void WorkTheDebugger() {
     ASSERT_TRUE(hl::Click(list.hwnd, RowPoint(0)));
     Pump(200);
     EXPECT_EQ(list.SelectedNumber(), 1);
+    // The state pane shows the kind of its normal sprite.
+    EXPECT_EQ(debugger.right->partsWindow->lines, (std::vector<std::string>{"SpriteType : ＣＧ1"}));
     dpsprite::DPSprite* viewerPlugin = dpsprite::Current();
     ASSERT_TRUE(viewerPlugin && viewerPlugin->mainWindow && viewerPlugin->mainWindow->sub);
     dpsprite::ListWindow& sprites = *viewerPlugin->mainWindow->sub->list;
