@@ -98,9 +98,9 @@ void CMainWindow::Create(HWND w) {
     }
     if (!right) {
         right = std::make_unique<CRightWindow>(instance, &wheelTarget, &snapshot);
-        right->cleateWindow("RightWindow",
-                            pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPSIBLINGS | pw::WS_CLIPCHILDREN, 100, 100, 100,
-                            100, w, nullptr, instance);
+        // At the cell's corner: the grid keeps a pane's own offset within its cell.
+        right->cleateWindow("RightWindow", pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPSIBLINGS | pw::WS_CLIPCHILDREN,
+                            0, 0, 100, 100, w, nullptr, instance);
     }
     if (!grid) {
         grid = std::make_unique<CSplitWindow>();

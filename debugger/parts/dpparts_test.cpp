@@ -226,3 +226,27 @@ TEST_F(DPPartsWindow, TheSelectedPartGoesToTheSpriteViewersList) {
 }
 
 }  // namespace
+namespace {
+
+// The two halves fill the client area above the status bar, the state pane above the tree.
+TEST_F(DPPartsWindow, TheGridFillsTheWindow) {
+    dpparts::DPParts& p = *dpparts::Current();
+    ASSERT_TRUE(p.Open());
+    Pump(200);
+    dpparts::CMainWindow& m = *p.mainWindow;
+    pw::Rect client, bar;
+    pw::GetClientRect(m.hwnd, client);
+    pw::GetClientRect(m.statusBar, bar);
+    const int bottom = client.Height() - bar.Height();
+    EXPECT_EQ(spritekit::PlaceOf(m.list->hwnd), (pw::Rect{0, 0, 400, bottom}));
+    EXPECT_EQ(spritekit::PlaceOf(m.right->hwnd), (pw::Rect{408, 0, client.Width(), bottom}));
+    const pw::Rect state = spritekit::PlaceOf(m.right->partsWindow->hwnd);
+    const pw::Rect tree = spritekit::PlaceOf(m.right->childWindow->hwnd);
+    EXPECT_EQ(state.left, 0);
+    EXPECT_EQ(state.top, 0);
+    EXPECT_EQ(tree.top, state.bottom + 8);
+    EXPECT_EQ(tree.bottom, bottom);
+    EXPECT_EQ(tree.right, client.Width() - 408);
+}
+
+}  // namespace

@@ -456,4 +456,116 @@ void RunScene(void (*work)(), const char* name) {
 
 TEST(PartsDebuggerRun, OpenedFromTheDebugMenuInAWholeRun) { RunScene(WorkTheDebugger, "headless"); }
 
+// --- the same on a real X server ---
+
+void RealPump(uint64_t ms) {
+    const uint64_t end = pw::TickCount64() + ms;
+    while (pw::TickCount64() < end) {
+        pw::Msg m;
+        while (pw::PeekMessage(m)) {
+            if (m.message == pw::WM_QUIT) continue;
+            pw::TranslateMessage(m);
+            pw::DispatchMessage(m);
+        }
+        pw::WaitMessage(10);
+    }
+}
+
+// A tool run from inside the program, whose other threads are running: spawned without a fork of our own.
+int Run(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int MouseTo(pw::WindowHandle w, pw::Point p, bool click = false) {
+    const pw::Point at = pw::ClientToScreen(w, p);
+    std::vector<std::string> args = {"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y)};
+    if (click) args.insert(args.end(), {"click", "1"});
+    return Run(args);
+}
+
+// Under X: the debugger opened from the menu, real mouse moves and a click
+// (xdotool) over its rows, then its picture and a screenshot of the screen.
+void ShowTheDebuggerOnX() {
+    g_before = {List().Count(), GroupCount()};
+    const std::string dir = std::getenv("MOORVALE_PARTS_DEBUGGER_X");
+    const pw::WindowHandle main = MainWindow();
+    ASSERT_TRUE(main);
+    const uint32_t command = PluginCommand(main, "ﾊﾟｰﾂ(&P)");
+    ASSERT_NE(command, 0u);
+    pw::PostMessage(main, pw::WM_COMMAND, command, 0);
+    RealPump(1500);
+    dpparts::DPParts* plugin = dpparts::Current();
+    ASSERT_TRUE(plugin && plugin->mainWindow && plugin->mainWindow->hwnd);
+    dpparts::CMainWindow& debugger = *plugin->mainWindow;
+    dpparts::CListWindow& list = *debugger.list;
+    ASSERT_EQ(list.table.rows.size(), std::size(kParts));
+    // Part 7 is the fourth row: resting there dims it, moving on to part 1's row gives it back.
+    EXPECT_EQ(MouseTo(list.hwnd, RowPoint(3)), 0);
+    RealPump(500);
+    EXPECT_EQ(List().FindParts(7)->alpha, 100);
+    EXPECT_EQ(MouseTo(list.hwnd, RowPoint(0), true), 0);
+    RealPump(800);
+    EXPECT_EQ(List().FindParts(7)->alpha, 128);
+    EXPECT_EQ(List().FindParts(1)->alpha, 100);
+    EXPECT_EQ(list.SelectedNumber(), 1) << "the real click selected part 1";
+    const hl::Frame f = hl::LastFrame(debugger.hwnd);
+    pw::Rect r;
+    pw::GetClientScreenRect(debugger.hwnd, r);
+    std::ofstream(dir + "/places.txt") << "parts " << r.left << ' ' << r.top << ' ' << f.width << ' ' << f.height
+                                       << '\n';
+    ASSERT_TRUE(hl::WritePng(dir + "/headless/parts.png", f.width, f.height, f.pixels.data(), f.width * 4));
+    EXPECT_EQ(Run({"import", "-window", "root", dir + "/screen.png"}), 0);
+    pw::SendMessage(debugger.hwnd, pw::WM_COMMAND, dpparts::kCommandExit, 0);
+    RealPump(100);
+    EXPECT_EQ(List().FindParts(1)->alpha, 200);
+    EXPECT_EQ(List().Count(), g_before.parts);
+    EXPECT_EQ(GroupCount(), g_before.groups);
+}
+
+TEST(PartsDebuggerX, Child) {
+    if (!std::getenv("MOORVALE_PARTS_DEBUGGER_X")) GTEST_SKIP() << "run by PartsDebuggerXvfb";
+    RunScene(ShowTheDebuggerOnX, "x");
+}
+
+void ShotOnX(bool windowManager) {
+    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/import", "/usr/bin/xdotool"})
+        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
+    if (windowManager && access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "no openbox";
+    const char* py = std::getenv("MOORVALE_PYTHON");
+    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("moorvale-partsdebugger-" + std::string(windowManager ? "wm-" : "") +
+                                       std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "headless");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> command = {"timeout", "-k", "5", "120", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+    if (windowManager) {
+        // The window manager first, then this program under it.
+        command.insert(command.end(), {"sh", "-c", "openbox >/dev/null 2>&1 & sleep 1; exec \"$0\" \"$1\"", self,
+                                       "--gtest_filter=PartsDebuggerX.Child"});
+    } else {
+        command.insert(command.end(), {self, "--gtest_filter=PartsDebuggerX.Child"});
+    }
+    // Bounded, so a server that never answers fails the test instead of holding the suite.
+    ASSERT_EQ(testspawn::Run(command, {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_PARTS_DEBUGGER_X", dir.string()},
+                                       {"ASAN_OPTIONS", "detect_leaks=0"}}),
+              0);
+    EXPECT_EQ(testspawn::Run({py, SourceDir() + "/tests/window_kit/compare_shots.py", dir.string(),
+                              (dir / "headless").string()},
+                             {}),
+              0);
+    // The screenshot stays for the developer to look at.
+    std::printf("screenshot: %s\n", (dir / "screen.png").string().c_str());
+}
+
+TEST(PartsDebuggerXvfb, ScreenshotOfTheDebuggerEqualsItsPicture) { ShotOnX(false); }
+TEST(PartsDebuggerXvfb, UnderAWindowManager) { ShotOnX(true); }
+
 }  // namespace
