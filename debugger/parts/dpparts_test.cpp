@@ -195,7 +195,6 @@ TEST_F(DPPartsWindow, OpenTwiceGivesOneWindowWhereTheFirstWas) {
     pw::WindowPlacement wp;
     ASSERT_TRUE(pw::GetWindowPlacement(p.mainWindow->hwnd, &wp));
     EXPECT_EQ(wp.normal, (pw::Rect{130, 80, 750, 520}));
-    EXPECT_EQ(dpparts::CListWindow(nullptr, nullptr, nullptr).SelectedNumber(), -2);
     p.Close();
     EXPECT_FALSE(p.mainWindow);
 }
@@ -213,6 +212,10 @@ TEST_F(DPPartsWindow, TheSelectedPartGoesToTheSpriteViewersList) {
     ASSERT_TRUE(viewer.Open());
     Pump(40);
     EXPECT_EQ(viewer.mainWindow->sub->list->body.markedPart, 2);
+    // A fresh parts window has no selection: the viewer is told -2.
+    ASSERT_TRUE(p.Open());
+    Pump(40);
+    EXPECT_EQ(viewer.mainWindow->sub->list->body.markedPart, -2);
     // The collector the viewer marks with is the parts debugger's.
     fake.parts[2].sprites[1] = {8001};
     fake.parts[2].kinds[2] = 1;
@@ -227,6 +230,24 @@ TEST_F(DPPartsWindow, TheSelectedPartGoesToTheSpriteViewersList) {
 
 }  // namespace
 namespace {
+
+// The mouse wheel goes to the pane pressed last: three lines a notch.
+TEST_F(DPPartsWindow, TheWheelScrollsThePanePressedLast) {
+    for (int n = 100; n < 200; ++n) fake.Add(n, 1);
+    dpparts::DPParts& p = *dpparts::Current();
+    ASSERT_TRUE(p.Open());
+    Pump(200);
+    dpparts::CMainWindow& m = *p.mainWindow;
+    pw::SendMessage(m.hwnd, pw::WM_MOUSEWHEEL, pw::WParam(uint32_t(-240) << 16), 0);  // no target yet
+    EXPECT_EQ(m.list->vertical.Position(), 0);
+    ASSERT_TRUE(hl::Click(m.list->hwnd, Row(0)));
+    Pump(20);
+    pw::SendMessage(m.hwnd, pw::WM_MOUSEWHEEL, pw::WParam(uint32_t(-240) << 16), 0);
+    EXPECT_EQ(m.list->vertical.Position(), 6);
+    EXPECT_EQ(m.list->lines[0].substr(0, 12), "         101");  // rows 1, 2, 5, 7, 9, 100, 101, ...
+    pw::SendMessage(m.hwnd, pw::WM_MOUSEWHEEL, pw::WParam(uint32_t(120) << 16), 0);
+    EXPECT_EQ(m.list->vertical.Position(), 3);
+}
 
 // The two halves fill the client area above the status bar, the state pane above the tree.
 TEST_F(DPPartsWindow, TheGridFillsTheWindow) {
