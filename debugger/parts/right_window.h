@@ -6,6 +6,11 @@
 // panes; each takes the mouse wheel while it is the one pressed last. Parts
 // are read only through engine_reads.h and the shared snapshot.
 //
+// The main window makes it with pointers to its wheel target and snapshot and
+// places it in its grid; on each tick it calls PollDrag,
+// partsWindow->Refresh(selected part) and childWindow->Refresh(), and it hands
+// WM_MOUSEWHEEL to the wheel target's OnWheel.
+//
 // Main thread only.
 #include <cstdint>
 #include <memory>
