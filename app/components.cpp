@@ -8,6 +8,7 @@
 #include "include/cgmanager.h"
 #include "include/compress.h"
 #include "include/dp_analysis.h"
+#include "include/dpparts.h"
 #include "include/drawgraph.h"
 #include "include/dpvariable.h"
 #include "include/drawpluginmanager.h"
@@ -57,7 +58,7 @@ const ComponentDescriptor* const kComponents[] = {
     &kDPVariableComponent,
     &kDPLogViewerComponent,
     &kDPSpriteComponent,
-    &kNotBuiltComponent<"DPParts", true>,
+    &kDPPartsComponent,
 };
 static_assert(std::size(kComponents) == 27);
 

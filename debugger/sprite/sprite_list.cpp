@@ -10,7 +10,7 @@ namespace dpsprite {
 
 namespace {
 
-constexpr ColorRef kWhite = 0xFFFFFF, kBlack = 0, kGrey = 0xC8C8C8;
+constexpr ColorRef kWhite = 0xFFFFFF, kBlack = 0;
 
 int32_t Key(const SpriteRow& r, uint32_t column) {
     switch (column) {
@@ -31,12 +31,6 @@ const char* MethodText(int32_t m) {
     case 3: return "ｽｸﾘｰﾝ";
     default: return "";
     }
-}
-
-void Fill(pw::Dc dc, const pw::Rect& r, ColorRef c) {
-    pw::GdiObject b = pw::CreateSolidBrush(c);
-    pw::FillRect(dc, r, b);
-    pw::DeleteObject(b);
 }
 
 }  // namespace
@@ -110,17 +104,6 @@ uint32_t NextSortType(uint32_t sortType, int column) {
     return b | kSortDescending;
 }
 
-void ListHeader::AddColumn(const std::string& title) {
-    if (title.find_first_not_of(' ') == std::string::npos) return;
-    columns.push_back({title});
-}
-
-int ListHeader::Left(int c) const {
-    int x = margin;
-    for (int k = 0; k < c; ++k) x += int(columns[size_t(k)].title.size()) * fontHeight / 2;
-    return x;
-}
-
 // --- the pane ---
 
 ListWindow::ListWindow(void* inst) : Window(inst, "ListWindow", ClassInfo{0, 0, 0, pw::IDC_ARROW, 0, 0}) {
@@ -131,7 +114,7 @@ ListWindow::ListWindow(void* inst) : Window(inst, "ListWindow", ClassInfo{0, 0, 
     dbgkit::CRegistryKey key;
     if (key.Open(kSettingsKey)) {
         uint32_t v = 0;
-        if (key.ReadDword("SortIndex", &v)) header.sortColumn = int32_t(v);
+        if (key.ReadDword("SortIndex", &v)) header.pressed = int32_t(v);
         key.ReadDword("SortType", &sortType);
     }
 }
@@ -139,7 +122,7 @@ ListWindow::ListWindow(void* inst) : Window(inst, "ListWindow", ClassInfo{0, 0, 
 ListWindow::~ListWindow() {
     dbgkit::CRegistryKey key;
     if (key.Open(kSettingsKey)) {
-        key.WriteDword("SortIndex", uint32_t(header.sortColumn));
+        key.WriteDword("SortIndex", uint32_t(header.pressed));
         key.WriteDword("SortType", sortType);
     }
     destroyWindow();
@@ -153,9 +136,9 @@ LResult ListWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         body.font.Create();
         header.font.Create();
         header.background = 0xB4B4B4;
-        header.columns.clear();
+        header.cells.clear();
         for (const char* t : {"   No", " (    X,", "    Y)", " [   幅x", "   高]", "  α", "     Z", "  ﾌｨﾙﾀ", " 統合"})
-            header.AddColumn(t);
+            header.AddCell(t);
         return 0;
     case pw::WM_SIZE: {
         const int cw = int(pw::LoWord(uintptr_t(lp))), ch = int(pw::HiWord(uintptr_t(lp)));
@@ -193,16 +176,11 @@ LResult ListWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         cursorY = pw::SignedHi(uintptr_t(lp));
         if (activePane) *activePane = w;
         if (cursorY < headerHeight) {
-            const int h = horizontal.Position();
-            for (int c = 0; c < int(header.columns.size()); ++c)
-                if (header.Left(c) < cursorX + h && cursorX + h < header.Right(c)) {
-                    header.sortColumn = c;
-                    sortType = NextSortType(sortType, c);
-                    break;
-                }
+            const int c = header.HitTest(horizontal.Position(), cursorX, cursorY);
+            if (c >= 0) sortType = NextSortType(sortType, c);
         }
         clickPending = viewReloadPending = true;
-        body.clickY = cursorY - headerHeight;
+        body.pressY = cursorY - headerHeight;
         return 0;
     }
     default: return pw::DefWindowProc(w, msg, wp, lp);
@@ -248,66 +226,23 @@ void ListWindow::RebuildPage() {
 }
 
 void ListWindow::PaintBody() {
-    BackBuffer& b = body.buffer;
-    if (!b.dc) return;
-    Fill(b.dc, {0, 0, b.width, b.height}, kWhite);
-    body.font.Select(b.dc);
-    pw::SetBkMode(b.dc, pw::OPAQUE);
-    const int hp = horizontal.Position();
-    const int my = cursorY - headerHeight;
-    const uint32_t hoverRow = uint32_t(my - body.margin) / uint32_t(rowHeight);
-    const uint32_t clickRow = uint32_t(body.clickY - body.margin) / uint32_t(rowHeight);
     std::vector<int> marked[3];
     if (PartSpriteCollector collect = CurrentPartSpriteCollector(); collect && !collect(body.markedPart, marked))
         for (auto& m : marked) m.clear();
-    for (size_t k = 0; k < pageTexts.size(); ++k) {
-        const int32_t n = pageNumbers_[k];
-        ColorRef bk = kWhite;
-        if (n == body.selected) bk = 0xC8C8FF;
-        if (clickPending && k == clickRow) {
-            body.selected = body.hovered = n;
-            clickPending = false;
-            bk = 0xC8C8FF;
-        }
-        if (k == hoverRow) {
-            body.hovered = n;
-            bk = 0xE6E6FF;
-        }
+    TextPane::Rules rules;
+    rules.numbers = &pageNumbers_;
+    rules.truncateTowardZero = false;
+    // A sprite of the part the parts debugger selected shows in its state's colour.
+    rules.tint = [&marked](int32_t n, ColorRef back) {
         static constexpr ColorRef kMarks[3] = {pw::Rgb(255, 100, 100), pw::Rgb(100, 255, 100), pw::Rgb(100, 100, 255)};
         for (int s = 0; s < 3; ++s)
-            if (std::find(marked[s].begin(), marked[s].end(), n) != marked[s].end()) bk = kMarks[s];
-        std::string text = pageTexts[k];
-        const bool hidden = !text.empty() && text.back() == '0';
-        if (!text.empty()) text.back() = ' ';
-        pw::SetTextColor(b.dc, hidden ? kGrey : kBlack);
-        pw::SetBkColor(b.dc, bk);
-        pw::TextOut(b.dc, body.margin - hp, body.margin + rowHeight * int(k), text);
-        pw::SetBkColor(b.dc, kWhite);
-    }
-    body.font.Restore(b.dc);
+            if (std::find(marked[s].begin(), marked[s].end(), n) != marked[s].end()) back = kMarks[s];
+        return back;
+    };
+    if (body.Paint(pageTexts, horizontal.Position(), cursorY - headerHeight, clickPending, rules)) clickPending = false;
 }
 
-void ListWindow::PaintHeader() {
-    BackBuffer& b = header.buffer;
-    if (!b.dc) return;
-    Fill(b.dc, {0, 0, b.width, b.height}, header.background);
-    header.font.Select(b.dc);
-    pw::SetBkMode(b.dc, pw::OPAQUE);
-    const int hp = horizontal.Position();
-    for (int c = 0; c < int(header.columns.size()); ++c) {
-        ColorRef bk = header.background;
-        pw::SetTextColor(b.dc, kWhite);
-        if (c == header.sortColumn) {
-            bk = 0xF0F0F0;
-            pw::SetTextColor(b.dc, kBlack);
-        }
-        if (cursorY < headerHeight && header.Left(c) < cursorX + hp && cursorX + hp < header.Right(c)) bk = 0xDCDCDC;
-        pw::SetBkColor(b.dc, bk);
-        pw::TextOut(b.dc, header.Left(c) - hp, (headerHeight - header.fontHeight) / 2, header.columns[size_t(c)].title);
-        pw::SetBkColor(b.dc, header.background);
-    }
-    header.font.Restore(b.dc);
-}
+void ListWindow::PaintHeader() { header.Paint(horizontal.Position(), cursorX, cursorY); }
 
 void ListWindow::Refresh() {
     if (!rows || !hwnd) return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/spritekit/panes.h"
 #include "debugger/spritekit/window.h"
 
 namespace dpsprite {
@@ -45,33 +46,13 @@ std::string FormatRow(const SpriteRow& row);
 // A header click on column c changes the sort type.
 uint32_t NextSortType(uint32_t sortType, int column);
 
-struct HeaderColumn {
-    std::string title;
-};
+// The header is the kit's title strip; its pressed cell is the sort column.
+using ListHeader = HeaderBar;
 
-struct ListHeader {
-    std::vector<HeaderColumn> columns;
-    ColorRef background = 0xB4B4B4;
-    BackBuffer buffer;
-    int32_t fontHeight = 12;
-    int32_t margin = 8;
-    FontInfo font;
-    int32_t sortColumn = 0;
-
-    // A title of blanks only adds nothing.
-    void AddColumn(const std::string& title);
-    // Left and right edge of column c (without the horizontal position).
-    int Left(int c) const;
-    int Right(int c) const { return Left(c) + int(columns[size_t(c)].title.size()) * fontHeight / 2; }
-};
-
-struct ListBody {
-    BackBuffer buffer;
-    FontInfo font;
-    int32_t margin = 8;
-    int32_t selected = -1;
-    int32_t hovered = -1;
-    int32_t clickY = 0;
+// The rows are the kit's line area, named by the row numbers (texture pages
+// are negative) rather than by their text.
+struct ListBody : TextPane {
+    ListBody() { selected = -1; }
     int32_t markedPart = 0;
 };
 

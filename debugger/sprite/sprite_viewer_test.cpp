@@ -304,7 +304,7 @@ TEST_F(SpriteViewerParts, OpenAgainAndTheSettingsComeBack) {
     pw::MoveWindow(p.mainWindow->hwnd, 120, 90, 640, 420, true);
     pw::SendMessage(p.mainWindow->hwnd, pw::WM_COMMAND, dpsprite::kCommandHide, 0);
     p.mainWindow->sub->list->sortType = 64 | dpsprite::kSortDescending;
-    p.mainWindow->sub->list->header.sortColumn = 6;
+    p.mainWindow->sub->list->header.pressed = 6;
     pw::SendMessage(p.mainWindow->view->toolBar, pw::TB_CHECKBUTTON, dpsprite::kCommandAlpha, 0);
     Pump(100);
     EXPECT_EQ(p.mainWindow->rows.rows.size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(SpriteViewerParts, OpenAgainAndTheSettingsComeBack) {
     EXPECT_TRUE(platform::menu::IsMenuItemChecked(platform::menu::GetMenu(m.hwnd), dpsprite::kCommandHide,
                                                   platform::menu::MF_BYCOMMAND));
     EXPECT_EQ(m.sub->list->sortType, 64u | dpsprite::kSortDescending);
-    EXPECT_EQ(m.sub->list->header.sortColumn, 6);
+    EXPECT_EQ(m.sub->list->header.pressed, 6);
     EXPECT_FALSE(pw::SendMessage(m.view->toolBar, pw::TB_ISBUTTONCHECKED, dpsprite::kCommandAlpha, 0));
     EXPECT_TRUE(pw::SendMessage(m.view->toolBar, pw::TB_ISBUTTONCHECKED, dpsprite::kCommandColour, 0));
     EXPECT_EQ(spritekit::PlaceOf(m.sub->hwnd).Width(), subWidth);

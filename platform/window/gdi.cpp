@@ -793,6 +793,20 @@ bool Blit(DcRec* d, int x, int y, int w, int h, DcRec* src, GdiObjectRec* bmp, i
     const Rect clip = ClipOf(d, ds);
     const Rect dst = Intersect(Offset(Rect{x, y, x + w, y + h}, d->origin.x, d->origin.y), clip);
     const int sbpp = ss.bpp / 8, dbpp = ds.bpp / 8;
+    if (w == sw && h == sh && rop == SRCCOPY && transparent == CLR_INVALID && sbpp == 4 && dbpp == 4 &&
+        ss.bits != ds.bits) {
+        // A plain copy (every pane's WM_PAINT): whole runs of a row at once, no scaling.
+        const int shiftX = sx + so.x - d->origin.x - x, shiftY = sy + so.y - d->origin.y - y;
+        const int left = std::max(dst.left, -shiftX), right = std::min(dst.right, ss.width - shiftX);
+        for (int ty = dst.top; ty < dst.bottom && left < right; ++ty) {
+            const int fy = ty + shiftY;
+            if (fy < 0 || fy >= ss.height) continue;
+            uint8_t* dp = ds.Row(ty) + size_t(left) * 4;
+            std::memmove(dp, ss.Row(fy) + size_t(left + shiftX) * 4, size_t(right - left) * 4);
+            for (int k = 0; k < right - left; ++k) dp[k * 4 + 3] = 255;
+        }
+        return true;
+    }
     for (int ty = dst.top; ty < dst.bottom; ++ty) {
         const int ry = ty - d->origin.y - y;
         const int fy = sy + so.y + static_cast<int>(static_cast<int64_t>(ry) * sh / h);

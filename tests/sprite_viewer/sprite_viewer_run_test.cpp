@@ -191,7 +191,7 @@ void WorkTheViewer() {
         const pw::Point at{(list.header.Left(o.column) + list.header.Right(o.column)) / 2, 12};
         ASSERT_TRUE(hl::Click(list.hwnd, at));
         Pump(100);
-        EXPECT_EQ(list.header.sortColumn, o.column);
+        EXPECT_EQ(list.header.pressed, o.column);
         EXPECT_EQ(SpriteOrder(viewer.rows), o.ascending) << "column " << o.column;
         if (o.column < 7) {
             EXPECT_EQ(list.sortType, 1u << o.column);
