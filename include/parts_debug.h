@@ -46,7 +46,13 @@ void CollectPartsStateSpriteNumbersForDebug(int32_t number, int32_t state, std::
 // The group's two flags; a group without entry answers both true (the
 // engine's default) and false, and gets no entry.
 bool FindPartsGroupFlags(int32_t group, bool* decideOnCursor, bool* decideByClick);
-// Writes the part's own alpha; false (nothing written) when there is no such part.
+// Dims the part to `alpha` while the debugger points at it; the part keeps
+// its own alpha for saves until the restore, so a save made meanwhile never
+// stores the dimmed value. False (nothing written) when there is no such part.
 bool SetPartsAlphaForDebug(int32_t number, int32_t alpha);
+// Ends the dimming: writes `alpha` back, but only to a part that is still
+// dimmed (a part released or loaded meanwhile is a new part and keeps its
+// own); false when nothing was written.
+bool RestorePartsAlphaForDebug(int32_t number, int32_t alpha);
 
 }  // namespace fenna

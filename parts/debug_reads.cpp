@@ -82,7 +82,16 @@ bool FindPartsGroupFlags(int32_t group, bool* decideOnCursor, bool* decideByClic
 bool SetPartsAlphaForDebug(int32_t number, int32_t alpha) {
     CParts* p = Find(number);
     if (!p) return false;
+    if (p->debugOwnAlpha < 0) p->debugOwnAlpha = p->alpha;
     p->alpha = alpha;
+    return true;
+}
+
+bool RestorePartsAlphaForDebug(int32_t number, int32_t alpha) {
+    CParts* p = Find(number);
+    if (!p || p->debugOwnAlpha < 0) return false;
+    p->alpha = alpha;
+    p->debugOwnAlpha = -1;
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
     int z = 1;
     bool show = true;
     int alpha = 255;
+    // The alpha saves write while the parts debugger dims the part; -1 otherwise.
+    int debugOwnAlpha = -1;
     int addColor[3] = {0, 0, 0};
     int multiplyColor[3] = {255, 255, 255};
     int drawFilter = 0;

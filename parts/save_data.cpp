@@ -223,7 +223,7 @@ bool SaveSlot(Writer& w, ISprite* s) {
 }
 
 bool SavePart(Writer& w, CParts& p) {
-    w.Int(p.x), w.Int(p.y), w.Int(p.z), w.Bool(p.show), w.Int(p.alpha);
+    w.Int(p.x), w.Int(p.y), w.Int(p.z), w.Bool(p.show), w.Int(p.debugOwnAlpha >= 0 ? p.debugOwnAlpha : p.alpha);
     for (int c : p.addColor) w.Int(c);
     for (int c : p.multiplyColor) w.Int(c);
     w.Int(p.drawFilter), w.Int(p.originMode), w.Bool(p.clickable), w.Int(p.parentPartsNumber);

@@ -6,7 +6,7 @@ namespace {
 const EngineReads kEngine{fenna::GetPartsNumbersForDebug,         fenna::FindPartsForDebug,
                           fenna::HasPartsStateSpriteForDebug,     fenna::GetPartsStateSpriteTypeForDebug,
                           fenna::CollectPartsStateSpriteNumbersForDebug, fenna::FindPartsGroupFlags,
-                          fenna::SetPartsAlphaForDebug};
+                          fenna::SetPartsAlphaForDebug,           fenna::RestorePartsAlphaForDebug};
 const EngineReads* g_reads = &kEngine;
 }  // namespace
 

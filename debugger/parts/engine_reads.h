@@ -20,6 +20,7 @@ struct EngineReads {
     void (*collect)(int32_t number, int32_t state, std::vector<int>& out);
     bool (*groupFlags)(int32_t group, bool* decideOnCursor, bool* decideByClick);
     bool (*setAlpha)(int32_t number, int32_t alpha);
+    bool (*restoreAlpha)(int32_t number, int32_t alpha);
 };
 
 const EngineReads& Engine();

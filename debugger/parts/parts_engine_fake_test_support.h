@@ -39,6 +39,16 @@ inline FakeParts*& CurrentFake() {
     return f;
 }
 
+// The fake dims and restores alike: it keeps no own alpha for saves.
+inline bool FakeWriteAlpha(int32_t n, int32_t alpha) {
+    FakeParts* f = CurrentFake();
+    auto it = f ? f->parts.find(n) : decltype(f->parts.end()){};
+    if (!f || it == f->parts.end()) return false;
+    it->second.record.alpha = alpha;
+    ++f->alphaWrites;
+    return true;
+}
+
 inline const EngineReads& FakeReads() {
     static const EngineReads reads{
         [](std::vector<int32_t>& out) {
@@ -78,14 +88,8 @@ inline const EngineReads& FakeReads() {
             *byClick = found ? it->second.second : true;
             return found;
         },
-        [](int32_t n, int32_t alpha) {
-            FakeParts* f = CurrentFake();
-            auto it = f ? f->parts.find(n) : decltype(f->parts.end()){};
-            if (!f || it == f->parts.end()) return false;
-            it->second.record.alpha = alpha;
-            ++f->alphaWrites;
-            return true;
-        },
+        FakeWriteAlpha,
+        FakeWriteAlpha,
     };
     return reads;
 }

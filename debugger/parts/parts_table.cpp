@@ -201,7 +201,7 @@ void HoverDimmer::Hover(const std::vector<PartsRow>& rows, int64_t rowIndex) {
 
 void HoverDimmer::Restore() {
     // Written back also when the part lost its normal sprite meanwhile; a part that is gone stays gone.
-    if (hovered > 0 && dimmed) Engine().setAlpha(hovered, saved);
+    if (hovered > 0 && dimmed) Engine().restoreAlpha(hovered, saved);
     hovered = -1;
     saved = 255;
     dimmed = false;

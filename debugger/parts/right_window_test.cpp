@@ -44,7 +44,7 @@ int32_t StateType(int32_t n, int32_t s) { return HasState(n, s) ? g_parts[n].kin
 void Collect(int32_t, int32_t, std::vector<int>&) {}
 bool Group(int32_t, bool*, bool*) { return false; }
 bool Alpha(int32_t, int32_t) { return false; }
-const dp::EngineReads kFake{Numbers, Find, HasState, StateType, Collect, Group, Alpha};
+const dp::EngineReads kFake{Numbers, Find, HasState, StateType, Collect, Group, Alpha, Alpha};
 
 void Pump(int rounds = 3) {
     for (int round = 0; round < rounds; ++round) {
