@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/usernotice.h"
+#include "common/cpu.h"
 #include "include/surface.h"
 
 namespace fenna {
@@ -27,6 +28,10 @@ void PutLE32(uint8_t* p, uint32_t v) {
 }
 
 int32_t ClampInt(int64_t v, int64_t lo, int64_t hi) { return int32_t(std::clamp(v, lo, hi)); }
+
+// Asked once a bitmap: the processor probe is too dear for every row.
+using RowConverter = void (*)(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlpha);
+RowConverter PickRowConverter() { return cpu::IsAVX2Supported() ? ConvertBitmapRowAVX2 : ConvertBitmapRow; }
 
 // A bitmap's surface from the time the reader inflates into it until the
 // definition pass takes it.
@@ -368,7 +373,8 @@ bool FlashMovie::DefineBitmap(const CSWFTagDefineBitsLossless2& tag) {
     const uint8_t* src = tag.pixels.data();
     const int pitch = s->GetPitch();
     uint8_t* row = s->GetPixelAddress(0, 0);
-    for (int y = 0; y < h; ++y, row += pitch, src += size_t(w) * 4) ConvertBitmapRow(src, row, w, tag.hasAlpha);
+    const RowConverter convert = PickRowConverter();
+    for (int y = 0; y < h; ++y, row += pitch, src += size_t(w) * 4) convert(src, row, w, tag.hasAlpha);
     bitmaps_[tag.characterId] = s;
     return true;
 }
@@ -395,9 +401,10 @@ void FlashMovie::BitmapInflated(const CSWFTagDefineBitsLossless2& tag, SWFBitmap
     const int w = tag.width;
     const size_t row = size_t(w) * 4, pitch = size_t(s->GetPitch());
     uint8_t* base = s->GetPixelAddress(0, 0);
+    const RowConverter convert = PickRowConverter();
     for (size_t y = tag.height; y-- > 0;) {
         uint8_t* packed = base + y * row;
-        ConvertBitmapRow(packed, packed, w, tag.hasAlpha);
+        convert(packed, packed, w, tag.hasAlpha);
         if (pitch == row) continue;
         uint8_t* final = base + y * pitch;
         std::memmove(final, packed, row);

@@ -54,6 +54,8 @@ struct SWFActionState {
 // where a is neither 0 nor 255; without it alpha becomes 255. The two rows
 // may be the same.
 void ConvertBitmapRow(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlpha);
+// The same bytes eight pixels a step; only where the processor has AVX2.
+void ConvertBitmapRowAVX2(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlpha);
 
 // The WAVE file image of a DefineSound: 44 header bytes, then the samples;
 // empty for an unknown rate code.

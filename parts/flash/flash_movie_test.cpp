@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "common/cpu.h"
 #include "include/compress.h"
 #include "parts/flash/flash_movie_test_support.h"
 #include "tests/fixtures/swf_writer.h"
@@ -418,6 +419,35 @@ TEST(FlashMovie, RowConversionMatchesTheIntegerFormulaForEveryAlphaAndColour) {
             }
             EXPECT_EQ(out[size_t(i) * 4 + 3], alpha ? a : 255);
         }
+    }
+}
+
+// The AVX2 form against the SSE2 form (checked above against the formula):
+// every (alpha, colour) pair, runs of clear and of opaque pixels, rows of
+// every length up to 40 at every start, in place and into another row.
+TEST(FlashMovie, WideRowConversionGivesTheSameBytes) {
+    if (!cpu::IsAVX2Supported()) GTEST_SKIP() << "no AVX2 here";
+    std::vector<uint8_t> in;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) in.insert(in.end(), {uint8_t(a), uint8_t(c), uint8_t(255 - c), uint8_t(c * 3)});
+    for (int i = 0; i < 64; ++i) in.insert(in.end(), {uint8_t(i % 17 < 9 ? 255 : 0), uint8_t(i), 7, uint8_t(200 - i)});
+    const int n = int(in.size() / 4);
+    for (bool alpha : {true, false}) {
+        std::vector<uint8_t> narrow(in.size()), wide(in.size());
+        ConvertBitmapRow(in.data(), narrow.data(), n, alpha);
+        ConvertBitmapRowAVX2(in.data(), wide.data(), n, alpha);
+        EXPECT_EQ(wide, narrow) << "alpha " << alpha;
+        std::vector<uint8_t> inPlace = in;
+        ConvertBitmapRowAVX2(inPlace.data(), inPlace.data(), n, alpha);
+        EXPECT_EQ(inPlace, narrow) << "alpha " << alpha << " in place";
+        for (int start = 0; start < 64; start += 5)
+            for (int count = 0; count <= 40; ++count) {
+                const size_t at = size_t(n - 64 - 300 + start) * 4;
+                std::vector<uint8_t> a(size_t(count) * 4), b(size_t(count) * 4);
+                ConvertBitmapRow(in.data() + at, a.data(), count, alpha);
+                ConvertBitmapRowAVX2(in.data() + at, b.data(), count, alpha);
+                ASSERT_EQ(b, a) << "alpha " << alpha << " start " << start << " count " << count;
+            }
     }
 }
 
