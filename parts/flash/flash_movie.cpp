@@ -384,12 +384,11 @@ std::unique_ptr<SWFBitmapStore> FlashMovie::OpenBitmap(const CSWFTagDefineBitsLo
     // pass fails where it always has.
     if (!surfaceFactory_) return nullptr;
     const int w = tag.width, h = tag.height;
-    ISurface* s = tag.hasAlpha ? surfaceFactory_->Create(w, h, 32) : surfaceFactory_->CreatePixelOnly(w, h, 32);
-    if (!s) return nullptr;
     auto store = std::make_unique<SurfaceStore>();
-    store->surface = s;
+    store->surface = tag.hasAlpha ? surfaceFactory_->Create(w, h, 32) : surfaceFactory_->CreatePixelOnly(w, h, 32);
+    if (!store->surface) return nullptr;
     // A new surface is zeroed, pitch padding included, as the tag's pixels were.
-    *dst = s->GetPixelAddress(0, 0);
+    *dst = store->surface->GetPixelAddress(0, 0);
     return store;
 }
 
@@ -406,9 +405,9 @@ void FlashMovie::BitmapInflated(const CSWFTagDefineBitsLossless2& tag, SWFBitmap
         uint8_t* packed = base + y * row;
         convert(packed, packed, w, tag.hasAlpha);
         if (pitch == row) continue;
-        uint8_t* final = base + y * pitch;
-        std::memmove(final, packed, row);
-        std::memset(final + row, 0, pitch - row);
+        uint8_t* spread = base + y * pitch;
+        std::memmove(spread, packed, row);
+        std::memset(spread + row, 0, pitch - row);
     }
 }
 
