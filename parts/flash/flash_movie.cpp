@@ -6,8 +6,10 @@
 #include <emmintrin.h>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/usernotice.h"
+#include "common/cpu.h"
 #include "include/surface.h"
 
 namespace fenna {
@@ -26,6 +28,19 @@ void PutLE32(uint8_t* p, uint32_t v) {
 }
 
 int32_t ClampInt(int64_t v, int64_t lo, int64_t hi) { return int32_t(std::clamp(v, lo, hi)); }
+
+// Asked once a bitmap: the processor probe is too dear for every row.
+using RowConverter = void (*)(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlpha);
+RowConverter PickRowConverter() { return cpu::IsAVX2Supported() ? ConvertBitmapRowAVX2 : ConvertBitmapRow; }
+
+// A bitmap's surface from the time the reader inflates into it until the
+// definition pass takes it.
+struct SurfaceStore final : SWFBitmapStore {
+    ISurface* surface = nullptr;
+    ~SurfaceStore() override {
+        if (surface) surface->Release();
+    }
+};
 
 }  // namespace
 
@@ -64,7 +79,9 @@ void ConvertBitmapRow(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlp
         return;
     }
     for (; i < count; ++i) {
-        const uint8_t* s = argb + size_t(i) * 4;
+        // Read whole before writing: the row may be converted in place.
+        uint8_t s[4];
+        std::memcpy(s, argb + size_t(i) * 4, 4);
         uint8_t* d = bgra + size_t(i) * 4;
         const int a = s[0];
         for (int c = 0; c < 3; ++c) {
@@ -113,7 +130,9 @@ FlashMovie::FlashMovie(const int* firstNumber, ISurfaceFactory* surfaceFactory, 
       sprites_(sprites),
       soundOps_(sounds),
       source_(source),
-      reader_(decompressor) {}
+      reader_(decompressor) {
+    reader_.SetBitmapSink(this);
+}
 
 FlashMovie::~FlashMovie() { Reset(); }
 
@@ -340,6 +359,12 @@ bool FlashMovie::GoToFrame(int n) {
 bool FlashMovie::DefineBitmap(const CSWFTagDefineBitsLossless2& tag) {
     if (bitmaps_.count(tag.characterId))
         return base::ShowErrorMessage("DoDefineBitsLossless2において、重複するCharacterIdが出現しました");
+    if (auto* store = dynamic_cast<SurfaceStore*>(tag.store.get())) {
+        // Inflated and converted into its surface as the reader met it.
+        if (!store->surface) return false;
+        bitmaps_[tag.characterId] = std::exchange(store->surface, nullptr);
+        return true;
+    }
     if (!surfaceFactory_) return false;
     const int w = tag.width, h = tag.height;
     if (tag.pixels.size() < size_t(w) * size_t(h) * 4) return false;
@@ -348,9 +373,42 @@ bool FlashMovie::DefineBitmap(const CSWFTagDefineBitsLossless2& tag) {
     const uint8_t* src = tag.pixels.data();
     const int pitch = s->GetPitch();
     uint8_t* row = s->GetPixelAddress(0, 0);
-    for (int y = 0; y < h; ++y, row += pitch, src += size_t(w) * 4) ConvertBitmapRow(src, row, w, tag.hasAlpha);
+    const RowConverter convert = PickRowConverter();
+    for (int y = 0; y < h; ++y, row += pitch, src += size_t(w) * 4) convert(src, row, w, tag.hasAlpha);
     bitmaps_[tag.characterId] = s;
     return true;
+}
+
+std::unique_ptr<SWFBitmapStore> FlashMovie::OpenBitmap(const CSWFTagDefineBitsLossless2& tag, uint8_t** dst) {
+    // Without a surface now the pixels stay in the tag, and the definition
+    // pass fails where it always has.
+    if (!surfaceFactory_) return nullptr;
+    const int w = tag.width, h = tag.height;
+    auto store = std::make_unique<SurfaceStore>();
+    store->surface = tag.hasAlpha ? surfaceFactory_->Create(w, h, 32) : surfaceFactory_->CreatePixelOnly(w, h, 32);
+    if (!store->surface) return nullptr;
+    // A new surface is zeroed, pitch padding included, as the tag's pixels were.
+    *dst = store->surface->GetPixelAddress(0, 0);
+    return store;
+}
+
+void FlashMovie::BitmapInflated(const CSWFTagDefineBitsLossless2& tag, SWFBitmapStore* store) {
+    // The rows arrived packed at width x 4 bytes. Each is converted where it
+    // lies while still in cache, then moved out to its pitch; going from the
+    // last row back, no row is overwritten before it is read.
+    ISurface* s = static_cast<SurfaceStore*>(store)->surface;
+    const int w = tag.width;
+    const size_t row = size_t(w) * 4, pitch = size_t(s->GetPitch());
+    uint8_t* base = s->GetPixelAddress(0, 0);
+    const RowConverter convert = PickRowConverter();
+    for (size_t y = tag.height; y-- > 0;) {
+        uint8_t* packed = base + y * row;
+        convert(packed, packed, w, tag.hasAlpha);
+        if (pitch == row) continue;
+        uint8_t* spread = base + y * pitch;
+        std::memmove(spread, packed, row);
+        std::memset(spread + row, 0, pitch - row);
+    }
 }
 
 void FlashMovie::ClearBitmaps() {

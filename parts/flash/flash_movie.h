@@ -51,14 +51,17 @@ struct SWFActionState {
 
 // One row of a lossless bitmap into a surface row: A, R, G, B in, B, G, R, A
 // out; with alpha the colour is un-premultiplied (c x 255 / a, clamped to 255)
-// where a is neither 0 nor 255; without it alpha becomes 255.
+// where a is neither 0 nor 255; without it alpha becomes 255. The two rows
+// may be the same.
 void ConvertBitmapRow(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlpha);
+// The same bytes eight pixels a step; only where the processor has AVX2.
+void ConvertBitmapRowAVX2(const uint8_t* argb, uint8_t* bgra, int count, bool hasAlpha);
 
 // The WAVE file image of a DefineSound: 44 header bytes, then the samples;
 // empty for an unknown rate code.
 std::vector<uint8_t> BuildWaveImage(const CSWFTagDefineSound& tag);
 
-class FlashMovie {
+class FlashMovie final : private SWFBitmapSink {
 public:
     FlashMovie(const int* firstNumber, ISurfaceFactory* surfaceFactory, IDecompressor* decompressor,
                FlashSpriteOps* sprites, FlashSoundOps* sounds, FlashMovieSource* source);
@@ -124,6 +127,10 @@ public:
     int32_t Bottom() const { return bottom_; }
 
 private:
+    // Bitmaps go straight from zlib into their surfaces.
+    std::unique_ptr<SWFBitmapStore> OpenBitmap(const CSWFTagDefineBitsLossless2& tag, uint8_t** dst) override;
+    void BitmapInflated(const CSWFTagDefineBitsLossless2& tag, SWFBitmapStore* store) override;
+
     bool DefinitionPass();
     void BuildFrameTable();
     bool PlaceObjectAt(const CSWFTagPlaceObject2& tag, int key, int nesting);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "common/cpu.h"
 #include "include/compress.h"
 #include "parts/flash/flash_movie_test_support.h"
 #include "tests/fixtures/swf_writer.h"
@@ -418,6 +419,120 @@ TEST(FlashMovie, RowConversionMatchesTheIntegerFormulaForEveryAlphaAndColour) {
             }
             EXPECT_EQ(out[size_t(i) * 4 + 3], alpha ? a : 255);
         }
+    }
+}
+
+// The AVX2 form against the SSE2 form (checked above against the formula):
+// every (alpha, colour) pair, runs of clear and of opaque pixels, rows of
+// every length up to 40 at every start, in place and into another row.
+TEST(FlashMovie, WideRowConversionGivesTheSameBytes) {
+    if (!cpu::IsAVX2Supported()) GTEST_SKIP() << "no AVX2 here";
+    std::vector<uint8_t> in;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) in.insert(in.end(), {uint8_t(a), uint8_t(c), uint8_t(255 - c), uint8_t(c * 3)});
+    for (int i = 0; i < 64; ++i) in.insert(in.end(), {uint8_t(i % 17 < 9 ? 255 : 0), uint8_t(i), 7, uint8_t(200 - i)});
+    const int n = int(in.size() / 4);
+    for (bool alpha : {true, false}) {
+        std::vector<uint8_t> narrow(in.size()), wide(in.size());
+        ConvertBitmapRow(in.data(), narrow.data(), n, alpha);
+        ConvertBitmapRowAVX2(in.data(), wide.data(), n, alpha);
+        EXPECT_EQ(wide, narrow) << "alpha " << alpha;
+        std::vector<uint8_t> inPlace = in;
+        ConvertBitmapRowAVX2(inPlace.data(), inPlace.data(), n, alpha);
+        EXPECT_EQ(inPlace, narrow) << "alpha " << alpha << " in place";
+        for (int start = 0; start < 64; start += 5)
+            for (int count = 0; count <= 40; ++count) {
+                const size_t at = size_t(n - 64 - 300 + start) * 4;
+                std::vector<uint8_t> a(size_t(count) * 4), b(size_t(count) * 4);
+                ConvertBitmapRow(in.data() + at, a.data(), count, alpha);
+                ConvertBitmapRowAVX2(in.data() + at, b.data(), count, alpha);
+                ASSERT_EQ(b, a) << "alpha " << alpha << " start " << start << " count " << count;
+            }
+    }
+}
+
+TEST(FlashMovie, RowConversionInPlaceMatchesTheCopy) {
+    std::vector<uint8_t> in;
+    for (int i = 0; i < 1031; ++i)
+        in.insert(in.end(), {uint8_t(i * 7), uint8_t(i * 13), uint8_t(i * 29), uint8_t(255 - i)});
+    for (bool alpha : {true, false}) {
+        std::vector<uint8_t> copy(in.size()), inPlace = in;
+        ConvertBitmapRow(in.data(), copy.data(), int(in.size() / 4), alpha);
+        ConvertBitmapRow(inPlace.data(), inPlace.data(), int(in.size() / 4), alpha);
+        EXPECT_EQ(inPlace, copy) << "alpha " << alpha;
+    }
+}
+
+// Widths whose rows fill the pitch and widths whose rows leave padding: each
+// row is the row conversion of its source row and the padding stays zero; a
+// stream that stops early leaves the rest as converted zeros.
+TEST(FlashMovie, BitmapRowsLandAtThePitchWithZeroPadding) {
+    struct Case {
+        int code;
+        uint16_t width, height;
+        size_t keep;  // source bytes the stream holds
+    };
+    const std::vector<Case> cases = {
+        {36, 4, 3, 48}, {36, 5, 7, 140}, {20, 5, 7, 140}, {36, 3, 9, 108}, {36, 513, 3, 6156},
+        {36, 1, 6, 24}, {36, 6, 5, 52},  {20, 6, 5, 52},  {36, 7, 4, 0},
+    };
+    for (const auto& c : cases) {
+        Bytes argb(size_t(c.width) * c.height * 4);
+        for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint8_t(i * 37 + i / 4 * 11 + 1);
+        const Bytes stream = fixtures::Deflate(Bytes(argb.begin(), argb.begin() + long(c.keep)), 6);
+        std::fill(argb.begin() + long(c.keep), argb.end(), 0);
+        Rig rig;
+        SwfTags t;
+        t.DefineBitsLosslessStream(c.code, 4, 5, c.width, c.height, stream).ShowFrame();
+        ASSERT_TRUE(rig.Load(WriteSWF(t))) << c.width << "x" << c.height;
+        ISurface* s = rig->Bitmaps().at(4);
+        ASSERT_EQ(s->GetWidth(), c.width);
+        ASSERT_EQ(s->GetHeight(), c.height);
+        const size_t row = size_t(c.width) * 4;
+        std::vector<uint8_t> want(row);
+        for (int y = 0; y < c.height; ++y) {
+            ConvertBitmapRow(argb.data() + size_t(y) * row, want.data(), c.width, c.code == 36);
+            const uint8_t* got = s->GetPixelAddress(0, y);
+            EXPECT_EQ(std::vector<uint8_t>(got, got + row), want) << c.width << "x" << c.height << " row " << y;
+            EXPECT_EQ(std::vector<uint8_t>(got + row, got + s->GetPitch()), std::vector<uint8_t>(s->GetPitch() - row))
+                << c.width << "x" << c.height << " padding of row " << y;
+        }
+    }
+}
+
+// A bitmap whose stream is bad fails the parse, before any definition is
+// looked at; one without a surface fails the definition pass, after the
+// reader's warnings.
+TEST(FlashMovie, BitmapFailuresComeAtParseOrAtDefinition) {
+    SwfFill fill;
+    fill.bitmapId = 1;
+    Bytes bad = fixtures::Deflate(Bytes(64, 9), 6);
+    bad[bad.size() - 1] ^= 0xFF;  // the checksum
+    {
+        Rig rig;
+        SwfTags t;
+        t.DefineShape(2, {}, {fill}).DefineShape(2, {}, {fill});
+        t.DefineBitsLosslessStream(36, 1, 5, 4, 4, bad).ShowFrame();
+        EXPECT_FALSE(rig.Load(WriteSWF(t)));
+        EXPECT_TRUE(rig.Boxes().empty());
+        EXPECT_TRUE(rig->Bitmaps().empty());
+    }
+    for (bool alpha : {true, false}) {
+        int first = 8000;
+        Ref<IDecompressor> z =
+            Ref<IDecompressor>::Adopt(static_cast<IDecompressor*>(lomba::CreateInterface(IID_Decompressor)));
+        RecordingSprites sprites;
+        RecordingSounds sounds;
+        MemoryMovies movies;
+        ResponderScope boxes;
+        FlashMovie movie(&first, nullptr, z.Get(), &sprites, &sounds, &movies);
+        SwfTags t;
+        t.Raw(99, {}).DefineBitsLossless(alpha ? 36 : 20, 1, 5, 2, 2, Bytes(16, 200)).ShowFrame();
+        movies.files["m"] = WriteSWF(t);
+        EXPECT_FALSE(movie.LoadMovie("m"));
+        EXPECT_EQ(boxes.BoxTexts(), std::vector<std::string>{"未対応タグ【 Tag(99) 】\n"});
+        EXPECT_TRUE(movie.Bitmaps().empty());
+        EXPECT_EQ(movie.MovieName(), "");
     }
 }
 

@@ -61,8 +61,11 @@ void SWFReader::Clear() {
 }
 
 void SWFReader::DropPixels(size_t index) {
-    if (index < tags_.size() && tags_[index]->type == kTagDefineBitsLossless2)
-        ZeroedBytes().swap(static_cast<CSWFTagDefineBitsLossless2&>(*tags_[index]).pixels);
+    if (index < tags_.size() && tags_[index]->type == kTagDefineBitsLossless2) {
+        auto& tag = static_cast<CSWFTagDefineBitsLossless2&>(*tags_[index]);
+        ZeroedBytes().swap(tag.pixels);
+        tag.store.reset();
+    }
 }
 
 // ---- primitives
@@ -487,8 +490,14 @@ bool SWFReader::ReadDefineBitsLossless(uint16_t code, uint32_t length) {
     tag->width = width;
     tag->height = height;
     tag->hasAlpha = code == kTagDefineBitsLossless2;
-    tag->pixels.resize(size_t(bytes));
-    if (!decompressor_->Decompress(tag->pixels.data(), int32_t(bytes), cursor_, int32_t(packed))) return false;
+    uint8_t* dst = nullptr;
+    if (sink_) tag->store = sink_->OpenBitmap(*tag, &dst);
+    if (!tag->store) {
+        tag->pixels.resize(size_t(bytes));
+        dst = tag->pixels.data();
+    }
+    if (!decompressor_->Decompress(dst, int32_t(bytes), cursor_, int32_t(packed))) return false;
+    if (tag->store) sink_->BitmapInflated(*tag, tag->store.get());
     tags_.push_back(std::move(tag));
     return true;
 }

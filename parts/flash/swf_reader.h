@@ -25,6 +25,21 @@ inline constexpr uint64_t kRecordSlack = 4096;
 // of nothing but unknown actions would otherwise make it many times its size.
 inline constexpr size_t kMaxWarningsText = 64 * 1024;
 
+// Takes each lossless bitmap as it is inflated, so its pixels are written
+// once, into the memory that keeps them, instead of into the tag and then
+// copied out.
+class SWFBitmapSink {
+public:
+    // A store for the tag's pixels and, in *dst, width x height x 4 zeroed
+    // bytes inside it for the inflated A, R, G, B; null leaves them to the tag.
+    virtual std::unique_ptr<SWFBitmapStore> OpenBitmap(const CSWFTagDefineBitsLossless2& tag, uint8_t** dst) = 0;
+    // The stream is inflated into *dst (a short one left zeros after it).
+    virtual void BitmapInflated(const CSWFTagDefineBitsLossless2& tag, SWFBitmapStore* store) = 0;
+
+protected:
+    ~SWFBitmapSink() = default;
+};
+
 class SWFReader {
 public:
     explicit SWFReader(IDecompressor* decompressor) : decompressor_(decompressor) {}
@@ -34,9 +49,12 @@ public:
     // Clears, then parses; on false the tags read so far stay until the next clear.
     bool Parse(const uint8_t* data, size_t size);
     void Clear();
+    // Null (the default) keeps every bitmap's pixels in its tag.
+    void SetBitmapSink(SWFBitmapSink* sink) { sink_ = sink; }
 
     const std::vector<std::unique_ptr<CSWFTag>>& Tags() const { return tags_; }
-    // Frees a bitmap tag's pixels once they live in a surface; nothing reads them again.
+    // Frees a bitmap tag's pixels (or store) once they live in a surface; nothing
+    // reads them again.
     void DropPixels(size_t index);
     uint16_t FrameRate() const { return frameRate_; }
     int32_t Left() const { return left_; }
@@ -81,6 +99,7 @@ private:
     int32_t left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
     std::vector<std::unique_ptr<CSWFTag>> tags_;
     IDecompressor* decompressor_;
+    SWFBitmapSink* sink_ = nullptr;
     std::string warnings_;
     std::vector<uint8_t> inflated_;
     uint64_t budget_ = 0;

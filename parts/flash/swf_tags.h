@@ -165,6 +165,12 @@ public:
     CSWFTagRemoveObject2() : CSWFTag(kTagRemoveObject2) {}
     uint16_t depth = 0;
 };
+// Where a bitmap sink keeps the pixels it took from the reader.
+class SWFBitmapStore {
+public:
+    virtual ~SWFBitmapStore() = default;
+};
+
 // DefineBitsLossless (20) is stored under 36 too; hasAlpha tells them apart.
 class CSWFTagDefineBitsLossless2 final : public CSWFTag {
 public:
@@ -174,6 +180,7 @@ public:
     uint16_t width = 0, height = 0;
     uint8_t hasAlpha = 0;
     ZeroedBytes pixels;  // width x height x 4: A, R, G, B
+    std::unique_ptr<SWFBitmapStore> store;  // instead of pixels, when a sink took them
 };
 class CSWFTagDefineSprite final : public CSWFTag {
 public:
