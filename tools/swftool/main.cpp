@@ -94,9 +94,15 @@ bool WriteAtomically(const std::string& path, const Bytes& data) {
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        if (!out) return false;
+        out.close();
+        if (!out) {
+            std::remove(tmp.c_str());
+            return false;
+        }
     }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    std::remove(tmp.c_str());
+    return false;
 }
 
 fixtures::SwfPlace Move(int32_t x, const fixtures::SwfCxform& colour) {
