@@ -3,15 +3,22 @@
 usage: sample_check.py BINDIR GAMEDIR WORKDIR FIXTURES [--update]
 
 Headless, twice, with scripted keys and mouse. The first run goes through
-every scene: the title, the blind to the menu, the stars (DrawGraph and Math),
-the Direct3D view on (by the mouse) and off again (by Enter), and the record
-of the choices with its box; its presented frames must equal the goldens in
-FIXTURES exactly in view mode 0 and within 2 per channel in view mode 1, and
-its sound, recorded from the null sink, must hold the music on the left
-channel (faded in at the start, looped from its second note, faded out after
-the record) and one 0.15 s effect on the right for every choice. The second
-run shows its own run count and records again: its box counts on from what
-the first run saved. Each run ends with exit code 0 after the quit question,
+every scene: the title, the blind to the menu (a screen of GUI parts), the
+stars (DrawGraph and Math), the Direct3D view on (by the mouse: onto the third
+button, onto the second, pressed and released there) and off again (by
+Enter), and the record of the choices with its box; its presented frames must
+equal the goldens in FIXTURES exactly in view mode 0 and within 2 per channel
+in view mode 1 (the Flash movie's frames, the points counting up, the hover,
+the pressed button and its pointer fading in among them), a hovered button's
+colour must be its picture over the moor as the art files give them, and its
+sound, recorded from the null sink, must hold the music on the left channel
+(faded in at the start, looped from its second note, faded out after the
+record) and on the right, each told by its tone and length: the 0.15 s
+effect for every choice by key, the movie's chime, a button's tick as the
+mouse comes onto it and its click. The second run shows its own run count,
+its menu is the parts screen the first run's record saved (the points and
+the gauge as they were), and records again: its box counts on from what the
+first run saved. Each run ends with exit code 0 after the quit question,
 writes its settings and its save in the XDG documents folder, and presents its
 frames into a folder that does not exist yet (the program makes it). A third
 run, whose save folder cannot be made, records and must say the save failed. Then
@@ -48,8 +55,17 @@ FIRST_RUN = [
     "at 2900 key down Return", "at 2950 key up Return",
     "at 4200 close", "answer ok", "answer yes",
 ]
-# When each choice is made (the key or button going down) and what was chosen.
-CHOICES_MS = [500, 1200, 1750, 2300, 2900]
+# The sounds on the right channel in their order: when each is due (virtual
+# ms; None: only its order is known), its tone (Hz), its length (ms) and what
+# it is. The click is heard when the button is released on.
+SOUNDS = [(500, 880, 150, "the effect of Enter on the title"),
+          (None, 1760, 120, "the Flash movie's chime"),
+          (1200, 880, 150, "the effect of Enter on the first item"),
+          (1600, 1320, 40, "the tick of the mouse coming onto the third button"),
+          (1700, 1320, 40, "the tick of the mouse coming onto the second button"),
+          (1800, 660, 100, "the click of the second button"),
+          (2300, 880, 150, "the effect of Enter on the second item"),
+          (2900, 880, 150, "the effect of Enter on the third item")]
 RECORD_MS = 2900
 CLOSE_MS = 4200
 SECOND_RUN = [
@@ -60,8 +76,20 @@ SECOND_RUN = [
 ]
 # Frames of the first run (presentation numbers) and their goldens; mode 1 ones
 # are compared within 2 per channel.
-GOLDENS = [(25, "title.png", 0), (38, "blind.png", 0), (80, "stars.png", 0),
+GOLDENS = [(25, "title.png", 0), (38, "blind.png", 0), (52, "parts_menu.png", 0),
+           (64, "parts_flash_tinted.png", 0), (72, "parts_flash_lightened.png", 0), (80, "stars.png", 0),
+           (96, "parts_counted.png", 0), (100, "parts_hover.png", 0), (108, "parts_pressed.png", 0),
            (120, "direct3d.png", 2), (160, "menu_again.png", 0)]
+# The second run's menu, loaded from the first run's record.
+LOADED_GOLDEN = (45, "parts_loaded.png")
+# Frames of the first run and what they show of the parts (view pixels).
+MENU_FRAME, HOVER_FRAME, PRESSED_FRAME, COUNTING_FRAMES = 52, 100, 108, range(76, 96)
+FLASH_FRAMES = (64, 72)
+PANEL = (252, 4, 316, 140)       # the construction part's panel
+POINTS = (256, 8, 316, 38)       # the numeral and the gauge
+MOVIE = (256, 44, 314, 76)       # the Flash movie, inside the panel's frame
+BUTTON_PROBE = (243, 128)        # inside the third button, clear of its text and the bar
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "assets")
 RECORD_BOX = ("「ムーアヴェイル見本」での選択を記録しました。\n星 %d 回、表示の切り替え %d 回、記録 %d 回\n"
               "起動はこれで %d 回目です。")
 
@@ -163,11 +191,28 @@ def frequency(samples, channel, from_ms, to_ms):
     return rising * 1000.0 / (to_ms - from_ms)
 
 
+TONES = (660, 880, 1320, 1760)
+
+
+def strongest_tone(samples, channel, from_ms, to_ms):
+    """Of the sample's tones, the one with the most power in the span (Goertzel)."""
+    seg = samples[2 * (from_ms * 441 // 10) + channel:2 * (to_ms * 441 // 10):2]
+
+    def power(f):
+        k = 2 * math.cos(2 * math.pi * f / 44100)
+        a = b = 0.0
+        for v in seg:
+            a, b = v + k * a - b, a
+        return a * a + b * b - k * a * b
+
+    return max(TONES, key=power)
+
+
 def check_sound(path, failures):
     check(os.path.isfile(path), "run 1: the sound recording written", failures)
     if not os.path.isfile(path):
         return
-    (music, effects), samples = sound_runs(path)
+    (music, right), samples = sound_runs(path)
     # The sink takes sound at the real pace from when the sound device opens
     # (after the first frame), and the virtual clock never runs ahead of the
     # wall clock; so times are compared from the first effect on: what
@@ -176,25 +221,31 @@ def check_sound(path, failures):
     # recording outlasts the run's virtual length.
     # A loaded machine can also stall one frame and catch up after it, which
     # the recording's length does not show: a second more is allowed, less
-    # than the choices' spacing plus the effect counts and order.
+    # than the choices' spacing plus the sounds' tones, lengths and order.
     length = len(samples) // 2 * 1000 // 44100
     late = max(1000, length - CLOSE_MS)
-    print("music", music, "effects", effects, "recorded %d ms" % length)
-    check(len(effects) == len(CHOICES_MS), "run 1: an effect for each choice (%s)" % effects, failures)
+    # A button released on goes back to its hover state: its tick sounds with its click.
+    heard = [(a, b, strongest_tone(samples, 1, a, b)) for a, b in right]
+    print("music", music, "right channel", ["%d-%d %d Hz" % h for h in heard], "recorded %d ms" % length)
+    check(len(right) == len(SOUNDS), "run 1: every sound heard once on the right (%s)" % right, failures)
     check(len(music) == 1, "run 1: one stretch of music (%s)" % music, failures)
-    if not effects or len(music) != 1:
+    if len(right) != len(SOUNDS) or len(music) != 1:
         return
-    first = effects[0][0]
-    for (a, b), at in zip(effects, CHOICES_MS):
-        due = first + at - CHOICES_MS[0]
-        check(due - 60 <= a <= due + 60 + late, "run 1: the effect of the choice at %d ms plays then (%d ms)" % (at, a),
-              failures)
-        check(abs((b - a) - 150) <= 20, "run 1: the effect lasts 0.15 s (%d ms)" % (b - a), failures)
+    first = right[0][0]
+    for k, ((a, b, f), (at, tone, span, what)) in enumerate(zip(heard, SOUNDS)):
+        check(f == tone, "run 1: %s has its tone (%d Hz, not %d)" % (what, f, tone), failures)
+        check(abs((b - a) - span) <= 20, "run 1: %s lasts %d ms (%d ms)" % (what, span, b - a), failures)
+        if at is None:
+            check(right[k - 1][1] <= a and b <= right[k + 1][0], "run 1: %s comes between its neighbours" % what,
+                  failures)
+            continue
+        due = first + at - SOUNDS[0][0]
+        check(due - 60 <= a <= due + 60 + late, "run 1: %s plays at %d ms (%d ms)" % (what, at, a), failures)
     start, end = music[0]
     check(start <= 100, "run 1: the music starts with the sound device (%d ms)" % start, failures)
-    check(start + CHOICES_MS[0] - 60 - 100 <= first,
+    check(start + SOUNDS[0][0] - 60 - 100 <= first,
           "run 1: the music plays from the title screen on (%d ms, first effect %d ms)" % (start, first), failures)
-    due = first + RECORD_MS + 1000 - CHOICES_MS[0]
+    due = first + RECORD_MS + 1000 - SOUNDS[0][0]
     check(due - 60 <= end <= due + 150 + late, "run 1: the music fades out a second after the record (%d ms)" % end,
           failures)
     # 2 s of notes looping from the second (330 Hz), not from the first (262 Hz).
@@ -202,6 +253,46 @@ def check_sound(path, failures):
     check(abs(f - 330) < 12, "run 1: the music loops from its second note (%.0f Hz)" % f, failures)
     f = frequency(samples, 0, start + 100, start + 400)
     check(abs(f - 262) < 12, "run 1: the music begins with its first note (%.0f Hz)" % f, failures)
+
+
+def frame_of(frames, n):
+    return Image.open(os.path.join(frames, "frame-%06d.png" % n)).convert("RGB")
+
+
+def over(background, picture):
+    """A pixel of the picture (RGBA) blended over the background (RGB), as the software view draws it."""
+    a = picture[3]
+    return tuple((p * a + q * (255 - a) + 127) // 255 for p, q in zip(picture[:3], background))
+
+
+def check_parts(frames, failures):
+    """What the parts screen shows, told from the art files and the frames themselves."""
+    try:
+        menu, hover, pressed = (frame_of(frames, n) for n in (MENU_FRAME, HOVER_FRAME, PRESSED_FRAME))
+    except OSError as e:
+        check(False, "run 1: the parts screen's frames presented (%s)" % e, failures)
+        return
+    moor = Image.open(os.path.join(ASSETS, "moor.png")).convert("RGB").getpixel(BUTTON_PROBE)
+    for im, art, what in ((menu, "button_normal.png", "resting"), (hover, "button_hover.png", "under the mouse")):
+        picture = Image.open(os.path.join(ASSETS, art)).convert("RGBA").getpixel((BUTTON_PROBE[0] - 22,
+                                                                                  BUTTON_PROBE[1] - 116))
+        want, got = over(moor, picture), im.getpixel(BUTTON_PROBE)
+        check(max(abs(x - y) for x, y in zip(want, got)) <= 2,
+              "run 1: the third button %s shows %s over the moor (%s, want %s)" % (what, art, got, want), failures)
+    probe = (BUTTON_PROBE[0], BUTTON_PROBE[1] - 40)
+    check(pressed.getpixel(probe) != hover.getpixel(probe) and pressed.getpixel(probe) != menu.getpixel(probe),
+          "run 1: the pressed second button shows a picture of its own", failures)
+    # The points count up: every frame of the motion changes them, and they end where the next choice starts.
+    crops = [frame_of(frames, n).crop(POINTS).tobytes() for n in COUNTING_FRAMES]
+    check(all(x != y for x, y in zip(crops, crops[1:])), "run 1: the points change at every frame of the motion",
+          failures)
+    a, b = (frame_of(frames, n).crop(MOVIE) for n in FLASH_FRAMES)
+    check(a.tobytes() != b.tobytes(), "run 1: the movie shows another frame 8 frames on", failures)
+    # The tint multiplies red: the tinted moon is bluer than the lightened one.
+    moon = lambda im: max((px for px in im.getdata() if sum(px) > 300), key=lambda px: px[2] - px[0], default=None)
+    ta, tb = moon(a), moon(b)
+    check(ta is not None and tb is not None and ta[2] - ta[0] > tb[2] - tb[0] + 60,
+          "run 1: the movie's colour effect tints the moon blue, then lightens it (%s, %s)" % (ta, tb), failures)
 
 
 def find_view(shot, frame):
@@ -226,7 +317,7 @@ def main():
     os.makedirs(work)
     failures = []
 
-    title = None
+    title = recorded = None
     for n in (1, 2):
         sound = os.path.join(work, "sound%d.wav" % n) if n == 1 else None
         p, shown, saves, frames = run_headless(bindir, game, work, n, FIRST_RUN if n == 1 else SECOND_RUN, sound)
@@ -242,13 +333,20 @@ def main():
             for number, name, tolerance in GOLDENS:
                 golden(fixtures, name, os.path.join(frames, "frame-%06d.png" % number), update, tolerance, failures)
             golden(fixtures, "recorded.png", os.path.join(frames, "last.png"), update, 0, failures)
-            # The same scene in both views: the Direct3D one is within 2 of the software one.
-            d3d, soft = (os.path.join(frames, "frame-%06d.png" % k) for k in (120, 160))
+            # The same scene in both views: the Direct3D one is within 3 of the software one
+            # (but for the panel, whose points and movie go on); the chosen button
+            # under the bar and its label's edge are three blended layers, each
+            # rounded once.
+            d3d, soft = (os.path.join(frames, "frame-%06d.png" % k) for k in (136, 160))
             if os.path.isfile(d3d) and os.path.isfile(soft):
-                check(same_picture(Image.open(d3d), Image.open(soft), 2) and
-                      not same_picture(Image.open(d3d), Image.open(soft)),
-                      "run 1: the Direct3D view draws the menu within 2 of the software view", failures)
+                d3d, soft = (Image.open(f).convert("RGB") for f in (d3d, soft))
+                for im in (d3d, soft):
+                    im.paste((0, 0, 0), PANEL)
+                check(same_picture(d3d, soft, 3) and not same_picture(d3d, soft),
+                      "run 1: the Direct3D view draws the menu within 3 of the software view", failures)
             check_sound(sound, failures)
+            check_parts(frames, failures)
+            recorded = os.path.join(frames, "last.png")
         ws = os.path.join(saves, "WindowSetting.sav")
         check(os.path.isfile(ws), "run %d: WindowSetting.sav written" % n, failures)
         if os.path.isfile(ws):
@@ -262,6 +360,18 @@ def main():
         check(os.path.isfile(os.path.join(saves, "sample.sav")), "run %d: the global save" % n, failures)
         leftovers = [f for f in os.listdir(saves) if f.startswith(".")] if os.path.isdir(saves) else []
         check(not leftovers, "run %d: no temporary files left (%s)" % (n, leftovers), failures)
+        if n == 2:
+            number, name = LOADED_GOLDEN
+            loaded = os.path.join(frames, "frame-%06d.png" % number)
+            golden(fixtures, name, loaded, update, 0, failures)
+            # The record's screen comes back: the points and the gauge as the first run left them.
+            if os.path.isfile(loaded) and os.path.isfile(recorded):
+                check(Image.open(loaded).convert("RGB").crop(POINTS).tobytes() ==
+                      Image.open(recorded).convert("RGB").crop(POINTS).tobytes(),
+                      "run 2: the menu loaded from the save shows the points and the gauge recorded", failures)
+                check(Image.open(loaded).convert("RGB").crop(POINTS).tobytes() !=
+                      frame_of(os.path.dirname(recorded), MENU_FRAME).crop(POINTS).tobytes(),
+                      "run 2: ... which differ from the first run's fresh menu", failures)
         first = os.path.join(frames, "frame-000010.png")
         if n == 2 and os.path.isfile(first) and title and os.path.isfile(title):
             # The run count is the one thing on the title screen that changes.

@@ -5,8 +5,12 @@ usage: desktop_check.py MODE BINDIR SAMPLEDIR WORKDIR [openbox]
 
 With "openbox" a window manager with frames runs first.
   mouse:      the mouse alone: a quick click (xdotool click 1) on the title
-              goes to the menu, resting on the third item moves the bar to it,
-              a quick click on the first item draws the stars.
+              goes to the menu, a screen of GUI parts whose Flash movie turns;
+              resting on the third item moves the bar to it and shows its
+              button's hover picture; the first button held down shows its
+              pressed picture, and released it draws the stars and counts
+              the points up; a quick click on the first item draws the stars
+              again.
   fullscreen: Alt+Enter covers the screen exactly and comes back to the very
               place and size, three times over (the first time the mouse on
               the top row brings the menu bar in); so does the window
@@ -23,6 +27,10 @@ import time
 from PIL import Image
 
 MODE, BINDIR, SAMPLE, WORK = sys.argv[1:5]
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "assets")
+BUTTON_PROBE = (221, 12)  # inside a button's picture, clear of its text and the bar
+POINTS = (256, 8, 316, 38)
+MOVIE = (256, 44, 314, 76)
 WITH_WM = len(sys.argv) > 5 and sys.argv[5] == "openbox"
 NAME = "DesktopCheck"
 BAR = 20  # the menu bar above the view in a framed window
@@ -134,6 +142,30 @@ try:
         check(bar_light(hovered, 2) > bar_light(hovered, 0) + 20,
               "the mouse over the third item chose it (%.0f %.0f)" % (bar_light(hovered, 2), bar_light(hovered, 0)))
 
+        # The buttons are parts: each state shows its own picture over the moor.
+        moor = Image.open(os.path.join(ASSETS, "moor.png")).convert("RGB")
+
+        def button_shows(im, n, art):
+            probe = (22 + BUTTON_PROBE[0], 36 + 40 * n + BUTTON_PROBE[1])  # button n's place in the view
+            a = Image.open(os.path.join(ASSETS, art)).convert("RGBA").getpixel(BUTTON_PROBE)
+            want = tuple((p * a[3] + q * (255 - a[3]) + 127) // 255 for p, q in zip(a[:3], moor.getpixel(probe)))
+            got = im.getpixel(at(*probe))
+            return max(abs(x - y) for x, y in zip(want, got)) <= 2, got, want
+
+        ok, got, want = button_shows(hovered, 2, "button_hover.png")
+        check(ok, "the third button under the mouse shows its hover picture (%s, want %s)" % (got, want))
+        ok, got, want = button_shows(hovered, 0, "button_normal.png")
+        check(ok, "the first button shows its resting picture (%s, want %s)" % (got, want))
+        view_box = (view[0], view[1], view[0] + 320, view[1] + 240)
+        hovered.crop(view_box).save(os.path.join(WORK, "parts_screen.png"))
+        # The movie goes on turning between two pictures.
+        movies = set()
+        for k in range(4):
+            movies.add(shot().crop((view[0] + MOVIE[0], view[1] + MOVIE[1], view[0] + MOVIE[2], view[1] + MOVIE[3]))
+                       .tobytes())
+            time.sleep(0.07)
+        check(len(movies) >= 2, "the Flash movie turns (%d pictures in 4 screenshots)" % len(movies))
+
         def star_pixels(im):
             px = im.load()
             return sum(1 for vy in range(240) for vx in range(320)
@@ -142,6 +174,21 @@ try:
         before = star_pixels(hovered)
         xdo("mousemove", *at(60, 48))
         time.sleep(0.5)
+        # Held down, the first button shows its pressed picture; released, it decides.
+        xdo("mousedown", "1")
+        time.sleep(0.5)
+        held = shot()
+        ok, got, want = button_shows(held, 0, "button_pressed.png")
+        check(ok, "the first button held down shows its pressed picture (%s, want %s)" % (got, want))
+        points = held.crop((view[0] + POINTS[0], view[1] + POINTS[1], view[0] + POINTS[2], view[1] + POINTS[3]))
+        xdo("mouseup", "1")
+        time.sleep(1.0)
+        released = shot()
+        check(star_pixels(released) >= before + 12, "releasing the first button drew the stars (%d -> %d pixels)"
+              % (before, star_pixels(released)))
+        check(released.crop((view[0] + POINTS[0], view[1] + POINTS[1], view[0] + POINTS[2], view[1] + POINTS[3]))
+              .tobytes() != points.tobytes(), "the points counted up after the choice")
+        before = star_pixels(released)
         xdo("click", "1")
         time.sleep(1.0)
         after = star_pixels(shot())
