@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "debugger/parts/snapshot.h"
-#include "parts/save_data.h"
 #include "tests/support/parts_rig_test_support.h"
 
 namespace {
@@ -92,30 +91,6 @@ TEST_F(PartsEngineReads, FindWhatIsThereAndMakeNothing) {
     // The one write.
     EXPECT_TRUE(e.setAlpha(3, 100));
     EXPECT_EQ(Part(3).alpha, 100);
-}
-
-// The dimming is the debugger's, not the game's: a save made while a part is
-// dimmed holds its own alpha, and the restore never overwrites a part that a
-// load put in its place.
-TEST_F(PartsEngineReads, ASaveWhileDimmedKeepsThePartsOwnAlpha) {
-    const dpparts::EngineReads& e = dpparts::Engine();
-    std::vector<int32_t> before, during;
-    ASSERT_TRUE(fenna::SaveWords(Parts(), before));
-    ASSERT_TRUE(e.setAlpha(3, 100));
-    ASSERT_TRUE(e.setAlpha(3, 100));  // the second dim keeps the first own alpha
-    EXPECT_EQ(Part(3).alpha, 100);
-    ASSERT_TRUE(fenna::SaveWords(Parts(), during));
-    EXPECT_EQ(during, before);
-    EXPECT_TRUE(e.restoreAlpha(3, 77));
-    EXPECT_EQ(Part(3).alpha, 77);
-    EXPECT_FALSE(e.restoreAlpha(3, 5));
-    EXPECT_EQ(Part(3).alpha, 77);
-
-    ASSERT_TRUE(e.setAlpha(3, 100));
-    ASSERT_TRUE(fenna::LoadWords(Parts(), before.data(), before.size()));
-    EXPECT_EQ(Part(3).alpha, 77);
-    EXPECT_FALSE(e.restoreAlpha(3, 5));
-    EXPECT_EQ(Part(3).alpha, 77);
 }
 
 TEST_F(PartsEngineReads, WithoutPartsListEverythingIsEmpty) {

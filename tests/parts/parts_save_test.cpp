@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "include/parts_debug.h"
 #include "parts/construction_sprite.h"
 #include "parts/display_kinds.h"
 #include "parts/save_data.h"
@@ -267,6 +268,32 @@ TEST_F(PartsSave, LoadLeavesTheModeAndReleasesSystemParts) {
     EXPECT_EQ(Parts().GetMode(), fenna::CFennaGUIEngine::kClick);
     EXPECT_EQ(List().FindParts(1000000006), nullptr);
     EXPECT_NE(List().FindParts(1000000005), nullptr);
+}
+
+// The parts debugger's dimming is not the game's: a save made while a part is
+// dimmed holds its own alpha, and the restore never overwrites a part that a
+// load put in its place.
+TEST_F(PartsSave, ASaveWhileTheDebuggerDimsAPartKeepsItsOwnAlpha) {
+    ASSERT_TRUE(List().GetCGSprite(3, 1)->SetCG("pic", 0));
+    Part(3).alpha = 77;
+    std::vector<int32_t> before, during;
+    ASSERT_TRUE(fenna::SaveWords(Parts(), before));
+    ASSERT_TRUE(fenna::SetPartsAlphaForDebug(3, 100));
+    ASSERT_TRUE(fenna::SetPartsAlphaForDebug(3, 100));  // a second dim keeps the first own alpha
+    EXPECT_EQ(Part(3).alpha, 100);
+    ASSERT_TRUE(fenna::SaveWords(Parts(), during));
+    EXPECT_EQ(during, before);
+    EXPECT_TRUE(fenna::RestorePartsAlphaForDebug(3, 77));
+    EXPECT_EQ(Part(3).alpha, 77);
+    EXPECT_FALSE(fenna::RestorePartsAlphaForDebug(3, 5));
+    EXPECT_EQ(Part(3).alpha, 77);
+
+    ASSERT_TRUE(fenna::SetPartsAlphaForDebug(3, 100));
+    ASSERT_TRUE(fenna::LoadWords(Parts(), before.data(), before.size()));
+    EXPECT_EQ(Part(3).alpha, 77);
+    EXPECT_FALSE(fenna::RestorePartsAlphaForDebug(3, 5));
+    EXPECT_EQ(Part(3).alpha, 77);
+    EXPECT_FALSE(fenna::RestorePartsAlphaForDebug(999, 5));
 }
 
 TEST_F(PartsSave, BadDataDoesNotLoad) {
