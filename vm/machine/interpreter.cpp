@@ -352,7 +352,9 @@ void CPellamVM::Interpret() {
         NEXT();                                                                    \
     }
 
-    // Anything may have changed the frames since the last run.
+    // Anything may have changed the frames since the last run; a native call
+    // that this run is inside of reads the page registers again.
+    pages_.NoteLayoutChange();
     ForgetInlineFrames();
     CacheSlots(PAGE(localNumber_), &localSlots, &localCount);
     CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount);
@@ -1200,6 +1202,7 @@ L_CALLHLL: {
         ret.string = nullptr;
         ret.i = 0;
         const int32_t returnType = plain->returnType;
+        const uint64_t layout = pages_.LayoutChanges();
         plain->thunk(args, &ret);
         if (returnType != kTypeVoid) {
             const int32_t word = returnType == kTypeBool ? (ret.i & 0xFF)
@@ -1214,6 +1217,22 @@ L_CALLHLL: {
             }
             *top++ = word;
             sp_ = top;
+        }
+        if constexpr (kMode == kModeFree || kMode == kModeNested) {
+            // Unless the function ran script code or changed the table, a
+            // page block or a page register, what the run read of them holds.
+            if (LIKELY(pages_.LayoutChanges() == layout)) {
+                ip = ip_;
+                sp = sp_;
+                assert(table == pages_.TableData() && tableSize == pages_.TableSize());
+                assert(localSlots == (PAGE(localNumber_) ? PAGE(localNumber_)->Slots() : nullptr));
+                assert(localCount == (PAGE(localNumber_) ? PAGE(localNumber_)->SlotCount() : 0));
+                assert(globalSlots == (PAGE(globalNumber_) ? PAGE(globalNumber_)->Slots() : nullptr));
+                assert(globalCount == (PAGE(globalNumber_) ? PAGE(globalNumber_)->SlotCount() : 0));
+                ForgetInlineFrames();
+                if (LIKELY(executing_ && (kMode == kModeNested || runState_ == kFreeRun))) DISPATCH();
+                return;
+            }
         }
         goto checked;
     }

@@ -175,6 +175,7 @@ public:
     bool CallCompareStrings(int32_t function, std::string_view x, std::string_view y, int32_t* result);
     bool PushLocalPage(int32_t number);
     bool SelectLocalPage() {
+        pages_.NoteLayoutChange();
         if (localStack_.Empty() || localStack_.Top() == -1) {
             localNumber_ = localStack_.Empty() ? -1 : localStack_.Top();
             localPage_ = nullptr;

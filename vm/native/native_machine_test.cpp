@@ -65,12 +65,31 @@ struct Text : IString {
 } g_text;
 IString* MT_Name() { return &g_text; }
 int MT_Seven() { return 7; }
+// A library that moves what the dispatcher reads pages through: the global
+// page's or the current local page's block grown far (so that it moves),
+// or the page table grown by thousands of pages made and released again.
+int MT_Move(int what) {
+    CMemoryFrameManager& pages = g_vm->Pages();
+    if (what == 1 || what == 2) {
+        CMemoryFrame* page = what == 1 ? g_vm->GlobalPage() : g_vm->LocalPage();
+        const uint32_t bytes = page->block.size;
+        std::vector<uint8_t> keep(page->block.data, page->block.data + bytes);
+        pages.ResizeBytes(page, 1 << 20);  // beyond any small block's room: a new place
+        pages.ResizeBytes(page, bytes);
+        std::memcpy(page->block.data, keep.data(), bytes);
+    } else if (what == 3) {
+        std::vector<int32_t> made;
+        for (int i = 0; i < 5000; ++i) made.push_back(pages.CreateStringPage());
+        for (int32_t p : made) pages.ReleasePage(p);
+    }
+    return what * 10;
+}
 
 const NativeFunction kMachineTest[] = {
     MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Length), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
-    MOORVALE_NATIVE(MT_Seven), MOORVALE_NATIVE(MT_Sub), MOORVALE_NATIVE(MT_Mix3),
+    MOORVALE_NATIVE(MT_Seven), MOORVALE_NATIVE(MT_Sub), MOORVALE_NATIVE(MT_Mix3), MOORVALE_NATIVE(MT_Move),
 };
 
 class Registry : public ILibraryRegistry {
@@ -112,6 +131,7 @@ HLL0 { MachineTest {
   MT_Seven ret=int
   MT_Sub ret=int { int a  int b }
   MT_Mix3 ret=int { int a  int b  int c }
+  MT_Move ret=int { int what }
 } }
 )";
 
@@ -167,6 +187,31 @@ TEST(NativeMachine, PlainWordCallsPassEveryWordInItsPlace) {
     EXPECT_EQ(run.Slot(0, 1), 0);
     EXPECT_EQ(run.Slot(0, 2), 7);
     EXPECT_EQ(run.Slot(0, 3), 123);
+}
+
+// After a word call whose library moved the global or local page's block or
+// grew the page table, the next instructions store and read through the
+// pages as they are now (the fused slot forms and the table lookup alike).
+TEST(NativeMachine, WordCallsThatMovePagesAreFollowedByTheirNewPlaces) {
+    Scope scope;
+    MachineRun run(std::string("VERS 6\nFUNC { main { int a  int b } }\nMAIN main\nGLOB { int x  int y  int z  int w }\n") +
+                   kDeclarations + "CODE {\nmain:\n" + Store(0, "  PUSH 1\n  CALLHLL MachineTest MT_Move\n") +
+                   "  PUSH_LOCAL_PAGE\n  PUSH 0\n  PUSH 2\n  CALLHLL MachineTest MT_Move\n  ASSIGN\n  POP\n"
+                   "  PUSH_LOCAL_PAGE\n  PUSH 1\n  PUSH 3\n  CALLHLL MachineTest MT_Move\n  ASSIGN\n  POP\n" +
+                   Store(1, "  PUSH_LOCAL_PAGE\n  PUSH 0\n  REF\n") +
+                   // The page number under its slot index, so that REF looks it up in the table.
+                   Store(2, "  PUSH 1\n  PUSH_LOCAL_PAGE\n  SWAP\n  REF\n") +
+                   Store(3, "  PUSH 3\n  CALLHLL MachineTest MT_Move\n  PUSH 0\n  PUSH_GLOBAL_PAGE\n  SWAP\n  REF\n  ADD\n") +
+                   "  RETURN\n}\n");
+    ASSERT_TRUE(run.Init());
+    g_vm = run.vm.get();
+    run.vm->Run();
+    g_vm = nullptr;
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+    EXPECT_EQ(run.Slot(0, 0), 10);
+    EXPECT_EQ(run.Slot(0, 1), 20);
+    EXPECT_EQ(run.Slot(0, 2), 30);
+    EXPECT_EQ(run.Slot(0, 3), 40);
 }
 
 TEST(NativeMachine, PagesByReferenceAndAStringResult) {
