@@ -84,12 +84,26 @@ int MT_Move(int what) {
     }
     return what * 10;
 }
+// The frames as a library sees them: depth, pages, kinds and return entries.
+std::string g_frames;
+int MT_Frames() {
+    auto list = [](const FixedStack& stack) {
+        std::string out;
+        for (int32_t d = stack.Count() - 1; d >= 0; --d) out += " " + std::to_string(stack.FromTop(d));
+        return out;
+    };
+    g_frames += "depth " + std::to_string(g_vm->CallDepth()) + " local" + list(g_vm->LocalPageStack()) + " kind" +
+                list(g_vm->CallKindStack()) + " return" + list(g_vm->ReturnStack()) + " page " +
+                std::to_string(g_vm->LocalPageNumber()) + "\n";
+    return g_vm->CallDepth();
+}
 
 const NativeFunction kMachineTest[] = {
     MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Length), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
     MOORVALE_NATIVE(MT_Seven), MOORVALE_NATIVE(MT_Sub), MOORVALE_NATIVE(MT_Mix3), MOORVALE_NATIVE(MT_Move),
+    MOORVALE_NATIVE(MT_Frames),
 };
 
 class Registry : public ILibraryRegistry {
@@ -132,6 +146,7 @@ HLL0 { MachineTest {
   MT_Sub ret=int { int a  int b }
   MT_Mix3 ret=int { int a  int b  int c }
   MT_Move ret=int { int what }
+  MT_Frames ret=int
 } }
 )";
 
@@ -212,6 +227,61 @@ TEST(NativeMachine, WordCallsThatMovePagesAreFollowedByTheirNewPlaces) {
     EXPECT_EQ(run.Slot(0, 1), 20);
     EXPECT_EQ(run.Slot(0, 2), 30);
     EXPECT_EQ(run.Slot(0, 3), 40);
+}
+
+// A library called at the bottom of a recursion of plain-word functions sees
+// every frame of it on the frame stacks, in a free run as in one-instruction
+// steps, and the returns after it still unwind to main.
+TEST(NativeMachine, CallsDeepInPlainRecursionSeeEveryFrame) {
+    Scope scope;
+    const std::string source = std::string("VERS 6\nFUNC { main  down args=1 ret=int { int n } }\nMAIN main\n"
+                                           "GLOB { int depth  int sum }\n") +
+                               kDeclarations + R"(CODE {
+main:
+)" + Store(1, "  PUSH 3\n  CALLFUNC down\n") +
+                               R"(  RETURN
+down:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  JUMP_IF_NONZERO deeper
+)" + Store(0, "  CALLHLL MachineTest MT_Frames\n") +
+                               R"(  PUSH 100
+  RETURN
+deeper:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 1
+  SUB
+  CALLFUNC down
+  CALLHLL MachineTest MT_Frames
+  POP
+  ADD
+  RETURN
+}
+)";
+    std::string seen[2];
+    for (int step = 0; step < 2; ++step) {
+        MachineRun run(source);
+        run.system.winMsg.answersTrue = 400;  // the step loop's turns
+        ASSERT_TRUE(run.Init());
+        g_vm = run.vm.get();
+        g_frames.clear();
+        if (step) run.vm->SetRunState(kStepLoop);
+        run.vm->Run();
+        g_vm = nullptr;
+        EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+        EXPECT_EQ(run.Slot(0, 0), 6);  // main at 2, then down(3) .. down(0)
+        EXPECT_EQ(run.Slot(0, 1), 106);
+        seen[step] = g_frames;
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[0].find("depth 6 local -1 "), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find(" kind 4 0 1 1 1 1 return -1 20 106 106 106 page 5\n"), std::string::npos) << seen[0];
 }
 
 TEST(NativeMachine, PagesByReferenceAndAStringResult) {
