@@ -704,13 +704,15 @@ L_CALLFUNC: {
         const uint32_t back = static_cast<uint32_t>(ip - code);
         if (LIKELY(static_cast<uint64_t>(sp - base) >= args && pending < frameRoom && back < codeLength &&
                    callerPage)) {
+            // The record first, counted once the page is there.
+            PendingFrame& frame = pendingFrames_[pending];
+            frame.callerPage = callerPage;
+            frame.caller = localNumber_;
+            frame.returnEntry = static_cast<int32_t>(back);
             int32_t number;
             if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, sp - args, args, &number)) {
                 sp -= args;
-                PendingFrame& frame = pendingFrames_[pending++];
-                frame.callerPage = callerPage;
-                frame.caller = localNumber_;
-                frame.returnEntry = static_cast<int32_t>(back);
+                ++pending;
                 localNumber_ = number;
                 localPage_ = page;
                 ip = code + c.entry;
@@ -1050,12 +1052,14 @@ call_with_word: {
         CMemoryFrame* const callerPage = localPage_;
         const uint32_t back = static_cast<uint32_t>(ip - code);
         if (LIKELY(c.args == 1 && pending < frameRoom && back < codeLength && callerPage)) {
+            // The record first, counted once the page is there.
+            PendingFrame& frame = pendingFrames_[pending];
+            frame.callerPage = callerPage;
+            frame.caller = localNumber_;
+            frame.returnEntry = static_cast<int32_t>(back);
             int32_t number;
             if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, callWord, &number)) {
-                PendingFrame& frame = pendingFrames_[pending++];
-                frame.callerPage = callerPage;
-                frame.caller = localNumber_;
-                frame.returnEntry = static_cast<int32_t>(back);
+                ++pending;
                 localNumber_ = number;
                 localPage_ = page;
                 ip = code + c.entry;
