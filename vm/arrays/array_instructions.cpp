@@ -481,6 +481,7 @@ void OpErase(CPellamVM& vm, uint16_t) {
     int32_t* s = page->Slots();
     const uint32_t count = page->SlotCount();
     std::memmove(s + k, s + k + 1, size_t{count - 1 - static_cast<uint32_t>(k)} * 4);
+    vm.Pages().NoteLayoutChange();
     page->block.size -= 4;  // an array of one keeps its allocated flag with no elements
     vm.PushValue(1);
 }

@@ -169,12 +169,19 @@ int CVMDebugPage::GetPageAttribute(int number) {
 
 bool CRecycleMemoryWrapper::Alloc(int32_t size) {
     if (size < 0) return false;
+    page_->manager->NoteLayoutChange();
     page_->block.size = 0;
     return page_->block.SetLength(uint64_t(size));
 }
 
+void CRecycleMemoryWrapper::Free() {
+    page_->manager->NoteLayoutChange();
+    page_->block.size = 0;
+}
+
 bool CRecycleMemoryWrapper::Resize(int32_t size) {
     if (size < 0) return false;
+    page_->manager->NoteLayoutChange();
     return page_->block.SetLength(uint64_t(size));
 }
 

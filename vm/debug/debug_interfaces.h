@@ -77,7 +77,7 @@ public:
     }
     bool Alloc(int32_t size) override;
     bool Resize(int32_t size) override;
-    void Free() override { page_->block.size = 0; }
+    void Free() override;
     int32_t GetSize() override { return int32_t(page_->block.size); }
     uint8_t* GetBuffer() override { return page_->block.data; }
 

@@ -237,12 +237,25 @@ void CPellamVM::Interpret() {
     // the table gives them; read again by RELOAD, since only out-of-line work
     // can create, free or resize pages.
     int32_t callWord = 0;  // the last argument of a fused call, on its way to call_with_word
+    // The frames in pendingFrames_, and the room the frame stacks leave for
+    // them (read again after out-of-line work; a return only adds room).
+    uint32_t pending = 0;
+    uint32_t frameRoom = FrameRoom();
     int32_t* localSlots = nullptr;
     uint32_t localCount = 0;
     int32_t* globalSlots = nullptr;
     uint32_t globalCount = 0;
 
-#define SYNC() (ip_ = ip, sp_ = sp, currentOp_ = op)
+#define SYNC()                     \
+    do {                           \
+        if (pending) {             \
+            SettleFrames(pending); \
+            pending = 0;           \
+        }                          \
+        ip_ = ip;                  \
+        sp_ = sp;                  \
+        currentOp_ = op;           \
+    } while (0)
 #define RELOAD()                                                         \
     (ip = ip_, sp = sp_, table = pages_.TableData(), tableSize = static_cast<uint32_t>(pages_.TableSize()), \
      CacheSlots(PAGE(localNumber_), &localSlots, &localCount), CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount))
@@ -287,7 +300,7 @@ void CPellamVM::Interpret() {
 #define RETURNED()                                                                  \
     do {                                                                            \
         if constexpr (kMode == kModeWatch) {                                        \
-            if (UNLIKELY(localStack_.Count() <= watchEvery)) goto watch_owed;       \
+            if (UNLIKELY(localStack_.Count() + static_cast<int32_t>(pending) <= watchEvery)) goto watch_owed; \
         }                                                                           \
         NEXT();                                                                     \
     } while (0)
@@ -352,8 +365,8 @@ void CPellamVM::Interpret() {
         NEXT();                                                                    \
     }
 
-    // Anything may have changed the frames since the last run.
-    ForgetInlineFrames();
+    // A native call that this run is inside of reads the page registers again.
+    pages_.NoteLayoutChange();
     CacheSlots(PAGE(localNumber_), &localSlots, &localCount);
     CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount);
     if constexpr (kMode == kModeWatch) {
@@ -685,17 +698,23 @@ L_CALLFUNC: {
         const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
         // A function without the short path asks for more words than the stack holds.
         const uint32_t args = c.args;
-        if (LIKELY(static_cast<uint64_t>(sp - base) >= args &&
-                   static_cast<uint32_t>(localStack_.Count() | kindStack_.Count() | returnStack_.Count()) <
-                       static_cast<uint32_t>(FixedStack::kCapacity))) {
+        // The return entry must lie inside the code and the caller have a
+        // page for the return to take no checks.
+        CMemoryFrame* const callerPage = localPage_;
+        const uint32_t back = static_cast<uint32_t>(ip - code);
+        if (LIKELY(static_cast<uint64_t>(sp - base) >= args && pending < frameRoom && back < codeLength &&
+                   callerPage)) {
+            // The record first, counted once the page is there.
+            PendingFrame& frame = pendingFrames_[pending];
+            frame.callerPage = callerPage;
+            frame.caller = localNumber_;
+            frame.returnEntry = static_cast<int32_t>(back);
             int32_t number;
             if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, sp - args, args, &number)) {
                 sp -= args;
-                localStack_.PushUnchecked(number);
+                ++pending;
                 localNumber_ = number;
                 localPage_ = page;
-                kindStack_.PushUnchecked(kCallFunction);
-                returnStack_.PushUnchecked(static_cast<int32_t>(ip - code));
                 ip = code + c.entry;
                 localSlots = page->Slots();
                 localCount = c.vars;
@@ -714,34 +733,24 @@ L_CALLMETHOD: {
 L_RETURN: {
     // The return from a frame the plain call below pushed since the last
     // out-of-line work: its kind, return entry and page need no checks.
-    {
-        const int32_t locals = localStack_.Count();
-        if (LIKELY(locals - 1 >= inlineFramesFrom_)) {
-            const uint32_t r = static_cast<uint32_t>(returnStack_.AtUnchecked(0));
-            const uint32_t below = static_cast<uint32_t>(localStack_.AtUnchecked(1));
-            if (LIKELY(r < codeLength && below < tableSize)) {
-                if (CMemoryFrame* const caller = table[below]) {
-                    // The frame's number and page are the ones its call made current.
-                    const uint32_t b = static_cast<uint32_t>(localNumber_);
-                    CMemoryFrame* const page = localPage_;
-                    assert(localStack_.AtUnchecked(0) == localNumber_ && b < tableSize && table[b] == page);
-                    assert(kindStack_.Count() > 0 && kindStack_.AtUnchecked(0) == kCallFunction);
-                    assert(returnStack_.Count() > 0 && locals >= 2 && b < tableSize && page && b != below);
-                    assert(page->kind == kLocalPage && page->refCount == 1);
-                    assert(CMemoryFrameManager::HoldsOnlyPlainWords(*page));
-                    kindStack_.DropUnchecked();
-                    localStack_.DropUnchecked();
-                    returnStack_.DropUnchecked();
-                    localNumber_ = static_cast<int32_t>(below);
-                    localPage_ = caller;
-                    pages_.FreePlainLocalPage(static_cast<int32_t>(b), page);
-                    ip = code + r;
-                    localSlots = caller->Slots();
-                    localCount = caller->SlotCount();
-                    RETURNED();
-                }
-            }
-        }
+    if (LIKELY(pending != 0)) {
+        const PendingFrame& frame = pendingFrames_[--pending];
+        // The frame's number and page are the ones its call made current.
+        const int32_t b = localNumber_;
+        CMemoryFrame* const page = localPage_;
+        CMemoryFrame* const caller = frame.callerPage;
+        assert(static_cast<uint32_t>(b) < tableSize && table[b] == page && page && b != frame.caller);
+        assert(static_cast<uint32_t>(frame.caller) < tableSize && table[frame.caller] == caller && caller);
+        assert(static_cast<uint32_t>(frame.returnEntry) < codeLength);
+        assert(page->kind == kLocalPage && page->refCount == 1);
+        assert(CMemoryFrameManager::HoldsOnlyPlainWords(*page));
+        localNumber_ = frame.caller;
+        localPage_ = caller;
+        pages_.FreePlainLocalPage(b, page);
+        ip = code + frame.returnEntry;
+        localSlots = caller->Slots();
+        localCount = caller->SlotCount();
+        RETURNED();
     }
     // The return from an ordinary call whose page holds plain words only and
     // nobody else: the same steps as the general path, which takes every
@@ -762,8 +771,6 @@ L_RETURN: {
         kindStack_.DropUnchecked();
         localStack_.DropUnchecked();
         returnStack_.DropUnchecked();
-        // The frames above stay as they were; one pushed here next is the dispatcher's.
-        if (inlineFramesFrom_ > locals - 1) inlineFramesFrom_ = locals - 1;
         localNumber_ = static_cast<int32_t>(below);
         localPage_ = caller;
         pages_.FreeHeldOncePage(static_cast<int32_t>(b), page);
@@ -1042,16 +1049,19 @@ call_with_word: {
     const int32_t f = Word(ip - 4);
     if (LIKELY(static_cast<uint32_t>(f) < plainCount)) {
         const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
-        if (LIKELY(c.args == 1 &&
-                   static_cast<uint32_t>(localStack_.Count() | kindStack_.Count() | returnStack_.Count()) <
-                       static_cast<uint32_t>(FixedStack::kCapacity))) {
+        CMemoryFrame* const callerPage = localPage_;
+        const uint32_t back = static_cast<uint32_t>(ip - code);
+        if (LIKELY(c.args == 1 && pending < frameRoom && back < codeLength && callerPage)) {
+            // The record first, counted once the page is there.
+            PendingFrame& frame = pendingFrames_[pending];
+            frame.callerPage = callerPage;
+            frame.caller = localNumber_;
+            frame.returnEntry = static_cast<int32_t>(back);
             int32_t number;
             if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, callWord, &number)) {
-                localStack_.PushUnchecked(number);
+                ++pending;
                 localNumber_ = number;
                 localPage_ = page;
-                kindStack_.PushUnchecked(kCallFunction);
-                returnStack_.PushUnchecked(static_cast<int32_t>(ip - code));
                 ip = code + c.entry;
                 localSlots = page->Slots();
                 localCount = c.vars;
@@ -1200,6 +1210,7 @@ L_CALLHLL: {
         ret.string = nullptr;
         ret.i = 0;
         const int32_t returnType = plain->returnType;
+        const uint64_t layout = pages_.LayoutChanges();
         plain->thunk(args, &ret);
         if (returnType != kTypeVoid) {
             const int32_t word = returnType == kTypeBool ? (ret.i & 0xFF)
@@ -1214,6 +1225,23 @@ L_CALLHLL: {
             }
             *top++ = word;
             sp_ = top;
+        }
+        if constexpr (kMode == kModeFree || kMode == kModeNested) {
+            // Unless the function ran script code or changed the table, a
+            // page block or a page register, what the run read of them holds.
+            if (LIKELY(pages_.LayoutChanges() == layout)) {
+                ip = ip_;
+                sp = sp_;
+                assert(table == pages_.TableData() && tableSize == pages_.TableSize());
+                assert(localSlots == (PAGE(localNumber_) ? PAGE(localNumber_)->Slots() : nullptr));
+                assert(localCount == (PAGE(localNumber_) ? PAGE(localNumber_)->SlotCount() : 0));
+                assert(globalSlots == (PAGE(globalNumber_) ? PAGE(globalNumber_)->Slots() : nullptr));
+                assert(globalCount == (PAGE(globalNumber_) ? PAGE(globalNumber_)->SlotCount() : 0));
+                // Frames are pushed out of line only together with a layout change.
+                assert(frameRoom <= FrameRoom());
+                if (LIKELY(executing_ && (kMode == kModeNested || runState_ == kFreeRun))) DISPATCH();
+                return;
+            }
         }
         goto checked;
     }
@@ -1235,7 +1263,7 @@ overflow:
 checked:
     // After anything that may have stopped the run, called, returned or jumped.
     RELOAD();
-    ForgetInlineFrames();
+    frameRoom = FrameRoom();
     if constexpr (kMode == kModeFree) {
         if (UNLIKELY(!executing_ || runState_ != kFreeRun)) return;
     } else if constexpr (kMode == kModeNested) {
@@ -1396,6 +1424,15 @@ watch_owed:
 #undef RUNS_INLINE_SH_IF_LOCAL_NE
 #undef RUNS_INLINE_SH_GLOBAL_SET
 #undef RUNS_INLINE_SH_LOCAL_OUTSIDE
+
+void CPellamVM::SettleFrames(uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) {
+        assert(localStack_.HasRoom() && kindStack_.HasRoom() && returnStack_.HasRoom());
+        localStack_.PushUnchecked(k + 1 < n ? pendingFrames_[k + 1].caller : localNumber_);
+        kindStack_.PushUnchecked(kCallFunction);
+        returnStack_.PushUnchecked(pendingFrames_[k].returnEntry);
+    }
+}
 
 template void CPellamVM::Interpret<0>();
 template void CPellamVM::Interpret<1>();

@@ -356,6 +356,7 @@ void CPellamVM::SelectThisPage() {
 }
 
 void CPellamVM::SelectGlobalPage() {
+    pages_.NoteLayoutChange();
     const int32_t g = pages_.GlobalPageNumber();
     globalNumber_ = g >= 0 ? g : -1;
     globalPage_ = globalNumber_ >= 0 ? pages_.GetPage(globalNumber_) : nullptr;
@@ -383,6 +384,7 @@ bool CPellamVM::RestoreFrames(int32_t offset, std::span<const int32_t> values, s
     SelectThisPage();
     localNumber_ = localStack_.Empty() ? -1 : localStack_.Top();
     localPage_ = localNumber_ >= 0 ? pages_.GetPage(localNumber_) : nullptr;
+    pages_.NoteLayoutChange();
     return true;
 }
 

@@ -9,6 +9,7 @@
 // with ReadOperand, pops and pushes through PopValue/PushValue and reports
 // failures with ReportMachineError/ReportInstructionError, after which it
 // returns at once.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <map>
@@ -175,6 +176,7 @@ public:
     bool CallCompareStrings(int32_t function, std::string_view x, std::string_view y, int32_t* result);
     bool PushLocalPage(int32_t number);
     bool SelectLocalPage() {
+        pages_.NoteLayoutChange();
         if (localStack_.Empty() || localStack_.Top() == -1) {
             localNumber_ = localStack_.Empty() ? -1 : localStack_.Top();
             localPage_ = nullptr;
@@ -242,11 +244,21 @@ public:
     }
     // Replaces the whole frame state: the call-stack unwinding of a scenario jump.
     void ResetReturnStack(int32_t entry) {
+        pages_.NoteLayoutChange();
         returnStack_.Clear();
         returnStack_.Push(entry);
     }
-    bool PushCallKind(int32_t kind) { return kindStack_.Push(kind); }
-    bool PushReturnOffset(int32_t offset) { return returnStack_.Push(offset); }
+    // Frames pushed out of line count as layout changes (each push site also
+    // makes or selects a page), so that a native call that made none leaves
+    // the dispatcher's frame room as it was.
+    bool PushCallKind(int32_t kind) {
+        pages_.NoteLayoutChange();
+        return kindStack_.Push(kind);
+    }
+    bool PushReturnOffset(int32_t offset) {
+        pages_.NoteLayoutChange();
+        return returnStack_.Push(offset);
+    }
     bool HasFrameRoom() const { return localStack_.HasRoom() && kindStack_.HasRoom() && returnStack_.HasRoom(); }
     // Continues at a function's entry; false after a machine error.
     bool EnterFunction(const FunctionInfo* fn, const char* instruction) { return CheckedEntry(fn, instruction); }
@@ -421,13 +433,28 @@ private:
     int32_t thisNumber_ = -1;
     int32_t globalNumber_ = -1;
 
-    // The dispatcher's frames: every frame at this local-stack depth or
-    // deeper (never below 1) was pushed by its plain call since the last
-    // out-of-line work, which resets it, and nothing but slot values has
-    // changed since: its kind, return entry and page are as that call made
-    // them, its page a fresh plain local page held once.
-    int32_t inlineFramesFrom_ = 1;
-    void ForgetInlineFrames() { inlineFramesFrom_ = localStack_.Count() > 1 ? localStack_.Count() : 1; }
+    // The dispatcher's frames: the calls of plain words it made since the
+    // last out-of-line work, above the frame stacks, bottom first. Their
+    // count lives in the run; before anything else runs (out-of-line work,
+    // native calls, leaving the run) they go onto the frame stacks as the
+    // general path would have pushed them, so that no one else ever sees
+    // one. Each is the caller's page and number and the return entry; the
+    // frame's own number and page are the page registers, or the caller's
+    // of the frame above. Nothing but slot values changes while one is
+    // pending: its page is a fresh plain local page held once.
+    struct PendingFrame {
+        CMemoryFrame* callerPage;
+        int32_t caller;
+        int32_t returnEntry;
+    };
+    PendingFrame pendingFrames_[FixedStack::kCapacity];
+    // Pushes the first n pending frames (kind kCallFunction) on the frame stacks.
+    void SettleFrames(uint32_t n);
+    // How many frames the frame stacks have room for, each of the three.
+    uint32_t FrameRoom() const {
+        const int32_t top = std::max({localStack_.Count(), kindStack_.Count(), returnStack_.Count()});
+        return static_cast<uint32_t>(FixedStack::kCapacity - top);
+    }
     // Per function: every variable a plain word (no pages to own or release).
     std::vector<uint8_t> valueOnly_;
     // Per function, for the dispatcher's short call path: set only for a

@@ -65,12 +65,45 @@ struct Text : IString {
 } g_text;
 IString* MT_Name() { return &g_text; }
 int MT_Seven() { return 7; }
+// A library that moves what the dispatcher reads pages through: the global
+// page's or the current local page's block grown far (so that it moves),
+// or the page table grown by thousands of pages made and released again.
+int MT_Move(int what) {
+    CMemoryFrameManager& pages = g_vm->Pages();
+    if (what == 1 || what == 2) {
+        CMemoryFrame* page = what == 1 ? g_vm->GlobalPage() : g_vm->LocalPage();
+        const uint32_t bytes = page->block.size;
+        std::vector<uint8_t> keep(page->block.data, page->block.data + bytes);
+        pages.ResizeBytes(page, 1 << 20);  // beyond any small block's room: a new place
+        pages.ResizeBytes(page, bytes);
+        std::memcpy(page->block.data, keep.data(), bytes);
+    } else if (what == 3) {
+        std::vector<int32_t> made;
+        for (int i = 0; i < 5000; ++i) made.push_back(pages.CreateStringPage());
+        for (int32_t p : made) pages.ReleasePage(p);
+    }
+    return what * 10;
+}
+// The frames as a library sees them: depth, pages, kinds and return entries.
+std::string g_frames;
+int MT_Frames() {
+    auto list = [](const FixedStack& stack) {
+        std::string out;
+        for (int32_t d = stack.Count() - 1; d >= 0; --d) out += " " + std::to_string(stack.FromTop(d));
+        return out;
+    };
+    g_frames += "depth " + std::to_string(g_vm->CallDepth()) + " local" + list(g_vm->LocalPageStack()) + " kind" +
+                list(g_vm->CallKindStack()) + " return" + list(g_vm->ReturnStack()) + " page " +
+                std::to_string(g_vm->LocalPageNumber()) + "\n";
+    return g_vm->CallDepth();
+}
 
 const NativeFunction kMachineTest[] = {
     MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Length), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
-    MOORVALE_NATIVE(MT_Seven), MOORVALE_NATIVE(MT_Sub), MOORVALE_NATIVE(MT_Mix3),
+    MOORVALE_NATIVE(MT_Seven), MOORVALE_NATIVE(MT_Sub), MOORVALE_NATIVE(MT_Mix3), MOORVALE_NATIVE(MT_Move),
+    MOORVALE_NATIVE(MT_Frames),
 };
 
 class Registry : public ILibraryRegistry {
@@ -112,6 +145,8 @@ HLL0 { MachineTest {
   MT_Seven ret=int
   MT_Sub ret=int { int a  int b }
   MT_Mix3 ret=int { int a  int b  int c }
+  MT_Move ret=int { int what }
+  MT_Frames ret=int
 } }
 )";
 
@@ -167,6 +202,86 @@ TEST(NativeMachine, PlainWordCallsPassEveryWordInItsPlace) {
     EXPECT_EQ(run.Slot(0, 1), 0);
     EXPECT_EQ(run.Slot(0, 2), 7);
     EXPECT_EQ(run.Slot(0, 3), 123);
+}
+
+// After a word call whose library moved the global or local page's block or
+// grew the page table, the next instructions store and read through the
+// pages as they are now (the fused slot forms and the table lookup alike).
+TEST(NativeMachine, WordCallsThatMovePagesAreFollowedByTheirNewPlaces) {
+    Scope scope;
+    MachineRun run(std::string("VERS 6\nFUNC { main { int a  int b } }\nMAIN main\nGLOB { int x  int y  int z  int w }\n") +
+                   kDeclarations + "CODE {\nmain:\n" + Store(0, "  PUSH 1\n  CALLHLL MachineTest MT_Move\n") +
+                   "  PUSH_LOCAL_PAGE\n  PUSH 0\n  PUSH 2\n  CALLHLL MachineTest MT_Move\n  ASSIGN\n  POP\n"
+                   "  PUSH_LOCAL_PAGE\n  PUSH 1\n  PUSH 3\n  CALLHLL MachineTest MT_Move\n  ASSIGN\n  POP\n" +
+                   Store(1, "  PUSH_LOCAL_PAGE\n  PUSH 0\n  REF\n") +
+                   // The page number under its slot index, so that REF looks it up in the table.
+                   Store(2, "  PUSH 1\n  PUSH_LOCAL_PAGE\n  SWAP\n  REF\n") +
+                   Store(3, "  PUSH 3\n  CALLHLL MachineTest MT_Move\n  PUSH 0\n  PUSH_GLOBAL_PAGE\n  SWAP\n  REF\n  ADD\n") +
+                   "  RETURN\n}\n");
+    ASSERT_TRUE(run.Init());
+    g_vm = run.vm.get();
+    run.vm->Run();
+    g_vm = nullptr;
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+    EXPECT_EQ(run.Slot(0, 0), 10);
+    EXPECT_EQ(run.Slot(0, 1), 20);
+    EXPECT_EQ(run.Slot(0, 2), 30);
+    EXPECT_EQ(run.Slot(0, 3), 40);
+}
+
+// A library called at the bottom of a recursion of plain-word functions sees
+// every frame of it on the frame stacks, in a free run as in one-instruction
+// steps, and the returns after it still unwind to main.
+TEST(NativeMachine, CallsDeepInPlainRecursionSeeEveryFrame) {
+    Scope scope;
+    const std::string source = std::string("VERS 6\nFUNC { main  down args=1 ret=int { int n } }\nMAIN main\n"
+                                           "GLOB { int depth  int sum }\n") +
+                               kDeclarations + R"(CODE {
+main:
+)" + Store(1, "  PUSH 3\n  CALLFUNC down\n") +
+                               R"(  RETURN
+down:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  JUMP_IF_NONZERO deeper
+)" + Store(0, "  CALLHLL MachineTest MT_Frames\n") +
+                               R"(  PUSH 100
+  RETURN
+deeper:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 1
+  SUB
+  CALLFUNC down
+  CALLHLL MachineTest MT_Frames
+  POP
+  ADD
+  RETURN
+}
+)";
+    std::string seen[2];
+    for (int step = 0; step < 2; ++step) {
+        MachineRun run(source);
+        run.system.winMsg.answersTrue = 400;  // the step loop's turns
+        ASSERT_TRUE(run.Init());
+        g_vm = run.vm.get();
+        g_frames.clear();
+        if (step) run.vm->SetRunState(kStepLoop);
+        run.vm->Run();
+        g_vm = nullptr;
+        EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+        EXPECT_EQ(run.Slot(0, 0), 6);  // main at 2, then down(3) .. down(0)
+        EXPECT_EQ(run.Slot(0, 1), 106);
+        seen[step] = g_frames;
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[0].find("depth 6 local -1 "), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find(" kind 4 0 1 1 1 1 return -1 20 106 106 106 page 5\n"), std::string::npos) << seen[0];
 }
 
 TEST(NativeMachine, PagesByReferenceAndAStringResult) {

@@ -284,6 +284,7 @@ bool CMemoryFrameManager::FreeArray(int32_t p) {
         page = GetPage(p);
         if (!page) return false;
     }
+    NoteLayoutChange();
     page->block.size = 0;
     page->allocated = false;
     return true;
@@ -328,6 +329,7 @@ bool CMemoryFrameManager::ShrinkArray(int32_t p, int32_t from, int32_t to) {
         if (!page) return false;
     }
     if (to <= 0) return false;
+    NoteLayoutChange();
     if (static_cast<uint32_t>(to) < page->SlotCount()) page->block.size = static_cast<uint32_t>(to) * 4;
     return true;
 }

@@ -20,6 +20,7 @@ CMemoryFrameManager::~CMemoryFrameManager() {
 
 int32_t CMemoryFrameManager::NewPageNumber() {
     Settle();
+    NoteLayoutChange();
     if (freeNumbers_.length == 0) {
         if (table_.size() >= 0x7FFFFFFFu) return -1;
         table_.push_back(nullptr);
@@ -41,6 +42,7 @@ void CMemoryFrameManager::SettleHeld() {
 
 CMemoryFrame* CMemoryFrameManager::TakeFromPool(int32_t kind) {
     Settle();
+    NoteLayoutChange();
     CMemoryFrame* page;
     if (poolSize_ == 0) {
         page = new CMemoryFrame;
@@ -118,6 +120,7 @@ int32_t CMemoryFrameManager::NewPage(int32_t kind) {
 
 CMemoryFrame* CMemoryFrameManager::CreatePageAt(int32_t p, int32_t kind) {
     if (p < 0) return nullptr;
+    NoteLayoutChange();
     if (static_cast<size_t>(p) >= table_.size()) table_.resize(static_cast<size_t>(p) + 1, nullptr);
     if (table_[p]) return nullptr;
     CMemoryFrame* page = TakeFromPool(kind);
@@ -254,6 +257,7 @@ bool CMemoryFrameManager::FreePage(int32_t p) {
         DestroyPage(page);
     }
     table_[p] = nullptr;
+    NoteLayoutChange();
     freeNumbers_.PushBack(p);
     return true;
 }
@@ -382,6 +386,7 @@ bool CMemoryFrameManager::ResetReferences() {
 
 void CMemoryFrameManager::DestroyAllPages() {
     Settle();
+    NoteLayoutChange();
     for (CMemoryFrame*& page : table_) {
         if (page) DestroyPage(page);
         page = nullptr;
@@ -397,6 +402,7 @@ void CMemoryFrameManager::DestroyAllPages() {
 // ---------------------------------------------------------------- building pages
 
 bool CMemoryFrameManager::SetSlotCount(CMemoryFrame* page, int64_t n) {
+    NoteLayoutChange();
     if (n < 0) n = 0;
     if (!page->memberTypes.SetLength(static_cast<uint64_t>(n))) return false;
     if (!page->block.SetLength(static_cast<uint64_t>(n) * 4)) {

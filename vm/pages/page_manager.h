@@ -43,6 +43,15 @@ public:
     }
     // The table itself, for the dispatcher's page lookups; valid until a page is created.
     CMemoryFrame* const* TableData() const { return table_.data(); }
+    // Counts the changes after which what the dispatcher derived from the
+    // table and the page registers may be stale: the table grown, cleared or
+    // an entry set or emptied, a page's block resized or freed, a page
+    // register moved, a run started. The dispatcher's own call and return
+    // paths do not count: they run only inside a run, whose start counts.
+    // While it stays the same across a native call, the dispatcher keeps the
+    // table and slot blocks it read before.
+    uint64_t LayoutChanges() const { return layoutChanges_; }
+    void NoteLayoutChange() { ++layoutChanges_; }
     int32_t GlobalPageNumber() const { return globalPage_; }
     void SetGlobalPageNumber(int32_t p) { globalPage_ = p; }  // save loaders
     // A fresh page object of the kind at number p, for loaders that restore a
@@ -206,7 +215,10 @@ public:
     // ---- slots and sizes ----
     bool GetWord(int32_t p, int32_t i, int32_t* w) const { return ReadSlot(p, i, w); }
     bool SetWord(int32_t p, int32_t i, int32_t w) { return WriteSlot(p, i, w); }
-    bool ResizeBytes(CMemoryFrame* page, uint64_t n) { return page->block.SetLength(n); }
+    bool ResizeBytes(CMemoryFrame* page, uint64_t n) {
+        NoteLayoutChange();
+        return page->block.SetLength(n);
+    }
     bool SetWordCount(CMemoryFrame* page, int64_t n);
 
     // ---- arrays ----
@@ -324,6 +336,7 @@ private:
     const PageProgram* program_;
     IPageRunner* runner_;
     std::vector<CMemoryFrame*> table_;
+    uint64_t layoutChanges_ = 0;
     int32_t globalPage_ = -1;
     // Freed page objects kept for reuse, the last freed on top.
     CMemoryFrame* pool_[kPoolLimit] = {};

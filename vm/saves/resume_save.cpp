@@ -538,6 +538,7 @@ bool Commit(CPellamVM& vm, StagedState& s) {
         if (!page->memberTypes.SetLength(sp.memberTypes.size())) return false;
         if (!sp.memberTypes.empty())
             std::memcpy(page->memberTypes.data, sp.memberTypes.data(), sp.memberTypes.size() * 4);
+        pages.NoteLayoutChange();
         if (!page->block.SetLength(sp.data.size())) return false;
         if (!sp.data.empty()) std::memcpy(page->block.data, sp.data.data(), sp.data.size());
     }
