@@ -4,6 +4,10 @@
 // FOLDER/UpdateFiles/Files/PATH (PATH with '\' or '/' separators, starting
 // with CommonFiles or a game key), each listed with its size and CRC-32.
 // The confirmation text is taken from FILE as it is (already CP932).
+// updpack --install-list OUT FOLDER NAME... writes the list of installed files
+// an installer leaves (InstallInfo\InstallFiles.ini): each NAME of FOLDER
+// with its size and CRC-32, as an installed copy has it for the updater.
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,7 +23,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: updpack FOLDER [--accept VERSION]... --new VERSION --key KEY --mutex NAME\n"
-                 "               [--confirm-file FILE] PATH=SOURCE...\n");
+                 "               [--confirm-file FILE] PATH=SOURCE...\n"
+                 "       updpack --install-list OUT FOLDER NAME...\n");
     return 2;
 }
 
@@ -30,10 +35,43 @@ bool ReadWhole(const std::string& path, std::string* out) {
     return !f.bad();
 }
 
+int InstallList(int argc, char** argv) {
+    if (argc < 5) return Usage();
+    std::string text = "#InstallerSetupFileVersion = 1\r\n#InstallFileList {\r\n";
+    for (int a = 4; a < argc; ++a) {
+        std::string bytes;
+        if (!ReadWhole(std::string(argv[3]) + "/" + argv[a], &bytes)) {
+            std::fprintf(stderr, "updpack: cannot read %s/%s\n", argv[3], argv[a]);
+            return 1;
+        }
+        std::string name = argv[a];
+        for (char& c : name)
+            if (c == '/') c = '\\';
+        char line[64];
+        std::snprintf(line, sizeof line, "\", %zu, 0x%08" PRIx32 "\r\n", bytes.size(), fixtures::Crc32Of(bytes));
+        text += "\"" + name + line;
+    }
+    text += "}\r\n";
+    const std::string out = argv[2], temp = out + ".tmp";
+    {
+        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+        if (!(f << text) || !f.flush()) {
+            std::fprintf(stderr, "updpack: cannot write %s\n", temp.c_str());
+            return 1;
+        }
+    }
+    if (std::rename(temp.c_str(), out.c_str()) != 0) {
+        std::fprintf(stderr, "updpack: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
+    if (std::strcmp(argv[1], "--install-list") == 0) return InstallList(argc, argv);
     fixtures::IfoPackage p;
     std::vector<std::pair<std::string, std::string>> files;
     for (int a = 2; a < argc; ++a) {
