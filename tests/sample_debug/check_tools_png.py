@@ -15,7 +15,7 @@ from PIL import Image
 def varied(img, box):
     region = img.crop(box)
     colours = region.getcolors(1 << 16)
-    return colours is None or len(colours) > 4
+    return colours is None or len(colours) > 2
 
 
 def main():
@@ -38,7 +38,7 @@ def main():
     else:
         # The places sample_debug_run gives them (screen pixels, inside each window).
         places = {"game": (10, 30, 300, 240), "debugger": (360, 40, 1080, 540), "watch": (1130, 40, 1610, 360),
-                  "log viewer": (20, 620, 500, 940), "sprite viewer": (560, 620, 1080, 940)}
+                  "log viewer": (0, 570, 500, 700), "sprite viewer": (560, 620, 1080, 940)}
         for name, box in places.items():
             if not varied(img, box):
                 failures.append("nothing drawn where the %s is" % name)

@@ -216,8 +216,14 @@ std::vector<Tile> Tiles() {
 }
 
 void PlaceTiles() {
-    for (const Tile& t : Tiles())
-        if (t.w > 0) pw::MoveWindow(t.window, t.x, t.y, t.w, t.h, true);
+    for (const Tile& t : Tiles()) {
+        if (t.w > 0) {
+            pw::MoveWindow(t.window, t.x, t.y, t.w, t.h, true);
+        } else {
+            pw::Rect r;  // the game keeps its size
+            if (pw::GetWindowRect(t.window, r)) pw::MoveWindow(t.window, 0, 0, r.Width(), r.Height(), true);
+        }
+    }
 }
 
 void WritePictures() {
@@ -389,13 +395,22 @@ void Probe() {
             pw::SetFocusWindow(MainWindow());
             Script(At(1) + "key down L\n" + At(80) + "key up L\n");
         } else {
-            testspawn::Run({"xdotool", "search", "--name", "^ムーアヴェイル見本$", "windowfocus", "--sync", "keydown", "l"}, {});
+            const std::string title = platform::Cp932ToUtf8(pw::GetWindowText(MainWindow()));
+            // The game window by its whole name (xdotool's own name match is a
+            // pattern, which Japanese text does not pass through in every locale).
+            if (testspawn::Run({"sh", "-c",
+                                "for w in $(xdotool search --name .); do [ \"$(xdotool getwindowname $w)\" = \"$1\" ] "
+                                "&& found=$w; done; [ -n \"$found\" ] && xdotool windowfocus --sync $found && "
+                                "sleep 0.3 && xdotool keydown l",
+                                "sh", title},
+                               {}) != 0)
+                Fail("xdotool did not press L");
         }
         g_stage = 11, g_wait = 0;
         return;
     }
     case 11: {
-        if (!g_headless && g_wait == 8) testspawn::Run({"xdotool", "keyup", "l"}, {});
+        if (!g_headless && g_wait == 10) testspawn::Run({"xdotool", "keyup", "l"}, {});
         brisel::CBriselLogViewer* b = brisel::Current();
         if (!b || b->IsOpenedViewer() != 1) return;
         CheckWindow(b->Window().Handle(), "", "log window");
