@@ -186,6 +186,14 @@ std::vector<pw::WindowHandle> TopLevelWindows() {
 
 dpanalysis::CApp* Debugger() { return dpanalysis::CurrentApp(); }
 
+// Paused, the frame's title names the file and the line (counted from 1).
+void CheckTitleLine(dpanalysis::CApp* dbg, int line) {
+    const std::string title = pw::GetWindowText(dbg->Handle());
+    Check(title.find("File = \"main.vdbs\"") != std::string::npos &&
+              title.find("Line = " + std::to_string(line + 1) + "]") != std::string::npos,
+          "the debugger is titled \"" + title + "\"");
+}
+
 int32_t GlobalValue(int global) {
     dpvariable::CApp* watch = dpvariable::Current();
     int32_t v = -1;
@@ -372,13 +380,9 @@ void Probe() {
         if (g_headless) hl::SetDialogHook(nullptr);
         dpvariable::Current()->Model().Filter(std::string());
         Check(GlobalValue(kStars) == 7, "debugStars is " + std::to_string(GlobalValue(kStars)));
-        Check(dbg->execution.line == g_breakLine || dbg->execution.line == g_breakLine + 1,
-              "stopped at line " + std::to_string(dbg->execution.line));
+        Check(dbg->execution.line == g_breakLine, "stopped at line " + std::to_string(dbg->execution.line));
         Check(GlobalValue(kShown) == 0, "debugShown changed before the breakpoint's line ran");
-        Check(StatusPart(dbg->statusBar, 1).find("debugtick") != std::string::npos ||
-                  !StatusPart(dbg->statusBar, 1).empty(),
-              "the status bar names no place");
-        g_breakLine = dbg->execution.line;  // the form the debugger reports lines in
+        CheckTitleLine(dbg, g_breakLine);
         FrameCommand(dbg->Handle(), dpanalysis::kCmdLineStep);
         g_stage = 9, g_wait = 0;
         return;
@@ -386,6 +390,7 @@ void Probe() {
         if (!dbg->IsPaused() || dbg->execution.line == g_breakLine) return;
         Check(dbg->execution.line == g_breakLine + 1, "stepped to line " + std::to_string(dbg->execution.line));
         Check(GlobalValue(kShown) == 7, "after the step debugShown is " + std::to_string(GlobalValue(kShown)));
+        CheckTitleLine(dbg, g_breakLine + 1);
         FrameCommand(dbg->Handle(), dpanalysis::kCmdResume);
         g_stage = 10, g_wait = 0;
         return;
