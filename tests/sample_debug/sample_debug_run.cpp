@@ -68,7 +68,7 @@ bool g_done = false;
 std::set<pw::WindowHandle> g_before;  // top-level windows before the parts debugger
 pw::WindowHandle g_parts = nullptr;
 constexpr uintptr_t kProbeTimer = 0x5344;
-constexpr int kStars = 35, kShown = 36;  // the debug section's globals
+int kStars = -1, kShown = -1;  // the debug section's globals, found by name in the watch
 
 void Fail(const std::string& what) {
     std::fprintf(stderr, "sample debug run: stage %d: %s\n", g_stage, what.c_str());
@@ -206,6 +206,15 @@ int32_t GlobalValue(int global) {
     return v;
 }
 
+// A global's number from the watch's list, by its name.
+int GlobalNamed(const std::string& name) {
+    dpvariable::CVarModel& m = dpvariable::Current()->Model();
+    for (int row = 0; row < m.Count({dpvariable::ScopeKind::Globals, -1}); ++row)
+        if (m.GetName({dpvariable::ScopeKind::Globals, -1}, row) == name) return m.GetShownGlobal(row);
+    Fail("no global " + name + " in the watch");
+    return -1;
+}
+
 // Every window of the run, the game first, side by side in one picture.
 struct Tile {
     pw::WindowHandle window;
@@ -339,6 +348,7 @@ void Probe() {
         if (!watch || !pw::IsWindow(watch->Handle()) || g_wait < 10) return;
         CheckWindow(watch->Handle(), "", "variable watch");
         pw::MoveWindow(watch->Handle(), 1110, 0, 520, 380, true);
+        kStars = GlobalNamed("debugStars"), kShown = GlobalNamed("debugShown");
         Check(GlobalValue(kStars) == 0 && GlobalValue(kShown) == 0, "debugStars and debugShown do not start at 0");
         watch->Tabs().SelectTab(dpvariable::kModeGlobals);
         if (g_headless) {
