@@ -262,8 +262,9 @@ TEST(SoundCard, WithoutOneOnlyOurLineReachesStderr) {
     const std::filesystem::path sample = std::filesystem::path(BinDir()) / ".." / "samples" / "game";
     if (!std::filesystem::exists(sample / "code.vdb")) GTEST_SKIP() << "no sample game built";
     for (const auto& e : std::filesystem::directory_iterator(sample))
-        std::filesystem::copy_file(e.path(), std::filesystem::path(game.GameDir()) / e.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
+        if (e.is_regular_file())  // the game's files (not InstallInfo, the installer's list)
+            std::filesystem::copy_file(e.path(), std::filesystem::path(game.GameDir()) / e.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
     game.Put("VelqStart.ini", "GameName = \"Sound\"\nBootName = \"moorvale-no-sound-card\"\nCodeName = \"code.vdb\"\n"
                               "ViewWidth = 320\nViewHeight = 240\n");
     std::string err;
