@@ -250,6 +250,7 @@ void CPellamVM::Interpret() {
     do {                           \
         if (pending) {             \
             SettleFrames(pending); \
+            frameRoom -= pending;  \
             pending = 0;           \
         }                          \
         ip_ = ip;                  \
