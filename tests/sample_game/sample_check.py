@@ -6,7 +6,9 @@ Headless, twice, with scripted keys and mouse. The first run goes through
 every scene: the title, the blind to the menu (a screen of GUI parts), the
 stars (DrawGraph and Math), the Direct3D view on (by the mouse: onto the third
 button, onto the second, pressed and released there) and off again (by
-Enter), and the record of the choices with its box; its presented frames must
+Enter), the record of the choices with its box, and the mouse onto the fourth
+button (the log window's, left unchosen: the debug-mode test opens it); its
+presented frames must
 equal the goldens in FIXTURES exactly in view mode 0 and within 2 per channel
 in view mode 1 (the Flash movie's frames, the points counting up, the hover,
 the pressed button and its pointer fading in among them), a hovered button's
@@ -43,7 +45,8 @@ VIEW = (320, 240)
 
 # Virtual milliseconds. Enter on the title; in the menu: Enter (stars), Down,
 # the mouse over the third item and then onto the second, a click there
-# (Direct3D on), Enter (off again), Down, Enter (the record); then the close.
+# (Direct3D on), Enter (off again), Down, Enter (the record); the mouse onto
+# the fourth item (the log window's); then the close.
 FIRST_RUN = [
     "at 500 key down Return", "at 550 key up Return",
     "at 1200 key down Return", "at 1250 key up Return",
@@ -53,6 +56,7 @@ FIRST_RUN = [
     "at 2300 key down Return", "at 2350 key up Return",
     "at 2700 key down Down", "at 2750 key up Down",
     "at 2900 key down Return", "at 2950 key up Return",
+    "at 3600 mouse move 60 168",
     "at 4200 close", "answer ok", "answer yes",
 ]
 # The sounds on the right channel in their order: when each is due (virtual
@@ -65,12 +69,14 @@ SOUNDS = [(500, 880, 150, "the effect of Enter on the title"),
           (1700, 1320, 40, "the tick of the mouse coming onto the second button"),
           (1800, 660, 100, "the click of the second button"),
           (2300, 880, 150, "the effect of Enter on the second item"),
-          (2900, 880, 150, "the effect of Enter on the third item")]
+          (2900, 880, 150, "the effect of Enter on the third item"),
+          (3600, 1320, 40, "the tick of the mouse coming onto the fourth button")]
 RECORD_MS = 2900
 CLOSE_MS = 4200
 SECOND_RUN = [
     "at 300 key down Return", "at 350 key up Return",
     "at 900 key down Up", "at 950 key up Up",
+    "at 1000 key down Up", "at 1050 key up Up",
     "at 1100 key down Return", "at 1150 key up Return",
     "at 1500 close", "answer ok", "answer yes",
 ]
@@ -89,6 +95,8 @@ PANEL = (252, 4, 316, 140)       # the construction part's panel
 POINTS = (256, 8, 316, 38)       # the numeral and the gauge
 MOVIE = (256, 44, 314, 76)       # the Flash movie, inside the panel's frame
 BUTTON_PROBE = (243, 128)        # inside the third button, clear of its text and the bar
+LOG_PROBE = (171, 168)           # inside the fourth (shorter) button, clear of its text, its bar and the stars
+LOG_BUTTON = (22, 156)           # where the fourth button lies
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "assets")
 RECORD_BOX = ("「ムーアヴェイル見本」での選択を記録しました。\n星 %d 回、表示の切り替え %d 回、記録 %d 回\n"
               "起動はこれで %d 回目です。")
@@ -99,6 +107,7 @@ RECORD_BOX = ("「ムーアヴェイル見本」での選択を記録しまし�
 FAILED_SAVE_RUN = [
     "at 300 key down Return", "at 350 key up Return",
     "at 900 key down Up", "at 950 key up Up",
+    "at 1000 key down Up", "at 1050 key up Up",
     "at 1100 key down Return", "at 1150 key up Return",
     "at 1500 close", "answer ok", "answer yes",
 ]
@@ -279,6 +288,20 @@ def check_parts(frames, failures):
         want, got = over(moor, picture), im.getpixel(BUTTON_PROBE)
         check(max(abs(x - y) for x, y in zip(want, got)) <= 2,
               "run 1: the third button %s shows %s over the moor (%s, want %s)" % (what, art, got, want), failures)
+    # The fourth button, the log window's, has its own shorter pictures: at rest, and
+    # under the mouse in the last frame (the mouse went onto it after the record).
+    try:
+        last = Image.open(os.path.join(frames, "last.png")).convert("RGB")
+    except OSError as e:
+        check(False, "run 1: the last frame presented (%s)" % e, failures)
+        return
+    moor = Image.open(os.path.join(ASSETS, "moor.png")).convert("RGB").getpixel(LOG_PROBE)
+    for im, art, what in ((menu, "log_normal.png", "resting"), (last, "log_hover.png", "under the mouse")):
+        picture = Image.open(os.path.join(ASSETS, art)).convert("RGBA").getpixel((LOG_PROBE[0] - LOG_BUTTON[0],
+                                                                                  LOG_PROBE[1] - LOG_BUTTON[1]))
+        want, got = over(moor, picture), im.getpixel(LOG_PROBE)
+        check(max(abs(x - y) for x, y in zip(want, got)) <= 2,
+              "run 1: the fourth button %s shows %s over the moor (%s, want %s)" % (what, art, got, want), failures)
     probe = (BUTTON_PROBE[0], BUTTON_PROBE[1] - 40)
     check(pressed.getpixel(probe) != hover.getpixel(probe) and pressed.getpixel(probe) != menu.getpixel(probe),
           "run 1: the pressed second button shows a picture of its own", failures)
