@@ -23,7 +23,10 @@ the gauge as they were), and records again: its box counts on from what the
 first run saved. Each run ends with exit code 0 after the quit question,
 writes its settings and its save in the XDG documents folder, and presents its
 frames into a folder that does not exist yet (the program makes it). A third
-run, whose save folder cannot be made, records and must say the save failed. Then
+run, whose save folder cannot be made, records and must say the save failed. A
+fourth chooses the menu's fourth item by the keys (Up, Enter): the script's
+log window opens (it presents its own picture; the first run, which only
+hovered the item, has none) and the game closes as ever. Then
 once on a real X server (Xvfb, when installed): the window opens, a
 screenshot is taken and the view found in it must equal the headless title
 frame, the window is closed.
@@ -111,6 +114,15 @@ FAILED_SAVE_RUN = [
     "at 1100 key down Return", "at 1150 key up Return",
     "at 1500 close", "answer ok", "answer yes",
 ]
+# The log window's item chosen by the keys (Up from the first item wraps to
+# it), then the game closed by its own window (the log window has the focus).
+LOG_RUN = [
+    "at 300 key down Return", "at 350 key up Return",
+    "at 900 key down Up", "at 950 key up Up",
+    "at 1100 key down Return", "at 1150 key up Return",
+    "at 1600 window \"%s\" close" % "ムーアヴェイル見本", "answer yes",
+]
+LOG_WINDOW_PICTURE = "BriselLogViewerWindowClass-"  # what the headless back end names the log window's pictures
 FAILED_SAVE_BOX = "「ムーアヴェイル見本」での選択を記録できませんでした。\nセーブの書き込みに失敗しました。"
 
 
@@ -369,6 +381,9 @@ def main():
                       "run 1: the Direct3D view draws the menu within 3 of the software view", failures)
             check_sound(sound, failures)
             check_parts(frames, failures)
+            opened = [f for f in os.listdir(frames) if f.startswith(LOG_WINDOW_PICTURE)] if os.path.isdir(frames) else []
+            check(not opened, "run 1: the log window stays shut while its item is only hovered (%s)" % opened,
+                  failures)
             recorded = os.path.join(frames, "last.png")
         ws = os.path.join(saves, "WindowSetting.sav")
         check(os.path.isfile(ws), "run %d: WindowSetting.sav written" % n, failures)
@@ -407,6 +422,15 @@ def main():
     check(p.returncode == 0, "run 3: exit code %d" % p.returncode, failures)
     check(FAILED_SAVE_BOX in shown and "を記録しました" not in shown,
           "run 3: a save that fails is told as failed (%s)" % shown, failures)
+
+    p, shown, saves, frames = run_headless(bindir, game, work, 4, LOG_RUN)
+    check(p.returncode == 0, "run 4: exit code %d (%s)" % (p.returncode, p.stdout.decode(errors="replace")[-300:]),
+          failures)
+    check("を終了しますか？" in shown and "を記録しました" not in shown,
+          "run 4: the log window's item records nothing, and the game closes (%s)" % shown, failures)
+    check(os.path.isfile(os.path.join(frames, LOG_WINDOW_PICTURE + "last.png")),
+          "run 4: the menu's fourth item opened the script's log window (%s)" %
+          (os.listdir(frames) if os.path.isdir(frames) else "no frames"), failures)
 
     driver = os.path.join(bindir, "moorvale_x_driver")
     if shutil.which("xvfb-run") and os.path.exists(driver):
