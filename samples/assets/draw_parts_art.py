@@ -1,6 +1,8 @@
 """Draws the sample's pictures for its screen of GUI parts (run by hand; the
 PNGs it writes are kept beside it and packed at build time):
   button_normal/_hover/_pressed.png  224 x 24, a menu button in its three states
+  log_normal/_hover/_pressed.png     152 x 24, the shorter button of the log window's
+                   item (clear of the stars' panel beside it), in the same three states
   pointer.png      8 x 12, the mark a button shows beside itself while the mouse is on it
   digits.png       96 x 12, the numeral's twelve glyphs (0 to 9, minus, comma), 8 each
   gauge.png        56 x 6, the gauge's full picture
@@ -13,17 +15,20 @@ from PIL import Image, ImageDraw
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def button(fill, edge, name):
-    im = Image.new("RGBA", (224, 24), (0, 0, 0, 0))
+def button(fill, edge, name, width=224):
+    im = Image.new("RGBA", (width, 24), (0, 0, 0, 0))
     d = ImageDraw.Draw(im)
-    d.rectangle((0, 0, 223, 23), fill=fill, outline=edge)
-    d.line((1, 22, 222, 22), fill=edge)
+    d.rectangle((0, 0, width - 1, 23), fill=fill, outline=edge)
+    d.line((1, 22, width - 2, 22), fill=edge)
     im.save(os.path.join(HERE, name))
 
 
-button((20, 36, 72, 150), (110, 140, 210, 255), "button_normal.png")
-button((40, 90, 160, 190), (190, 220, 255, 255), "button_hover.png")
-button((10, 20, 48, 220), (250, 250, 255, 255), "button_pressed.png")
+STATES = [((20, 36, 72, 150), (110, 140, 210, 255), "normal"),
+          ((40, 90, 160, 190), (190, 220, 255, 255), "hover"),
+          ((10, 20, 48, 220), (250, 250, 255, 255), "pressed")]
+for fill, edge, state in STATES:
+    button(fill, edge, "button_%s.png" % state)
+    button(fill, edge, "log_%s.png" % state, 152)
 
 im = Image.new("RGBA", (8, 12), (0, 0, 0, 0))
 ImageDraw.Draw(im).polygon([(0, 0), (7, 6), (0, 11)], fill=(160, 220, 255, 255))

@@ -4,16 +4,18 @@
 // the sample's debug section that takes a changed "debugStars", opens the
 // variable watch and sets debugStars to 7 there; the game stops at the
 // breakpoint, one line step assigns it, the watch reads debugShown = 7, and
-// after the resume the script's log window (opened with L) shows
-// "debugStars = 7". Then the log viewer, the sprite viewer and, once it is
+// after the resume the game goes from its title to its menu, whose "ログ"
+// button opens the script's log window, which shows "debugStars = 7". Then the log viewer, the sprite viewer and, once it is
 // built, the parts debugger open; every window is checked through the kit's
 // state queries, and a picture of the game beside every tool window is
 // written to OUT/tools.png (headless: composed from the windows' pictures;
 // on X: ImageMagick's screenshot of the screen, the windows tiled on it).
 // A probe on a timer of a hidden child of the game window drives it all, so
 // it also runs while the script is held at the breakpoint. Headless the
-// input goes through headless script lines and the back end's hit testing;
-// on X the messages go to the windows and xdotool presses L.
+// input goes through headless script lines and the back end's hit testing
+// (the log window's button clicked with the mouse); on X the messages go to
+// the windows and xdotool presses the keys (Enter, then Up and Enter onto the
+// menu's fourth item).
 // Usage: sample_debug_run headless|x GAME_DIR SOURCE OUT_DIR; exits 0 when
 // every check held.
 #include <csignal>
@@ -69,6 +71,7 @@ std::set<pw::WindowHandle> g_before;  // top-level windows before the parts debu
 pw::WindowHandle g_parts = nullptr;
 constexpr uintptr_t kProbeTimer = 0x5344;
 int kStars = -1, kShown = -1;  // the debug section's globals, found by name in the watch
+int kCounter = -1;             // the script's counter: 21 once the blind to the menu is over
 
 void Fail(const std::string& what) {
     std::fprintf(stderr, "sample debug run: stage %d: %s\n", g_stage, what.c_str());
@@ -185,6 +188,26 @@ std::vector<pw::WindowHandle> TopLevelWindows() {
 }
 
 dpanalysis::CApp* Debugger() { return dpanalysis::CurrentApp(); }
+
+// A key of the game's, down or up ("down"/"up", an X key name): headless a
+// script line to the focused game window, on X xdotool's to the game window
+// found by its whole name (xdotool's own name match is a pattern, which
+// Japanese text does not pass through in every locale), focused first.
+void GameKey(const std::string& how, const std::string& key) {
+    if (g_headless) {
+        pw::SetFocusWindow(MainWindow());
+        Script(At(1) + "key " + how + " " + key + "\n" + (how == "down" ? At(80) + "key up " + key + "\n" : ""));
+        return;
+    }
+    const std::string title = platform::Cp932ToUtf8(pw::GetWindowText(MainWindow()));
+    if (testspawn::Run({"sh", "-c",
+                        "for w in $(xdotool search --name .); do [ \"$(xdotool getwindowname $w)\" = \"$1\" ] "
+                        "&& found=$w; done; [ -n \"$found\" ] && xdotool windowfocus --sync $found && "
+                        "sleep 0.1 && xdotool key" + how + " " + key,
+                        "sh", title},
+                       {}) != 0)
+        Fail("xdotool did not press " + key);
+}
 
 // Paused, the frame's title names the file and the line (counted from 1).
 void CheckTitleLine(dpanalysis::CApp* dbg, int line) {
@@ -348,7 +371,7 @@ void Probe() {
         if (!watch || !pw::IsWindow(watch->Handle()) || g_wait < 10) return;
         CheckWindow(watch->Handle(), "", "variable watch");
         pw::MoveWindow(watch->Handle(), 1110, 0, 520, 380, true);
-        kStars = GlobalNamed("debugStars"), kShown = GlobalNamed("debugShown");
+        kStars = GlobalNamed("debugStars"), kShown = GlobalNamed("debugShown"), kCounter = GlobalNamed("counter");
         Check(GlobalValue(kStars) == 0 && GlobalValue(kShown) == 0, "debugStars and debugShown do not start at 0");
         watch->Tabs().SelectTab(dpvariable::kModeGlobals);
         if (g_headless) {
@@ -404,48 +427,49 @@ void Probe() {
         FrameCommand(dbg->Handle(), dpanalysis::kCmdResume);
         g_stage = 10, g_wait = 0;
         return;
-    case 10: {  // running: L opens the script's log window, which shows the value
+    case 10:  // running: Enter leaves the title for the menu
         if (dbg->IsPaused() || g_wait < 5) return;
-        if (g_headless) {
-            pw::SetFocusWindow(MainWindow());
-            Script(At(1) + "key down L\n" + At(80) + "key up L\n");
-        } else {
-            const std::string title = platform::Cp932ToUtf8(pw::GetWindowText(MainWindow()));
-            // The game window by its whole name (xdotool's own name match is a
-            // pattern, which Japanese text does not pass through in every locale).
-            if (testspawn::Run({"sh", "-c",
-                                "for w in $(xdotool search --name .); do [ \"$(xdotool getwindowname $w)\" = \"$1\" ] "
-                                "&& found=$w; done; [ -n \"$found\" ] && xdotool windowfocus --sync $found && "
-                                "sleep 0.3 && xdotool keydown l",
-                                "sh", title},
-                               {}) != 0)
-                Fail("xdotool did not press L");
-        }
+        GameKey("down", "Return");
         g_stage = 11, g_wait = 0;
         return;
-    }
-    case 11: {
-        if (!g_headless && g_wait == 10) testspawn::Run({"xdotool", "keyup", "l"}, {});
+    case 11:  // the menu is up: its fourth item, the log window's, chosen
+        if (!g_headless && g_wait == 10) GameKey("up", "Return");
+        if (g_wait < 20 || GlobalValue(kCounter) != 21) return;
+        if (g_headless) {
+            // The mouse onto the button, then a click on it.
+            const std::string game = "window \"" + platform::Cp932ToUtf8(pw::GetWindowText(MainWindow())) + "\" ";
+            Script(At(1) + game + "move 60 168\n" + At(100) + game + "click 60 168\n");
+        } else {
+            GameKey("down", "Up");
+        }
+        g_stage = 12, g_wait = 0;
+        return;
+    case 12: {  // the log window opens and shows the value
+        if (!g_headless && g_wait == 10) GameKey("up", "Up");
+        if (!g_headless && g_wait == 20) GameKey("down", "Return");
+        if (!g_headless && g_wait == 30) GameKey("up", "Return");
         brisel::CBriselLogViewer* b = brisel::Current();
-        if (!b || b->IsOpenedViewer() != 1) return;
+        if (!b || b->IsOpenedViewer() != 1 || g_wait < 31) return;
         CheckWindow(b->Window().Handle(), "", "log window");
+        Check(GlobalValue(GlobalNamed("choice")) == 3, "the log window opened with the menu on item " +
+                                                           std::to_string(GlobalValue(GlobalNamed("choice"))));
         const auto& lines = b->Lines().lines;
         Check(std::find(lines.begin(), lines.end(), "debugStars = 7") != lines.end(),
               "the log window does not show \"debugStars = 7\"");
         PickTool(PluginCommand("ﾛｸﾞﾋﾞｭｰﾜ(&L)"));
-        g_stage = 12, g_wait = 0;
+        g_stage = 13, g_wait = 0;
         return;
     }
-    case 12: {  // the log viewer
+    case 13: {  // the log viewer
         dplogviewer::COutputLog* log = dplogviewer::Current();
         if (!log || !pw::IsWindow(log->Handle()) || g_wait < 5) return;
         CheckWindow(log->Handle(), "", "log viewer");
         Check(!log->Tabs().Tabs().empty(), "the log viewer has no tab");
         PickTool(PluginCommand("ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝ(&S)"));
-        g_stage = 13, g_wait = 0;
+        g_stage = 14, g_wait = 0;
         return;
     }
-    case 13: {  // the sprite viewer lists the title screen's sprites
+    case 14: {  // the sprite viewer lists the menu's sprites
         dpsprite::DPSprite* sv = dpsprite::Current();
         if (!sv || !sv->mainWindow || !pw::IsWindow(sv->mainWindow->hwnd) || g_wait < 20) return;
         CheckWindow(sv->mainWindow->hwnd, sv->title, "sprite viewer");
@@ -457,10 +481,10 @@ void Probe() {
             for (pw::WindowHandle w : TopLevelWindows()) g_before.insert(w);
             PickTool(PartsCommand());
         }
-        g_stage = 14, g_wait = 0;
+        g_stage = 15, g_wait = 0;
         return;
     }
-    case 14:  // the parts debugger, when it is built: a new top-level window
+    case 15:  // the parts debugger, when it is built: a new top-level window
         if (g_partsBuilt) {
             for (pw::WindowHandle w : TopLevelWindows())
                 if (!g_before.count(w) && pw::IsWindowVisible(w)) g_parts = w;
@@ -468,15 +492,15 @@ void Probe() {
             CheckWindow(g_parts, "", "parts debugger");
         }
         PlaceTiles();
-        g_stage = 15, g_wait = 0;
+        g_stage = 16, g_wait = 0;
         return;
-    case 15:  // every tool still open, side by side with the game
+    case 16:  // every tool still open, side by side with the game
         if (g_wait < (g_headless ? 20 : 60)) return;
         for (const Tile& t : Tiles()) CheckWindow(t.window, "", "\"" + pw::GetWindowText(t.window) + "\"");
         Check(Tiles().size() == (g_partsBuilt ? 7u : 6u), "not every tool is open");
         Check(!dbg->IsPaused(), "the game is held");
         WritePictures();
-        g_stage = 16;
+        g_stage = 17;
         g_done = true;
         // Ends the game in order, as a session manager would.
         std::raise(SIGTERM);
@@ -547,6 +571,6 @@ int main(int argc, char** argv) {
     const int rc = startup::ProgramMain(2, args, app::ProgramParts());
     orvanevm::SetSystemCall(17, nullptr);
     if (rc != 0) Fail("the program answered " + std::to_string(rc));
-    if (g_stage != 16) Fail("stopped at stage " + std::to_string(g_stage));
+    if (g_stage != 17) Fail("stopped at stage " + std::to_string(g_stage));
     return g_failures == 0 ? 0 : 1;
 }

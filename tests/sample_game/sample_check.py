@@ -6,7 +6,9 @@ Headless, twice, with scripted keys and mouse. The first run goes through
 every scene: the title, the blind to the menu (a screen of GUI parts), the
 stars (DrawGraph and Math), the Direct3D view on (by the mouse: onto the third
 button, onto the second, pressed and released there) and off again (by
-Enter), and the record of the choices with its box; its presented frames must
+Enter), the record of the choices with its box, and the mouse onto the fourth
+button (the log window's, left unchosen: the debug-mode test opens it); its
+presented frames must
 equal the goldens in FIXTURES exactly in view mode 0 and within 2 per channel
 in view mode 1 (the Flash movie's frames, the points counting up, the hover,
 the pressed button and its pointer fading in among them), a hovered button's
@@ -21,7 +23,10 @@ the gauge as they were), and records again: its box counts on from what the
 first run saved. Each run ends with exit code 0 after the quit question,
 writes its settings and its save in the XDG documents folder, and presents its
 frames into a folder that does not exist yet (the program makes it). A third
-run, whose save folder cannot be made, records and must say the save failed. Then
+run, whose save folder cannot be made, records and must say the save failed. A
+fourth chooses the menu's fourth item by the keys (Up, Enter): the script's
+log window opens (it presents its own picture; the first run, which only
+hovered the item, has none) and the game closes as ever. Then
 once on a real X server (Xvfb, when installed): the window opens, a
 screenshot is taken and the view found in it must equal the headless title
 frame, the window is closed.
@@ -43,7 +48,8 @@ VIEW = (320, 240)
 
 # Virtual milliseconds. Enter on the title; in the menu: Enter (stars), Down,
 # the mouse over the third item and then onto the second, a click there
-# (Direct3D on), Enter (off again), Down, Enter (the record); then the close.
+# (Direct3D on), Enter (off again), Down, Enter (the record); the mouse onto
+# the fourth item (the log window's); then the close.
 FIRST_RUN = [
     "at 500 key down Return", "at 550 key up Return",
     "at 1200 key down Return", "at 1250 key up Return",
@@ -53,6 +59,7 @@ FIRST_RUN = [
     "at 2300 key down Return", "at 2350 key up Return",
     "at 2700 key down Down", "at 2750 key up Down",
     "at 2900 key down Return", "at 2950 key up Return",
+    "at 3600 mouse move 60 168",
     "at 4200 close", "answer ok", "answer yes",
 ]
 # The sounds on the right channel in their order: when each is due (virtual
@@ -65,12 +72,14 @@ SOUNDS = [(500, 880, 150, "the effect of Enter on the title"),
           (1700, 1320, 40, "the tick of the mouse coming onto the second button"),
           (1800, 660, 100, "the click of the second button"),
           (2300, 880, 150, "the effect of Enter on the second item"),
-          (2900, 880, 150, "the effect of Enter on the third item")]
+          (2900, 880, 150, "the effect of Enter on the third item"),
+          (3600, 1320, 40, "the tick of the mouse coming onto the fourth button")]
 RECORD_MS = 2900
 CLOSE_MS = 4200
 SECOND_RUN = [
     "at 300 key down Return", "at 350 key up Return",
     "at 900 key down Up", "at 950 key up Up",
+    "at 1000 key down Up", "at 1050 key up Up",
     "at 1100 key down Return", "at 1150 key up Return",
     "at 1500 close", "answer ok", "answer yes",
 ]
@@ -89,6 +98,8 @@ PANEL = (252, 4, 316, 140)       # the construction part's panel
 POINTS = (256, 8, 316, 38)       # the numeral and the gauge
 MOVIE = (256, 44, 314, 76)       # the Flash movie, inside the panel's frame
 BUTTON_PROBE = (243, 128)        # inside the third button, clear of its text and the bar
+LOG_PROBE = (171, 168)           # inside the fourth (shorter) button, clear of its text, its bar and the stars
+LOG_BUTTON = (22, 156)           # where the fourth button lies
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples", "assets")
 RECORD_BOX = ("「ムーアヴェイル見本」での選択を記録しました。\n星 %d 回、表示の切り替え %d 回、記録 %d 回\n"
               "起動はこれで %d 回目です。")
@@ -99,9 +110,19 @@ RECORD_BOX = ("「ムーアヴェイル見本」での選択を記録しまし�
 FAILED_SAVE_RUN = [
     "at 300 key down Return", "at 350 key up Return",
     "at 900 key down Up", "at 950 key up Up",
+    "at 1000 key down Up", "at 1050 key up Up",
     "at 1100 key down Return", "at 1150 key up Return",
     "at 1500 close", "answer ok", "answer yes",
 ]
+# The log window's item chosen by the keys (Up from the first item wraps to
+# it), then the game closed by its own window (the log window has the focus).
+LOG_RUN = [
+    "at 300 key down Return", "at 350 key up Return",
+    "at 900 key down Up", "at 950 key up Up",
+    "at 1100 key down Return", "at 1150 key up Return",
+    "at 1600 window \"%s\" close" % "ムーアヴェイル見本", "answer yes",
+]
+LOG_WINDOW_PICTURE = "BriselLogViewerWindowClass-"  # what the headless back end names the log window's pictures
 FAILED_SAVE_BOX = "「ムーアヴェイル見本」での選択を記録できませんでした。\nセーブの書き込みに失敗しました。"
 
 
@@ -279,6 +300,20 @@ def check_parts(frames, failures):
         want, got = over(moor, picture), im.getpixel(BUTTON_PROBE)
         check(max(abs(x - y) for x, y in zip(want, got)) <= 2,
               "run 1: the third button %s shows %s over the moor (%s, want %s)" % (what, art, got, want), failures)
+    # The fourth button, the log window's, has its own shorter pictures: at rest, and
+    # under the mouse in the last frame (the mouse went onto it after the record).
+    try:
+        last = Image.open(os.path.join(frames, "last.png")).convert("RGB")
+    except OSError as e:
+        check(False, "run 1: the last frame presented (%s)" % e, failures)
+        return
+    moor = Image.open(os.path.join(ASSETS, "moor.png")).convert("RGB").getpixel(LOG_PROBE)
+    for im, art, what in ((menu, "log_normal.png", "resting"), (last, "log_hover.png", "under the mouse")):
+        picture = Image.open(os.path.join(ASSETS, art)).convert("RGBA").getpixel((LOG_PROBE[0] - LOG_BUTTON[0],
+                                                                                  LOG_PROBE[1] - LOG_BUTTON[1]))
+        want, got = over(moor, picture), im.getpixel(LOG_PROBE)
+        check(max(abs(x - y) for x, y in zip(want, got)) <= 2,
+              "run 1: the fourth button %s shows %s over the moor (%s, want %s)" % (what, art, got, want), failures)
     probe = (BUTTON_PROBE[0], BUTTON_PROBE[1] - 40)
     check(pressed.getpixel(probe) != hover.getpixel(probe) and pressed.getpixel(probe) != menu.getpixel(probe),
           "run 1: the pressed second button shows a picture of its own", failures)
@@ -346,6 +381,9 @@ def main():
                       "run 1: the Direct3D view draws the menu within 3 of the software view", failures)
             check_sound(sound, failures)
             check_parts(frames, failures)
+            opened = [f for f in os.listdir(frames) if f.startswith(LOG_WINDOW_PICTURE)] if os.path.isdir(frames) else []
+            check(not opened, "run 1: the log window stays shut while its item is only hovered (%s)" % opened,
+                  failures)
             recorded = os.path.join(frames, "last.png")
         ws = os.path.join(saves, "WindowSetting.sav")
         check(os.path.isfile(ws), "run %d: WindowSetting.sav written" % n, failures)
@@ -384,6 +422,15 @@ def main():
     check(p.returncode == 0, "run 3: exit code %d" % p.returncode, failures)
     check(FAILED_SAVE_BOX in shown and "を記録しました" not in shown,
           "run 3: a save that fails is told as failed (%s)" % shown, failures)
+
+    p, shown, saves, frames = run_headless(bindir, game, work, 4, LOG_RUN)
+    check(p.returncode == 0, "run 4: exit code %d (%s)" % (p.returncode, p.stdout.decode(errors="replace")[-300:]),
+          failures)
+    check("を終了しますか？" in shown and "を記録しました" not in shown,
+          "run 4: the log window's item records nothing, and the game closes (%s)" % shown, failures)
+    check(os.path.isfile(os.path.join(frames, LOG_WINDOW_PICTURE + "last.png")),
+          "run 4: the menu's fourth item opened the script's log window (%s)" %
+          (os.listdir(frames) if os.path.isdir(frames) else "no frames"), failures)
 
     driver = os.path.join(bindir, "moorvale_x_driver")
     if shutil.which("xvfb-run") and os.path.exists(driver):
