@@ -62,6 +62,7 @@ inline int32_t Word(const uint8_t* p) {
 void CPellamVM::BuildPlainNatives() {
     plainNativeLibraries_.clear();
     plainNatives_.clear();
+    for (NativeSite& site : nativeSites_) site = NativeSite{};
     for (const HLLLibraryInfo& library : image_.libraries) {
         plainNativeLibraries_.push_back({static_cast<uint32_t>(plainNatives_.size()),
                                          static_cast<uint32_t>(library.functions.size())});
@@ -1236,15 +1237,30 @@ F_LOCAL_REF_RETURN: {
     // word would be missing for, goes to that instruction with its operands unread.
 L_CALLHLL: {
     const uint8_t* const operands = ip;
-    OPERAND(library);
-    OPERAND(function);
-    const PlainNative* plain = nullptr;
-    if (g_handlers[OP_CALLHLL] == nativeCallHandler_ && static_cast<uint32_t>(library) < plainNativeLibraries_.size()) {
-        const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
-        if (static_cast<uint32_t>(function) < l.count) plain = &plainNatives_[l.first + static_cast<uint32_t>(function)];
+    const uint32_t at = static_cast<uint32_t>(operands - code);
+    NativeSite& site = nativeSites_[(at >> 1) % kNativeSites];
+    bool found = false;
+    if (LIKELY(g_handlers[OP_CALLHLL] == nativeCallHandler_)) {
+        if (LIKELY(site.offset == at)) {
+            found = true;
+        } else {
+            const int32_t library = Word(operands), function = Word(operands + 4);
+            if (static_cast<uint32_t>(library) < plainNativeLibraries_.size()) {
+                const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
+                if (static_cast<uint32_t>(function) < l.count) {
+                    const PlainNative& entry = plainNatives_[l.first + static_cast<uint32_t>(function)];
+                    if (entry.thunk) {
+                        site = NativeSite{at, entry.params, entry.thunk, entry.returnType};
+                        found = true;
+                    }
+                }
+            }
+        }
     }
-    if (plain && plain->thunk && static_cast<uint64_t>(sp - base) >= plain->params) {
-        const size_t n = plain->params;
+    ip += 8;
+    if (found && static_cast<uint64_t>(sp - base) >= site.params) {
+        assert(site.thunk);
+        const size_t n = site.params;
         NativeArg args[kMaxNativeParameters];
         sp -= n;
         if (n == 2) {  // the commonest signature, without the loop
@@ -1257,13 +1273,15 @@ L_CALLHLL: {
         NativeRet ret;
         ret.string = nullptr;
         ret.i = 0;
-        const int32_t returnType = plain->returnType;
+        // Read before the call: the function may run script code that calls through this site's slot.
+        const int32_t returnType = site.returnType;
         const uint64_t layout = pages_.LayoutChanges();
-        plain->thunk(args, &ret);
+        site.thunk(args, &ret);
         if (returnType != kTypeVoid) {
-            const int32_t word = returnType == kTypeBool ? (ret.i & 0xFF)
-                                 : returnType == kTypeLongInt ? (ret.i > 0 ? ret.i : 0)
-                                                              : ret.i;
+            const int32_t word = LIKELY(returnType == kTypeInt) ? ret.i
+                                 : returnType == kTypeBool      ? (ret.i & 0xFF)
+                                 : returnType == kTypeLongInt   ? (ret.i > 0 ? ret.i : 0)
+                                                                : ret.i;
             // The function may have run script code: the stack top is read
             // again; the push is PushValue's, its overflow report included.
             int32_t* top = sp_;

@@ -495,6 +495,18 @@ private:
     };
     std::vector<PlainNativeLibrary> plainNativeLibraries_;
     std::vector<PlainNative> plainNatives_;
+    // The plain entries the native-call instructions found last, by the
+    // offset of their operands (a few per slot, direct-mapped), so that a
+    // call site in a loop finds its entry with one comparison. Only entries
+    // with a thunk are kept; emptied with the entries they point into.
+    struct NativeSite {
+        uint32_t offset = ~0u;
+        uint32_t params = 0;
+        NativeThunk thunk = nullptr;
+        int32_t returnType = 0;
+    };
+    static constexpr uint32_t kNativeSites = 64;
+    NativeSite nativeSites_[kNativeSites];
     void BuildPlainNatives();
     std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;

@@ -295,6 +295,38 @@ deeper:
     EXPECT_NE(seen[0].find(" kind 4 0 1 1 1 1 return -1 20 106 106 106 page 5\n"), std::string::npos) << seen[0];
 }
 
+// More call sites than the machine remembers entries for, of three
+// functions in turn and run twice: every call reaches its own function.
+TEST(NativeMachine, ManyCallSitesEachCallTheirOwnFunction) {
+    Scope scope;
+    std::string body;
+    uint32_t expected = 0;
+    // Which function a site calls, and padding, vary so that sites of different functions share slots.
+    auto which = [](int k) { return (k * 7 + k / 3) % 3; };
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 150; ++k)
+            expected = expected * 3u + uint32_t(which(k) == 0 ? k - 1 : which(k) == 1 ? k + 1000 : k * 100 + 12);
+    const char* const calls[] = {"  PUSH 1\n  CALLHLL MachineTest MT_Sub\n",
+                                 "  PUSH 1000\n  CALLHLL MachineTest MT_Add\n",
+                                 "  PUSH 1\n  PUSH 2\n  CALLHLL MachineTest MT_Mix3\n"};
+    int adds = 0;
+    for (int k = 0; k < 150; ++k) {
+        body += "  PUSH_GLOBAL_PAGE\n  PUSH 0\n  PUSH_GLOBAL_PAGE\n  PUSH 0\n  REF\n  PUSH 3\n  MUL\n  PUSH " +
+                std::to_string(k) + "\n";
+        for (int pad = 0; pad < k % 3; ++pad) body += "  DUP\n  POP\n";
+        body += calls[which(k)] + std::string("  ADD\n  ASSIGN\n  POP\n");
+        adds += which(k) == 1;
+    }
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nGLOB { int s  int round }\n") + kDeclarations +
+                   "CODE {\nmain:\nagain:\n" + body +
+                   "  PUSH_GLOBAL_PAGE\n  PUSH 1\n  INC\n  PUSH_GLOBAL_PAGE\n  PUSH 1\n  REF\n  PUSH 2\n  LT\n"
+                   "  JUMP_IF_NONZERO again\n  RETURN\n}\n");
+    ASSERT_TRUE(run.InitAndRun());
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+    EXPECT_EQ(uint32_t(run.Slot(0, 0)), expected);
+    EXPECT_EQ(g_calls, 2 * adds);
+}
+
 // Returns from plain-word functions free their pages as the general path
 // does, whatever calls follow: a library then sees the same free numbers,
 // pool and live pages in a free run as in one-instruction steps, and a read
