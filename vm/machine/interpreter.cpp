@@ -1091,7 +1091,9 @@ call_with_word: {
         const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
         CMemoryFrame* const callerPage = localPage_;
         const uint32_t back = static_cast<uint32_t>(ip - code);
-        if (LIKELY(c.args == 1 && pending < frameRoom && back < codeLength && callerPage)) {
+        // The call forms are made only where the return entry lies inside the code.
+        assert(back < codeLength);
+        if (LIKELY(c.args == 1 && pending < frameRoom && callerPage)) {
             // The record first, counted once the page is there.
             PendingFrame& frame = pendingFrames_[pending];
             frame.callerPage = callerPage;
