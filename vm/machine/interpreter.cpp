@@ -1241,26 +1241,10 @@ L_CALLHLL: {
     const uint8_t* const operands = ip;
     const uint32_t at = static_cast<uint32_t>(operands - code);
     NativeSite& site = nativeSites_[(at >> 1) % kNativeSites];
-    bool found = false;
-    if (LIKELY(g_handlers[OP_CALLHLL] == nativeCallHandler_)) {
-        if (LIKELY(site.offset == at)) {
-            found = true;
-        } else {
-            const int32_t library = Word(operands), function = Word(operands + 4);
-            if (static_cast<uint32_t>(library) < plainNativeLibraries_.size()) {
-                const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
-                if (static_cast<uint32_t>(function) < l.count) {
-                    const PlainNative& entry = plainNatives_[l.first + static_cast<uint32_t>(function)];
-                    if (entry.thunk) {
-                        site = NativeSite{at, entry.params, entry.thunk, entry.returnType};
-                        found = true;
-                    }
-                }
-            }
-        }
-    }
-    ip += 8;
-    if (found && static_cast<uint64_t>(sp - base) >= site.params) {
+    if (LIKELY((site.offset == at && g_handlers[OP_CALLHLL] == nativeCallHandler_) ||
+               FindNativeSite(&site, at, operands)) &&
+        LIKELY(static_cast<uint64_t>(sp - base) >= site.params)) {
+        ip += 8;
         assert(site.thunk);
         const size_t n = site.params;
         NativeArg args[kMaxNativeParameters];
@@ -1494,6 +1478,18 @@ watch_owed:
 #undef RUNS_INLINE_SH_IF_LOCAL_NE
 #undef RUNS_INLINE_SH_GLOBAL_SET
 #undef RUNS_INLINE_SH_LOCAL_OUTSIDE
+
+bool CPellamVM::FindNativeSite(NativeSite* site, uint32_t at, const uint8_t* operands) {
+    if (g_handlers[OP_CALLHLL] != nativeCallHandler_) return false;
+    const int32_t library = Word(operands), function = Word(operands + 4);
+    if (static_cast<uint32_t>(library) >= plainNativeLibraries_.size()) return false;
+    const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
+    if (static_cast<uint32_t>(function) >= l.count) return false;
+    const PlainNative& entry = plainNatives_[l.first + static_cast<uint32_t>(function)];
+    if (!entry.thunk) return false;
+    *site = NativeSite{at, entry.params, entry.thunk, entry.returnType};
+    return true;
+}
 
 void CPellamVM::SettleHeldPages(uint32_t from, uint32_t to) {
     // The highest returned first.

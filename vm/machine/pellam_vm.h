@@ -507,6 +507,9 @@ private:
     };
     static constexpr uint32_t kNativeSites = 64;
     NativeSite nativeSites_[kNativeSites];
+    // Fills the site's slot for the call at offset `at` from the library
+    // lookup; false when the call is not one of plain words with a thunk.
+    [[gnu::noinline]] bool FindNativeSite(NativeSite* site, uint32_t at, const uint8_t* operands);
     void BuildPlainNatives();
     std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;
