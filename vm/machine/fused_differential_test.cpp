@@ -430,6 +430,35 @@ TEST(FusedDifferential, RandomCodeWithSlotOperationsAndCalls) {
 // well: main warms the pool up with a few calls of leaf, then runs random
 // code rich in calls of functions that call, recurse, hold strings or do
 // out-of-line work between their entry and their return.
+// A call form is made only where the call's return entry lies inside the
+// code: a call that ends the code stays the plain instructions.
+TEST(FusedDifferential, CallFormsNeedAReturnEntryInsideTheCode) {
+    auto build = [](bool local, bool more) {
+        std::vector<uint8_t> code;
+        auto op = [&](uint16_t o) { code.insert(code.end(), {uint8_t(o), uint8_t(o >> 8)}); };
+        auto word = [&](int32_t v) {
+            for (int b = 0; b < 4; ++b) code.push_back(uint8_t(uint32_t(v) >> (8 * b)));
+        };
+        op(OP_PUSH_LOCAL_PAGE);
+        op(OP_PUSH);
+        word(0);
+        op(OP_REF);
+        if (local) {
+            op(OP_PUSH);
+            word(1);
+            op(OP_SUB);
+        }
+        op(OP_CALLFUNC);
+        word(0);
+        if (more) op(OP_RETURN);
+        return BuildRoutes(code.data(), code.size(), code.size())[0];
+    };
+    EXPECT_EQ(build(true, true), kFused_CALL_LOCAL_SUB);
+    EXPECT_NE(build(true, false), kFused_CALL_LOCAL_SUB);
+    EXPECT_EQ(build(false, true), kFused_LOCAL_REF_CALL);
+    EXPECT_NE(build(false, false), kFused_LOCAL_REF_CALL);
+}
+
 TEST(FusedDifferential, RandomCallsAndReturns) {
     // PUSH 0, CALLFUNC leaf, POP, four times.
     std::vector<uint8_t> warmUp;

@@ -105,10 +105,12 @@ private:
             }
             if (local && third == OP_REF && Fits(x, 18) && Op(x + 10) == OP_PUSH) {
                 const int b = BinaryIndex(Op(x + 16));
-                if (b >= 0 && Fits(x, 24) && Op(x + 18) == OP_CALLFUNC) return uint16_t(kFused_CALL_LOCAL_ADD + b);
+                // A call form is made only where its return entry lies inside the code,
+                // so that the dispatcher's call path need not check it.
+                if (b >= 0 && Fits(x, 25) && Op(x + 18) == OP_CALLFUNC) return uint16_t(kFused_CALL_LOCAL_ADD + b);
                 if (b >= 0) return uint16_t(kFused_LOCAL_ADD + b);
             }
-            if (local && third == OP_REF && Fits(x, 16) && Op(x + 10) == OP_CALLFUNC) return kFused_LOCAL_REF_CALL;
+            if (local && third == OP_REF && Fits(x, 17) && Op(x + 10) == OP_CALLFUNC) return kFused_LOCAL_REF_CALL;
             if (local && third == OP_REF && Fits(x, 12) && Op(x + 10) == OP_RETURN) return kFused_LOCAL_REF_RETURN;
             if (Fits(x, 10)) {
                 if (third == OP_REF) return local ? kFused_LOCAL_REF : kFused_GLOBAL_REF;

@@ -62,6 +62,7 @@ inline int32_t Word(const uint8_t* p) {
 void CPellamVM::BuildPlainNatives() {
     plainNativeLibraries_.clear();
     plainNatives_.clear();
+    for (NativeSite& site : nativeSites_) site = NativeSite{};
     for (const HLLLibraryInfo& library : image_.libraries) {
         plainNativeLibraries_.push_back({static_cast<uint32_t>(plainNatives_.size()),
                                          static_cast<uint32_t>(library.functions.size())});
@@ -240,26 +241,52 @@ void CPellamVM::Interpret() {
     // The frames in pendingFrames_, and the room the frame stacks leave for
     // them (read again after out-of-line work; a return only adds room).
     uint32_t pending = 0;
+    // The frames' records from pending up to heldTop hold the pages of the
+    // frames returned from there, freed lazily: their numbers are out of the
+    // table already, but they stay out of the page manager, so that the next
+    // call at the same depth takes its page back without either stack
+    // moving. The order in which they were returned is the order of their
+    // depths, highest first, so that settling them (SettleFrames, or before
+    // the manager takes or frees a page) frees them as the returns would have.
+    uint32_t heldTop = 0;
     uint32_t frameRoom = FrameRoom();
     int32_t* localSlots = nullptr;
     uint32_t localCount = 0;
     int32_t* globalSlots = nullptr;
     uint32_t globalCount = 0;
 
-#define SYNC()                     \
-    do {                           \
-        if (pending) {             \
-            SettleFrames(pending); \
-            frameRoom -= pending;  \
-            pending = 0;           \
-        }                          \
-        ip_ = ip;                  \
-        sp_ = sp;                  \
-        currentOp_ = op;           \
+#define SYNC()                              \
+    do {                                    \
+        if (heldTop) {                      \
+            SettleFrames(pending, heldTop); \
+            frameRoom -= pending;           \
+            pending = heldTop = 0;          \
+        }                                   \
+        ip_ = ip;                           \
+        sp_ = sp;                           \
+        currentOp_ = op;                    \
     } while (0)
 #define RELOAD()                                                         \
     (ip = ip_, sp = sp_, table = pages_.TableData(), tableSize = static_cast<uint32_t>(pages_.TableSize()), \
      CacheSlots(PAGE(localNumber_), &localSlots, &localCount), CacheSlots(PAGE(globalNumber_), &globalSlots, &globalCount))
+// The page a call at the depth of `frame` takes back from the frame returned
+// from there last: table entry restored, every other field as it left it.
+#define TAKE_HELD_PAGE(frame, page, number, c)                                                \
+    do {                                                                                      \
+        page = frame.heldPage;                                                                \
+        number = frame.heldNumber;                                                            \
+        assert(static_cast<uint32_t>(number) < tableSize && table[number] == nullptr);        \
+        assert(page->kind == kLocalPage && page->refCount == 1 && page->SlotCount() == c.vars); \
+        MutableTable(table)[number] = page;                                                   \
+    } while (0)
+// Frees the held pages from depth d up, before the page manager takes or frees one.
+#define SETTLE_HELD_FROM(d)                   \
+    do {                                      \
+        if (UNLIKELY(heldTop > (d))) {        \
+            SettleHeldPages((d), heldTop);    \
+            heldTop = (d);                    \
+        }                                     \
+    } while (0)
 #define PAGE(p) (static_cast<uint32_t>(p) < tableSize ? table[static_cast<uint32_t>(p)] : nullptr)
 #define OPERAND(v)                  \
     int32_t v;                      \
@@ -710,19 +737,28 @@ L_CALLFUNC: {
             frame.callerPage = callerPage;
             frame.caller = localNumber_;
             frame.returnEntry = static_cast<int32_t>(back);
+            CMemoryFrame* page;
             int32_t number;
-            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, sp - args, args, &number)) {
-                sp -= args;
-                ++pending;
-                localNumber_ = number;
-                localPage_ = page;
-                ip = code + c.entry;
-                localSlots = page->Slots();
-                localCount = c.vars;
-                NEXT();
+            if (heldTop > pending && frame.heldPage->owner == f) {
+                TAKE_HELD_PAGE(frame, page, number, c);
+                CMemoryFrameManager::FillPlainSlots(page->Slots(), c.vars, sp - args, args);
+            } else {
+                SETTLE_HELD_FROM(pending);
+                page = pages_.CreatePlainLocalPage(f, c.types, c.vars, sp - args, args, &number);
+                if (UNLIKELY(!page)) goto call_general;
+                ++heldTop;
             }
+            sp -= args;
+            ++pending;
+            localNumber_ = number;
+            localPage_ = page;
+            ip = code + c.entry;
+            localSlots = page->Slots();
+            localCount = c.vars;
+            NEXT();
         }
     }
+call_general:
     OUT_OF_LINE(OpCallFunc(f));
 }
 L_CALLFUNC2:
@@ -735,7 +771,7 @@ L_RETURN: {
     // The return from a frame the plain call below pushed since the last
     // out-of-line work: its kind, return entry and page need no checks.
     if (LIKELY(pending != 0)) {
-        const PendingFrame& frame = pendingFrames_[--pending];
+        PendingFrame& frame = pendingFrames_[--pending];
         // The frame's number and page are the ones its call made current.
         const int32_t b = localNumber_;
         CMemoryFrame* const page = localPage_;
@@ -747,7 +783,10 @@ L_RETURN: {
         assert(CMemoryFrameManager::HoldsOnlyPlainWords(*page));
         localNumber_ = frame.caller;
         localPage_ = caller;
-        pages_.FreePlainLocalPage(b, page);
+        // Freed lazily: out of the table now, into the page manager when settled.
+        frame.heldPage = page;
+        frame.heldNumber = b;
+        MutableTable(table)[b] = nullptr;
         ip = code + frame.returnEntry;
         localSlots = caller->Slots();
         localCount = caller->SlotCount();
@@ -769,6 +808,7 @@ L_RETURN: {
         if (UNLIKELY(!page || !caller || b == below)) goto return_general;
         if (UNLIKELY(page->kind != kLocalPage || page->refCount != 1)) goto return_general;
         if (UNLIKELY(!CMemoryFrameManager::HoldsOnlyPlainWords(*page))) goto return_general;
+        SETTLE_HELD_FROM(0);
         kindStack_.DropUnchecked();
         localStack_.DropUnchecked();
         returnStack_.DropUnchecked();
@@ -1052,24 +1092,35 @@ call_with_word: {
         const PlainCall& c = plainCalls[static_cast<uint32_t>(f)];
         CMemoryFrame* const callerPage = localPage_;
         const uint32_t back = static_cast<uint32_t>(ip - code);
-        if (LIKELY(c.args == 1 && pending < frameRoom && back < codeLength && callerPage)) {
+        // The call forms are made only where the return entry lies inside the code.
+        assert(back < codeLength);
+        if (LIKELY(c.args == 1 && pending < frameRoom && callerPage)) {
             // The record first, counted once the page is there.
             PendingFrame& frame = pendingFrames_[pending];
             frame.callerPage = callerPage;
             frame.caller = localNumber_;
             frame.returnEntry = static_cast<int32_t>(back);
+            CMemoryFrame* page;
             int32_t number;
-            if (CMemoryFrame* page = pages_.CreatePlainLocalPage(f, c.types, c.vars, callWord, &number)) {
-                ++pending;
-                localNumber_ = number;
-                localPage_ = page;
-                ip = code + c.entry;
-                localSlots = page->Slots();
-                localCount = c.vars;
-                NEXT();
+            if (heldTop > pending && frame.heldPage->owner == f) {
+                TAKE_HELD_PAGE(frame, page, number, c);
+                CMemoryFrameManager::FillPlainSlots(page->Slots(), c.vars, callWord);
+            } else {
+                SETTLE_HELD_FROM(pending);
+                page = pages_.CreatePlainLocalPage(f, c.types, c.vars, callWord, &number);
+                if (UNLIKELY(!page)) goto call_word_general;
+                ++heldTop;
             }
+            ++pending;
+            localNumber_ = number;
+            localPage_ = page;
+            ip = code + c.entry;
+            localSlots = page->Slots();
+            localCount = c.vars;
+            NEXT();
         }
     }
+call_word_general:
     *sp++ = callWord;
     ip -= 4;
     op = OP_CALLFUNC;
@@ -1189,15 +1240,14 @@ F_LOCAL_REF_RETURN: {
     // word would be missing for, goes to that instruction with its operands unread.
 L_CALLHLL: {
     const uint8_t* const operands = ip;
-    OPERAND(library);
-    OPERAND(function);
-    const PlainNative* plain = nullptr;
-    if (g_handlers[OP_CALLHLL] == nativeCallHandler_ && static_cast<uint32_t>(library) < plainNativeLibraries_.size()) {
-        const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
-        if (static_cast<uint32_t>(function) < l.count) plain = &plainNatives_[l.first + static_cast<uint32_t>(function)];
-    }
-    if (plain && plain->thunk && static_cast<uint64_t>(sp - base) >= plain->params) {
-        const size_t n = plain->params;
+    const uint32_t at = static_cast<uint32_t>(operands - code);
+    NativeSite& site = nativeSites_[(at >> 1) % kNativeSites];
+    if (LIKELY((site.offset == at && g_handlers[OP_CALLHLL] == nativeCallHandler_) ||
+               FindNativeSite(&site, at, operands)) &&
+        LIKELY(static_cast<uint64_t>(sp - base) >= site.params)) {
+        ip += 8;
+        assert(site.thunk);
+        const size_t n = site.params;
         NativeArg args[kMaxNativeParameters];
         sp -= n;
         if (n == 2) {  // the commonest signature, without the loop
@@ -1210,13 +1260,15 @@ L_CALLHLL: {
         NativeRet ret;
         ret.string = nullptr;
         ret.i = 0;
-        const int32_t returnType = plain->returnType;
+        // Read before the call: the function may run script code that calls through this site's slot.
+        const int32_t returnType = site.returnType;
         const uint64_t layout = pages_.LayoutChanges();
-        plain->thunk(args, &ret);
+        site.thunk(args, &ret);
         if (returnType != kTypeVoid) {
-            const int32_t word = returnType == kTypeBool ? (ret.i & 0xFF)
-                                 : returnType == kTypeLongInt ? (ret.i > 0 ? ret.i : 0)
-                                                              : ret.i;
+            const int32_t word = LIKELY(returnType == kTypeInt) ? ret.i
+                                 : returnType == kTypeBool      ? (ret.i & 0xFF)
+                                 : returnType == kTypeLongInt   ? (ret.i > 0 ? ret.i : 0)
+                                                                : ret.i;
             // The function may have run script code: the stack top is read
             // again; the push is PushValue's, its overflow report included.
             int32_t* top = sp_;
@@ -1309,6 +1361,8 @@ watch_owed:
 #undef COMPARE
 #undef PAGE_PUSH
 #undef PAGE
+#undef TAKE_HELD_PAGE
+#undef SETTLE_HELD_FROM
 #undef OPERAND
 #undef DISPATCH
 #undef NEXT
@@ -1426,7 +1480,25 @@ watch_owed:
 #undef RUNS_INLINE_SH_GLOBAL_SET
 #undef RUNS_INLINE_SH_LOCAL_OUTSIDE
 
-void CPellamVM::SettleFrames(uint32_t n) {
+bool CPellamVM::FindNativeSite(NativeSite* site, uint32_t at, const uint8_t* operands) {
+    if (g_handlers[OP_CALLHLL] != nativeCallHandler_) return false;
+    const int32_t library = Word(operands), function = Word(operands + 4);
+    if (static_cast<uint32_t>(library) >= plainNativeLibraries_.size()) return false;
+    const PlainNativeLibrary& l = plainNativeLibraries_[static_cast<uint32_t>(library)];
+    if (static_cast<uint32_t>(function) >= l.count) return false;
+    const PlainNative& entry = plainNatives_[l.first + static_cast<uint32_t>(function)];
+    if (!entry.thunk) return false;
+    *site = NativeSite{at, entry.params, entry.thunk, entry.returnType};
+    return true;
+}
+
+void CPellamVM::SettleHeldPages(uint32_t from, uint32_t to) {
+    // The highest returned first.
+    for (uint32_t k = to; k-- > from;) pages_.FreePlainLocalPage(pendingFrames_[k].heldNumber, pendingFrames_[k].heldPage);
+}
+
+void CPellamVM::SettleFrames(uint32_t n, uint32_t heldTop) {
+    SettleHeldPages(n, heldTop);
     for (uint32_t k = 0; k < n; ++k) {
         assert(localStack_.HasRoom() && kindStack_.HasRoom() && returnStack_.HasRoom());
         localStack_.PushUnchecked(k + 1 < n ? pendingFrames_[k + 1].caller : localNumber_);

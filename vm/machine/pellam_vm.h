@@ -442,14 +442,24 @@ private:
     // frame's own number and page are the page registers, or the caller's
     // of the frame above. Nothing but slot values changes while one is
     // pending: its page is a fresh plain local page held once.
+    // A record above the pending ones may hold the page of the frame
+    // returned from its depth last, freed lazily (see Interpret).
     struct PendingFrame {
         CMemoryFrame* callerPage;
         int32_t caller;
         int32_t returnEntry;
+        CMemoryFrame* heldPage;
+        int32_t heldNumber;
     };
     PendingFrame pendingFrames_[FixedStack::kCapacity];
-    // Pushes the first n pending frames (kind kCallFunction) on the frame stacks.
-    void SettleFrames(uint32_t n);
+    // Frees the held pages of records from up to to (highest first) into the page manager.
+    void SettleHeldPages(uint32_t from, uint32_t to);
+    // The same for the records from n up to heldTop, then pushes the first n
+    // pending frames (kind kCallFunction) on the frame stacks.
+    void SettleFrames(uint32_t n, uint32_t heldTop);
+    // The page table as the dispatcher writes it: only its lazy frees and
+    // the takes back of their pages, which leave the manager's state alone.
+    static CMemoryFrame** MutableTable(CMemoryFrame* const* table) { return const_cast<CMemoryFrame**>(table); }
     // How many frames the frame stacks have room for, each of the three.
     uint32_t FrameRoom() const {
         const int32_t top = std::max({localStack_.Count(), kindStack_.Count(), returnStack_.Count()});
@@ -485,6 +495,21 @@ private:
     };
     std::vector<PlainNativeLibrary> plainNativeLibraries_;
     std::vector<PlainNative> plainNatives_;
+    // The plain entries the native-call instructions found last, by the
+    // offset of their operands (a few per slot, direct-mapped), so that a
+    // call site in a loop finds its entry with one comparison. Only entries
+    // with a thunk are kept; emptied with the entries they point into.
+    struct NativeSite {
+        uint32_t offset = ~0u;
+        uint32_t params = 0;
+        NativeThunk thunk = nullptr;
+        int32_t returnType = 0;
+    };
+    static constexpr uint32_t kNativeSites = 64;
+    NativeSite nativeSites_[kNativeSites];
+    // Fills the site's slot for the call at offset `at` from the library
+    // lookup; false when the call is not one of plain words with a thunk.
+    [[gnu::noinline]] bool FindNativeSite(NativeSite* site, uint32_t at, const uint8_t* operands);
     void BuildPlainNatives();
     std::vector<int32_t> plainTypes_;
     std::set<int32_t> ignoredOffsets_;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -97,13 +98,22 @@ int MT_Frames() {
                 std::to_string(g_vm->LocalPageNumber()) + "\n";
     return g_vm->CallDepth();
 }
+// The page manager as a library sees it: free numbers (bottom first), pooled objects, live pages.
+std::string g_pages;
+int MT_Pages() {
+    CMemoryFrameManager& pages = g_vm->Pages();
+    g_pages += "free";
+    for (int32_t p : pages.FreeNumbers()) g_pages += " " + std::to_string(p);
+    g_pages += " pool " + std::to_string(pages.PoolSize()) + " live " + std::to_string(pages.CountLivePages()) + "\n";
+    return 0;
+}
 
 const NativeFunction kMachineTest[] = {
     MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Length), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
     MOORVALE_NATIVE(MT_Seven), MOORVALE_NATIVE(MT_Sub), MOORVALE_NATIVE(MT_Mix3), MOORVALE_NATIVE(MT_Move),
-    MOORVALE_NATIVE(MT_Frames),
+    MOORVALE_NATIVE(MT_Frames), MOORVALE_NATIVE(MT_Pages),
 };
 
 class Registry : public ILibraryRegistry {
@@ -147,6 +157,7 @@ HLL0 { MachineTest {
   MT_Mix3 ret=int { int a  int b  int c }
   MT_Move ret=int { int what }
   MT_Frames ret=int
+  MT_Pages ret=int
 } }
 )";
 
@@ -282,6 +293,121 @@ deeper:
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_NE(seen[0].find("depth 6 local -1 "), std::string::npos) << seen[0];
     EXPECT_NE(seen[0].find(" kind 4 0 1 1 1 1 return -1 20 106 106 106 page 5\n"), std::string::npos) << seen[0];
+}
+
+// More call sites than the machine remembers entries for, of three
+// functions in turn and run twice: every call reaches its own function.
+TEST(NativeMachine, ManyCallSitesEachCallTheirOwnFunction) {
+    Scope scope;
+    std::string body;
+    uint32_t expected = 0;
+    // Which function a site calls, and padding, vary so that sites of different functions share slots.
+    auto which = [](int k) { return (k * 7 + k / 3) % 3; };
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < 150; ++k)
+            expected = expected * 3u + uint32_t(which(k) == 0 ? k - 1 : which(k) == 1 ? k + 1000 : k * 100 + 12);
+    const char* const calls[] = {"  PUSH 1\n  CALLHLL MachineTest MT_Sub\n",
+                                 "  PUSH 1000\n  CALLHLL MachineTest MT_Add\n",
+                                 "  PUSH 1\n  PUSH 2\n  CALLHLL MachineTest MT_Mix3\n"};
+    int adds = 0;
+    for (int k = 0; k < 150; ++k) {
+        body += "  PUSH_GLOBAL_PAGE\n  PUSH 0\n  PUSH_GLOBAL_PAGE\n  PUSH 0\n  REF\n  PUSH 3\n  MUL\n  PUSH " +
+                std::to_string(k) + "\n";
+        for (int pad = 0; pad < k % 3; ++pad) body += "  DUP\n  POP\n";
+        body += calls[which(k)] + std::string("  ADD\n  ASSIGN\n  POP\n");
+        adds += which(k) == 1;
+    }
+    MachineRun run(std::string("VERS 6\nFUNC { main }\nMAIN main\nGLOB { int s  int round }\n") + kDeclarations +
+                   "CODE {\nmain:\nagain:\n" + body +
+                   "  PUSH_GLOBAL_PAGE\n  PUSH 1\n  INC\n  PUSH_GLOBAL_PAGE\n  PUSH 1\n  REF\n  PUSH 2\n  LT\n"
+                   "  JUMP_IF_NONZERO again\n  RETURN\n}\n");
+    ASSERT_TRUE(run.InitAndRun());
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{MainEnded(0, 1)});
+    EXPECT_EQ(uint32_t(run.Slot(0, 0)), expected);
+    EXPECT_EQ(g_calls, 2 * adds);
+}
+
+// Returns from plain-word functions free their pages as the general path
+// does, whatever calls follow: a library then sees the same free numbers,
+// pool and live pages in a free run as in one-instruction steps, and a read
+// of a returned function's page fails alike.
+TEST(NativeMachine, PagesOfReturnedPlainCallsAreFreedInReturnOrder) {
+    Scope scope;
+    const std::string source =
+        std::string("VERS 6\nFUNC { main  down args=1 ret=int { int n }  other args=1 ret=int { int m  int k }"
+                    "  mine ret=int { int x } }\nMAIN main\nGLOB { int a  int b  int c  int d  int e }\n") +
+        kDeclarations + "CODE {\nmain:\n" + Store(0, "  PUSH 4\n  CALLFUNC down\n") +
+        Store(4, "  CALLHLL MachineTest MT_Pages\n") + Store(1, "  PUSH 5\n  CALLFUNC other\n") +
+        Store(4, "  CALLHLL MachineTest MT_Pages\n") + Store(2, "  PUSH 2\n  CALLFUNC down\n  PUSH 1\n  CALLFUNC down\n  ADD\n") +
+        Store(4, "  CALLHLL MachineTest MT_Pages\n") + Store(3, "  CALLFUNC mine\n  PUSH 0\n  REF\n") + R"(  RETURN
+down:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  JUMP_IF_NONZERO deeper
+  PUSH 100
+  RETURN
+deeper:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 1
+  SUB
+  CALLFUNC down
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 2
+  SUB
+  PUSH 0
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 1
+  GT
+  JUMP_IF_ZERO skip
+  POP
+  CALLFUNC down
+  PUSH 0
+skip:
+  POP
+  ADD
+  RETURN
+other:
+  PUSH_LOCAL_PAGE
+  PUSH 0
+  REF
+  PUSH 2
+  MUL
+  RETURN
+mine:
+  PUSH_LOCAL_PAGE
+  RETURN
+}
+)";
+    std::string seen[2];
+    std::vector<std::string> errors[2];
+    for (int step = 0; step < 2; ++step) {
+        MachineRun run(source);
+        run.system.winMsg.answersTrue = 400;  // the step loop's turns
+        ASSERT_TRUE(run.Init());
+        g_vm = run.vm.get();
+        g_pages.clear();
+        if (step) run.vm->SetRunState(kStepLoop);
+        run.vm->Run();
+        g_vm = nullptr;
+        errors[step] = run.Errors();
+        for (const std::string& box : run.Boxes()) errors[step].push_back(box);
+        EXPECT_EQ(run.Slot(0, 0), 497);  // down(n) = down(n - 1) + (n > 1 ? down(n - 2) : n - 2), down(0) = 100
+        EXPECT_EQ(run.Slot(0, 1), 10);
+        EXPECT_EQ(run.Slot(0, 2), 199 + 99);
+        seen[step] = g_pages;
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(errors[0], errors[1]);
+    ASSERT_FALSE(errors[0].empty());
+    EXPECT_NE(errors[0][0].find("(Page = 2, Index = 0)"), std::string::npos) << errors[0][0];
+    EXPECT_EQ(std::count(seen[0].begin(), seen[0].end(), '\n'), 3) << seen[0];
 }
 
 TEST(NativeMachine, PagesByReferenceAndAStringResult) {

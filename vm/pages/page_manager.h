@@ -69,22 +69,29 @@ public:
     // pooled object, a block that would have to grow). n is at most 0xFFFF.
     [[gnu::always_inline]] CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
                                                               const int32_t* args, uint32_t nargs, int32_t* number) {
-        return TakePlainLocalPage(function, types, n, number, [&](int32_t* slots) {
-            if (n == 1) {  // the commonest small function, without a loop
-                slots[0] = nargs ? args[0] : 0;
-            } else {
-                for (uint32_t i = 0; i < n; ++i) slots[i] = i < nargs ? args[i] : 0;
-            }
-        });
+        return TakePlainLocalPage(function, types, n, number,
+                                  [&](int32_t* slots) { FillPlainSlots(slots, n, args, nargs); });
+    }
+    // The slots of a plain local page as a call sets them: the first nargs
+    // from args, the others 0.
+    [[gnu::always_inline]] static void FillPlainSlots(int32_t* slots, uint32_t n, const int32_t* args, uint32_t nargs) {
+        if (n == 1) {  // the commonest small function, without a loop
+            slots[0] = nargs ? args[0] : 0;
+        } else {
+            for (uint32_t i = 0; i < n; ++i) slots[i] = i < nargs ? args[i] : 0;
+        }
+    }
+    // The same with one argument word (n at least 1).
+    [[gnu::always_inline]] static void FillPlainSlots(int32_t* slots, uint32_t n, int32_t word) {
+        slots[0] = word;
+        for (uint32_t i = 1; i < n; ++i) slots[i] = 0;
     }
     // The same with one argument word (n at least 1).
     [[gnu::always_inline]] CMemoryFrame* CreatePlainLocalPage(int32_t function, const int32_t* types, uint32_t n,
                                                               int32_t word, int32_t* number) {
         // The word by value: a capture by reference would make it live in memory.
-        return TakePlainLocalPage(function, types, n, number, [word, n](int32_t* slots) {
-            slots[0] = word;
-            for (uint32_t i = 1; i < n; ++i) slots[i] = 0;
-        });
+        return TakePlainLocalPage(function, types, n, number,
+                                  [word, n](int32_t* slots) { FillPlainSlots(slots, n, word); });
     }
     // Nothing in the page to release, judged from its own member types (a
     // page restored or changed after it was made need not have the types its
