@@ -53,16 +53,8 @@ LResult CListWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
     case pw::WM_CREATE:
         vertical.window = w;
         horizontal.window = w;
-        pane.margin = margin;
-        pane.font.height = lineHeight;
-        pane.font.colour = 0;
-        pane.font.Create();
-        header.margin = margin;
-        header.fontHeight = lineHeight;
-        header.font.height = lineHeight;
-        header.font.Create();
-        header.font.colour = pw::Rgb(255, 255, 255);
-        header.background = pw::Rgb(180, 180, 180);
+        pane.SetUp(margin, lineHeight);
+        header.SetUp(margin, lineHeight);
         for (const char* title : kHeaderTitles) header.AddCell(title);
         for (int c = 0; c < kHeaderCellCount; ++c)
             if (!HeaderCellShown(c)) header.HideCell(kHeaderTitles[c]);

@@ -49,16 +49,8 @@ LResult CPartsWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
     case pw::WM_CREATE:
         vertical.window = horizontal.window = w;
-        text.margin = margin;
-        text.font.height = lineHeight;
-        text.font.colour = 0;
-        text.font.Create();
-        tabs.margin = margin;
-        tabs.fontHeight = lineHeight;
-        tabs.font.height = lineHeight;
-        tabs.font.Create();
-        tabs.font.colour = pw::Rgb(255, 255, 255);
-        tabs.background = pw::Rgb(180, 180, 180);
+        text.SetUp(margin, lineHeight);
+        tabs.SetUp(margin, lineHeight);
         tabs.cells.clear();
         for (const char* t : {" 通常 ", " ｵﾝｶｰｿﾙ ", " ｷｰﾀﾞｳﾝ "}) tabs.AddCell(t);
         return 0;
@@ -148,10 +140,7 @@ LResult CChildWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
     case pw::WM_CREATE:
         vertical.window = horizontal.window = w;
-        text.margin = margin;
-        text.font.height = lineHeight;
-        text.font.colour = 0;
-        text.font.Create();
+        text.SetUp(margin, lineHeight);
         return 0;
     case pw::WM_SIZE: {
         const int cw = int(pw::LoWord(uintptr_t(lp))), ch = int(pw::HiWord(uintptr_t(lp)));
