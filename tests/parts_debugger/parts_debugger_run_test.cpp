@@ -44,22 +44,11 @@ namespace hl = platform::win::headless;
 // A script of calls into the CG manager, the sprite engine and the GUI parts
 // engine. A call's result is dropped, or checked: a false result shows a box
 // "failed: WHAT", which the run records.
-class Script {
+class Script : public view_run::ScriptBuilder {
 public:
-    Script& Call(const NativeLibrary& lib, const std::string& fn, const std::vector<std::string>& pushes = {}) {
-        Flush();
-        for (const std::string& p : pushes) {
-            if (p.rfind("S_PUSH \"", 0) == 0) Text(p.substr(8, p.size() - 9));
-            code_ += "  " + p + "\n";
-        }
-        code_ += std::string("  CALLHLL ") + lib.name + " " + fn + "\n";
-        const NativeFunction* f = FindNativeFunction(lib, fn.c_str());
-        EXPECT_NE(f, nullptr) << fn;
-        pending_ = f && f->returnType != 0;
-        return *this;
-    }
-    Script& Parts(const std::string& fn, const std::vector<int>& ints, const std::string& text = "",
-                  int textAt = -1) {
+    // A call into the parts engine: the numbers, with the text pushed before the number at textAt.
+    ScriptBuilder& Parts(const std::string& fn, const std::vector<int>& ints, const std::string& text = "",
+                         int textAt = -1) {
         std::vector<std::string> pushes;
         for (size_t i = 0; i <= ints.size(); ++i) {
             if (int(i) == textAt) pushes.push_back("S_PUSH \"" + text + "\"");
@@ -67,52 +56,6 @@ public:
         }
         return Call(kFennaGUIEngineLibrary, fn, pushes);
     }
-    Script& ExpectTrue(const std::string& what) {
-        if (!pending_) return *this;
-        pending_ = false;
-        const std::string n = std::to_string(labels_++);
-        Text("failed: " + what);
-        code_ += "  JUMP_IF_ZERO f" + n + "\n  JUMP o" + n + "\nf" + n + ":\n  S_PUSH \"failed: " + what +
-                 "\"\n  CALLSYS 7\n  S_POP\no" + n + ":\n";
-        return *this;
-    }
-    Script& Raw(const std::string& c) {
-        Flush();
-        code_ += c;
-        return *this;
-    }
-    std::string Source() const {
-        std::string src = "VERS 6\nFUNC { main }\nMAIN main\nSTR0 {";
-        for (const std::string& t : texts_) src += " \"" + t + "\"";
-        src += " }\nGLOB { int_array a0 }\nHLL0 {\n  CGManager { Init ret=bool { mainsystem system  int megabytes } }\n";
-        for (const NativeLibrary* lib : {&kDravelSpriteEngineLibrary, &kFennaGUIEngineLibrary}) {
-            src += std::string("  ") + lib->name + " {\n";
-            for (size_t k = 0; k < lib->count; ++k) {
-                const NativeFunction& f = lib->table[k];
-                src += std::string("    ") + f.name + " ret=" + std::to_string(f.returnType) + " {";
-                for (int p = 0; p < f.paramCount; ++p)
-                    src += " " + std::to_string(f.paramTypes[p]) + " p" + std::to_string(p);
-                src += " }\n";
-            }
-            src += "  }\n";
-        }
-        std::string code = code_;
-        if (pending_) code += "  POP\n";
-        return src + "}\nCODE {\nmain:\n" + code + "  PUSH 0\n  CALLSYS 0\n  RETURN\n}\n";
-    }
-
-private:
-    void Flush() {
-        if (pending_) code_ += "  POP\n";
-        pending_ = false;
-    }
-    void Text(const std::string& t) {
-        if (std::find(texts_.begin(), texts_.end(), t) == texts_.end()) texts_.push_back(t);
-    }
-    std::string code_;
-    std::vector<std::string> texts_;
-    bool pending_ = false;
-    int labels_ = 0;
 };
 
 // The parts: number, then place, z, alpha, add and multiply colours and parent.
@@ -131,6 +74,7 @@ const Made kParts[] = {
 
 Script Scene() {
     Script s;
+    s.Global("int_array a0");
     s.Raw("  PUSH 0\n  PUSH 16\n  CALLHLL CGManager Init\n  POP\n");
     s.Call(kDravelSpriteEngineLibrary, "Init", {"PUSH 0"}).ExpectTrue("sprite Init");
     s.Parts("Init", {}).ExpectTrue("parts Init");
@@ -167,6 +111,7 @@ Script Scene() {
     s.Parts("ReleaseAllParts", {});
     s.Call(kFennaGUIEngineLibrary, "Load", {"PUSH_GLOBAL_PAGE", "PUSH 0", "REF"}).ExpectTrue("Load");
     s.Raw("  CALLSYS 13\n");
+    s.Exit();
     return s;
 }
 
