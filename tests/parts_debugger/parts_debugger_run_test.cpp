@@ -288,10 +288,7 @@ void WorkTheDebugger() {
     ASSERT_TRUE(hl::MouseMoveTo(list.hwnd, RowPoint(0)));
     Pump(50);
     EXPECT_EQ(List().FindParts(1)->alpha, 100);
-    if (const char* shot = std::getenv("MOORVALE_PARTS_DEBUGGER_SHOT")) {
-        const hl::Frame f = hl::LastFrame(debugger.hwnd);
-        EXPECT_TRUE(hl::WritePng(shot, f.width, f.height, f.pixels.data(), f.width * 4));
-    }
+    toolrun::WriteShotIfAsked("MOORVALE_PARTS_DEBUGGER_SHOT", debugger.hwnd);
     pw::SendMessage(debugger.hwnd, pw::WM_COMMAND, dpparts::kCommandExit, 0);
     Pump(50);
     EXPECT_FALSE(debugger.hwnd);

@@ -292,10 +292,7 @@ void WorkTheViewer() {
     EXPECT_EQ(StatusOf(viewer.statusBar).rfind(" 表示数/総数 = 3 / " + std::to_string(viewer.rows.rows.size()), 0), 0u);
 
     // The screenshot of the headless picture, when asked for.
-    if (const char* shot = std::getenv("MOORVALE_SPRITE_VIEWER_SHOT")) {
-        const hl::Frame f = hl::LastFrame(viewer.hwnd);
-        EXPECT_TRUE(hl::WritePng(shot, f.width, f.height, f.pixels.data(), f.width * 4));
-    }
+    toolrun::WriteShotIfAsked("MOORVALE_SPRITE_VIEWER_SHOT", viewer.hwnd);
 
     // The exit command closes the window; the settings went to the store.
     pw::SendMessage(viewer.hwnd, pw::WM_COMMAND, dpsprite::kCommandExit, 0);

@@ -92,6 +92,14 @@ inline uint32_t PluginCommand(pw::WindowHandle main, const std::string& item) {
     return 0;
 }
 
+// The tool window's headless picture as a PNG at the path envName names, when it names one.
+inline void WriteShotIfAsked(const char* envName, pw::WindowHandle w) {
+    if (const char* shot = std::getenv(envName)) {
+        const hl::Frame f = hl::LastFrame(w);
+        EXPECT_TRUE(hl::WritePng(shot, f.width, f.height, f.pixels.data(), f.width * 4));
+    }
+}
+
 // A tool run from inside the program, whose other threads are running: spawned
 // without a fork of our own. Its exit code, -1 when it did not start or end.
 inline int RunFromInside(std::vector<std::string> argv) {
