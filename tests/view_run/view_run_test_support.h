@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "include/sprite_engine.h"
 #include "tests/fixtures/archive_writers.h"
 #include "tests/fixtures/cg_fixtures.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_game.h"
+#include "tests/support/test_env.h"
 #include "tests/support/transition_scenes_test_support.h"
 #include "tools/vdbasm/vdbasm.h"
 
@@ -238,6 +241,27 @@ inline std::vector<Frame> ReadFrames(const std::string& dir, bool everyOne = fal
         if (!everyOne && !frames.empty() && SameColours(frames.back().bgra, f.bgra)) continue;
         frames.push_back(std::move(f));
     }
+    return frames;
+}
+
+// Runs the program headless on game (its code.vdb and input.txt put): every
+// presented frame recorded in the folder "frames" of the game's root, which
+// it returns, and the headless record in *record. MOORVALE_KEEP_VIEW_FRAMES=DIR
+// keeps a copy of the frames to look at.
+inline std::string RunRecorded(TempGameFolder& game, std::string* record) {
+    const std::string frames = game.Root() + "/frames";
+    const int rc = testspawn::Run({BinDir() + "/moorvale", game.GameDir()},
+                                  {{"MOORVALE_PLATFORM", "headless"},
+                                   {"MOORVALE_HEADLESS_SCRIPT", game.Native("input.txt")},
+                                   {"MOORVALE_HEADLESS_RECORD", game.Native("record.txt")},
+                                   {"MOORVALE_HEADLESS_FRAMES", frames},
+                                   {"MOORVALE_HEADLESS_FRAMES_EVERY", "1"}});
+    EXPECT_EQ(rc, 0) << game.Get("record.txt");
+    *record = game.Get("record.txt");
+    if (const char* keep = std::getenv("MOORVALE_KEEP_VIEW_FRAMES"))
+        std::filesystem::copy(frames, keep,
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
     return frames;
 }
 
