@@ -24,6 +24,7 @@
 #include "platform/menu/menu.h"
 #include "platform/window/headless.h"
 #include "shell/startup/main_system.h"
+#include "tests/support/headless_pump.h"
 #include "tests/support/responder_access.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_game.h"
@@ -44,12 +45,7 @@ namespace hl = platform::win::headless;
 inline void Pump(uint64_t ms, uint64_t step) {
     const uint64_t end = hl::Now() + ms;
     while (hl::Now() < end) {
-        pw::Msg m;
-        for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
+        testpump::DrainMessages();
         hl::Advance(step);
     }
 }
