@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/window/headless.h"
+#include "tests/support/headless_pump.h"
 
 namespace bench {
 
@@ -20,16 +21,8 @@ inline double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Every message waiting now.
-inline void PumpWaiting() {
-    namespace pw = platform::win;
-    pw::Msg m;
-    for (int i = 0; i < 100000 && pw::PeekMessage(m); ++i) {
-        if (m.message == pw::WM_QUIT) continue;
-        pw::TranslateMessage(m);
-        pw::DispatchMessage(m);
-    }
-}
+// Every message waiting now (a tick of 2,000 rows posts many).
+inline void PumpWaiting() { testpump::DrainMessages(100000); }
 
 // CPU seconds per tick over `ticks` periods of periodMs (virtual), after warmUp periods.
 inline double CpuPerTick(int warmUp, int ticks, uint64_t periodMs) {

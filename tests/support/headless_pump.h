@@ -7,12 +7,12 @@
 
 namespace testpump {
 
-// The messages waiting now (at most 10000, so a window that posts to itself
+// The messages waiting now (at most `most`, so a window that posts to itself
 // forever cannot hold the test).
-inline void DrainMessages() {
+inline void DrainMessages(int most = 10000) {
     namespace pw = platform::win;
     pw::Msg m;
-    for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
+    for (int i = 0; i < most && pw::PeekMessage(m); ++i) {
         if (m.message == pw::WM_QUIT) continue;
         pw::TranslateMessage(m);
         pw::DispatchMessage(m);
