@@ -8,60 +8,27 @@
 // of one core (the tick's time over the 16 ms it has; goal: under 10%), and
 // the same with snapshots turned off (the redraw alone) beside it.
 // Usage: parts_debugger_bench [--quick]
-#include <stdlib.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
+#include "bench/support/headless_tool_bench.h"
 #include "debugger/parts/dpparts.h"
 #include "debugger/parts/parts_engine_fake_test_support.h"
 #include "platform/window/headless.h"
 
 namespace {
 
-namespace pw = platform::win;
 namespace hl = platform::win::headless;
-
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-void Pump() {
-    pw::Msg m;
-    for (int i = 0; i < 100000 && pw::PeekMessage(m); ++i) {
-        if (m.message == pw::WM_QUIT) continue;
-        pw::TranslateMessage(m);
-        pw::DispatchMessage(m);
-    }
-}
+using bench::PumpWaiting;
 
 // CPU seconds per tick over `ticks` timer periods.
-double Run(int ticks) {
-    for (int k = 0; k < 22; ++k) hl::Advance(16), Pump();  // warm up
-    const double t0 = CpuSeconds();
-    for (int k = 0; k < ticks; ++k) {
-        hl::Advance(16);
-        Pump();
-    }
-    return (CpuSeconds() - t0) / ticks;
-}
+double Run(int ticks) { return bench::CpuPerTick(22, ticks, 16); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && !std::strcmp(argv[1], "--quick");
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("moorvale-partsdebugger-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("MOORVALE_PLATFORM", "headless", 1);
+    const bench::HeadlessHome home("partsdebugger-bench");
 
     dpparts::testing::FakeParts parts;
     for (int n = 1; n <= 2000; ++n) {
@@ -76,7 +43,7 @@ int main(int argc, char** argv) {
     dpparts::CMainWindow& m = *dpparts::Current()->mainWindow;
     dpparts::CListWindow& list = *m.list;
     // A selected part, the mouse resting on a row (its part dimmed), the table sorted by alpha.
-    for (int k = 0; k < 12; ++k) hl::Advance(16), Pump();
+    for (int k = 0; k < 12; ++k) hl::Advance(16), PumpWaiting();
     hl::Click(list.hwnd, {60, 24 + 8 + 12 * 3 + 6});
     hl::MouseMoveTo(list.hwnd, {60, 24 + 8 + 12 * 5 + 6});
     list.table.sortState = 16;
@@ -94,6 +61,5 @@ int main(int argc, char** argv) {
                 list.hover.hovered > 0 ? parts.parts[list.hover.hovered].record.alpha : -1, list.SelectedNumber());
     dpparts::Current()->Close();
     dpparts::DestroyPlugin();
-    std::filesystem::remove_all(home);
     return 0;
 }

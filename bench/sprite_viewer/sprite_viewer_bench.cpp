@@ -7,25 +7,20 @@
 // time over the 80 ms it has; goal: under 5%), for the list sorted by number
 // and by z (a full stable sort every tick).
 // Usage: sprite_viewer_bench [--quick]
-#include <stdlib.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/headless_tool_bench.h"
 #include "debugger/sprite/dpsprite.h"
 #include "debugger/sprite/engine_reads.h"
 #include "platform/window/headless.h"
 
 namespace {
 
-namespace pw = platform::win;
 namespace hl = platform::win::headless;
 
 class Surface final : public ISurface {
@@ -74,31 +69,11 @@ const dpsprite::EngineReads kReads{
     [](int32_t, int32_t*, int32_t*) { return false; },
 };
 
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-void Pump() {
-    pw::Msg m;
-    for (int i = 0; i < 100000 && pw::PeekMessage(m); ++i) {
-        if (m.message == pw::WM_QUIT) continue;
-        pw::TranslateMessage(m);
-        pw::DispatchMessage(m);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && !std::strcmp(argv[1], "--quick");
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("moorvale-spriteviewer-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    setenv("MOORVALE_PLATFORM", "headless", 1);
+    const bench::HeadlessHome home("spriteviewer-bench");
 
     std::mt19937 rng(5);
     static Surface surface(64, 48);
@@ -121,13 +96,7 @@ int main(int argc, char** argv) {
     std::printf("sprite viewer, 5000 sprites, %d ticks of 80 ms\n", ticks);
     for (uint32_t sortType : {1u, 64u}) {
         list.sortType = sortType;
-        for (int k = 0; k < 5; ++k) hl::Advance(80), Pump();  // warm up
-        const double t0 = CpuSeconds();
-        for (int k = 0; k < ticks; ++k) {
-            hl::Advance(80);
-            Pump();
-        }
-        const double perTick = (CpuSeconds() - t0) / ticks;
+        const double perTick = bench::CpuPerTick(5, ticks, 80);
         std::printf("  sorted by %-6s %7.3f ms per tick, %5.2f%% of one core (goal < 5%%)\n",
                     sortType == 1 ? "number" : "z", perTick * 1e3, perTick / 0.080 * 100);
     }
@@ -135,6 +104,5 @@ int main(int argc, char** argv) {
     dpsprite::Current()->Close();
     dpsprite::DestroyPlugin();
     dpsprite::SetEngineReads(nullptr);
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -1,9 +1,7 @@
 #include "debugger/parts/dpparts.h"
 
 #include <cstdio>
-#include <new>
 
-#include "debugger/kit/utility.h"
 #include "debugger/parts/engine_reads.h"
 #include "debugger/sprite/dpsprite.h"
 #include "debugger/sprite/engine_reads.h"
@@ -13,16 +11,7 @@
 
 namespace dpparts {
 
-namespace pm = platform::menu;
-
-namespace {
-
-DPParts* g_current = nullptr;
-
-constexpr uint32_t CCS_BOTTOM = 0x3;
-constexpr uintptr_t kStatusBarId = 1;
-
-void AddResources() {
+void DPParts::AddResources() {
     if (pw::HasResource(pw::ResourceType::Menu, kMenuId)) return;
     pw::AddMenuTable(kMenuId, {
                                   {"ファイル", 0, 0, {{"終了", kCommandExit, 0, {}}}},
@@ -46,20 +35,9 @@ void AddResources() {
     pw::AddPictureTable(pw::ResourceType::Icon, kIconId, icon);
 }
 
-uint32_t ReadValue(const char* name, uint32_t fallback) {
-    dbgkit::CRegistryKey key;
-    uint32_t v = fallback;
-    if (key.Open(kSettingsKey)) key.ReadDword(name, &v);
-    return v;
-}
+namespace {
 
-void WriteValue(const char* name, uint32_t v) {
-    dbgkit::CRegistryKey key;
-    if (key.Open(kSettingsKey)) key.WriteDword(name, v);
-}
-
-// A size read from the settings that the window layer can have, else the default.
-int Fit(uint32_t v, int fallback) { return pw::ClientSideFits(int32_t(v)) ? int(v) : fallback; }
+constexpr sk::SettingsKey kSettings{kSettingsKey};
 
 }  // namespace
 
@@ -79,15 +57,6 @@ CMainWindow::CMainWindow(void* inst, const std::string& title)
     : CWindow(inst, title, ClassInfo{0, kIconId, kIconId, pw::IDC_ARROW, kMenuId, 0}) {}
 
 CMainWindow::~CMainWindow() { destroyWindow(); }
-
-void CMainWindow::SavePlacement(HWND w) {
-    pw::WindowPlacement p;
-    if (!pw::GetWindowPlacement(w, &p)) return;
-    WriteValue("WindowPosX", uint32_t(p.normal.left));
-    WriteValue("WindowPosY", uint32_t(p.normal.top));
-    WriteValue("WindowWidth", uint32_t(p.normal.Width()));
-    WriteValue("WindowHeight", uint32_t(p.normal.Height()));
-}
 
 void CMainWindow::Create(HWND w) {
     if (!list) {
@@ -112,12 +81,8 @@ void CMainWindow::Create(HWND w) {
     grid->minHeight = minHeight;
     pw::WindowPlacement p;
     if (pw::GetWindowPlacement(w, &p)) grid->Fit(p.normal.Width(), p.normal.Height());
-    if (timerWindow) pw::KillTimer(timerWindow, timerId);
-    timerId = pw::SetTimer(w, kTimerId, uint32_t(timerInterval)) ? kTimerId : 0;
-    timerWindow = w;
-    pw::RegisterStandardClasses();
-    statusBar = pw::CreateStatusWindow(pw::WS_CHILD | pw::WS_VISIBLE | CCS_BOTTOM, "***** StatusBar *****", w,
-                                       kStatusBarId);
+    timer.Start(w, kTimerId, uint32_t(timerInterval));
+    statusBar = sk::CreateStatusBar(w);
 }
 
 void CMainWindow::Tick() {
@@ -142,9 +107,7 @@ void CMainWindow::Tick() {
     if (statusBar) {
         int32_t counts[9];
         for (int k = 0; k < 9; ++k) counts[k] = list ? list->CountOfKind(k + 1) : 0;
-        const std::string text = StatusText(counts);
-        const std::string_view v = text;
-        pw::SendMessage(statusBar, pw::SB_SETTEXTA, 0, reinterpret_cast<LParam>(&v));
+        sk::SetStatusText(statusBar, StatusText(counts));
     }
 }
 
@@ -152,32 +115,16 @@ LResult CMainWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
     case pw::WM_CREATE: Create(w); return 0;
     case pw::WM_DESTROY:
-        SavePlacement(w);
+        kSettings.WritePlacement(w);
         right.reset();
         list.reset();
         grid.reset();
         wheelTarget = nullptr;
-        if (timerWindow) pw::KillTimer(timerWindow, timerId);
-        timerWindow = nullptr;
+        timer.Stop();
         statusBar = nullptr;
-        // The window's bar is ours to free.
-        if (pm::MenuHandle bar = pm::GetMenu(w)) {
-            pm::SetMenu(w, nullptr);
-            pm::DestroyMenu(bar);
-        }
+        sk::FreeMenuBar(w);
         return 0;
-    case pw::WM_SIZE: {
-        const int cw = int(pw::LoWord(uintptr_t(lp))), ch = int(pw::HiWord(uintptr_t(lp)));
-        int barHeight = 0;
-        if (statusBar) {
-            pw::SendMessage(statusBar, pw::WM_SIZE, wp, lp);
-            pw::Rect r;
-            pw::GetClientRect(statusBar, r);
-            barHeight = r.Height();
-        }
-        if (grid) grid->Fit(cw, ch - barHeight);
-        return 0;
-    }
+    case pw::WM_SIZE: sk::FitUnderStatusBar(statusBar, grid.get(), wp, lp); return 0;
     case pw::WM_COMMAND:
         // "リスト項目" has no action.
         if (pw::LoWord(wp) == kCommandExit) pw::DestroyWindow(w);
@@ -194,60 +141,22 @@ LResult CMainWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
 
 // --- the plug-in ---
 
-DPParts::~DPParts() { mainWindow.reset(); }
-
-int DPParts::Release() {
-    const int n = refCount.fetch_sub(1) - 1;
-    if (n == 0) {
-        if (g_current == this) g_current = nullptr;
-        Close();
-        delete this;
-    }
-    return n;
-}
-
-bool DPParts::Open() {
-    // A window already open goes first (saving its place); the new one opens there.
-    mainWindow.reset();
-    AddResources();
-    mainWindow = std::make_unique<CMainWindow>(instance, title);
-    const int width = Fit(ReadValue("WindowWidth", uint32_t(defaultWidth)), defaultWidth);
-    const int height = Fit(ReadValue("WindowHeight", uint32_t(defaultHeight)), defaultHeight);
-    const int x = int32_t(ReadValue("WindowPosX", uint32_t(defaultX)));
-    const int y = int32_t(ReadValue("WindowPosY", uint32_t(defaultY)));
-    if (mainWindow->cleateWindow(title, pw::WS_OVERLAPPEDWINDOW | pw::WS_VISIBLE | pw::WS_CLIPCHILDREN, x, y, width,
-                                 height, nullptr, pw::LoadMenu(kMenuId), instance))
-        pw::SetFocusWindow(mainWindow->hwnd);
-    return true;
-}
-
-void DPParts::Close() { mainWindow.reset(); }
-
-DPParts* Current() { return g_current; }
+DPParts* Current() { return DPParts::Current(); }
 
 bool CreatePlugin(void* instance) {
     DestroyPlugin();
-    auto* p = new (std::nothrow) DPParts(instance);
-    if (!p) return false;
-    g_current = p;
+    if (!DPParts::CreateCurrent(instance)) return false;
     dpsprite::SetPartSpriteCollector(CollectPartSprites);
     return true;
 }
 
 void DestroyPlugin() {
-    DPParts* p = g_current;
-    g_current = nullptr;
     dpsprite::SetPartSpriteCollector(nullptr);
-    if (p) p->Release();
+    DPParts::DestroyCurrent();
 }
 
 namespace {
 bool Create(void* instance) { return CreatePlugin(instance); }
-IPellamDebugPlugin* CurrentPlugin() {
-    DPParts* p = Current();
-    if (p) p->AddRef();
-    return p;
-}
 }  // namespace
 
 }  // namespace dpparts
@@ -257,5 +166,5 @@ const ComponentDescriptor kDPPartsComponent{
     .takesInstance = true,
     .create = dpparts::Create,
     .release = dpparts::DestroyPlugin,
-    .debugPlugin = dpparts::CurrentPlugin,
+    .debugPlugin = dpparts::DPParts::CurrentWithReference,
 };

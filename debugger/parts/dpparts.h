@@ -6,7 +6,6 @@
 // the grids' border drags, the panes, the status text, and the selected part
 // handed to the sprite viewer's list, which marks that part's sprites. The
 // window's place lives in the settings store under "Software\VelqSoft\DPParts".
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "debugger/parts/pane_kit.h"
 #include "debugger/parts/right_window.h"
 #include "debugger/parts/snapshot.h"
+#include "debugger/spritekit/tool_plugin.h"
 #include "include/shell_services.h"
 
 namespace dpparts {
@@ -46,35 +46,19 @@ public:
     std::unique_ptr<CListWindow> list;
     std::unique_ptr<CRightWindow> right;
     HWND statusBar = nullptr;
-    uint32_t timerId = 0;
-    HWND timerWindow = nullptr;
+    sk::ToolTimer timer;
     PartsSnapshot snapshot;
 
 private:
     void Create(HWND w);
-    void SavePlacement(HWND w);
 };
 
-class DPParts final : public IPellamDebugPlugin {
+inline constexpr sk::ToolSpec kTool{kSettingsKey, kMenuId, "ﾊﾟｰﾂ(&P)", "ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ"};
+
+class DPParts final : public sk::ToolPlugin<DPParts, CMainWindow> {
 public:
-    explicit DPParts(void* instance) : instance(instance) {}
-    ~DPParts();
-    DPParts(const DPParts&) = delete;
-    DPParts& operator=(const DPParts&) = delete;
-
-    int AddRef() override { return refCount.fetch_add(1) + 1; }
-    int Release() override;
-    bool Init(IPellamDebug*) override { return true; }
-    bool Open() override;
-    void Close() override;
-    const char* GetMenuName() override { return menuName.c_str(); }
-
-    std::atomic<int> refCount{1};
-    int32_t defaultWidth = 600, defaultHeight = 400, defaultX = 100, defaultY = 100;
-    std::unique_ptr<CMainWindow> mainWindow;
-    std::string menuName = "ﾊﾟｰﾂ(&P)";
-    std::string title = "ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ";
-    void* instance;
+    explicit DPParts(void* instance) : ToolPlugin(instance, kTool) {}
+    static void AddResources();
 };
 
 // The current plug-in object, null before the factory and after release.

@@ -12,6 +12,7 @@
 #include "debugger/sprite/engine_reads.h"
 #include "platform/menu/menu.h"
 #include "platform/window/headless.h"
+#include "tests/support/headless_pump.h"
 #include "tests/support/temp_game.h"
 
 namespace {
@@ -22,17 +23,7 @@ namespace pm = platform::menu;
 using dpparts::testing::FakeParts;
 using dpparts::testing::FakePartsScope;
 
-void Pump(int ms) {
-    for (int t = 0; t < ms; t += 4) {
-        pw::Msg m;
-        for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
-        hl::Advance(4);
-    }
-}
+void Pump(int ms) { testpump::PumpFor(ms, 4); }
 
 std::string StatusOf(pw::WindowHandle bar) {
     std::string text;

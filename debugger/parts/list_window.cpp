@@ -53,16 +53,8 @@ LResult CListWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
     case pw::WM_CREATE:
         vertical.window = w;
         horizontal.window = w;
-        pane.margin = margin;
-        pane.font.height = lineHeight;
-        pane.font.colour = 0;
-        pane.font.Create();
-        header.margin = margin;
-        header.fontHeight = lineHeight;
-        header.font.height = lineHeight;
-        header.font.Create();
-        header.font.colour = pw::Rgb(255, 255, 255);
-        header.background = pw::Rgb(180, 180, 180);
+        pane.SetUp(margin, lineHeight);
+        header.SetUp(margin, lineHeight);
         for (const char* title : kHeaderTitles) header.AddCell(title);
         for (int c = 0; c < kHeaderCellCount; ++c)
             if (!HeaderCellShown(c)) header.HideCell(kHeaderTitles[c]);
@@ -79,16 +71,7 @@ LResult CListWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         Refresh();
         return 0;
     }
-    case pw::WM_PAINT: {
-        pw::PaintStruct ps;
-        pw::Dc dc = pw::BeginPaint(w, &ps);
-        const pw::Rect r = sk::PlaceOf(w);
-        if (header.buffer.dc) pw::BitBlt(dc, 0, 0, r.Width(), headerHeight, header.buffer.dc, 0, 0, pw::SRCCOPY);
-        if (pane.buffer.dc)
-            pw::BitBlt(dc, 0, headerHeight, r.Width(), r.Height() - headerHeight, pane.buffer.dc, 0, 0, pw::SRCCOPY);
-        pw::EndPaint(w, &ps);
-        return 0;
-    }
+    case pw::WM_PAINT: sk::PaintStripAboveBody(w, header.buffer, headerHeight, pane.buffer); return 0;
     case pw::WM_HSCROLL:
     case pw::WM_VSCROLL:
         (msg == pw::WM_HSCROLL ? static_cast<CGuiScrollBar&>(horizontal) : vertical).Scroll(pw::LoWord(wp));

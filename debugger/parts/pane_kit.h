@@ -72,10 +72,26 @@ struct BackBuffer : sk::BackBuffer {
 
 struct HeaderBar : sk::HeaderBar {
     HeaderBar() : sk::HeaderBar(sk::kPartsDebuggerKit) {}
+    // The panes' strip: white titles lineHeight high on grey, the first from margin on.
+    void SetUp(int32_t margin, int32_t lineHeight) {
+        this->margin = margin;
+        fontHeight = lineHeight;
+        font.height = lineHeight;
+        font.Create();
+        font.colour = pw::Rgb(255, 255, 255);
+        background = pw::Rgb(180, 180, 180);
+    }
 };
 
 struct TextPane : sk::TextPane {
     TextPane() : sk::TextPane(sk::kPartsDebuggerKit) {}
+    // The panes' lines: black, lineHeight high, margin in.
+    void SetUp(int32_t margin, int32_t lineHeight) {
+        this->margin = margin;
+        font.height = lineHeight;
+        font.colour = 0;
+        font.Create();
+    }
 };
 
 class CGuiBase {

@@ -269,6 +269,25 @@ TEST_F(PartsPaneKit, ScrollBarsAndTheWheel) {
     EXPECT_EQ(p.wheels[0], pw::WParam(0x00780000));
 }
 
+// The panes' one look: black lines, and white titles on grey, of the pane's line height and margin.
+TEST_F(PartsPaneKit, PanesSetUpTheirLinesAndStripAlike) {
+    dp::TextPane text;
+    text.font.colour = pw::Rgb(1, 2, 3);
+    text.SetUp(6, 14);
+    EXPECT_EQ(text.margin, 6);
+    EXPECT_EQ(text.font.height, 14);
+    EXPECT_EQ(text.font.colour, 0u);
+    EXPECT_TRUE(text.font.font);
+    dp::HeaderBar strip;
+    strip.SetUp(5, 13);
+    EXPECT_EQ(strip.margin, 5);
+    EXPECT_EQ(strip.fontHeight, 13);
+    EXPECT_EQ(strip.font.height, 13);
+    EXPECT_EQ(strip.font.colour, pw::Rgb(255, 255, 255));
+    EXPECT_EQ(strip.background, pw::Rgb(180, 180, 180));
+    EXPECT_TRUE(strip.font.font);
+}
+
 // The kit in the parts debugger's flavour: its boxes name the class, its
 // back buffer has no grey fill, its grid's bars are windows of the same flavour.
 TEST_F(PartsPaneKit, TheKitInThePartsDebuggersFlavour) {

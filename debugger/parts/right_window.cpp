@@ -40,25 +40,49 @@ std::string StateLine(int32_t kind) {
     return kind >= 1 && kind <= 9 ? kLines[kind - 1] : std::string();
 }
 
+// --- what both panes of the column share ---
+
+void CLinesPane::OnWheel(WParam wp) {
+    vertical.Wheel(wp);
+    Redraw();
+}
+
+bool CLinesPane::PaneInput(HWND w, uint32_t msg, WParam wp, LParam lp) {
+    (void)w;
+    switch (msg) {
+    case pw::WM_HSCROLL:
+    case pw::WM_VSCROLL:
+        (msg == pw::WM_HSCROLL ? static_cast<CGuiScrollBar&>(horizontal) : vertical).Scroll(pw::LoWord(wp));
+        Redraw();
+        return true;
+    case pw::WM_MOUSEMOVE:
+        cursorX = pw::SignedLo(uintptr_t(lp));
+        cursorY = pw::SignedHi(uintptr_t(lp));
+        return true;
+    case pw::WM_LBUTTONDOWN:
+        cursorX = pw::SignedLo(uintptr_t(lp));
+        cursorY = pw::SignedHi(uintptr_t(lp));
+        if (wheelTarget) *wheelTarget = this;
+        buttonDown = true;
+        text.pressY = cursorY;
+        return true;
+    case pw::WM_LBUTTONUP: buttonDown = false; return true;
+    case pw::WM_DESTROY: return true;
+    default: return false;
+    }
+}
+
 // --- the state pane ---
 
 CPartsWindow::CPartsWindow(void* inst, PartsSnapshot* s, WheelTarget* wt)
-    : CWindow(inst, "DPPartsPartsWindow", PaneClass()), wheelTarget(wt), snapshot(s) {}
+    : CLinesPane(inst, "DPPartsPartsWindow", s, wt) {}
 
 LResult CPartsWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
     case pw::WM_CREATE:
         vertical.window = horizontal.window = w;
-        text.margin = margin;
-        text.font.height = lineHeight;
-        text.font.colour = 0;
-        text.font.Create();
-        tabs.margin = margin;
-        tabs.fontHeight = lineHeight;
-        tabs.font.height = lineHeight;
-        tabs.font.Create();
-        tabs.font.colour = pw::Rgb(255, 255, 255);
-        tabs.background = pw::Rgb(180, 180, 180);
+        text.SetUp(margin, lineHeight);
+        tabs.SetUp(margin, lineHeight);
         tabs.cells.clear();
         for (const char* t : {" 通常 ", " ｵﾝｶｰｿﾙ ", " ｷｰﾀﾞｳﾝ "}) tabs.AddCell(t);
         return 0;
@@ -82,37 +106,15 @@ LResult CPartsWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         pw::EndPaint(w, &ps);
         return 0;
     }
-    case pw::WM_HSCROLL:
-    case pw::WM_VSCROLL:
-        (msg == pw::WM_HSCROLL ? static_cast<CGuiScrollBar&>(horizontal) : vertical).Scroll(pw::LoWord(wp));
-        Refresh(linesPart);
-        return 0;
-    case pw::WM_MOUSEMOVE:
-        cursorX = pw::SignedLo(uintptr_t(lp));
-        cursorY = pw::SignedHi(uintptr_t(lp));
-        return 0;
     case pw::WM_LBUTTONDOWN: {
-        cursorX = pw::SignedLo(uintptr_t(lp));
-        cursorY = pw::SignedHi(uintptr_t(lp));
-        if (wheelTarget) *wheelTarget = this;
-        buttonDown = true;
+        PaneInput(w, msg, wp, lp);
         // The tabs are drawn unscrolled, so they are hit unscrolled too.
         const int hit = tabs.HitTest(0, cursorX, cursorY);
         if (hit >= 0) chosenTab = hit;
-        text.pressY = cursorY;
         return 0;
     }
-    case pw::WM_LBUTTONUP:
-        buttonDown = false;
-        return 0;
-    case pw::WM_DESTROY: return 0;
-    default: return pw::DefWindowProc(w, msg, wp, lp);
+    default: return PaneInput(w, msg, wp, lp) ? 0 : pw::DefWindowProc(w, msg, wp, lp);
     }
-}
-
-void CPartsWindow::OnWheel(WParam wp) {
-    vertical.Wheel(wp);
-    Refresh(linesPart);
 }
 
 void CPartsWindow::Refresh(int32_t n) {
@@ -142,16 +144,13 @@ void CPartsWindow::Refresh(int32_t n) {
 // --- the tree pane ---
 
 CChildWindow::CChildWindow(void* inst, PartsSnapshot* s, WheelTarget* wt)
-    : CWindow(inst, "DPPartsChildWindow", PaneClass()), wheelTarget(wt), snapshot(s) {}
+    : CLinesPane(inst, "DPPartsChildWindow", s, wt) {}
 
 LResult CChildWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
     switch (msg) {
     case pw::WM_CREATE:
         vertical.window = horizontal.window = w;
-        text.margin = margin;
-        text.font.height = lineHeight;
-        text.font.colour = 0;
-        text.font.Create();
+        text.SetUp(margin, lineHeight);
         return 0;
     case pw::WM_SIZE: {
         const int cw = int(pw::LoWord(uintptr_t(lp))), ch = int(pw::HiWord(uintptr_t(lp)));
@@ -170,33 +169,8 @@ LResult CChildWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         pw::EndPaint(w, &ps);
         return 0;
     }
-    case pw::WM_HSCROLL:
-    case pw::WM_VSCROLL:
-        (msg == pw::WM_HSCROLL ? static_cast<CGuiScrollBar&>(horizontal) : vertical).Scroll(pw::LoWord(wp));
-        Refresh();
-        return 0;
-    case pw::WM_MOUSEMOVE:
-        cursorX = pw::SignedLo(uintptr_t(lp));
-        cursorY = pw::SignedHi(uintptr_t(lp));
-        return 0;
-    case pw::WM_LBUTTONDOWN:
-        cursorX = pw::SignedLo(uintptr_t(lp));
-        cursorY = pw::SignedHi(uintptr_t(lp));
-        if (wheelTarget) *wheelTarget = this;
-        buttonDown = true;
-        text.pressY = cursorY;
-        return 0;
-    case pw::WM_LBUTTONUP:
-        buttonDown = false;
-        return 0;
-    case pw::WM_DESTROY: return 0;
-    default: return pw::DefWindowProc(w, msg, wp, lp);
+    default: return PaneInput(w, msg, wp, lp) ? 0 : pw::DefWindowProc(w, msg, wp, lp);
     }
-}
-
-void CChildWindow::OnWheel(WParam wp) {
-    vertical.Wheel(wp);
-    Refresh();
 }
 
 std::vector<PartNode> CChildWindow::BuildNodes(const std::vector<int32_t>& numbers) {

@@ -26,27 +26,47 @@ namespace dpparts {
 // marker; empty for any other kind.
 std::string StateLine(int32_t kind);
 
-class CPartsWindow final : public CWindow {
+// The right column's two panes: lines that scroll, the mouse's place, and a
+// press that makes the pane the wheel target.
+class CLinesPane : public CWindow {
 public:
-    CPartsWindow(void* instance, PartsSnapshot* snapshot, WheelTarget* wheelTarget);
-    ~CPartsWindow() override { destroyWindow(); }
-    LResult WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) override;
+    CLinesPane(void* instance, std::string className, PartsSnapshot* snapshot, WheelTarget* wheelTarget)
+        : CWindow(instance, std::move(className), PaneClass()), wheelTarget(wheelTarget), snapshot(snapshot) {}
     void OnWheel(WParam wp) override;
-    // Every tick, with the table's selected part number (-2 none).
-    void Refresh(int32_t partNumber);
 
-    int32_t margin = 8, lineHeight = 12, tabHeight = 24;
-    int32_t chosenTab = 0;  // tab t shows state t + 1: normal, on-cursor, pressed
-    int32_t linesTab = 0, linesPart = 0;
+    int32_t margin = 8, lineHeight = 12;
     WheelTarget* wheelTarget;
     PartsSnapshot* snapshot;
-    HeaderBar tabs;
     TextPane text;
     bool buttonDown = false;
     int32_t cursorX = 0, cursorY = 0;
     CGuiVScrollBar vertical;
     CGuiHScrollBar horizontal;
+
+protected:
+    // The pane's lines drawn again at the scrolled place.
+    virtual void Redraw() = 0;
+    // The input both panes take alike: the scroll bars, the mouse's moves,
+    // presses and releases, WM_DESTROY. False for any other message.
+    bool PaneInput(HWND w, uint32_t msg, WParam wp, LParam lp);
+};
+
+class CPartsWindow final : public CLinesPane {
+public:
+    CPartsWindow(void* instance, PartsSnapshot* snapshot, WheelTarget* wheelTarget);
+    ~CPartsWindow() override { destroyWindow(); }
+    LResult WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) override;
+    // Every tick, with the table's selected part number (-2 none).
+    void Refresh(int32_t partNumber);
+
+    int32_t tabHeight = 24;
+    int32_t chosenTab = 0;  // tab t shows state t + 1: normal, on-cursor, pressed
+    int32_t linesTab = 0, linesPart = 0;
+    HeaderBar tabs;
     std::vector<std::string> lines;
+
+private:
+    void Redraw() override { Refresh(linesPart); }
 };
 
 struct PartNode {
@@ -55,12 +75,11 @@ struct PartNode {
     std::vector<PartNode*> children;  // into the same vector, which is never resized once linked
 };
 
-class CChildWindow final : public CWindow {
+class CChildWindow final : public CLinesPane {
 public:
     CChildWindow(void* instance, PartsSnapshot* snapshot, WheelTarget* wheelTarget);
     ~CChildWindow() override { destroyWindow(); }
     LResult WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) override;
-    void OnWheel(WParam wp) override;
     // Every tick; the tree is made anew only on a tick that took a snapshot.
     void Refresh();
 
@@ -81,18 +100,13 @@ public:
     // " - %010d", then the shown marker.
     static std::string PathLine(const std::vector<Step>& walk, size_t k);
 
-    int32_t margin = 8, lineHeight = 12;
-    WheelTarget* wheelTarget;
-    PartsSnapshot* snapshot;
     std::vector<PartNode> nodes;
-    TextPane text;
-    bool buttonDown = false;
-    int32_t cursorX = 0, cursorY = 0;
-    CGuiVScrollBar vertical;
-    CGuiHScrollBar horizontal;
     std::vector<std::string> pageLines;
     int32_t totalLines = 0;
     int32_t longestLine = 0;  // bytes
+
+private:
+    void Redraw() override { Refresh(); }
 };
 
 class CRightWindow final : public CWindow {

@@ -11,6 +11,7 @@
 #include "debugger/parts/right_window.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
+#include "tests/support/headless_pump.h"
 
 namespace hl = platform::win::headless;
 namespace pw = platform::win;
@@ -46,17 +47,7 @@ bool Group(int32_t, bool*, bool*) { return false; }
 bool Alpha(int32_t, int32_t) { return false; }
 const dp::EngineReads kFake{Numbers, Find, HasState, StateType, Collect, Group, Alpha, Alpha};
 
-void Pump(int rounds = 3) {
-    for (int round = 0; round < rounds; ++round) {
-        pw::Msg m;
-        for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
-        hl::Advance(5);
-    }
-}
+void Pump(int rounds = 3) { testpump::PumpRounds(rounds, 5); }
 
 struct Top : dp::CWindow {
     Top() : dp::CWindow(nullptr, "PartsRightTop", dp::ClassInfo{}) {}

@@ -1,9 +1,7 @@
 #include "debugger/sprite/dpsprite.h"
 
 #include <cstdio>
-#include <new>
 
-#include "debugger/kit/utility.h"
 #include "debugger/sprite/engine_reads.h"
 #include "platform/controls/dialog.h"
 #include "platform/controls/resources.h"
@@ -12,14 +10,7 @@ namespace dpsprite {
 
 namespace pm = platform::menu;
 
-namespace {
-
-DPSprite* g_current = nullptr;
-
-constexpr uint32_t CCS_BOTTOM = 0x3;
-constexpr uintptr_t kStatusBarId = 1;
-
-void AddMainResources() {
+void DPSprite::AddResources() {
     AddViewerResources();
     if (pw::HasResource(pw::ResourceType::Menu, kMenuId)) return;
     pw::AddMenuTable(kMenuId, {
@@ -46,20 +37,9 @@ void AddMainResources() {
     pw::AddPictureTable(pw::ResourceType::Icon, kIconId, icon);
 }
 
-uint32_t ReadValue(const char* name, uint32_t fallback) {
-    dbgkit::CRegistryKey key;
-    uint32_t v = fallback;
-    if (key.Open(kSettingsKey)) key.ReadDword(name, &v);
-    return v;
-}
+namespace {
 
-void WriteValue(const char* name, uint32_t v) {
-    dbgkit::CRegistryKey key;
-    if (key.Open(kSettingsKey)) key.WriteDword(name, v);
-}
-
-// A size read from the settings that the window layer can have, else the default.
-int Fit(uint32_t v, int fallback) { return pw::ClientSideFits(int32_t(v)) ? int(v) : fallback; }
+constexpr spritekit::SettingsKey kSettings{kSettingsKey};
 
 }  // namespace
 
@@ -117,7 +97,7 @@ LResult SubWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         sample = std::make_unique<SampleWindow>(instance);
         sample->background = sampleBackground;
         sample->current = -1;
-        sampleHeight = Fit(ReadValue("SampleWindowHeight", 200), 200);
+        sampleHeight = kSettings.ReadSize("SampleWindowHeight", 200);
         sample->cleateWindow("SampleWindow", pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPSIBLINGS | pw::WS_CLIPCHILDREN,
                              0, 0, 0, sampleHeight, w, nullptr, instance);
         grid = std::make_unique<CSplitWindow>();
@@ -129,7 +109,7 @@ LResult SubWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         return 0;
     }
     case pw::WM_DESTROY:
-        if (sample && sample->hwnd) WriteValue("SampleWindowHeight", uint32_t(PlaceOf(sample->hwnd).Height()));
+        if (sample && sample->hwnd) kSettings.Write("SampleWindowHeight", uint32_t(PlaceOf(sample->hwnd).Height()));
         list.reset();
         sample.reset();
         grid.reset();
@@ -149,17 +129,11 @@ MainWindow::MainWindow(void* inst, const std::string& title)
 MainWindow::~MainWindow() { destroyWindow(); }
 
 void MainWindow::SaveSettings(HWND w) {
-    pw::WindowPlacement p;
-    if (pw::GetWindowPlacement(w, &p)) {
-        WriteValue("WindowWidth", uint32_t(p.normal.Width()));
-        WriteValue("WindowHeight", uint32_t(p.normal.Height()));
-        WriteValue("WindowPosX", uint32_t(p.normal.left));
-        WriteValue("WindowPosY", uint32_t(p.normal.top));
-    }
-    if (sub && sub->hwnd) WriteValue("SubWindowWidth", uint32_t(PlaceOf(sub->hwnd).Width()));
-    if (sub) WriteValue("SampleBGColor", sub->sampleBackground);
-    if (view) WriteValue("ViewBGColor", view->background);
-    WriteValue("IsDrawUnEnableGraphics", uint32_t(hideFlag));
+    kSettings.WritePlacement(w);
+    if (sub && sub->hwnd) kSettings.Write("SubWindowWidth", uint32_t(PlaceOf(sub->hwnd).Width()));
+    if (sub) kSettings.Write("SampleBGColor", sub->sampleBackground);
+    if (view) kSettings.Write("ViewBGColor", view->background);
+    kSettings.Write("IsDrawUnEnableGraphics", uint32_t(hideFlag));
 }
 
 void MainWindow::Command(HWND w, uint32_t id) {
@@ -203,9 +177,7 @@ void MainWindow::Tick() {
     if (view && list) view->Reload(list->body.selected, &list->viewReloadPending);
     if (view) view->Refresh();
     if (statusBar) {
-        const std::string text = StatusText(rows);
-        const std::string_view v = text;
-        pw::SendMessage(statusBar, pw::SB_SETTEXTA, 0, reinterpret_cast<LParam>(&v));
+        spritekit::SetStatusText(statusBar, StatusText(rows));
     }
 }
 
@@ -219,7 +191,7 @@ LResult MainWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
                            pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPSIBLINGS | pw::WS_VSCROLL | pw::WS_HSCROLL, 0, 0,
                            viewWidth, viewHeight, w, nullptr, instance);
         sub = std::make_unique<SubWindow>(instance, rows, keyStates, activePane);
-        const int subWidth = Fit(ReadValue("SubWindowWidth", 292), 292);
+        const int subWidth = kSettings.ReadSize("SubWindowWidth", 292);
         sub->cleateWindow("SubWindow", pw::WS_CHILD | pw::WS_VISIBLE | pw::WS_CLIPSIBLINGS | pw::WS_CLIPCHILDREN, 0, 0,
                           subWidth, 0, w, nullptr, instance);
         grid = std::make_unique<CSplitWindow>();
@@ -231,12 +203,8 @@ LResult MainWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         pw::Rect r;
         pw::GetClientRect(w, r);
         grid->Fit(r.Width(), r.Height() - pw::kStatusBarHeight);
-        pw::RegisterStandardClasses();
-        statusBar = pw::CreateStatusWindow(pw::WS_CHILD | pw::WS_VISIBLE | CCS_BOTTOM, "***** StatusBar *****", w,
-                                           kStatusBarId);
-        if (timerWindow) pw::KillTimer(timerWindow, timerId);
-        timerId = pw::SetTimer(w, kTimerId, kTimerInterval) ? kTimerId : 0;
-        timerWindow = w;
+        statusBar = spritekit::CreateStatusBar(w);
+        timer.Start(w, kTimerId, kTimerInterval);
         return 0;
     }
     case pw::WM_DESTROY:
@@ -244,27 +212,11 @@ LResult MainWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         view.reset();
         sub.reset();
         grid.reset();
-        if (timerWindow) pw::KillTimer(timerWindow, timerId);
-        timerWindow = nullptr;
+        timer.Stop();
         statusBar = nullptr;
-        // The window's bar is ours to free.
-        if (pm::MenuHandle bar = pm::GetMenu(w)) {
-            pm::SetMenu(w, nullptr);
-            pm::DestroyMenu(bar);
-        }
+        spritekit::FreeMenuBar(w);
         return 0;
-    case pw::WM_SIZE: {
-        const int cw = int(pw::LoWord(uintptr_t(lp))), ch = int(pw::HiWord(uintptr_t(lp)));
-        int barHeight = 0;
-        if (statusBar) {
-            pw::SendMessage(statusBar, pw::WM_SIZE, wp, lp);
-            pw::Rect r;
-            pw::GetClientRect(statusBar, r);
-            barHeight = r.Height();
-        }
-        if (grid) grid->Fit(cw, ch - barHeight);
-        return 0;
-    }
+    case pw::WM_SIZE: spritekit::FitUnderStatusBar(statusBar, grid.get(), wp, lp); return 0;
     case pw::WM_KEYDOWN:
     case pw::WM_KEYUP:
         keyStates[uint8_t(wp & 0xFF)] = msg == pw::WM_KEYDOWN;
@@ -283,33 +235,9 @@ LResult MainWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
 
 // --- the plug-in ---
 
-DPSprite::~DPSprite() { mainWindow.reset(); }
-
-int DPSprite::Release() {
-    const int n = refCount.fetch_sub(1) - 1;
-    if (n == 0) {
-        if (g_current == this) g_current = nullptr;
-        Close();
-        delete this;
-    }
-    return n;
-}
-
-bool DPSprite::Open() {
-    // Always a fresh window at the saved place: the old one saves its settings as it goes.
-    mainWindow.reset();
-    AddMainResources();
-    mainWindow = std::make_unique<MainWindow>(instance, title);
-    const int width = Fit(ReadValue("WindowWidth", uint32_t(defaultWidth)), defaultWidth);
-    const int height = Fit(ReadValue("WindowHeight", uint32_t(defaultHeight)), defaultHeight);
-    const int x = int32_t(ReadValue("WindowPosX", uint32_t(defaultX)));
-    const int y = int32_t(ReadValue("WindowPosY", uint32_t(defaultY)));
-    if (!mainWindow->cleateWindow(title, pw::WS_VISIBLE | pw::WS_CLIPCHILDREN | pw::WS_OVERLAPPEDWINDOW, x, y, width,
-                                  height, nullptr, pw::LoadMenu(kMenuId), instance))
-        return true;
-    MainWindow& m = *mainWindow;
-    const ColorRef sampleBg = ReadValue("SampleBGColor", 0), viewBg = ReadValue("ViewBGColor", 0);
-    m.hideFlag = ReadValue("IsDrawUnEnableGraphics", 0) == 8 ? 8 : 0;
+void DPSprite::Opened(MainWindow& m) {
+    const ColorRef sampleBg = kSettings.Read("SampleBGColor", 0), viewBg = kSettings.Read("ViewBGColor", 0);
+    m.hideFlag = kSettings.Read("IsDrawUnEnableGraphics", 0) == 8 ? 8 : 0;
     pm::CheckMenuItem(pm::GetMenu(m.hwnd), kCommandHide, pm::MF_BYCOMMAND, m.hideFlag == 8);
     if (m.view) {
         m.view->background = viewBg;
@@ -322,35 +250,14 @@ bool DPSprite::Open() {
             m.sub->sample->current = -1;
         }
     }
-    pw::SetFocusWindow(m.hwnd);
-    return true;
 }
 
-void DPSprite::Close() { mainWindow.reset(); }
-
-DPSprite* Current() { return g_current; }
-
-bool CreatePlugin(void* instance) {
-    DestroyPlugin();
-    auto* p = new (std::nothrow) DPSprite(instance);
-    if (!p) return false;
-    g_current = p;
-    return true;
-}
-
-void DestroyPlugin() {
-    DPSprite* p = g_current;
-    g_current = nullptr;
-    if (p) p->Release();
-}
+DPSprite* Current() { return DPSprite::Current(); }
+bool CreatePlugin(void* instance) { return DPSprite::CreateCurrent(instance); }
+void DestroyPlugin() { DPSprite::DestroyCurrent(); }
 
 namespace {
 bool Create(void* instance) { return CreatePlugin(instance); }
-IPellamDebugPlugin* CurrentPlugin() {
-    DPSprite* p = Current();
-    if (p) p->AddRef();
-    return p;
-}
 }  // namespace
 
 }  // namespace dpsprite
@@ -360,5 +267,5 @@ const ComponentDescriptor kDPSpriteComponent{
     .takesInstance = true,
     .create = dpsprite::Create,
     .release = dpsprite::DestroyPlugin,
-    .debugPlugin = dpsprite::CurrentPlugin,
+    .debugPlugin = dpsprite::DPSprite::CurrentWithReference,
 };

@@ -6,7 +6,6 @@
 // bottom. One 80 ms timer drives it all (snapshot, the grids' border drags,
 // list, sample, view, status). Placement, pane sizes, colours and options
 // live in the settings store under "Software\VelqSoft\DPSprite".
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "debugger/sprite/image_panes.h"
 #include "debugger/sprite/sprite_list.h"
 #include "debugger/spritekit/split_window.h"
+#include "debugger/spritekit/tool_plugin.h"
 #include "include/component_descriptor.h"
 #include "include/shell_services.h"
 #include "include/sprite_viewer.h"
@@ -69,8 +69,7 @@ public:
     std::unique_ptr<CSplitWindow> grid;
     std::unique_ptr<ViewWindow> view;
     std::unique_ptr<SubWindow> sub;
-    uint32_t timerId = 0;
-    HWND timerWindow = nullptr;
+    spritekit::ToolTimer timer;
     std::map<uint8_t, bool> keyStates;
     HWND activePane = nullptr;
 
@@ -79,26 +78,14 @@ private:
     void Command(HWND w, uint32_t id);
 };
 
-class DPSprite final : public IPellamDebugPlugin {
+inline constexpr spritekit::ToolSpec kTool{kSettingsKey, kMenuId, "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝ(&S)", "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝﾃﾞﾊﾞｯｶﾞ"};
+
+class DPSprite final : public spritekit::ToolPlugin<DPSprite, MainWindow> {
 public:
-    explicit DPSprite(void* instance) : instance(instance) {}
-    ~DPSprite();
-    DPSprite(const DPSprite&) = delete;
-    DPSprite& operator=(const DPSprite&) = delete;
-
-    int AddRef() override { return refCount.fetch_add(1) + 1; }
-    int Release() override;
-    bool Init(IPellamDebug*) override { return true; }
-    bool Open() override;
-    void Close() override;
-    const char* GetMenuName() override { return menuName.c_str(); }
-
-    std::atomic<int> refCount{1};
-    int32_t defaultWidth = 600, defaultHeight = 400, defaultX = 100, defaultY = 100;
-    std::unique_ptr<MainWindow> mainWindow;
-    std::string menuName = "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝ(&S)";
-    std::string title = "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝﾃﾞﾊﾞｯｶﾞ";
-    void* instance;
+    explicit DPSprite(void* instance) : ToolPlugin(instance, kTool) {}
+    static void AddResources();
+    // The colours and the hide flag kept at the last close.
+    void Opened(MainWindow& m);
 };
 
 // The current plug-in object, null before the factory and after release.

@@ -152,16 +152,7 @@ LResult ListWindow::WndProc(HWND w, uint32_t msg, WParam wp, LParam lp) {
         Refresh();
         return 0;
     }
-    case pw::WM_PAINT: {
-        pw::PaintStruct ps;
-        pw::Dc dc = pw::BeginPaint(w, &ps);
-        const pw::Rect r = PlaceOf(w);
-        if (header.buffer.dc) pw::BitBlt(dc, 0, 0, r.Width(), headerHeight, header.buffer.dc, 0, 0, pw::SRCCOPY);
-        if (body.buffer.dc)
-            pw::BitBlt(dc, 0, headerHeight, r.Width(), r.Height() - headerHeight, body.buffer.dc, 0, 0, pw::SRCCOPY);
-        pw::EndPaint(w, &ps);
-        return 0;
-    }
+    case pw::WM_PAINT: PaintStripAboveBody(w, header.buffer, headerHeight, body.buffer); return 0;
     case pw::WM_HSCROLL:
     case pw::WM_VSCROLL:
         (msg == pw::WM_HSCROLL ? horizontal : vertical).Scroll(pw::LoWord(wp));

@@ -12,6 +12,7 @@
 #include "debugger/sprite/engine_reads.h"
 #include "platform/menu/menu.h"
 #include "platform/window/headless.h"
+#include "tests/support/headless_pump.h"
 #include "tests/support/temp_game.h"
 
 namespace {
@@ -271,17 +272,7 @@ TEST_F(SpriteViewerParts, PagePreviewIsConvertedOnlyWhenItChanges) {
 namespace hl = platform::win::headless;
 namespace pw = platform::win;
 
-void Pump(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-        pw::Msg m;
-        for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
-        hl::Advance(10);
-    }
-}
+void Pump(int ms) { testpump::PumpFor(ms, 10); }
 
 // Open on an open window makes a new one at the same place; the settings
 // written at each close (placement from the restored rectangle, pane sizes,

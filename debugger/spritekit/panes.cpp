@@ -150,4 +150,13 @@ bool TextPane::Paint(const std::vector<std::string>& lines, int h, int mouseY, b
     return took;
 }
 
+void PaintStripAboveBody(HWND w, const BackBuffer& strip, int stripHeight, const BackBuffer& body) {
+    pw::PaintStruct ps;
+    pw::Dc dc = pw::BeginPaint(w, &ps);
+    const pw::Rect r = PlaceOf(w);
+    if (strip.dc) pw::BitBlt(dc, 0, 0, r.Width(), stripHeight, strip.dc, 0, 0, pw::SRCCOPY);
+    if (body.dc) pw::BitBlt(dc, 0, stripHeight, r.Width(), r.Height() - stripHeight, body.dc, 0, 0, pw::SRCCOPY);
+    pw::EndPaint(w, &ps);
+}
+
 }  // namespace spritekit

@@ -100,4 +100,9 @@ private:
 // numbers past 32 bits read as the largest.
 int32_t LineNumber(std::string_view line);
 
+// WM_PAINT of a pane with a strip above its lines: the strip's buffer in the
+// top stripHeight rows, the body's below, each as far as the window reaches
+// (a buffer not made yet draws nothing).
+void PaintStripAboveBody(HWND w, const BackBuffer& strip, int stripHeight, const BackBuffer& body);
+
 }  // namespace spritekit

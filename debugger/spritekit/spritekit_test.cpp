@@ -9,6 +9,7 @@
 #include "debugger/spritekit/split_window.h"
 #include "platform/responder.h"
 #include "platform/window/headless.h"
+#include "tests/support/headless_pump.h"
 #include "tests/support/temp_game.h"
 
 namespace hl = platform::win::headless;
@@ -17,17 +18,7 @@ namespace pw = platform::win;
 
 namespace {
 
-void Pump(int rounds = 3, int advance = 5) {
-    for (int round = 0; round < rounds; ++round) {
-        pw::Msg m;
-        for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
-        hl::Advance(uint64_t(advance));
-    }
-}
+void Pump(int rounds = 3, int advance = 5) { testpump::PumpRounds(rounds, uint64_t(advance)); }
 
 struct Pane : sk::Window {
     Pane(const std::string& name, const sk::KitFlavour& f = sk::kSpriteViewerKit)

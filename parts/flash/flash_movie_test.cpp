@@ -41,15 +41,19 @@ struct Rig {
     ResponderScope boxes;
     ISurfaceFactory* factory = nullptr;
     std::unique_ptr<FlashMovie> movie;
+    bool withFactory;
 
-    Rig() {
-        surfacefactory::CreateComponent();
-        factory = surfacefactory::GetInterface(IID_SurfaceFactoryShared);
+    // Without a surface factory: what fails before any bitmap is made.
+    explicit Rig(bool withFactory = true) : withFactory(withFactory) {
+        if (withFactory) {
+            surfacefactory::CreateComponent();
+            factory = surfacefactory::GetInterface(IID_SurfaceFactoryShared);
+        }
         movie = std::make_unique<FlashMovie>(&first, factory, z.Get(), &sprites, &sounds, &movies);
     }
     ~Rig() {
         movie.reset();
-        surfacefactory::DestroyComponent();
+        if (withFactory) surfacefactory::DestroyComponent();
     }
     bool Load(const Bytes& swf, const std::string& name = "movie.swf") {
         movies.files[name] = swf;
@@ -518,21 +522,13 @@ TEST(FlashMovie, BitmapFailuresComeAtParseOrAtDefinition) {
         EXPECT_TRUE(rig->Bitmaps().empty());
     }
     for (bool alpha : {true, false}) {
-        int first = 8000;
-        Ref<IDecompressor> z =
-            Ref<IDecompressor>::Adopt(static_cast<IDecompressor*>(lomba::CreateInterface(IID_Decompressor)));
-        RecordingSprites sprites;
-        RecordingSounds sounds;
-        MemoryMovies movies;
-        ResponderScope boxes;
-        FlashMovie movie(&first, nullptr, z.Get(), &sprites, &sounds, &movies);
+        Rig rig(false);
         SwfTags t;
         t.Raw(99, {}).DefineBitsLossless(alpha ? 36 : 20, 1, 5, 2, 2, Bytes(16, 200)).ShowFrame();
-        movies.files["m"] = WriteSWF(t);
-        EXPECT_FALSE(movie.LoadMovie("m"));
-        EXPECT_EQ(boxes.BoxTexts(), std::vector<std::string>{"未対応タグ【 Tag(99) 】\n"});
-        EXPECT_TRUE(movie.Bitmaps().empty());
-        EXPECT_EQ(movie.MovieName(), "");
+        EXPECT_FALSE(rig.Load(WriteSWF(t), "m"));
+        EXPECT_EQ(rig.Boxes(), std::vector<std::string>{"未対応タグ【 Tag(99) 】\n"});
+        EXPECT_TRUE(rig->Bitmaps().empty());
+        EXPECT_EQ(rig->MovieName(), "");
     }
 }
 

@@ -9,11 +9,7 @@
 // finds the counts and the hovered part's own alpha unchanged.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +21,6 @@ extern char** environ;
 #include <tuple>
 #include <vector>
 
-#include "app/program.h"
 #include "debugger/parts/dpparts.h"
 #include "debugger/sprite/dpsprite.h"
 #include "include/fenna_gui_engine.h"
@@ -35,15 +30,10 @@ extern char** environ;
 #include "parts/engine.h"
 #include "platform/menu/menu.h"
 #include "platform/window/headless.h"
-#include "shell/startup/main_system.h"
-#include "tests/support/responder_access.h"
-#include "tests/support/spawn.h"
-#include "tests/support/test_env.h"
+#include "tests/support/tool_run_test_support.h"
 #include "tests/support/temp_game.h"
 #include "tests/view_run/view_run_test_support.h"
-#include "tools/vdbasm/vdbasm.h"
 #include "vm/machine/pellam_vm.h"
-#include "vm/syscalls/system_calls.h"
 
 namespace {
 
@@ -54,22 +44,11 @@ namespace hl = platform::win::headless;
 // A script of calls into the CG manager, the sprite engine and the GUI parts
 // engine. A call's result is dropped, or checked: a false result shows a box
 // "failed: WHAT", which the run records.
-class Script {
+class Script : public view_run::ScriptBuilder {
 public:
-    Script& Call(const NativeLibrary& lib, const std::string& fn, const std::vector<std::string>& pushes = {}) {
-        Flush();
-        for (const std::string& p : pushes) {
-            if (p.rfind("S_PUSH \"", 0) == 0) Text(p.substr(8, p.size() - 9));
-            code_ += "  " + p + "\n";
-        }
-        code_ += std::string("  CALLHLL ") + lib.name + " " + fn + "\n";
-        const NativeFunction* f = FindNativeFunction(lib, fn.c_str());
-        EXPECT_NE(f, nullptr) << fn;
-        pending_ = f && f->returnType != 0;
-        return *this;
-    }
-    Script& Parts(const std::string& fn, const std::vector<int>& ints, const std::string& text = "",
-                  int textAt = -1) {
+    // A call into the parts engine: the numbers, with the text pushed before the number at textAt.
+    ScriptBuilder& Parts(const std::string& fn, const std::vector<int>& ints, const std::string& text = "",
+                         int textAt = -1) {
         std::vector<std::string> pushes;
         for (size_t i = 0; i <= ints.size(); ++i) {
             if (int(i) == textAt) pushes.push_back("S_PUSH \"" + text + "\"");
@@ -77,52 +56,6 @@ public:
         }
         return Call(kFennaGUIEngineLibrary, fn, pushes);
     }
-    Script& ExpectTrue(const std::string& what) {
-        if (!pending_) return *this;
-        pending_ = false;
-        const std::string n = std::to_string(labels_++);
-        Text("failed: " + what);
-        code_ += "  JUMP_IF_ZERO f" + n + "\n  JUMP o" + n + "\nf" + n + ":\n  S_PUSH \"failed: " + what +
-                 "\"\n  CALLSYS 7\n  S_POP\no" + n + ":\n";
-        return *this;
-    }
-    Script& Raw(const std::string& c) {
-        Flush();
-        code_ += c;
-        return *this;
-    }
-    std::string Source() const {
-        std::string src = "VERS 6\nFUNC { main }\nMAIN main\nSTR0 {";
-        for (const std::string& t : texts_) src += " \"" + t + "\"";
-        src += " }\nGLOB { int_array a0 }\nHLL0 {\n  CGManager { Init ret=bool { mainsystem system  int megabytes } }\n";
-        for (const NativeLibrary* lib : {&kDravelSpriteEngineLibrary, &kFennaGUIEngineLibrary}) {
-            src += std::string("  ") + lib->name + " {\n";
-            for (size_t k = 0; k < lib->count; ++k) {
-                const NativeFunction& f = lib->table[k];
-                src += std::string("    ") + f.name + " ret=" + std::to_string(f.returnType) + " {";
-                for (int p = 0; p < f.paramCount; ++p)
-                    src += " " + std::to_string(f.paramTypes[p]) + " p" + std::to_string(p);
-                src += " }\n";
-            }
-            src += "  }\n";
-        }
-        std::string code = code_;
-        if (pending_) code += "  POP\n";
-        return src + "}\nCODE {\nmain:\n" + code + "  PUSH 0\n  CALLSYS 0\n  RETURN\n}\n";
-    }
-
-private:
-    void Flush() {
-        if (pending_) code_ += "  POP\n";
-        pending_ = false;
-    }
-    void Text(const std::string& t) {
-        if (std::find(texts_.begin(), texts_.end(), t) == texts_.end()) texts_.push_back(t);
-    }
-    std::string code_;
-    std::vector<std::string> texts_;
-    bool pending_ = false;
-    int labels_ = 0;
 };
 
 // The parts: number, then place, z, alpha, add and multiply colours and parent.
@@ -141,6 +74,7 @@ const Made kParts[] = {
 
 Script Scene() {
     Script s;
+    s.Global("int_array a0");
     s.Raw("  PUSH 0\n  PUSH 16\n  CALLHLL CGManager Init\n  POP\n");
     s.Call(kDravelSpriteEngineLibrary, "Init", {"PUSH 0"}).ExpectTrue("sprite Init");
     s.Parts("Init", {}).ExpectTrue("parts Init");
@@ -177,47 +111,17 @@ Script Scene() {
     s.Parts("ReleaseAllParts", {});
     s.Call(kFennaGUIEngineLibrary, "Load", {"PUSH_GLOBAL_PAGE", "PUSH 0", "REF"}).ExpectTrue("Load");
     s.Raw("  CALLSYS 13\n");
+    s.Exit();
     return s;
 }
 
-void Pump(uint64_t ms) {
-    const uint64_t end = hl::Now() + ms;
-    while (hl::Now() < end) {
-        pw::Msg m;
-        for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
-        hl::Advance(4);
-    }
-}
+void Pump(uint64_t ms) { toolrun::Pump(ms, 4); }
 
 fenna::CPartsList& List() { return *fenna::Engine()->PartsList(); }
 size_t GroupCount() { return fenna::Engine()->Fields().groupFlags.size(); }
 
-// The debug plug-ins menu's item of that text.
-uint32_t PluginCommand(pw::WindowHandle main, const std::string& item) {
-    pm::MenuHandle bar = pm::GetMenu(main);
-    for (int i = 0; bar && i < pm::GetMenuItemCount(bar); ++i) {
-        std::string text;
-        pm::GetMenuItemText(bar, uint32_t(i), pm::MF_BYPOSITION, &text);
-        if (text != "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)") continue;
-        pm::MenuHandle popup = pm::GetSubMenu(bar, i);
-        for (int k = 0; popup && k < pm::GetMenuItemCount(popup); ++k) {
-            pm::GetMenuItemText(popup, uint32_t(k), pm::MF_BYPOSITION, &text);
-            if (text == item) return pm::GetMenuItemID(popup, k);
-        }
-    }
-    return 0;
-}
-
-pw::WindowHandle MainWindow() {
-    auto* sys = static_cast<IMainSystem*>(GetGlobalInterface(IID_MainSystem));
-    if (!sys) return nullptr;
-    auto* win = static_cast<IWindow*>(sys->GetInterface(IID_Window));
-    return win ? static_cast<pw::WindowHandle>(win->GetHandle()) : nullptr;
-}
+using toolrun::MainWindow;
+using toolrun::PluginCommand;
 
 std::vector<int32_t> TableOrder(const dpparts::CListWindow& list) {
     std::vector<int32_t> out;
@@ -260,7 +164,6 @@ struct Counts {
     size_t parts = 0, groups = 0;
 };
 Counts g_before;
-int g_probe = 0;
 
 void WorkTheDebugger() {
     g_before = {List().Count(), GroupCount()};
@@ -385,10 +288,7 @@ void WorkTheDebugger() {
     ASSERT_TRUE(hl::MouseMoveTo(list.hwnd, RowPoint(0)));
     Pump(50);
     EXPECT_EQ(List().FindParts(1)->alpha, 100);
-    if (const char* shot = std::getenv("MOORVALE_PARTS_DEBUGGER_SHOT")) {
-        const hl::Frame f = hl::LastFrame(debugger.hwnd);
-        EXPECT_TRUE(hl::WritePng(shot, f.width, f.height, f.pixels.data(), f.width * 4));
-    }
+    toolrun::WriteShotIfAsked("MOORVALE_PARTS_DEBUGGER_SHOT", debugger.hwnd);
     pw::SendMessage(debugger.hwnd, pw::WM_COMMAND, dpparts::kCommandExit, 0);
     Pump(50);
     EXPECT_FALSE(debugger.hwnd);
@@ -414,80 +314,29 @@ void CheckTheLoadedSave() {
     }
 }
 
-bool g_worked = false;
-
 // Runs the program on the scene; the first probe works the debugger, the second checks the save.
 void RunScene(void (*work)(), const char* name) {
     TempGameFolder game;
     view_run::PutGame(game, std::string("parts-debugger-") + name + "-" + std::to_string(getpid()));
-    ResponderScope responder;
-    const Script script = Scene();
-    std::vector<uint8_t> image;
-    VdbDebugInfo debug;
-    std::string error;
-    ASSERT_TRUE(AssembleVdbWithDebugInfo(script.Source(), "main.vdbs", &image, &debug, &error)) << error;
-    game.Put("code.vdb", std::string(image.begin(), image.end()));
-    // The debug information beside the image switches debug mode on.
-    game.Put("code.DebugA", std::string(debug.debugA.begin(), debug.debugA.end()));
-    game.Put("code.DebugV", std::string(debug.debugV.begin(), debug.debugV.end()));
-    game.Put("input.txt", "at 3600000 close\nanswer yes\n");
-    setenv("MOORVALE_HEADLESS_SCRIPT", game.Native("input.txt").c_str(), 1);
-    g_worked = false;
-    g_probe = 0;
-    static void (*s_work)() = nullptr;
-    s_work = work;
-    orvanevm::SetSystemCall(13, [](orvanevm::CPellamVM&) {
-        if (g_probe++ == 0) {
-            s_work();
-        } else {
-            CheckTheLoadedSave();
-            g_worked = true;
-        }
-    });
-    app::UseProgramLibraryRegistry();
-    const std::string dir = game.GameDir();
-    const char* argv[] = {"moorvale", dir.c_str()};
-    EXPECT_EQ(startup::ProgramMain(2, argv, app::ProgramParts()), 0);
-    orvanevm::SetSystemCall(13, nullptr);
-    unsetenv("MOORVALE_HEADLESS_SCRIPT");
-    EXPECT_TRUE(g_worked);
-    for (const std::string& b : responder.BoxTexts()) EXPECT_EQ(b.find("failed"), std::string::npos) << b;
+    EXPECT_EQ(toolrun::RunInDebugMode(game, Scene().Source(), [work](int probe) {
+                  if (probe == 0)
+                      work();
+                  else
+                      CheckTheLoadedSave();
+              }),
+              2);
 }
 
 TEST(PartsDebuggerRun, OpenedFromTheDebugMenuInAWholeRun) { RunScene(WorkTheDebugger, "headless"); }
 
 // --- the same on a real X server ---
 
-void RealPump(uint64_t ms) {
-    const uint64_t end = pw::TickCount64() + ms;
-    while (pw::TickCount64() < end) {
-        pw::Msg m;
-        while (pw::PeekMessage(m)) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
-        pw::WaitMessage(10);
-    }
-}
-
-// A tool run from inside the program, whose other threads are running: spawned without a fork of our own.
-int Run(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
+using toolrun::RealPump;
 int MouseTo(pw::WindowHandle w, pw::Point p, bool click = false) {
     const pw::Point at = pw::ClientToScreen(w, p);
     std::vector<std::string> args = {"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y)};
     if (click) args.insert(args.end(), {"click", "1"});
-    return Run(args);
+    return toolrun::RunFromInside(args);
 }
 
 // Under X: the debugger opened from the menu, real mouse moves and a click
@@ -521,7 +370,7 @@ void ShowTheDebuggerOnX() {
     std::ofstream(dir + "/places.txt") << "parts " << r.left << ' ' << r.top << ' ' << f.width << ' ' << f.height
                                        << '\n';
     ASSERT_TRUE(hl::WritePng(dir + "/headless/parts.png", f.width, f.height, f.pixels.data(), f.width * 4));
-    EXPECT_EQ(Run({"import", "-window", "root", dir + "/screen.png"}), 0);
+    EXPECT_EQ(toolrun::RunFromInside({"import", "-window", "root", dir + "/screen.png"}), 0);
     pw::SendMessage(debugger.hwnd, pw::WM_COMMAND, dpparts::kCommandExit, 0);
     RealPump(100);
     EXPECT_EQ(List().FindParts(1)->alpha, 200);
@@ -535,34 +384,7 @@ TEST(PartsDebuggerX, Child) {
 }
 
 void ShotOnX(bool windowManager) {
-    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/import", "/usr/bin/xdotool"})
-        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
-    if (windowManager && access("/usr/bin/openbox", X_OK) != 0) GTEST_SKIP() << "no openbox";
-    const char* py = std::getenv("MOORVALE_PYTHON");
-    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("moorvale-partsdebugger-" + std::string(windowManager ? "wm-" : "") +
-                                       std::to_string(getpid()));
-    std::filesystem::create_directories(dir / "headless");
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> command = {"timeout", "-k", "5", "120", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
-    if (windowManager) {
-        // The window manager first, then this program under it.
-        command.insert(command.end(), {"sh", "-c", "openbox >/dev/null 2>&1 & sleep 1; exec \"$0\" \"$1\"", self,
-                                       "--gtest_filter=PartsDebuggerX.Child"});
-    } else {
-        command.insert(command.end(), {self, "--gtest_filter=PartsDebuggerX.Child"});
-    }
-    // Bounded, so a server that never answers fails the test instead of holding the suite.
-    ASSERT_EQ(testspawn::Run(command, {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_PARTS_DEBUGGER_X", dir.string()},
-                                       {"ASAN_OPTIONS", "detect_leaks=0"}}),
-              0);
-    EXPECT_EQ(testspawn::Run({py, SourceDir() + "/tests/window_kit/compare_shots.py", dir.string(),
-                              (dir / "headless").string()},
-                             {}),
-              0);
-    // The screenshot stays for the developer to look at.
-    std::printf("screenshot: %s\n", (dir / "screen.png").string().c_str());
+    toolrun::RunShotOnX({"PartsDebuggerX.Child", "MOORVALE_PARTS_DEBUGGER_X", "moorvale-partsdebugger-", windowManager});
 }
 
 TEST(PartsDebuggerXvfb, ScreenshotOfTheDebuggerEqualsItsPicture) { ShotOnX(false); }

@@ -348,23 +348,12 @@ protected:
         EXPECT_TRUE(AssembleVdb(BuildScript().Source(), &image, &error)) << error;
         game_.Put("code.vdb", std::string(image.begin(), image.end()));
         game_.Put("input.txt", kInput);
-        const std::string frames = game_.Root() + "/frames";
-        const int rc = testspawn::Run({BinDir() + "/moorvale", game_.GameDir()},
-                                      {{"MOORVALE_PLATFORM", "headless"},
-                                       {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")},
-                                       {"MOORVALE_HEADLESS_RECORD", game_.Native("record.txt")},
-                                       {"MOORVALE_HEADLESS_FRAMES", frames},
-                                       {"MOORVALE_HEADLESS_FRAMES_EVERY", "1"}});
-        EXPECT_EQ(rc, 0) << game_.Get("record.txt");
-        record_ = game_.Get("record.txt");
-        // MOORVALE_KEEP_VIEW_FRAMES=DIR keeps a copy of the frames to look at,
-        // and of the CGs in DIR/cgs for running screen_model.py by hand.
-        if (const char* keep = std::getenv("MOORVALE_KEEP_VIEW_FRAMES")) {
-            const auto options =
-                std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive;
-            std::filesystem::copy(frames, keep, options);
-            std::filesystem::copy(CgDir(), std::string(keep) + "/cgs", options);
-        }
+        const std::string frames = view_run::RunRecorded(game_, &record_);
+        // With MOORVALE_KEEP_VIEW_FRAMES=DIR also the CGs in DIR/cgs, for running screen_model.py by hand.
+        if (const char* keep = std::getenv("MOORVALE_KEEP_VIEW_FRAMES"))
+            std::filesystem::copy(CgDir(), std::string(keep) + "/cgs",
+                                  std::filesystem::copy_options::overwrite_existing |
+                                      std::filesystem::copy_options::recursive);
         std::vector<view_run::Frame> all = view_run::ReadFrames(frames);
         for (view_run::Frame& f : all)
             for (size_t i = 3; i < f.bgra.size(); i += 4) f.bgra[i] = 255;  // the recorded alpha is not the picture's

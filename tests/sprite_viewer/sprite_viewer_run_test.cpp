@@ -6,11 +6,7 @@
 // read-out, the border drags, both colours and the status figures.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,22 +14,16 @@ extern char** environ;
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "debugger/sprite/dpsprite.h"
 #include "include/interface_map.h"
 #include "include/main_window_services.h"
 #include "platform/controls/dialog.h"
 #include "platform/menu/menu.h"
 #include "platform/window/headless.h"
-#include "shell/startup/main_system.h"
-#include "tests/support/responder_access.h"
-#include "tests/support/spawn.h"
-#include "tests/support/test_env.h"
+#include "tests/support/tool_run_test_support.h"
 #include "tests/support/temp_game.h"
 #include "tests/view_run/view_run_test_support.h"
-#include "tools/vdbasm/vdbasm.h"
 #include "vm/machine/pellam_vm.h"
-#include "vm/syscalls/system_calls.h"
 
 namespace {
 
@@ -42,18 +32,7 @@ namespace pm = platform::menu;
 namespace hl = platform::win::headless;
 using view_run::ScriptBuilder;
 
-void Pump(uint64_t ms) {
-    const uint64_t end = hl::Now() + ms;
-    while (hl::Now() < end) {
-        pw::Msg m;
-        for (int i = 0; i < 10000 && pw::PeekMessage(m); ++i) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
-        hl::Advance(5);
-    }
-}
+void Pump(uint64_t ms) { toolrun::Pump(ms, 5); }
 
 // The sprites the script makes: number, place, z, rate, draw method, shown.
 struct Made {
@@ -104,20 +83,7 @@ std::string StatusOf(pw::WindowHandle bar) {
 }
 
 // The debug plug-ins menu's item for the sprite viewer.
-uint32_t ViewerCommand(pw::WindowHandle main) {
-    pm::MenuHandle bar = pm::GetMenu(main);
-    for (int i = 0; bar && i < pm::GetMenuItemCount(bar); ++i) {
-        std::string text;
-        pm::GetMenuItemText(bar, uint32_t(i), pm::MF_BYPOSITION, &text);
-        if (text != "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)") continue;
-        pm::MenuHandle popup = pm::GetSubMenu(bar, i);
-        for (int k = 0; popup && k < pm::GetMenuItemCount(popup); ++k) {
-            pm::GetMenuItemText(popup, uint32_t(k), pm::MF_BYPOSITION, &text);
-            if (text == "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝ(&S)") return pm::GetMenuItemID(popup, k);
-        }
-    }
-    return 0;
-}
+uint32_t ViewerCommand(pw::WindowHandle main) { return toolrun::PluginCommand(main, "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝ(&S)"); }
 
 void PressToolbarButton(pw::WindowHandle toolbar, int index) {
     pw::Rect r;
@@ -326,10 +292,7 @@ void WorkTheViewer() {
     EXPECT_EQ(StatusOf(viewer.statusBar).rfind(" 表示数/総数 = 3 / " + std::to_string(viewer.rows.rows.size()), 0), 0u);
 
     // The screenshot of the headless picture, when asked for.
-    if (const char* shot = std::getenv("MOORVALE_SPRITE_VIEWER_SHOT")) {
-        const hl::Frame f = hl::LastFrame(viewer.hwnd);
-        EXPECT_TRUE(hl::WritePng(shot, f.width, f.height, f.pixels.data(), f.width * 4));
-    }
+    toolrun::WriteShotIfAsked("MOORVALE_SPRITE_VIEWER_SHOT", viewer.hwnd);
 
     // The exit command closes the window; the settings went to the store.
     pw::SendMessage(viewer.hwnd, pw::WM_COMMAND, dpsprite::kCommandExit, 0);
@@ -337,71 +300,20 @@ void WorkTheViewer() {
     EXPECT_FALSE(viewer.hwnd);
 }
 
-bool g_worked = false;
-
 // Runs the program on the scene with the probe; false when it did not end well.
 // Each run has a game name of its own: runs of one name are one instance.
 void RunScene(void (*probe)(), const char* name) {
     TempGameFolder game;
     view_run::PutGame(game, std::string("sprite-viewer-") + name + "-" + std::to_string(getpid()));
-    ResponderScope responder;
-    const ScriptBuilder script = Scene();
-    std::vector<uint8_t> image;
-    VdbDebugInfo debug;
-    std::string error;
-    ASSERT_TRUE(AssembleVdbWithDebugInfo(script.Source(), "main.vdbs", &image, &debug, &error)) << error;
-    game.Put("code.vdb", std::string(image.begin(), image.end()));
-    // The debug information beside the image switches debug mode on.
-    game.Put("code.DebugA", std::string(debug.debugA.begin(), debug.debugA.end()));
-    game.Put("code.DebugV", std::string(debug.debugV.begin(), debug.debugV.end()));
-    game.Put("input.txt", "at 3600000 close\nanswer yes\n");
-    setenv("MOORVALE_HEADLESS_SCRIPT", game.Native("input.txt").c_str(), 1);
-    g_worked = false;
-    static void (*s_probe)() = nullptr;
-    s_probe = probe;
-    orvanevm::SetSystemCall(13, [](orvanevm::CPellamVM&) {
-        s_probe();
-        g_worked = true;
-    });
-    app::UseProgramLibraryRegistry();
-    const std::string dir = game.GameDir();
-    const char* argv[] = {"moorvale", dir.c_str()};
-    EXPECT_EQ(startup::ProgramMain(2, argv, app::ProgramParts()), 0);
-    orvanevm::SetSystemCall(13, nullptr);
-    unsetenv("MOORVALE_HEADLESS_SCRIPT");
-    EXPECT_TRUE(g_worked);
-    for (const std::string& b : responder.BoxTexts()) EXPECT_EQ(b.find("failed"), std::string::npos) << b;
+    EXPECT_EQ(toolrun::RunInDebugMode(game, Scene().Source(), [probe](int) { probe(); }), 1);
 }
 
 TEST(SpriteViewerRun, OpenedFromTheDebugMenuInAWholeRun) { RunScene(WorkTheViewer, "headless"); }
 
 // --- the same on a real X server ---
 
-bool RealPump(uint64_t ms) {
-    const uint64_t end = pw::TickCount64() + ms;
-    while (pw::TickCount64() < end) {
-        pw::Msg m;
-        while (pw::PeekMessage(m)) {
-            if (m.message == pw::WM_QUIT) continue;
-            pw::TranslateMessage(m);
-            pw::DispatchMessage(m);
-        }
-        pw::WaitMessage(10);
-    }
-    return true;
-}
-
-// A tool run from inside the program, whose other threads are running: spawned without a fork of our own.
-int Run(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using toolrun::RealPump;
+using toolrun::RunFromInside;
 
 // Under X: the viewer opened from the menu, a real click on the figure's row
 // (xdotool), then the viewer's picture and a screenshot of the screen.
@@ -419,7 +331,7 @@ void ShowTheViewerOnX() {
     dpsprite::MainWindow& viewer = *plugin->mainWindow;
     dpsprite::ListWindow& list = *viewer.sub->list;
     const pw::Point row = pw::ClientToScreen(list.hwnd, {40, 24 + 8 + 12 * 1 + 6});
-    EXPECT_EQ(Run({"xdotool", "mousemove", std::to_string(row.x), std::to_string(row.y), "click", "1"}), 0);
+    EXPECT_EQ(RunFromInside({"xdotool", "mousemove", std::to_string(row.x), std::to_string(row.y), "click", "1"}), 0);
     RealPump(800);
     EXPECT_EQ(list.body.selected, 1) << "the real click selected the figure";
     ASSERT_TRUE(viewer.view->image);
@@ -430,7 +342,7 @@ void ShowTheViewerOnX() {
     pw::GetClientScreenRect(viewer.hwnd, r);
     std::ofstream(dir + "/places.txt") << "viewer " << r.left << ' ' << r.top << ' ' << f.width << ' ' << f.height << '\n';
     ASSERT_TRUE(hl::WritePng(dir + "/headless/viewer.png", f.width, f.height, f.pixels.data(), f.width * 4));
-    EXPECT_EQ(Run({"import", "-window", "root", dir + "/screen.png"}), 0);
+    EXPECT_EQ(RunFromInside({"import", "-window", "root", dir + "/screen.png"}), 0);
     pw::SendMessage(viewer.hwnd, pw::WM_COMMAND, dpsprite::kCommandExit, 0);
 }
 
@@ -440,26 +352,7 @@ TEST(SpriteViewerX, Child) {
 }
 
 TEST(SpriteViewerXvfb, ScreenshotOfTheViewerEqualsItsPicture) {
-    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/import", "/usr/bin/xdotool"})
-        if (access(tool, X_OK) != 0) GTEST_SKIP() << "no " << tool;
-    const char* py = std::getenv("MOORVALE_PYTHON");
-    if (!py || !*py) GTEST_SKIP() << "no MOORVALE_PYTHON";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("moorvale-spriteviewer-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir / "headless");
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // Bounded, so a server that never answers fails the test instead of holding the suite.
-    ASSERT_EQ(testspawn::Run({"timeout", "-k", "5", "120", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", self,
-                              "--gtest_filter=SpriteViewerX.Child"},
-                             {{"MOORVALE_PLATFORM", ""}, {"MOORVALE_SPRITE_VIEWER_X", dir.string()},
-                              {"ASAN_OPTIONS", "detect_leaks=0"}}),
-              0);
-    EXPECT_EQ(testspawn::Run({py, SourceDir() + "/tests/window_kit/compare_shots.py", dir.string(),
-                              (dir / "headless").string()},
-                             {}),
-              0);
-    // The screenshot stays for the developer to look at.
-    std::printf("screenshot: %s\n", (dir / "screen.png").string().c_str());
+    toolrun::RunShotOnX({"SpriteViewerX.Child", "MOORVALE_SPRITE_VIEWER_X", "moorvale-spriteviewer-", false});
 }
 
 }  // namespace

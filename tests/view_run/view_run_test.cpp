@@ -22,8 +22,6 @@ namespace {
 
 using namespace view_run;
 
-int Spawn(std::vector<std::string> argv, const testspawn::EnvChanges& env) { return testspawn::Run(std::move(argv), env); }
-
 class ViewRun : public ::testing::Test {
 protected:
     void SetUp() override { PutGame(game_, ::testing::UnitTest::GetInstance()->current_test_info()->name()); }
@@ -32,20 +30,7 @@ protected:
     // repeats of one picture taken as one.
     std::vector<Frame> Run(const ScriptBuilder& script) {
         PutScript(game_, script);
-        const std::string frames = game_.Root() + "/frames";
-        const int rc = Spawn({BinDir() + "/moorvale", game_.GameDir()},
-                             {{"MOORVALE_PLATFORM", "headless"},
-                              {"MOORVALE_HEADLESS_SCRIPT", game_.Native("input.txt")},
-                              {"MOORVALE_HEADLESS_RECORD", game_.Native("record.txt")},
-                              {"MOORVALE_HEADLESS_FRAMES", frames},
-                              {"MOORVALE_HEADLESS_FRAMES_EVERY", "1"}});
-        EXPECT_EQ(rc, 0) << game_.Get("record.txt");
-        record_ = game_.Get("record.txt");
-        // MOORVALE_KEEP_VIEW_FRAMES=DIR keeps a copy of the frames to look at.
-        if (const char* keep = std::getenv("MOORVALE_KEEP_VIEW_FRAMES"))
-            std::filesystem::copy(frames, keep,
-                                  std::filesystem::copy_options::overwrite_existing |
-                                      std::filesystem::copy_options::recursive);
+        const std::string frames = RunRecorded(game_, &record_);
         return ReadFrames(frames);
     }
 

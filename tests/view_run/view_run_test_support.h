@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "include/sprite_engine.h"
 #include "tests/fixtures/archive_writers.h"
 #include "tests/fixtures/cg_fixtures.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_game.h"
+#include "tests/support/test_env.h"
 #include "tests/support/transition_scenes_test_support.h"
 #include "tools/vdbasm/vdbasm.h"
 
@@ -76,17 +79,23 @@ inline void PutGame(TempGameFolder& game, const std::string& bootName) {
 // checked: a false result shows a box "failed: WHAT", which the run records.
 class ScriptBuilder {
 public:
-    ScriptBuilder& Call(const std::string& fn, const std::vector<std::string>& pushes = {}) {
+    // A call into lib (the library is declared in the script once it is used).
+    ScriptBuilder& Call(const NativeLibrary& lib, const std::string& fn, const std::vector<std::string>& pushes = {}) {
         Flush();
+        if (std::find(libraries_.begin(), libraries_.end(), &lib) == libraries_.end()) libraries_.push_back(&lib);
         for (const std::string& p : pushes) {
             if (p.rfind("S_PUSH \"", 0) == 0) Text(p.substr(8, p.size() - 9));
             code_ += "  " + p + "\n";
         }
-        code_ += "  CALLHLL DravelSpriteEngine " + fn + "\n";
-        for (size_t k = 0; k < kDravelSpriteEngineLibrary.count; ++k)
-            if (fn == kDravelSpriteEngineLibrary.table[k].name)
-                pending_ = kDravelSpriteEngineLibrary.table[k].returnType != 0;
+        code_ += std::string("  CALLHLL ") + lib.name + " " + fn + "\n";
+        const NativeFunction* f = FindNativeFunction(lib, fn.c_str());
+        EXPECT_NE(f, nullptr) << fn;
+        pending_ = f && f->returnType != 0;
         return *this;
+    }
+    // A call into the sprite library.
+    ScriptBuilder& Call(const std::string& fn, const std::vector<std::string>& pushes = {}) {
+        return Call(kDravelSpriteEngineLibrary, fn, pushes);
     }
     ScriptBuilder& ExpectTrue(const std::string& what) {
         if (!pending_) return *this;
@@ -118,6 +127,11 @@ public:
         code_ += "  PUSH 0\n  PUSH 16\n  CALLHLL CGManager Init\n  POP\n";
         return Call("Init", {"PUSH 0"}).ExpectTrue("Init");
     }
+    // A global of the script ("int_array a0").
+    ScriptBuilder& Global(const std::string& declaration) {
+        globals_.push_back(declaration);
+        return *this;
+    }
     ScriptBuilder& Exit() {
         Flush();
         code_ += "  PUSH 0\n  CALLSYS 0\n";
@@ -127,18 +141,31 @@ public:
     std::string Source() const {
         std::string src = "VERS 6\nFUNC { main }\nMAIN main\nSTR0 {";
         for (const std::string& t : texts_) src += " \"" + t + "\"";
-        src += " }\nHLL0 {\n  CGManager { Init ret=bool { mainsystem system  int megabytes } }\n"
-               "  DravelSpriteEngine {\n";
-        for (size_t k = 0; k < kDravelSpriteEngineLibrary.count; ++k) {
-            const NativeFunction& f = kDravelSpriteEngineLibrary.table[k];
-            src += std::string("    ") + f.name + " ret=" + std::to_string(f.returnType) + " {";
-            for (int p = 0; p < f.paramCount; ++p)
-                src += " " + std::to_string(f.paramTypes[p]) + " p" + std::to_string(p);
+        src += " }\n";
+        if (!globals_.empty()) {
+            src += "GLOB {";
+            for (const std::string& g : globals_) src += " " + g;
             src += " }\n";
+        }
+        src += "HLL0 {\n  CGManager { Init ret=bool { mainsystem system  int megabytes } }\n";
+        // The sprite library is always there: the CG manager's scripts start it.
+        std::vector<const NativeLibrary*> libraries = {&kDravelSpriteEngineLibrary};
+        for (const NativeLibrary* lib : libraries_)
+            if (lib != &kDravelSpriteEngineLibrary) libraries.push_back(lib);
+        for (const NativeLibrary* lib : libraries) {
+            src += std::string("  ") + lib->name + " {\n";
+            for (size_t k = 0; k < lib->count; ++k) {
+                const NativeFunction& f = lib->table[k];
+                src += std::string("    ") + f.name + " ret=" + std::to_string(f.returnType) + " {";
+                for (int p = 0; p < f.paramCount; ++p)
+                    src += " " + std::to_string(f.paramTypes[p]) + " p" + std::to_string(p);
+                src += " }\n";
+            }
+            src += "  }\n";
         }
         std::string code = code_;
         if (pending_) code += "  POP\n";
-        return src + "  }\n}\nCODE {\nmain:\n" + code + "  RETURN\n}\n";
+        return src + "}\nCODE {\nmain:\n" + code + "  RETURN\n}\n";
     }
 
 private:
@@ -151,6 +178,8 @@ private:
     }
     std::string code_;
     std::vector<std::string> texts_;
+    std::vector<std::string> globals_;
+    std::vector<const NativeLibrary*> libraries_;
     bool pending_ = false;
     int labels_ = 0;
 };
@@ -212,6 +241,27 @@ inline std::vector<Frame> ReadFrames(const std::string& dir, bool everyOne = fal
         if (!everyOne && !frames.empty() && SameColours(frames.back().bgra, f.bgra)) continue;
         frames.push_back(std::move(f));
     }
+    return frames;
+}
+
+// Runs the program headless on game (its code.vdb and input.txt put): every
+// presented frame recorded in the folder "frames" of the game's root, which
+// it returns, and the headless record in *record. MOORVALE_KEEP_VIEW_FRAMES=DIR
+// keeps a copy of the frames to look at.
+inline std::string RunRecorded(TempGameFolder& game, std::string* record) {
+    const std::string frames = game.Root() + "/frames";
+    const int rc = testspawn::Run({BinDir() + "/moorvale", game.GameDir()},
+                                  {{"MOORVALE_PLATFORM", "headless"},
+                                   {"MOORVALE_HEADLESS_SCRIPT", game.Native("input.txt")},
+                                   {"MOORVALE_HEADLESS_RECORD", game.Native("record.txt")},
+                                   {"MOORVALE_HEADLESS_FRAMES", frames},
+                                   {"MOORVALE_HEADLESS_FRAMES_EVERY", "1"}});
+    EXPECT_EQ(rc, 0) << game.Get("record.txt");
+    *record = game.Get("record.txt");
+    if (const char* keep = std::getenv("MOORVALE_KEEP_VIEW_FRAMES"))
+        std::filesystem::copy(frames, keep,
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
     return frames;
 }
 
