@@ -47,6 +47,7 @@
 #include "platform/window/kit.h"
 #include "platform/window/win_internal.h"
 #include "shell/startup/main_system.h"
+#include "tests/support/plugin_menu_test_support.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_game.h"
 #include "vm/machine/pellam_vm.h"
@@ -95,30 +96,11 @@ void Script(const std::string& lines) {
     if (!hl::AddScript(lines, &err)) Fail("headless script: " + err + " in: " + lines);
 }
 
-// The items of the debug plug-ins menu, by text (CP932) and command.
-std::vector<std::pair<std::string, uint32_t>> PluginItems() {
-    std::vector<std::pair<std::string, uint32_t>> out;
-    pm::MenuHandle bar = pm::GetMenu(MainWindow());
-    for (int i = 0; bar && i < pm::GetMenuItemCount(bar); ++i) {
-        std::string text;
-        pm::GetMenuItemText(bar, uint32_t(i), pm::MF_BYPOSITION, &text);
-        if (text != "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)") continue;
-        pm::MenuHandle popup = pm::GetSubMenu(bar, i);
-        for (int k = 0; popup && k < pm::GetMenuItemCount(popup); ++k) {
-            pm::GetMenuItemText(popup, uint32_t(k), pm::MF_BYPOSITION, &text);
-            out.emplace_back(text, pm::GetMenuItemID(popup, k));
-        }
-    }
-    return out;
-}
+std::vector<std::pair<std::string, uint32_t>> PluginItems() { return toolrun::PluginItems(MainWindow()); }
 
 const char* const kKnownTools[] = {"ﾃﾞﾊﾞｯｶﾞ(&D)", "変数(&V)", "ﾛｸﾞﾋﾞｭｰﾜ(&L)", "ｽﾌﾟﾗｲﾄｴﾝｼﾞﾝ(&S)"};
 
-uint32_t PluginCommand(const std::string& text) {
-    for (const auto& [t, c] : PluginItems())
-        if (t == text) return c;
-    return 0;
-}
+uint32_t PluginCommand(const std::string& text) { return toolrun::PluginCommand(MainWindow(), text); }
 
 // The parts debugger's item: the one the four other tools do not name.
 uint32_t PartsCommand() {

@@ -25,6 +25,7 @@
 #include "platform/window/headless.h"
 #include "shell/startup/main_system.h"
 #include "tests/support/headless_pump.h"
+#include "tests/support/plugin_menu_test_support.h"
 #include "tests/support/responder_access.h"
 #include "tests/support/spawn.h"
 #include "tests/support/temp_game.h"
@@ -70,22 +71,6 @@ inline pw::WindowHandle MainWindow() {
     if (!sys) return nullptr;
     auto* win = static_cast<IWindow*>(sys->GetInterface(IID_Window));
     return win ? static_cast<pw::WindowHandle>(win->GetHandle()) : nullptr;
-}
-
-// The command of the debug plug-ins menu's item of that text; 0 when there is none.
-inline uint32_t PluginCommand(pw::WindowHandle main, const std::string& item) {
-    pm::MenuHandle bar = pm::GetMenu(main);
-    for (int i = 0; bar && i < pm::GetMenuItemCount(bar); ++i) {
-        std::string text;
-        pm::GetMenuItemText(bar, uint32_t(i), pm::MF_BYPOSITION, &text);
-        if (text != "ﾃﾞﾊﾞｯｸﾞﾌﾟﾗｸﾞｲﾝ(&P)") continue;
-        pm::MenuHandle popup = pm::GetSubMenu(bar, i);
-        for (int k = 0; popup && k < pm::GetMenuItemCount(popup); ++k) {
-            pm::GetMenuItemText(popup, uint32_t(k), pm::MF_BYPOSITION, &text);
-            if (text == item) return pm::GetMenuItemID(popup, k);
-        }
-    }
-    return 0;
 }
 
 // The tool window's headless picture as a PNG at the path envName names, when it names one.
