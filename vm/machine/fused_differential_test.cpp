@@ -10,6 +10,9 @@
 #include <set>
 
 #include "vm/machine/fused_forms.h"
+#include "include/native.h"
+#include "vm/image/hll.h"
+#include "vm/native/native_instruction.h"
 #include "tests/support/machine_test_support.h"
 #include "tests/support/save_test_support.h"
 
@@ -459,6 +462,38 @@ TEST(FusedDifferential, CallFormsNeedAReturnEntryInsideTheCode) {
     EXPECT_NE(build(false, false), kFused_LOCAL_REF_CALL);
 }
 
+// A local slot set from a native call of another slot and a constant is one
+// form only where the whole run is there (CALLHLL, then ASSIGN and POP).
+TEST(FusedDifferential, NativeCallStoreFormNeedsItsWholeRun) {
+    auto build = [](uint16_t store, uint16_t last) {
+        std::vector<uint8_t> code;
+        auto op = [&](uint16_t o) { code.insert(code.end(), {uint8_t(o), uint8_t(o >> 8)}); };
+        auto word = [&](int32_t v) {
+            for (int b = 0; b < 4; ++b) code.push_back(uint8_t(uint32_t(v) >> (8 * b)));
+        };
+        op(OP_PUSH_LOCAL_PAGE);
+        op(OP_PUSH);
+        word(1);
+        op(OP_PUSH_LOCAL_PAGE);
+        op(OP_PUSH);
+        word(0);
+        op(OP_REF);
+        op(OP_PUSH);
+        word(3);
+        op(OP_CALLHLL);
+        word(0);
+        word(0);
+        op(store);
+        if (last) op(last);
+        return BuildRoutes(code.data(), code.size(), code.size())[0];
+    };
+    EXPECT_EQ(build(OP_ASSIGN, OP_POP), kFused_ASSIGN_LOCAL_HLL);
+    EXPECT_NE(build(OP_ASSIGN, 0), kFused_ASSIGN_LOCAL_HLL);
+    EXPECT_NE(build(OP_PLUSA, OP_POP), kFused_ASSIGN_LOCAL_HLL);
+    EXPECT_NE(build(OP_ASSIGN, OP_DUP), kFused_ASSIGN_LOCAL_HLL);
+    EXPECT_EQ(FusedFormBytes(kFused_ASSIGN_LOCAL_HLL), 38);
+}
+
 TEST(FusedDifferential, RandomCallsAndReturns) {
     // PUSH 0, CALLFUNC leaf, POP, four times.
     std::vector<uint8_t> warmUp;
@@ -699,6 +734,99 @@ TEST(FusedDifferential, TraceWatchOverCallsAndReturns) {
     CompareWatched(gen, [](const std::vector<uint8_t>& code) { return CallsSource(code); }, 200, &owed, &fast);
     EXPECT_GT(owed, 300u);
     EXPECT_GT(fast, 40u);
+}
+
+// Native calls whose results are stored into local slots in one step: under
+// watches of random offsets (inside the run included) and depths, the calls
+// the watch asks for are those of the one-instruction steps, and the run ends
+// the same; a nested run from inside the native does the same form.
+CPellamVM* g_watchedVm = nullptr;
+int FD_Add(int a, int b) { return a + b; }
+int FD_Reenter(int i, int function) {
+    int32_t result = -1;
+    if (!g_watchedVm || !g_watchedVm->CallCompare(function, i, 1, &result)) return -2;
+    return result;
+}
+const NativeFunction kFusedTest[] = {MOORVALE_NATIVE(FD_Add), MOORVALE_NATIVE(FD_Reenter)};
+class FusedTestRegistry : public ILibraryRegistry {
+public:
+    bool IsBuiltInLibrary(const std::string& library, HLLBinding* binding) override {
+        binding->moduleName = library;
+        return library == "FusedTest";
+    }
+    const NativeFunction* GetBuiltInLibraryFunction(const HLLBinding&, const std::string& function) override {
+        return FindNativeFunction(kFusedTest, std::size(kFusedTest), function.c_str());
+    }
+};
+TEST(FusedDifferential, TraceWatchOverNativeCallStores) {
+    InstallNativeCallInstruction();
+    FusedTestRegistry registry;
+    SetScriptLibraryRegistry(&registry);
+    auto set = [](int k, int j, const std::string& fn, int v) {
+        return "  PUSH_LOCAL_PAGE\n  PUSH " + std::to_string(k) + "\n  PUSH_LOCAL_PAGE\n  PUSH " + std::to_string(j) +
+               "\n  REF\n  PUSH " + std::to_string(v) + "\n  CALLHLL FusedTest " + fn + "\n  ASSIGN\n  POP\n";
+    };
+    const std::string source =
+        "VERS 6\nFUNC { main { int i int a int b }  cmp args=2 ret=int { int x int y int z } }\nMAIN main\n"
+        "GLOB { int s }\nHLL0 { FusedTest { FD_Add ret=int { int a  int b }  FD_Reenter ret=int { int i  int f } } }\n"
+        "CODE {\nmain:\nloop:\n" + set(1, 0, "FD_Add", 3) + set(2, 0, "FD_Reenter", 1) +
+        "  PUSH_GLOBAL_PAGE\n  PUSH 0\n  PUSH_LOCAL_PAGE\n  PUSH 2\n  REF\n  PLUSA\n  POP\n"
+        "  PUSH_LOCAL_PAGE\n  PUSH 0\n  INC\n  PUSH_LOCAL_PAGE\n  PUSH 0\n  REF\n  PUSH 6\n  LT\n"
+        "  JUMP_IF_NONZERO loop\n  RETURN\ncmp:\n" + set(2, 0, "FD_Add", 7) +
+        "  PUSH_LOCAL_PAGE\n  PUSH 2\n  REF\n  PUSH_LOCAL_PAGE\n  PUSH 1\n  REF\n  ADD\n  RETURN\n}\n";
+    WatchingTrace plain;
+    g_watchedVm = nullptr;
+    auto run = [&](WatchingTrace& trace, bool watch) {
+        MachineRun machine(source);
+        machine.folder.Put("code.DebugA", std::string("VDBG\x03\x00\x00\x00KEYC\x00\x00\x00\x00", 16));
+        EndingSystem system;
+        system.pump.vm = machine.vm.get();
+        WatchedOutcome out;
+        EXPECT_TRUE(machine.vm->Init(&system));
+        trace.vm = machine.vm.get();
+        g_watchedVm = machine.vm.get();
+        trace.seen.clear();
+        auto* setter = static_cast<IVMSetTraceCallback*>(machine.vm->GetInterface(IID_VMSetTraceCallback));
+        auto* watcher = static_cast<IVMSetTraceWatch*>(machine.vm->GetInterface(IID_VMSetTraceWatch));
+        EXPECT_TRUE(setter->SetTraceCallback(&trace));
+        if (watch) watcher->SetTraceWatch(&trace, &trace);
+        EXPECT_TRUE(machine.vm->Run());
+        g_watchedVm = nullptr;
+        out.outcome.state = DumpMachine(*machine.vm);
+        out.outcome.dialogs = machine.Errors();
+        out.owed = trace.Owed();
+        for (const auto& s : trace.seen) out.offsetsSeen.push_back(s.first);
+        return out;
+    };
+    const WatchedOutcome stepped = run(plain, false);
+    ASSERT_FALSE(stepped.offsetsSeen.empty());
+    std::mt19937 rng(66);
+    size_t fast = 0;
+    for (int p = 0; p < 60; ++p) {
+        WatchingTrace watching;
+        std::set<uint32_t> pick;
+        for (int o : stepped.offsetsSeen)
+            if (rng() % (p % 3 == 0 ? 8 : 40) == 0) pick.insert(uint32_t(o));
+        watching.offsets.assign(pick.begin(), pick.end());
+        watching.every = p < 10 ? 0 : int(rng() % 5);
+        plain.every = watching.every;
+        plain.offsets = watching.offsets;
+        const WatchedOutcome watched = run(watching, true);
+        ASSERT_EQ(watched.outcome.state, stepped.outcome.state) << "watch " << p;
+        ASSERT_EQ(watched.outcome.dialogs, stepped.outcome.dialogs) << "watch " << p;
+        ASSERT_EQ(watched.owed, plain.Owed()) << "watch " << p;
+        fast += watched.offsetsSeen.size() < stepped.offsetsSeen.size();
+    }
+    EXPECT_GT(fast, 20u);
+    // And the free run against the steps.
+    MachineRun free(source);
+    ASSERT_TRUE(free.Init());
+    g_watchedVm = free.vm.get();
+    free.system.winMsg.answersTrue = 40;
+    EXPECT_TRUE(free.vm->Run());
+    g_watchedVm = nullptr;
+    EXPECT_EQ(free.Errors(), stepped.outcome.dialogs);
+    SetScriptLibraryRegistry(nullptr);
 }
 
 }  // namespace

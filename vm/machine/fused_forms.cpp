@@ -88,6 +88,9 @@ private:
             const bool local = first == OP_PUSH_LOCAL_PAGE;
             if (Op(x + 2) != OP_PUSH) return 0;
             const uint32_t third = Op(x + 8);
+            if (local && third == OP_PUSH_LOCAL_PAGE && Fits(x, 38) && Op(x + 10) == OP_PUSH && Op(x + 16) == OP_REF &&
+                Op(x + 18) == OP_PUSH && Op(x + 24) == OP_CALLHLL && Op(x + 34) == OP_ASSIGN && Op(x + 36) == OP_POP)
+                return kFused_ASSIGN_LOCAL_HLL;
             if (local && third == OP_PUSH_LOCAL_PAGE && Fits(x, 30) && Op(x + 10) == OP_PUSH && Op(x + 16) == OP_REF &&
                 Op(x + 18) == OP_PUSH && Op(x + 28) == OP_POP) {
                 const int b = BinaryIndex(Op(x + 24));

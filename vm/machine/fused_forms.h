@@ -31,6 +31,8 @@ namespace orvanevm {
        ASSIGN / PLUSA / MINUSA, POP: a local slot set from another and a constant */                   \
     MOORVALE_FUSED_BINARIES(X, ASSIGN_LOCAL, 30) MOORVALE_FUSED_BINARIES(X, PLUSA_LOCAL, 30)          \
     MOORVALE_FUSED_BINARIES(X, MINUSA_LOCAL, 30)                                                      \
+    /* the same with CALLHLL of a two-word function giving an int in place of the operation */       \
+    X(ASSIGN_LOCAL_HLL, 38)                                                                           \
     /* the same with SH_PUSH_LOCAL j in place of PUSH_LOCAL_PAGE, PUSH j, REF */                     \
     MOORVALE_FUSED_BINARIES(X, ASSIGN_SH, 26) MOORVALE_FUSED_BINARIES(X, PLUSA_SH, 26)                \
     MOORVALE_FUSED_BINARIES(X, MINUSA_SH, 26)                                                         \

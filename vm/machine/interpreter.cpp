@@ -1204,6 +1204,57 @@ F_LOCAL_REF_RETURN: {
     STORE_POP(ASSIGN_POP, b)
     STORE_POP(PLUSA_POP, arith::Add(a, b))
     STORE_POP(MINUSA_POP, arith::Sub(a, b))
+    // A local slot set from a function of another and a constant: the site
+    // must be known already as a two-word function giving an int. The call
+    // sees the machine as the plain instructions leave it (the page and slot
+    // pushed, ip past CALLHLL); unless it ran script code or moved pages, the
+    // result goes straight to the slot, else it is pushed and the ASSIGN and
+    // POP run as plain instructions.
+F_ASSIGN_LOCAL_HLL: {
+    const int32_t k = Word(ip + 2), j = Word(ip + 10);
+    const uint32_t at = static_cast<uint32_t>(ip + 24 - code);
+    NativeSite& site = nativeSites_[(at >> 1) % kNativeSites];
+    if (UNLIKELY(static_cast<uint32_t>(k) >= localCount || static_cast<uint32_t>(j) >= localCount || sp > room4 ||
+                 site.offset != at || g_handlers[OP_CALLHLL] != nativeCallHandler_ || site.params != 2 ||
+                 site.returnType != kTypeInt))
+        FALLBACK();
+    NativeArg args[2];
+    args[0].i = localSlots[j];
+    args[1].i = Word(ip + 18);
+    sp[0] = localNumber_;
+    sp[1] = k;
+    sp += 2;
+    ip += 32;
+    op = OP_CALLHLL;
+    SYNC();
+    NativeRet ret;
+    ret.string = nullptr;
+    ret.i = 0;
+    const uint64_t layout = pages_.LayoutChanges();
+    site.thunk(args, &ret);
+    if constexpr (kMode == kModeFree || kMode == kModeNested) {
+        if (LIKELY(pages_.LayoutChanges() == layout && ip_ == ip && sp_ == sp && executing_ &&
+                   (kMode == kModeNested || runState_ == kFreeRun))) {
+            assert(table == pages_.TableData() && tableSize == pages_.TableSize());
+            assert(localSlots == (PAGE(localNumber_) ? PAGE(localNumber_)->Slots() : nullptr));
+            assert(localCount == (PAGE(localNumber_) ? PAGE(localNumber_)->SlotCount() : 0));
+            assert(sp[-2] == localNumber_ && static_cast<uint32_t>(k) < localCount);
+            assert(frameRoom <= FrameRoom());
+            localSlots[k] = ret.i;
+            sp -= 2;
+            ip += 4;
+            DISPATCH();
+        }
+    }
+    int32_t* top = sp_;
+    if (UNLIKELY(top - base >= kStackWords)) {
+        PushValue(ret.i);
+        goto checked;
+    }
+    *top++ = ret.i;
+    sp_ = top;
+    goto checked;
+}
 #undef FALLBACK
 #undef LOCAL_COMPARE_JUMP
 #undef CONST_COMPARE_JUMP

@@ -10,6 +10,7 @@
 
 #include "vm/image/hll.h"
 #include "tests/support/machine_test_support.h"
+#include "tests/support/save_test_support.h"
 #include "include/native.h"
 #include "vm/native/native_instruction.h"
 #include "include/vm_services.h"
@@ -108,7 +109,24 @@ int MT_Pages() {
     return 0;
 }
 
+// Two-word functions giving an int, for the form that stores a call's result
+// straight into a local slot: one that moves pages (as MT_Move), one that
+// runs script code, one that reports an error when i reaches `at`, one that
+// looks at the frames.
+int MT_Move2(int i, int what) { return MT_Move(what) + i; }
+int MT_Reenter(int i, int function) {
+    int32_t result = -1;
+    if (!g_vm->CallCompare(function, i, 1, &result)) return -2;
+    return result;
+}
+int MT_Fail(int i, int at) {
+    if (i == at) g_vm->ReportMachineError("MT_Fail %d", i);
+    return i * 2;
+}
+int MT_Frames2(int i, int) { return MT_Frames() * 100 + i + g_vm->StackDepth() * 10000; }
+
 const NativeFunction kMachineTest[] = {
+    MOORVALE_NATIVE(MT_Move2), MOORVALE_NATIVE(MT_Reenter), MOORVALE_NATIVE(MT_Fail), MOORVALE_NATIVE(MT_Frames2),
     MOORVALE_NATIVE(MT_SetText), MOORVALE_NATIVE(MT_Length), MOORVALE_NATIVE(MT_Members), MOORVALE_NATIVE(MT_Fill), MOORVALE_NATIVE(MT_Name),
     MOORVALE_NATIVE(MT_Add), MOORVALE_NATIVE(MT_Half), MOORVALE_NATIVE(MT_Bool), MOORVALE_NATIVE(MT_Long),
     MOORVALE_NATIVE(MT_Refs), MOORVALE_NATIVE(MT_26), MOORVALE_NATIVE(MT_Complain),
@@ -158,6 +176,10 @@ HLL0 { MachineTest {
   MT_Move ret=int { int what }
   MT_Frames ret=int
   MT_Pages ret=int
+  MT_Move2 ret=int { int i  int what }
+  MT_Reenter ret=int { int i  int function }
+  MT_Fail ret=int { int i  int at }
+  MT_Frames2 ret=int { int i  int unused }
 } }
 )";
 
@@ -293,6 +315,63 @@ deeper:
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_NE(seen[0].find("depth 6 local -1 "), std::string::npos) << seen[0];
     EXPECT_NE(seen[0].find(" kind 4 0 1 1 1 1 return -1 20 106 106 106 page 5\n"), std::string::npos) << seen[0];
+}
+
+// A local slot set from a two-word function of another slot and a constant
+// is done in one step of a free run: with functions that move pages, run
+// script code (which does the same in its nested run), report an error or
+// look at the frames, the free run ends as one-instruction steps do, with
+// the same frames seen and the same boxes.
+TEST(NativeMachine, CallResultsStoredInLocalSlotsAsInOneInstructionSteps) {
+    Scope scope;
+    auto set = [](int k, int j, const std::string& fn, int v) {
+        return "  PUSH_LOCAL_PAGE\n  PUSH " + std::to_string(k) + "\n  PUSH_LOCAL_PAGE\n  PUSH " + std::to_string(j) +
+               "\n  REF\n  PUSH " + std::to_string(v) + "\n  CALLHLL MachineTest " + fn + "\n  ASSIGN\n  POP\n";
+    };
+    auto add = [](int g, int k) {
+        return "  PUSH_GLOBAL_PAGE\n  PUSH " + std::to_string(g) + "\n  PUSH_LOCAL_PAGE\n  PUSH " + std::to_string(k) +
+               "\n  REF\n  PLUSA\n  POP\n";
+    };
+  for (int failAt : {7, 100}) {
+    const std::string source =
+        std::string("VERS 6\nFUNC { main { int i int a int b int c int d int e }  cmp args=2 ret=int { int x int y int z } }\n"
+                    "MAIN main\nGLOB { int s  int t  int u  int v  int w }\n") +
+        kDeclarations + "CODE {\nmain:\nloop:\n" + set(1, 0, "MT_Add", 3) + set(2, 0, "MT_Move2", 1) + add(1, 2) +
+        set(2, 0, "MT_Move2", 2) + add(1, 2) + set(2, 0, "MT_Move2", 3) + add(1, 2) + set(3, 0, "MT_Reenter", 1) +
+        add(2, 3) + set(4, 0, "MT_Fail", failAt) + add(3, 4) + set(5, 0, "MT_Frames2", 0) + add(4, 5) + add(0, 1) +
+        // a slot out of the page's range: the plain instructions' error
+        "  PUSH_LOCAL_PAGE\n  PUSH 0\n  REF\n  PUSH 9\n  EQ\n  JUMP_IF_ZERO next\n" + set(6, 0, "MT_Add", 1) +
+        "next:\n  PUSH_LOCAL_PAGE\n  PUSH 0\n  INC\n  PUSH_LOCAL_PAGE\n  PUSH 0\n  REF\n  PUSH 12\n  LT\n"
+        "  JUMP_IF_NONZERO loop\n  RETURN\n"
+        "cmp:\n" + set(2, 0, "MT_Add", 7) + set(2, 2, "MT_Frames2", 0) +
+        "  PUSH_LOCAL_PAGE\n  PUSH 2\n  REF\n  PUSH_LOCAL_PAGE\n  PUSH 1\n  REF\n  ADD\n  RETURN\n}\n";
+    std::string seen[2], state[2];
+    std::vector<std::string> boxes[2];
+    for (int step = 0; step < 2; ++step) {
+        MachineRun run(source);
+        run.system.winMsg.answersTrue = 150;  // the step loop's turns
+        ASSERT_TRUE(run.Init());
+        g_vm = run.vm.get();
+        g_frames.clear();
+        g_calls = 0;
+        if (step) run.vm->SetRunState(kStepLoop);
+        run.vm->Run();
+        g_vm = nullptr;
+        seen[step] = g_frames + " calls " + std::to_string(g_calls);
+        state[step] = DumpMachine(*run.vm);
+        boxes[step] = run.Errors();
+        for (const std::string& b : run.Boxes()) boxes[step].push_back(b);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(state[0], state[1]);
+    EXPECT_EQ(boxes[0], boxes[1]);
+    // The native's error stops the script in the eighth turn (its result
+    // pushed), or the slot out of range in the tenth.
+    EXPECT_NE(state[0].find(failAt == 7 ? "values 1 4 14\n" : "values\n"), std::string::npos) << state[0];
+    EXPECT_NE(state[0].find(failAt == 7 ? "\n1: kind 1 ref 1 owner 0 tmp 0 level -1 type -1 es -1 rank -1 alloc 0 dtor 0 this -1 types 10 10 10 10 10 10 data 07 00 00 00 "
+                                        : "\n1: kind 1 ref 1 owner 0 tmp 0 level -1 type -1 es -1 rank -1 alloc 0 dtor 0 this -1 types 10 10 10 10 10 10 data 09 00 00 00 "),
+              std::string::npos) << state[0];
+  }
 }
 
 // More call sites than the machine remembers entries for, of three
