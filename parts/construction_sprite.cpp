@@ -194,26 +194,4 @@ void CConstructionSprite::SetTransform(int x, int y, int originMode, float mx, f
                   placement_.get());
 }
 
-void CConstructionSprite::SetZ(int z) {
-    if (holder_.number != -1) Sprites().SetZ(holder_.number, z > 1 ? z : 1);
-}
-void CConstructionSprite::SetShow(bool show) {
-    if (holder_.number != -1) Sprites().SetShow(holder_.number, show);
-}
-void CConstructionSprite::SetBlendRate(int rate) {
-    if (holder_.number != -1) Sprites().SetBlendRate(holder_.number, std::clamp(rate, 0, 255));
-}
-void CConstructionSprite::SetDrawMethod(int method) {
-    if (holder_.number != -1) Sprites().SetDrawMethod(holder_.number, method);
-}
-void CConstructionSprite::SetAlphaClipperSpriteNumber(int n) {
-    if (holder_.number != -1) Sprites().SetAlphaClipper(holder_.number, n);
-}
-void CConstructionSprite::SetAddColor(int r, int g, int b) {
-    if (holder_.number != -1) Sprites().SetAddColor(holder_.number, r, g, b, 0);
-}
-void CConstructionSprite::SetMultiplyColor(int r, int g, int b) {
-    if (holder_.number != -1) Sprites().SetMultiplyColor(holder_.number, r, g, b);
-}
-
 }  // namespace fenna

@@ -11,6 +11,7 @@
 #include "parts/camera.h"
 #include "parts/engine_fields.h"
 #include "parts/sprite_holder.h"
+#include "parts/sprite_look.h"
 #include "parts/text_sprite.h"
 
 namespace fenna {
@@ -39,7 +40,7 @@ struct ConstructionCommand {
     std::string text;
 };
 
-class CConstructionSprite final : public RefCounted<ISprite> {
+class CConstructionSprite final : public SpriteLook<CConstructionSprite> {
 public:
     CConstructionSprite(EngineFields* engine, const Camera* camera);
     ~CConstructionSprite() override;
@@ -64,13 +65,6 @@ public:
     int GetType() override { return kKindConstruction; }
     void SetTransform(int x, int y, int originMode, float magX, float magY, float rotX, float rotY,
                       float rotZ) override;
-    void SetZ(int z) override;
-    void SetShow(bool show) override;
-    void SetBlendRate(int rate) override;
-    void SetDrawMethod(int method) override;
-    void SetAlphaClipperSpriteNumber(int n) override;
-    void SetAddColor(int r, int g, int b) override;
-    void SetMultiplyColor(int r, int g, int b) override;
     bool IsCreated() override { return holder_.number != -1; }
     int GetSpriteNumber() override { return holder_.number; }
     void GetSpriteNumbers(std::vector<int>& out) override { out.push_back(holder_.number); }
@@ -80,6 +74,11 @@ public:
     bool SetThumbnailMode(bool) override { return true; }
 
 private:
+    friend class SpriteLook<CConstructionSprite>;
+    template <class F>
+    void EachSprite(F f) {
+        if (holder_.number != -1) f(holder_.number);
+    }
     bool Run(const ConstructionCommand& c);
     bool CreatePixelOnly(int w, int h);
     bool DrawText(const ConstructionCommand& c);

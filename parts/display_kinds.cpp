@@ -12,7 +12,6 @@
 namespace fenna {
 
 namespace {
-int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 int ClampInt(int64_t v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : int(v); }
 void SizeOf(int number, int* w, int* h) {
     *w = *h = 0;
@@ -95,28 +94,6 @@ void CNumeralSprite::SetTransform(int x, int y, int originMode, float, float, fl
     }
 }
 
-void CNumeralSprite::SetZ(int z) {
-    EachSprite([&](int n) { Sprites().SetZ(n, z > 1 ? z : 1); });
-}
-void CNumeralSprite::SetShow(bool show) {
-    EachSprite([&](int n) { Sprites().SetShow(n, show); });
-}
-void CNumeralSprite::SetBlendRate(int rate) {
-    EachSprite([&](int n) { Sprites().SetBlendRate(n, Clamp255(rate)); });
-}
-void CNumeralSprite::SetDrawMethod(int method) {
-    EachSprite([&](int n) { Sprites().SetDrawMethod(n, method); });
-}
-void CNumeralSprite::SetAlphaClipperSpriteNumber(int c) {
-    EachSprite([&](int n) { Sprites().SetAlphaClipper(n, c); });
-}
-void CNumeralSprite::SetAddColor(int r, int g, int b) {
-    EachSprite([&](int n) { Sprites().SetAddColor(n, r, g, b, 0); });
-}
-void CNumeralSprite::SetMultiplyColor(int r, int g, int b) {
-    EachSprite([&](int n) { Sprites().SetMultiplyColor(n, r, g, b); });
-}
-
 void CNumeralSprite::GetSpriteNumbers(std::vector<int>& out) {
     for (const SpriteHolder& d : digits_) out.push_back(d.number);
 }
@@ -164,35 +141,6 @@ void CGaugeSprite<Kind>::SetTransform(int x, int y, int originMode, float, float
         holder_.SetPos(px, py);
         holder_.SetArea(ax, ay, aw, ah);
     }
-}
-
-template <int Kind>
-void CGaugeSprite<Kind>::SetZ(int z) {
-    if (holder_.number != -1) Sprites().SetZ(holder_.number, z > 1 ? z : 1);
-}
-template <int Kind>
-void CGaugeSprite<Kind>::SetShow(bool show) {
-    if (holder_.number != -1) Sprites().SetShow(holder_.number, show);
-}
-template <int Kind>
-void CGaugeSprite<Kind>::SetBlendRate(int r) {
-    if (holder_.number != -1) Sprites().SetBlendRate(holder_.number, Clamp255(r));
-}
-template <int Kind>
-void CGaugeSprite<Kind>::SetDrawMethod(int method) {
-    if (holder_.number != -1) Sprites().SetDrawMethod(holder_.number, method);
-}
-template <int Kind>
-void CGaugeSprite<Kind>::SetAlphaClipperSpriteNumber(int n) {
-    if (holder_.number != -1) Sprites().SetAlphaClipper(holder_.number, n);
-}
-template <int Kind>
-void CGaugeSprite<Kind>::SetAddColor(int r, int g, int b) {
-    if (holder_.number != -1) Sprites().SetAddColor(holder_.number, r, g, b, 0);
-}
-template <int Kind>
-void CGaugeSprite<Kind>::SetMultiplyColor(int r, int g, int b) {
-    if (holder_.number != -1) Sprites().SetMultiplyColor(holder_.number, r, g, b);
 }
 
 template class CGaugeSprite<kKindHGauge>;
@@ -269,29 +217,10 @@ void CLoopCGSprite::SetTransform(int x, int y, int originMode, float, float, flo
     }
 }
 
-void CLoopCGSprite::SetZ(int z) {
-    EachSprite([&](int n) { Sprites().SetZ(n, z > 1 ? z : 1); });
-}
 void CLoopCGSprite::SetShow(bool show) {
     for (size_t i = 0; i < frames_.size(); ++i)
         if (frames_[i].number != -1) Sprites().SetShow(frames_[i].number, show && int(i) == current_);
 }
-void CLoopCGSprite::SetBlendRate(int rate) {
-    EachSprite([&](int n) { Sprites().SetBlendRate(n, Clamp255(rate)); });
-}
-void CLoopCGSprite::SetDrawMethod(int method) {
-    EachSprite([&](int n) { Sprites().SetDrawMethod(n, method); });
-}
-void CLoopCGSprite::SetAlphaClipperSpriteNumber(int c) {
-    EachSprite([&](int n) { Sprites().SetAlphaClipper(n, c); });
-}
-void CLoopCGSprite::SetAddColor(int r, int g, int b) {
-    EachSprite([&](int n) { Sprites().SetAddColor(n, r, g, b, 0); });
-}
-void CLoopCGSprite::SetMultiplyColor(int r, int g, int b) {
-    EachSprite([&](int n) { Sprites().SetMultiplyColor(n, r, g, b); });
-}
-
 bool CLoopCGSprite::IsCreated() {
     for (const SpriteHolder& h : frames_)
         if (h.number != -1) return true;

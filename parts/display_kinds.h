@@ -12,10 +12,11 @@
 #include "parts/engine_fields.h"
 #include "parts/motion.h"
 #include "parts/sprite_holder.h"
+#include "parts/sprite_look.h"
 
 namespace fenna {
 
-class CNumeralSprite final : public RefCounted<ISprite>, public IMotionNumeralTarget {
+class CNumeralSprite final : public SpriteLook<CNumeralSprite>, public IMotionNumeralTarget {
 public:
     void SetMotionNumber(int number) override { SetNumeralNumber(number); }
     static constexpr int kMinus = 10, kComma = 11, kGlyphs = 12;
@@ -50,13 +51,6 @@ public:
 
     int GetType() override { return kKindNumeral; }
     void SetTransform(int x, int y, int originMode, float, float, float, float, float) override;
-    void SetZ(int z) override;
-    void SetShow(bool show) override;
-    void SetBlendRate(int rate) override;
-    void SetDrawMethod(int method) override;
-    void SetAlphaClipperSpriteNumber(int n) override;
-    void SetAddColor(int r, int g, int b) override;
-    void SetMultiplyColor(int r, int g, int b) override;
     bool IsCreated() override { return !digits_.empty(); }
     int GetSpriteNumber() override { return -1; }
     void GetSpriteNumbers(std::vector<int>& out) override;
@@ -66,6 +60,7 @@ public:
     bool SetThumbnailMode(bool) override { return true; }
 
 private:
+    friend class SpriteLook<CNumeralSprite>;
     void Clear();
     template <class F>
     void EachSprite(F f) {
@@ -87,7 +82,7 @@ private:
 
 // Kind 4 shows a left-hand share of its CG, kind 5 a bottom share.
 template <int Kind>
-class CGaugeSprite final : public RefCounted<ISprite>, public IMotionGaugeTarget {
+class CGaugeSprite final : public SpriteLook<CGaugeSprite<Kind>>, public IMotionGaugeTarget {
 public:
     void SetMotionRate(float r, float m) override {
         rate = r;
@@ -106,13 +101,6 @@ public:
 
     int GetType() override { return Kind; }
     void SetTransform(int x, int y, int originMode, float, float, float, float, float) override;
-    void SetZ(int z) override;
-    void SetShow(bool show) override;
-    void SetBlendRate(int rate) override;
-    void SetDrawMethod(int method) override;
-    void SetAlphaClipperSpriteNumber(int n) override;
-    void SetAddColor(int r, int g, int b) override;
-    void SetMultiplyColor(int r, int g, int b) override;
     bool IsCreated() override { return holder_.number != -1; }
     int GetSpriteNumber() override { return holder_.number; }
     void GetSpriteNumbers(std::vector<int>& out) override { out.push_back(holder_.number); }
@@ -124,6 +112,11 @@ public:
     SpriteHolder& Holder() { return holder_; }
 
 private:
+    friend class SpriteLook<CGaugeSprite>;
+    template <class F>
+    void EachSprite(F f) {
+        if (holder_.number != -1) f(holder_.number);
+    }
     std::string name_;
     SpriteHolder holder_;
 };
@@ -133,7 +126,7 @@ using CVGaugeSprite = CGaugeSprite<kKindVGauge>;
 extern template class CGaugeSprite<kKindHGauge>;
 extern template class CGaugeSprite<kKindVGauge>;
 
-class CLoopCGSprite final : public RefCounted<ISprite> {
+class CLoopCGSprite final : public SpriteLook<CLoopCGSprite> {
 public:
     explicit CLoopCGSprite(EngineFields* engine) : firstNumber_(&engine->firstPartsSpriteNumber) {}
     ~CLoopCGSprite() override { Clear(); }
@@ -154,13 +147,7 @@ public:
 
     int GetType() override { return kKindLoopCG; }
     void SetTransform(int x, int y, int originMode, float, float, float, float, float) override;
-    void SetZ(int z) override;
     void SetShow(bool show) override;
-    void SetBlendRate(int rate) override;
-    void SetDrawMethod(int method) override;
-    void SetAlphaClipperSpriteNumber(int n) override;
-    void SetAddColor(int r, int g, int b) override;
-    void SetMultiplyColor(int r, int g, int b) override;
     bool IsCreated() override;
     int GetSpriteNumber() override;
     void GetSpriteNumbers(std::vector<int>& out) override;
@@ -176,6 +163,7 @@ private:
         h.firstNumber = firstNumber_;
         return h;
     }
+    friend class SpriteLook<CLoopCGSprite>;
     template <class F>
     void EachSprite(F f) {
         for (SpriteHolder& h : frames_)

@@ -18,7 +18,7 @@
 
 namespace fenna {
 
-class CCGSprite final : public RefCounted<ISprite> {
+class CCGSprite final : public SpriteLook<CCGSprite> {
 public:
     static constexpr const char* kSavePrefix = "<save>";
     CCGSprite(EngineFields* engine, const Camera* camera);
@@ -36,27 +36,6 @@ public:
     void SetTransform(int x, int y, int originMode, float magX, float magY, float rotX, float rotY,
                       float rotZ) override;
     // Inline: a part's refresh reaches them without a virtual call.
-    void SetZ(int z) override {
-        if (holder_.number != -1) Sprites().SetZ(holder_.number, z > 1 ? z : 1);
-    }
-    void SetShow(bool show) override {
-        if (holder_.number != -1) Sprites().SetShow(holder_.number, show);
-    }
-    void SetBlendRate(int rate) override {
-        if (holder_.number != -1) Sprites().SetBlendRate(holder_.number, rate < 0 ? 0 : rate > 255 ? 255 : rate);
-    }
-    void SetDrawMethod(int method) override {
-        if (holder_.number != -1) Sprites().SetDrawMethod(holder_.number, method);
-    }
-    void SetAlphaClipperSpriteNumber(int n) override {
-        if (holder_.number != -1) Sprites().SetAlphaClipper(holder_.number, n);
-    }
-    void SetAddColor(int r, int g, int b) override {
-        if (holder_.number != -1) Sprites().SetAddColor(holder_.number, r, g, b, 0);
-    }
-    void SetMultiplyColor(int r, int g, int b) override {
-        if (holder_.number != -1) Sprites().SetMultiplyColor(holder_.number, r, g, b);
-    }
     bool IsCreated() override { return holder_.number != -1; }
     int GetSpriteNumber() override { return holder_.number; }
     void GetSpriteNumbers(std::vector<int>& out) override { out.push_back(holder_.number); }
@@ -83,6 +62,11 @@ public:
     }
 
 private:
+    friend class SpriteLook<CCGSprite>;
+    template <class F>
+    void EachSprite(F f) {
+        if (holder_.number != -1) f(holder_.number);
+    }
     // What every refresh reads comes first, in one cache line.
     SpriteHolder holder_;
     int width_ = 0, height_ = 0;  // the sprite's size, read once per load

@@ -237,37 +237,6 @@ void CTextSprite::SetTransform(int x, int y, int originMode, float, float, float
     boundsX_ = x + sx, boundsY_ = y + sy, boundsW_ = w, boundsH_ = h;
 }
 
-template <class F>
-void CTextSprite::EachSprite(F f) {
-    for (TextLine* l : lines_)
-        for (TextLine::Glyph& g : l->Glyphs())
-            if (g.holder.number != -1) f(g.holder.number);
-}
-
-void CTextSprite::SetZ(int z) {
-    const int v = z > 1 ? z : 1;
-    EachSprite([&](int n) { Sprites().SetZ(n, v); });
-}
-void CTextSprite::SetShow(bool show) {
-    EachSprite([&](int n) { Sprites().SetShow(n, show); });
-}
-void CTextSprite::SetBlendRate(int rate) {
-    const int v = std::clamp(rate, 0, 255);
-    EachSprite([&](int n) { Sprites().SetBlendRate(n, v); });
-}
-void CTextSprite::SetDrawMethod(int method) {
-    EachSprite([&](int n) { Sprites().SetDrawMethod(n, method); });
-}
-void CTextSprite::SetAlphaClipperSpriteNumber(int c) {
-    EachSprite([&](int n) { Sprites().SetAlphaClipper(n, c); });
-}
-void CTextSprite::SetAddColor(int r, int g, int b) {
-    EachSprite([&](int n) { Sprites().SetAddColor(n, r, g, b, 0); });
-}
-void CTextSprite::SetMultiplyColor(int r, int g, int b) {
-    EachSprite([&](int n) { Sprites().SetMultiplyColor(n, r, g, b); });
-}
-
 void CTextSprite::GetSpriteNumbers(std::vector<int>& out) {
     for (TextLine* l : lines_)
         for (TextLine::Glyph& g : l->Glyphs()) out.push_back(g.holder.number);

@@ -12,6 +12,7 @@
 #include "include/ref.h"
 #include "parts/engine_fields.h"
 #include "parts/sprite_holder.h"
+#include "parts/sprite_look.h"
 
 namespace fenna {
 
@@ -83,7 +84,7 @@ private:
     const int* firstNumber_;
 };
 
-class CTextSprite final : public RefCounted<ISprite> {
+class CTextSprite final : public SpriteLook<CTextSprite> {
 public:
     explicit CTextSprite(EngineFields* engine) : firstNumber_(&engine->firstPartsSpriteNumber) {}
     ~CTextSprite() override;
@@ -118,13 +119,6 @@ public:
 
     int GetType() override { return kKindText; }
     void SetTransform(int x, int y, int originMode, float, float, float, float, float) override;
-    void SetZ(int z) override;
-    void SetShow(bool show) override;
-    void SetBlendRate(int rate) override;
-    void SetDrawMethod(int method) override;
-    void SetAlphaClipperSpriteNumber(int n) override;
-    void SetAddColor(int r, int g, int b) override;
-    void SetMultiplyColor(int r, int g, int b) override;
     bool IsCreated() override { return !lines_.empty(); }
     int GetSpriteNumber() override { return -1; }
     void GetSpriteNumbers(std::vector<int>& out) override;
@@ -136,8 +130,13 @@ public:
 private:
     void AddLines(const TextRecord& record);
     void DestroyLines();
+    friend class SpriteLook<CTextSprite>;
     template <class F>
-    void EachSprite(F f);
+    void EachSprite(F f) {
+        for (TextLine* l : lines_)
+            for (TextLine::Glyph& g : l->Glyphs())
+                if (g.holder.number != -1) f(g.holder.number);
+    }
 
     TextStyle style_;
     int charSpace_ = 0;
