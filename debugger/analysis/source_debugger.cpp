@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/fileutil.h"
+#include "base/strutil.h"
 #include "debugger/analysis/source_export.h"
 #include "debugger/analysis/system_folders.h"
 #include "include/dp_analysis.h"
@@ -15,7 +16,6 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/resources.h"
 #include "platform/controls/dialog.h"
-#include <cstdarg>
 #include "platform/menu/menu.h"
 
 namespace dpanalysis {
@@ -178,15 +178,6 @@ bool TreeIcon(int id, std::vector<uint8_t>* bgra) {
     return true;
 }
 
-std::string Formatted(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string Formatted(const char* f, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, f);
-    std::vsnprintf(buf, sizeof buf, f, ap);
-    va_end(ap);
-    return buf;
-}
 
 }  // namespace
 
@@ -437,10 +428,10 @@ void CApp::ShowExecutionPosition(HWND titleWindow, bool follow) {
     model.callStack.Refresh();
     const char* name = model.files.GetSourceFileName(at.file);
     if (!name)
-        pw::SetWindowText(titleWindow, Formatted("%s [IP = 0x%08X, File = \"NULL\"(%d), Line = %d]", kFrameTitle,
+        pw::SetWindowText(titleWindow, base::FormatString("%s [IP = 0x%08X, File = \"NULL\"(%d), Line = %d]", kFrameTitle,
                                                  uint32_t(ip), at.file, at.line + 1));
     else
-        pw::SetWindowText(titleWindow, Formatted("%s [IP = 0x%08X, File = \"%s\"(%d), Line = %d]", kFrameTitle,
+        pw::SetWindowText(titleWindow, base::FormatString("%s [IP = 0x%08X, File = \"%s\"(%d), Line = %d]", kFrameTitle,
                                                  uint32_t(ip), name, at.file, at.line + 1));
     if (at.file < 0) return;
     if (!model.files.IsSourceFileShown(at.file)) {

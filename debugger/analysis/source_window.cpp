@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
+#include "base/strutil.h"
 #include "debugger/analysis/source_debugger.h"
 #include "include/imemory.h"
 #include "include/istring.h"
@@ -225,15 +225,6 @@ const std::set<std::string>& Keywords() {
     return k;
 }
 
-std::string Format(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* f, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, f);
-    std::vsnprintf(buf, sizeof buf, f, ap);
-    va_end(ap);
-    return buf;
-}
 
 float AsFloat(int32_t w) {
     float f;
@@ -421,7 +412,7 @@ LResult CSourceWnd::OnLButtonUp(HWND w, WParam, LParam lp) {
     pw::InvalidateRect(w, nullptr, false);
     pw::UpdateWindow(w);
     if (app_.statusBar) {
-        const std::string text = Format("%d行", clickedLine + 1);
+        const std::string text = base::FormatString("%d行", clickedLine + 1);
         const std::string_view sv(text);
         pw::SendMessage(app_.statusBar, pw::SB_SETTEXTA, 0x0101, reinterpret_cast<LParam>(&sv));
     }
@@ -519,13 +510,13 @@ std::string CSourceWnd::StructDump(int page) {
                 if (!ReadWord(page, i, &w)) {
                     out += "?";
                 } else if (type == 11) {
-                    out += Format("%f", AsFloat(w));
+                    out += base::FormatString("%f", AsFloat(w));
                 } else if (type == 12) {
                     bool ok;
                     const std::string s = PageText(w, &ok);
                     if (ok) out += Quoted(s, 256);
                 } else {
-                    out += Format("%d", w);
+                    out += base::FormatString("%d", w);
                 }
             }
             out += "\n";
@@ -546,8 +537,8 @@ std::string CSourceWnd::ArrayDump(int page, uint32_t code) {
         int32_t w = 0;
         ReadWord(page, i, &w);
         std::string s;
-        if (code == 14) s = Format("%d", w);
-        else if (code == 15) s = Format("%f", AsFloat(w));
+        if (code == 14) s = base::FormatString("%d", w);
+        else if (code == 15) s = base::FormatString("%f", AsFloat(w));
         else {
             bool ok;
             const std::string t = PageText(w, &ok);
@@ -571,8 +562,8 @@ std::string CSourceWnd::TipText(const SymbolOccurrence& o) {
     std::string out = std::string(kKind[o.kind]) + TypeName(o.valueType, o.structType) + " " + o.name + " = ";
     const uint32_t t = o.valueType;
     if (o.kind == 2) {
-        if (t == 10 || t == 55) return out + Format("%d", o.intValue);
-        if (t == 11) return out + Format("%f", double(o.floatValue));
+        if (t == 10 || t == 55) return out + base::FormatString("%d", o.intValue);
+        if (t == 11) return out + base::FormatString("%f", double(o.floatValue));
         if (t == 12) return out + "\"" + o.stringValue + "\"";
         return out + "?";
     }
@@ -583,9 +574,9 @@ std::string CSourceWnd::TipText(const SymbolOccurrence& o) {
             if (!a) return out + "?";
             int32_t w;
             std::memcpy(&w, a, 4);
-            if (t == 11) return out + Format("%f", AsFloat(w));
+            if (t == 11) return out + base::FormatString("%f", AsFloat(w));
             if (t == 47) return out + (w ? "true" : "false");
-            return out + Format("%d", w);
+            return out + base::FormatString("%d", w);
         }
         if (t == 12) {
             auto* s = g ? static_cast<IString*>(g->Get(o.index)) : nullptr;
@@ -604,8 +595,8 @@ std::string CSourceWnd::TipText(const SymbolOccurrence& o) {
     if (!ReadLocal(o, o.index, member, &w)) return out + "?";
     switch (t) {
     case 10:
-    case 55: return out + Format("%d", w);
-    case 11: return out + Format("%f", AsFloat(w));
+    case 55: return out + base::FormatString("%d", w);
+    case 11: return out + base::FormatString("%f", AsFloat(w));
     case 47: return out + (w ? "true" : "false");
     case 12: {
         bool ok;
@@ -620,15 +611,15 @@ std::string CSourceWnd::TipText(const SymbolOccurrence& o) {
     case 19: {
         int32_t element, value;
         if (!ReadLocal(o, o.index + 1, member, &element) || !ReadWord(w, element, &value)) return out + "?";
-        if (t == 18) return out + Format("Pointer(%d, %d) -> %d", w, element, value);
-        return out + Format("Pointer(%d, %d) -> %f", w, element, AsFloat(value));
+        if (t == 18) return out + base::FormatString("Pointer(%d, %d) -> %d", w, element, value);
+        return out + base::FormatString("Pointer(%d, %d) -> %f", w, element, AsFloat(value));
     }
     case 20: {
         bool ok;
         const std::string s = PageText(w, &ok);
-        return out + Format("Pointer(%d) -> ", w) + (ok ? "\"" + s + "\"" : "?");
+        return out + base::FormatString("Pointer(%d) -> ", w) + (ok ? "\"" + s + "\"" : "?");
     }
-    case 21: return out + Format("Pointer(%d) -> ", w) + StructDump(w);
+    case 21: return out + base::FormatString("Pointer(%d) -> ", w) + StructDump(w);
     default: return out + "?";
     }
 }
