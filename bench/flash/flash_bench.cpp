@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/timing.h"
 #include "include/compress.h"
 #include "include/surface.h"
 #include "parts/flash/flash_movie.h"
@@ -23,6 +24,7 @@
 #include "tests/fixtures/swf_writer.h"
 
 namespace {
+using bench::Median;
 
 double Now() {
     timespec t;
@@ -43,11 +45,6 @@ fixtures::Bytes Picture(int seed) {
             out.insert(out.end(), {uint8_t(a), uint8_t(r), uint8_t(g), uint8_t(b)});
         }
     return out;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "bench/support/timing.h"
 #include "debugger/logviewer/output_log.h"
 #include "platform/window/win.h"
 #include "shell/startup/main_system.h"
@@ -24,12 +25,7 @@
 #include "vm/syscalls/system_calls.h"
 
 namespace {
-
-double NowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+using bench::NowMs;
 
 double g_marks[5] = {0, 0, 0, 0, 0};
 bool g_opened = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/interface_map.h"
+#include "bench/support/timing.h"
 #include "include/cgmanager.h"
 #include "include/fenna_gui_engine.h"
 #include "include/sprite_engine.h"
@@ -25,17 +26,6 @@
 #include "tests/support/temp_game.h"
 
 namespace {
-
-double NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // One sprite's calls of a refresh, as the engine makes them.
 struct Call {
@@ -139,17 +129,8 @@ int main(int argc, char** argv) {
                 }
                 calls.push_back(c);
             }
-            std::vector<double> ours, direct;
-            const double end = NowMs() + seconds * 1000.0;
-            while (NowMs() < end || ours.size() < 5) {
-                double t = NowMs();
-                parts.Update(16, false);
-                ours.push_back(NowMs() - t);
-                t = NowMs();
-                Direct(e, calls);
-                direct.push_back(NowMs() - t);
-            }
-            const double a = Median(ours) * 1000.0, b = Median(direct) * 1000.0;
+            const auto [a, b] = bench::AlternatingMediansUs(
+                seconds, [&] { parts.Update(16, false); }, [&] { Direct(e, calls); });
             std::printf("%-8d %-12s %12.1f %12.1f %8.2f\n", count, turned ? "turned" : "plain", a, b, a / b);
             fenna::DestroyComponent();
         }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/interface_map.h"
+#include "bench/support/timing.h"
 #include "include/fenna_gui_engine.h"
 #include "include/sprite_engine.h"
 #include "parts/engine.h"
@@ -28,17 +29,6 @@
 #include "tests/support/temp_game.h"
 
 namespace {
-
-double NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::vector<uint8_t> Font() {
     fixtures::FnaFileSpec spec;
@@ -139,32 +129,14 @@ int main(int argc, char** argv) {
 
     std::printf("%-10s %12s %12s %8s\n", "case", "parts us", "direct us", "ratio");
     {
-        std::vector<double> ours, direct;
-        const double end = NowMs() + seconds * 1000.0;
-        while (NowMs() < end || ours.size() < 5) {
-            double a = NowMs();
-            t->SetText(text);
-            ours.push_back(NowMs() - a);
-            a = NowMs();
-            DirectMake(e, text, 20000);
-            direct.push_back(NowMs() - a);
-        }
-        const double a = Median(ours) * 1000.0, b = Median(direct) * 1000.0;
+        const auto [a, b] = bench::AlternatingMediansUs(
+            seconds, [&] { t->SetText(text); }, [&] { DirectMake(e, text, 20000); });
         std::printf("%-10s %12.1f %12.1f %8.2f\n", "set", a, b, a / b);
     }
     {
         parts.Update(16, false);
-        std::vector<double> ours, direct;
-        const double end = NowMs() + seconds * 1000.0;
-        while (NowMs() < end || ours.size() < 5) {
-            double a = NowMs();
-            parts.Update(16, false);
-            ours.push_back(NowMs() - a);
-            a = NowMs();
-            Direct(e, calls);
-            direct.push_back(NowMs() - a);
-        }
-        const double a = Median(ours) * 1000.0, b = Median(direct) * 1000.0;
+        const auto [a, b] = bench::AlternatingMediansUs(
+            seconds, [&] { parts.Update(16, false); }, [&] { Direct(e, calls); });
         std::printf("%-10s %12.1f %12.1f %8.2f\n", "refresh", a, b, a / b);
     }
 

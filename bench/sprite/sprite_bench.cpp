@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/timing.h"
 #include "include/d3d9.h"
 #include "include/graph.h"
 #include "include/ref.h"
@@ -29,6 +30,8 @@
 #include "sprite/software/soft_renderer.h"
 
 namespace {
+using bench::NowMs;
+using bench::Median;
 
 constexpr int kW = 800, kH = 600, kSprites = 200;
 
@@ -61,17 +64,6 @@ std::vector<Item> MakeScene() {
         items.push_back(std::move(it));
     }
     return items;
-}
-
-double NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

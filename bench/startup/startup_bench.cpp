@@ -24,17 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/timing.h"
+
 extern char** environ;
 
 namespace {
+using bench::NowMs;
+using bench::Median;
 
 const char kTold[] = "first picture presented";
-
-double NowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 std::string SelfDir() {
     char buf[4096];
@@ -121,12 +119,6 @@ Run Measure(const std::vector<std::string>& argv, const std::vector<std::string>
     r.peakMb = double(ru.ru_maxrss) / 1024.0;
     if (!r.ok) std::fprintf(stderr, "startup_bench: %s never told its first picture:\n%s\n", argv[0].c_str(), seen.c_str());
     return r;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The bare SDL window: one picture through the window surface, then idle until SIGTERM.

@@ -19,20 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/timing.h"
 #include "tests/fixtures/update_writers.h"
 #include "updater/update_worker.h"
 
 extern char** environ;
 
 namespace {
+using bench::NowMs;
+using bench::Median;
 
 namespace fs = std::filesystem;
-
-double NowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 int Spawn(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -43,11 +40,6 @@ int Spawn(std::vector<std::string> args) {
     int st = 0;
     waitpid(pid, &st, 0);
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
